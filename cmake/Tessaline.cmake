@@ -1,0 +1,72 @@
+# Shared build rules: warnings, sanitizers and the one-library-per-folder
+# convention. A folder's CMakeLists.txt calls tln_library() and, for its
+# tests, tln_tests(); both take their sources by glob so that adding a file
+# needs no edit here.
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+
+add_library(tln_options INTERFACE)
+target_compile_options(tln_options INTERFACE -Wall -Wextra -fno-exceptions)
+target_include_directories(tln_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(tln_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
+
+if(TLN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TLN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TLN_FUZZ needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(TLN_FUZZING=1)
+endif()
+
+# Every library, in the order it was declared; the program, the benchmarks
+# and the fuzz targets link them all.
+set_property(GLOBAL PROPERTY TLN_LIBRARIES "")
+
+# tln_library(<name> [DEPS <targets>...])
+# Builds every *.cpp below the calling folder (tests/ excluded) into the
+# static library <name>.
+function(tln_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/tests/")
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC tln_options ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TLN_LIBRARIES ${name})
+endfunction()
+
+# tln_tests(<library> [DEPS <targets>...])
+# One GoogleTest binary <library>_tests from tests/*.cpp of the calling folder.
+# Helper programs a test starts live in tests/helpers/<name>.cpp and are built
+# as <library>_<name>; the tests find them through TLN_TEST_HELPER_DIR.
+function(tln_tests lib)
+  if(NOT TLN_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${lib}_tests ${srcs})
+  target_link_libraries(${lib}_tests PRIVATE ${lib} ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${lib}_tests PRIVATE
+    TLN_TEST_HELPER_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    TLN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/helpers/*.cpp)
+  foreach(h ${helpers})
+    get_filename_component(hname ${h} NAME_WE)
+    add_executable(${lib}_${hname} ${h})
+    target_link_libraries(${lib}_${hname} PRIVATE ${lib} ${ARG_DEPS})
+    add_dependencies(${lib}_tests ${lib}_${hname})
+  endforeach()
+  gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+endfunction()
+
+include(GoogleTest)
