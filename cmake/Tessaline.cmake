@@ -10,6 +10,8 @@ add_library(tln_options INTERFACE)
 target_compile_options(tln_options INTERFACE -Wall -Wextra -fno-exceptions)
 target_include_directories(tln_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(tln_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
+# Exported symbols let the crash report name the functions of its frames.
+target_link_options(tln_options INTERFACE -rdynamic)
 
 if(TLN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined

@@ -24,13 +24,16 @@ TEST(ImGuiLibrary, BuildsDrawDataWithoutAWindow)
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     io.Fonts->AddFontDefault();
 
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(10, 10));
-    ImGui::Begin("Smoke");
-    ImGui::Text("Hello %d", 42);
-    ImGui::Button("Press");
-    ImGui::End();
-    ImGui::Render();
+    // A new window measures itself on its first frame and draws on the next.
+    for (int frame = 0; frame < 2; ++frame) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::Begin("Smoke");
+        ImGui::Text("Hello %d", 42);
+        ImGui::Button("Press");
+        ImGui::End();
+        ImGui::Render();
+    }
 
     ImDrawData* dd = ImGui::GetDrawData();
     ASSERT_NE(dd, nullptr);
