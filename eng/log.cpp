@@ -49,6 +49,11 @@ const char* level_name(int level)
 constexpr size_t kMessageBytes = 2048;
 constexpr size_t kLineBytes = 2200;
 
+void format_message(char* message, const char* fmt, va_list args)
+{
+    if (vsnprintf(message, kMessageBytes, fmt, args) < 0) message[0] = '\0';
+}
+
 // Formats the timed line; returns its length.
 size_t build_line(char* line, int level, const char* message)
 {
@@ -97,9 +102,8 @@ void log_message(int level, const char* fmt, ...)
     char message[kMessageBytes];
     va_list args;
     va_start(args, fmt);
-    int n = vsnprintf(message, sizeof message, fmt, args);
+    format_message(message, fmt, args);
     va_end(args);
-    if (n < 0) message[0] = '\0';
 
     char line[kLineBytes];
     build_line(line, level, message);
@@ -179,9 +183,8 @@ void crash_line(const char* fmt, ...)
     char message[kMessageBytes];
     va_list args;
     va_start(args, fmt);
-    int n = vsnprintf(message, sizeof message, fmt, args);
+    format_message(message, fmt, args);
     va_end(args);
-    if (n < 0) message[0] = '\0';
     char line[kLineBytes];
     size_t len = build_line(line, 3, message);
     FILE* f = log_state().file;
