@@ -1,0 +1,113 @@
+// The one in-memory form of JSON: a plain value that owns its whole tree,
+// with a strict reader and a compact writer.
+//
+// Object members keep their order of insertion and are found by linear
+// search, first match wins; the writer emits them in that order, so the text
+// of a value is fixed to the byte (it is hashed and signed). Accessors never
+// fail: a value of another kind yields the caller's fallback, and lookups
+// that find nothing end on `null_value`.
+//
+// A value is not synchronised; one thread uses it at a time. `null_value` is
+// immutable and may be read from any thread. Nothing here logs or allocates
+// shared state; the reader keeps all its state in the call.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace eng::json {
+
+enum class Kind : uint8_t { null, boolean, number, string, array, object };
+
+// Every caller reads with this nesting limit.
+constexpr int default_max_depth = 64;
+
+struct Value {
+    Kind kind = Kind::null;
+    bool boolean = false;
+    int64_t integer = 0;
+    double number = 0.0;
+    bool is_integer = false;
+    std::string text;
+    std::vector<Value> items;
+    std::vector<std::pair<std::string, Value>> members;
+
+    Value() = default;
+    explicit Value(Kind k) : kind(k) {}
+    Value(bool b) : kind(Kind::boolean), boolean(b) {}
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+    Value(T v) : kind(Kind::number) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(int64_t)) {
+            // Above the signed range the value would wrap negative; a double
+            // keeps it right to 53 bits instead.
+            if (v > uint64_t(INT64_MAX)) {
+                number = double(v);
+                return;
+            }
+        }
+        integer = int64_t(v);
+        number = double(integer);
+        is_integer = true;
+    }
+    Value(double d) : kind(Kind::number), number(d) {}
+    Value(float f) : Value(double(f)) {}
+    Value(const char* s) : kind(Kind::string), text(s ? s : "") {}
+    Value(std::string_view s) : kind(Kind::string), text(s) {}
+    Value(const std::string& s) : kind(Kind::string), text(s) {}
+    Value(std::string&& s) : kind(Kind::string), text(std::move(s)) {}
+
+    Value(const Value&) = default;
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value&) = default;
+    Value& operator=(Value&& other) noexcept;
+    ~Value() = default;
+
+    bool is_null() const { return kind == Kind::null; }
+
+    bool as_bool(bool fallback) const;
+    int64_t as_int(int64_t fallback) const;
+    uint64_t as_uint(uint64_t fallback) const;
+    double as_double(double fallback) const;
+    std::string as_string(std::string_view fallback = {}) const;
+
+    bool has(std::string_view key) const;
+    const Value& find(std::string_view key) const;
+    const Value& at(size_t index) const;
+
+    // A null value becomes an empty object (array) first; a value of any
+    // other kind is replaced by an empty object (array), so the reference
+    // handed back always belongs to this value. The reference lasts until
+    // the next member (element) is added.
+    Value& operator[](std::string_view key);
+    Value& push_back(Value value);
+    void erase(std::string_view key);
+
+    bool operator==(const Value& other) const;
+
+    std::string dump() const;
+    void dump_to(std::string& out) const;
+};
+
+extern const Value null_value;
+
+// Reads one JSON value from text[0, length). out is reset to null first; on
+// failure it holds a partial tree that must not be used, and error (when
+// given) receives a short text saying what was expected. error is left
+// untouched on success.
+bool parse(const char* text, size_t length, Value& out, std::string* error = nullptr,
+           int max_depth = default_max_depth);
+inline bool parse(std::string_view text, Value& out, std::string* error = nullptr,
+                  int max_depth = default_max_depth) {
+    return parse(text.data(), text.size(), out, error, max_depth);
+}
+
+// The text as a JSON string literal, quotes included, escaped as dump does.
+std::string quote(const char* text, size_t length);
+
+} // namespace eng::json

@@ -1,0 +1,469 @@
+#include "eng/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+using eng::json::Kind;
+using eng::json::Value;
+
+Value read_ok(std::string_view text) {
+    Value v;
+    std::string error;
+    EXPECT_TRUE(eng::json::parse(text, v, &error)) << "text: " << text << " error: " << error;
+    return v;
+}
+
+std::string read_error(std::string_view text, int max_depth = eng::json::default_max_depth) {
+    Value v;
+    std::string error = "untouched";
+    if (eng::json::parse(text, v, &error, max_depth))
+        return "(read)";
+    return error;
+}
+
+std::string nested(int arrays, std::string_view inner) {
+    return std::string(size_t(arrays), '[') + std::string(inner) + std::string(size_t(arrays), ']');
+}
+
+// [SECTION] The value model
+
+TEST(JsonValue, LookupsThatFindNothingEndOnTheNullValue) {
+    Value obj(Kind::object);
+    obj["a"] = 1;
+    Value arr(Kind::array);
+    arr.push_back(1);
+    Value str("text");
+    EXPECT_EQ(&obj.find("missing"), &eng::json::null_value);
+    EXPECT_EQ(&arr.find("a"), &eng::json::null_value);
+    EXPECT_EQ(&str.find("a"), &eng::json::null_value);
+    EXPECT_EQ(obj.find("missing").as_int(7), 7);
+    EXPECT_EQ(&Value(Kind::object).find("a").find("b"), &eng::json::null_value);
+    EXPECT_EQ(&arr.at(1), &eng::json::null_value);
+    EXPECT_EQ(&obj.at(0), &eng::json::null_value);
+    EXPECT_EQ(arr.at(0).as_int(0), 1);
+    EXPECT_TRUE(obj.has("a"));
+    EXPECT_FALSE(obj.has("b"));
+    EXPECT_FALSE(arr.has("a"));
+}
+
+TEST(JsonValue, AccessorsConvertOrFallBack) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(Value(3.99).as_int(-1), 3);
+    EXPECT_EQ(Value(-3.99).as_int(-1), -3);
+    EXPECT_EQ(Value(1e19).as_int(-1), -1);
+    EXPECT_EQ(Value(nan).as_int(-1), -1);
+    EXPECT_EQ(Value(int64_t(-5)).as_int(0), -5);
+    EXPECT_EQ(Value("5").as_int(9), 9);
+
+    EXPECT_EQ(Value(-1).as_uint(42), 42u);
+    EXPECT_EQ(Value(-0.5).as_uint(42), 0u);
+    EXPECT_EQ(Value(-1.5).as_uint(42), 42u);
+    EXPECT_EQ(Value(7.9).as_uint(42), 7u);
+    EXPECT_EQ(Value(INT64_MAX).as_uint(0), uint64_t(INT64_MAX));
+
+    EXPECT_FALSE(Value(0).as_bool(true));
+    EXPECT_FALSE(Value(0.0).as_bool(true));
+    EXPECT_TRUE(Value(2.5).as_bool(false));
+    EXPECT_TRUE(Value(nan).as_bool(false));
+    EXPECT_TRUE(Value("true").as_bool(true));
+    EXPECT_FALSE(Value("true").as_bool(false));
+    EXPECT_TRUE(Value(true).as_bool(false));
+
+    EXPECT_EQ(Value(5).as_double(0), 5.0);
+    EXPECT_EQ(Value(Kind::array).as_double(1.5), 1.5);
+    EXPECT_EQ(Value(5).as_string("x"), "x");
+    EXPECT_EQ(Value("abc").as_string("x"), "abc");
+}
+
+TEST(JsonValue, ConstructionSetsKindAndIntegerFlag) {
+    Value i(3);
+    EXPECT_EQ(i.kind, Kind::number);
+    EXPECT_TRUE(i.is_integer);
+    EXPECT_EQ(i.number, 3.0);
+    Value u(uint32_t(4000000000u));
+    EXPECT_TRUE(u.is_integer);
+    EXPECT_EQ(u.integer, 4000000000);
+    Value d(3.0);
+    EXPECT_FALSE(d.is_integer);
+    EXPECT_EQ(Value(Kind::array).kind, Kind::array);
+    EXPECT_TRUE(Value(Kind::array).items.empty());
+    EXPECT_EQ(Value(std::string("s")).kind, Kind::string);
+    EXPECT_EQ(Value(false).kind, Kind::boolean);
+}
+
+TEST(JsonValue, UnsignedAboveTheSignedRangeKeepsItsMagnitude) {
+    Value big(UINT64_MAX);
+    EXPECT_EQ(big.kind, Kind::number);
+    EXPECT_FALSE(big.is_integer);
+    EXPECT_EQ(big.as_double(0), 18446744073709551616.0);
+    EXPECT_EQ(big.as_uint(1), 1u); // beyond what an integer accessor can give
+}
+
+TEST(JsonValue, IndexOperatorAddsAMemberOnce) {
+    Value v;
+    Value& k = v["k"];
+    EXPECT_EQ(v.kind, Kind::object);
+    ASSERT_EQ(v.members.size(), 1u);
+    EXPECT_TRUE(k.is_null());
+    EXPECT_EQ(&v["k"], &k);
+    EXPECT_EQ(v.members.size(), 1u);
+    v["k"] = 2;
+    EXPECT_EQ(v.find("k").as_int(0), 2);
+}
+
+TEST(JsonValue, PushBackMakesAnArray) {
+    Value v;
+    v.push_back(Value("x"));
+    EXPECT_EQ(v.kind, Kind::array);
+    ASSERT_EQ(v.items.size(), 1u);
+    EXPECT_EQ(v.at(0).as_string(), "x");
+    EXPECT_EQ(&v.at(1), &eng::json::null_value);
+}
+
+TEST(JsonValue, WrongKindBecomesTheContainerAsked) {
+    Value s("text");
+    s["a"] = 1;
+    EXPECT_EQ(s.kind, Kind::object);
+    EXPECT_TRUE(s.text.empty());
+    EXPECT_EQ(s.dump(), "{\"a\":1}");
+    Value n(5);
+    n.push_back(true);
+    EXPECT_EQ(n.dump(), "[true]");
+}
+
+TEST(JsonValue, EraseRemovesTheFirstMatchAndKeepsOrder) {
+    Value v = read_ok(R"({"a":1,"b":2,"a":3})");
+    v.erase("a");
+    EXPECT_EQ(v.dump(), R"({"b":2,"a":3})");
+    v.erase("zz");
+    EXPECT_EQ(v.dump(), R"({"b":2,"a":3})");
+}
+
+TEST(JsonValue, EqualityIsDeepAndOrdered) {
+    EXPECT_FALSE(read_ok(R"({"a":1,"b":2})") == read_ok(R"({"b":2,"a":1})"));
+    EXPECT_TRUE(read_ok(R"({"a":[1,{"c":null}],"b":"x"})") == read_ok(R"({"a":[1,{"c":null}],"b":"x"})"));
+    EXPECT_TRUE(read_ok("[1]") == read_ok("[1.0]"));
+    EXPECT_FALSE(read_ok("[1]") == read_ok("[1,2]"));
+    EXPECT_FALSE(read_ok("1") == read_ok("\"1\""));
+    EXPECT_FALSE(read_ok(R"({"a":1})") == read_ok(R"({"a":2})"));
+    Value nan(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(nan == nan);
+    // Two integers whose doubles coincide are still different numbers.
+    EXPECT_FALSE(Value(int64_t(1) << 53) == Value((int64_t(1) << 53) + 1));
+    // Beyond the integer range doubles compare alone.
+    EXPECT_TRUE(Value(1e19) == Value(1e19));
+    EXPECT_FALSE(Value(1e19) == Value(2e19));
+}
+
+TEST(JsonValue, CopyIsDeepAndMoveEmptiesTheSource) {
+    Value a = read_ok(R"({"list":[1,2,{"s":"t"}]})");
+    Value b = a;
+    b["list"].push_back(4);
+    EXPECT_EQ(a.dump(), R"({"list":[1,2,{"s":"t"}]})");
+    EXPECT_EQ(b.dump(), R"({"list":[1,2,{"s":"t"},4]})");
+
+    Value src("moved text");
+    Value dst;
+    dst = std::move(src);
+    EXPECT_EQ(dst.text, "moved text");
+    EXPECT_EQ(src.kind, Kind::string);
+    EXPECT_TRUE(src.text.empty());
+}
+
+TEST(JsonValue, MoveAssignFromOwnChild) {
+    Value v = read_ok(R"([{"a":[1,2]}])");
+    v = std::move(v.items[0]);
+    EXPECT_EQ(v.dump(), R"({"a":[1,2]})");
+    v = std::move(v["a"]);
+    EXPECT_EQ(v.dump(), "[1,2]");
+}
+
+// [SECTION] Reading
+
+struct Bad {
+    const char* text;
+    const char* error;
+};
+
+TEST(JsonRead, RefusesWithTheExpectedText) {
+    const Bad cases[] = {
+        {"", "unexpected end"},
+        {"   ", "unexpected end"},
+        {"[", "unexpected end"},
+        {"1 2", "text after the value"},
+        {"{} x", "text after the value"},
+        {"[1,]", "bad number"},
+        {"[1 2]", "expected ',' or ']'"},
+        {"[1", "expected ',' or ']'"},
+        {"{\"a\" 1}", "expected ':'"},
+        {"{\"a\"", "expected ':'"},
+        {"{1:2}", "expected a key"},
+        {"{\"a\":1,}", "expected a key"},
+        {"{", "expected a key"},
+        {"{\"a\":1 \"b\":2}", "expected ',' or '}'"},
+        {"{\"a\":1", "expected ',' or '}'"},
+        {"{\"a\":}", "bad number"},
+        {"nul", "bad literal"},
+        {"nulL", "bad literal"},
+        {"tru", "bad literal"},
+        {"fals", "bad literal"},
+        {"falsy", "bad literal"},
+        {"[nullx]", "expected ',' or ']'"},
+        {"truex", "text after the value"},
+        {"1e400", "bad number"},
+        {"-1e400", "bad number"},
+        {"1e-400", "bad number"},
+        {"+1", "bad number"},
+        {"1e", "bad number"},
+        {"1e+", "bad number"},
+        {"--1", "bad number"},
+        {"1-2", "bad number"},
+        {"-", "bad number"},
+        {"-x", "bad number"},
+        {".", "bad number"},
+        {"1.2.3", "bad number"},
+        {"1e5e5", "bad number"},
+        {"0x10", "text after the value"},
+        {"Infinity", "bad number"},
+        {"NaN", "bad number"},
+        {"]", "bad number"},
+        {",", "bad number"},
+        {"\"abc", "unterminated string"},
+        {"\"abc\\", "unterminated string"},
+        {"\"a\tb\"", "control character in a string"},
+        {"\"a\nb\"", "control character in a string"},
+        {"[\"\\q\"]", "bad escape"},
+        {"\"\\x41\"", "bad escape"},
+        {"\"\\u12\"", "short \\u escape"},
+        {"\"\\u12\" ", "bad \\u escape"},
+        {"\"\\u12", "short \\u escape"},
+        {"\"\\u12G4\"", "bad \\u escape"},
+        {"\"\\ud83d\\u12x4\"", "bad \\u escape"},
+        {"\"\\ud83d\\u1", "short \\u escape"},
+        {"\xEF\xBB\xBF{}", "bad number"},
+        {"\f1", "bad number"},
+    };
+    for (const Bad& c : cases)
+        EXPECT_EQ(read_error(c.text), c.error) << "text: " << c.text;
+}
+
+TEST(JsonRead, ErrorTextIsUntouchedOnSuccessAndTheOutIsReset) {
+    Value v("old");
+    std::string error = "before";
+    ASSERT_TRUE(eng::json::parse("[]", v, &error));
+    EXPECT_EQ(error, "before");
+    EXPECT_EQ(v.kind, Kind::array);
+    EXPECT_TRUE(v.text.empty());
+    EXPECT_FALSE(eng::json::parse("[1,", v, nullptr)); // no error text asked for
+}
+
+TEST(JsonRead, LengthBoundsTheTextAndZeroBytesAreOrdinary) {
+    const char text[] = "[1,2]trailing";
+    Value v;
+    ASSERT_TRUE(eng::json::parse(text, 5, v));
+    EXPECT_EQ(v.dump(), "[1,2]");
+    // A zero byte does not end the text: inside a string it is a control
+    // character like any other byte below 0x20.
+    EXPECT_EQ(read_error(std::string("\"a\0b\"", 5)), "control character in a string");
+    EXPECT_EQ(read_error(std::string("1\0", 2)), "text after the value");
+    EXPECT_FALSE(eng::json::parse(nullptr, 0, v));
+}
+
+TEST(JsonRead, WhitespaceIsTheFourBytesOnly) {
+    Value v = read_ok(" \t\r\n{ \"a\" \n:\t[ 1 , 2 ] , \"b\" : { } }\r\n ");
+    EXPECT_EQ(v.dump(), R"({"a":[1,2],"b":{}})");
+    EXPECT_EQ(read_ok("  42  ").as_int(0), 42);
+}
+
+TEST(JsonRead, IntegersAndDoubles) {
+    struct Num {
+        const char* text;
+        bool is_integer;
+        int64_t integer;
+        double number;
+    };
+    const Num cases[] = {
+        {"0", true, 0, 0},
+        {"007", true, 7, 7},
+        {"-0", true, 0, 0},
+        {"-12", true, -12, -12},
+        {"9223372036854775807", true, INT64_MAX, 9223372036854775807.0},
+        {"-9223372036854775808", true, INT64_MIN, -9223372036854775808.0},
+        {"9223372036854775808", false, 0, 9223372036854775808.0},
+        {"-9223372036854775809", false, 0, -9223372036854775808.0},
+        {"100000000000000000000000", false, 0, 1e23},
+        {"1.5e3", false, 0, 1500},
+        {"1.", false, 0, 1},
+        {".5", false, 0, 0.5},
+        {"-.5", false, 0, -0.5},
+        {"1E2", false, 0, 100},
+        {"1e-2", false, 0, 0.01},
+        {"2.5E+2", false, 0, 250},
+        {"0e500", false, 0, 0},
+        {"1.7976931348623157e308", false, 0, 1.7976931348623157e308},
+        {"4.9e-324", false, 0, 4.9e-324},
+    };
+    for (const Num& c : cases) {
+        Value v = read_ok(c.text);
+        EXPECT_EQ(v.kind, Kind::number) << c.text;
+        EXPECT_EQ(v.is_integer, c.is_integer) << c.text;
+        if (c.is_integer) {
+            EXPECT_EQ(v.integer, c.integer) << c.text;
+        }
+        EXPECT_EQ(v.number, c.number) << c.text;
+    }
+}
+
+TEST(JsonRead, EscapesAndSurrogates) {
+    struct Esc {
+        const char* text;
+        std::string bytes;
+    };
+    const Esc cases[] = {
+        {R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
+        {R"("\u0041\u00e9\u20AC")", "A\xC3\xA9\xE2\x82\xAC"},
+        {R"("\u0000")", std::string("\0", 1)},
+        {R"("\u07FF\u0800")", "\xDF\xBF\xE0\xA0\x80"},
+        {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
+        {R"("\uDBFF\uDFFF")", "\xF4\x8F\xBF\xBF"},
+        {R"("\ud83d")", "\xEF\xBF\xBD"},
+        {R"("\ud83dx")", "\xEF\xBF\xBDx"},
+        {R"("\ud83d\u0041")", "\xEF\xBF\xBD"},
+        {R"("\ude00")", "\xEF\xBF\xBD"},
+        {R"("\ud83d\n")", "\xEF\xBF\xBD\n"},
+        {"\"\xFF\x7F\xC3\x28\"", "\xFF\x7F\xC3\x28"},
+    };
+    for (const Esc& c : cases) {
+        Value v = read_ok(c.text);
+        EXPECT_EQ(v.kind, Kind::string) << c.text;
+        EXPECT_EQ(v.text, c.bytes) << c.text;
+    }
+}
+
+TEST(JsonRead, NestingLimit) {
+    EXPECT_EQ(read_ok(nested(64, "1")).kind, Kind::array);
+    EXPECT_EQ(read_error(nested(65, "1")), "nested too deeply");
+    EXPECT_EQ(read_ok(nested(65, "")).kind, Kind::array);
+    EXPECT_EQ(read_error(nested(66, "")), "nested too deeply");
+    std::string objects;
+    for (int i = 0; i < 64; ++i)
+        objects += "{\"k\":";
+    EXPECT_EQ(read_error(objects + "1" + std::string(64, '}'), 63), "nested too deeply");
+    Value v;
+    EXPECT_TRUE(eng::json::parse(objects + "1" + std::string(64, '}'), v));
+    EXPECT_EQ(read_error("1", -1), "nested too deeply");
+    // A hostile depth far past the limit fails without exhausting the stack.
+    EXPECT_EQ(read_error(std::string(1 << 20, '[')), "nested too deeply");
+}
+
+TEST(JsonRead, TheFirstFaultIsReported) {
+    EXPECT_EQ(read_error("[\"\\q\"]"), "bad escape");
+    EXPECT_EQ(read_error("{\"a\":[1,{\"b\":tru}]}"), "bad literal");
+    EXPECT_EQ(read_error("[[[\"\\u00G0\"]]]"), "bad \\u escape");
+}
+
+TEST(JsonRead, DuplicateKeysAreAllKept) {
+    Value v = read_ok(R"({"a":1,"a":2})");
+    ASSERT_EQ(v.members.size(), 2u);
+    EXPECT_EQ(v.find("a").as_int(0), 1);
+    EXPECT_EQ(v.dump(), R"({"a":1,"a":2})");
+}
+
+// [SECTION] Writing
+
+TEST(JsonWrite, Numbers) {
+    struct Out {
+        Value value;
+        const char* text;
+    };
+    const Out cases[] = {
+        {Value(3.0), "3"},
+        {Value(3), "3"},
+        {Value(-42), "-42"},
+        {Value(INT64_MIN), "-9223372036854775808"},
+        {Value(0.5), "0.5"},
+        {Value(100.0), "100"},
+        {Value(1e21), "1e+21"},
+        {Value(100000.0), "1e+05"},
+        {Value(12345678.0), "12345678"},
+        {Value(0.0000001), "1e-07"},
+        {Value(0.001), "0.001"},
+        {Value(-0.0), "-0"},
+        {Value(0.1), "0.1"},
+        {Value(1.0 / 3.0), "0.3333333333333333"},
+        {Value(5e-324), "5e-324"},
+        {Value(1.7976931348623157e308), "1.7976931348623157e+308"},
+        {Value(123456.789), "123456.789"},
+        {Value(std::numeric_limits<double>::quiet_NaN()), "null"},
+        {Value(std::numeric_limits<double>::infinity()), "null"},
+        {Value(-std::numeric_limits<double>::infinity()), "null"},
+    };
+    for (const Out& c : cases)
+        EXPECT_EQ(c.value.dump(), c.text) << c.text;
+}
+
+TEST(JsonWrite, StringEscapes) {
+    EXPECT_EQ(Value(std::string("\x01", 1)).dump(), "\"\\u0001\"");
+    EXPECT_EQ(Value(std::string("\x1F", 1)).dump(), "\"\\u001f\"");
+    EXPECT_EQ(Value(std::string("\0", 1)).dump(), "\"\\u0000\"");
+    EXPECT_EQ(Value("a\"b\\c/d").dump(), R"("a\"b\\c/d")");
+    EXPECT_EQ(Value("\b\t\n\f\r").dump(), R"("\b\t\n\f\r")");
+    EXPECT_EQ(Value("\x7F\xC3\xA9\xFF").dump(), "\"\x7F\xC3\xA9\xFF\"");
+    EXPECT_EQ(eng::json::quote("k\"ey", 4), R"("k\"ey")");
+}
+
+TEST(JsonWrite, ContainersAreCompact) {
+    Value v;
+    v["name"] = "Bob";
+    v["list"].push_back(Value());
+    v["list"].push_back(true);
+    v["list"].push_back(Value(Kind::object));
+    v["empty"] = Value(Kind::array);
+    v["k\n"] = false;
+    EXPECT_EQ(v.dump(), R"({"name":"Bob","list":[null,true,{}],"empty":[],"k\n":false})");
+    EXPECT_EQ(Value().dump(), "null");
+}
+
+TEST(JsonRoundTrip, ReadWriteReadKeepsValueAndOrder) {
+    const char* texts[] = {
+        R"({"b":1,"a":2})",
+        R"({"z":[1,-2,3.5,1e+100,"s\u0001\"\\"],"a":{"y":null,"x":true,"w":false}})",
+        R"([[],{},"",0,-0.25,9223372036854775807,-9223372036854775808])",
+        R"({"dup":1,"dup":"two"})",
+        "\"\xF0\x9F\x98\x80 caf\xC3\xA9\"",
+        R"([1e-07,123.456,5e-324,1.7976931348623157e+308])",
+    };
+    for (const char* text : texts) {
+        Value first = read_ok(text);
+        std::string written = first.dump();
+        EXPECT_EQ(written, text);
+        Value second = read_ok(written);
+        EXPECT_TRUE(first == second) << text;
+        EXPECT_EQ(second.dump(), written);
+    }
+    // Text with whitespace and escapes normalises to the compact form.
+    Value v = read_ok(" { \"b\" : [ 1 , \"\\u0041\\/\" ] , \"a\" : 2.50 } ");
+    EXPECT_EQ(v.dump(), R"({"b":[1,"A/"],"a":2.5})");
+}
+
+TEST(JsonRoundTrip, BuiltValuesReadBackEqual) {
+    Value v;
+    v["int"] = int64_t(-123456789012345);
+    v["u"] = uint64_t(42);
+    v["d"] = 0.1 + 0.2;
+    v["s"] = std::string("\x01\x02 tab\t quote\" slash\\ \xE2\x82\xAC", 24);
+    v["arr"].push_back(Value(Kind::array)).push_back(Value(Kind::object))["deep"] = 1.25;
+    Value back;
+    ASSERT_TRUE(eng::json::parse(v.dump(), back));
+    EXPECT_TRUE(back == v);
+    EXPECT_TRUE(back.find("int").is_integer);
+    EXPECT_FALSE(back.find("d").is_integer);
+    EXPECT_EQ(back.find("d").number, 0.1 + 0.2);
+}
+
+} // namespace
