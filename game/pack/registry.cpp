@@ -1,0 +1,31 @@
+#include "game/pack/registry.h"
+
+namespace tln::pack {
+
+Registry& registry() {
+    static Registry one;
+    return one;
+}
+
+const WeaponInfo* registry_weapon(uint16_t id) {
+    if (!(id & pack_weapon_bit)) return nullptr;
+    const std::vector<WeaponInfo>& list = registry().weapons;
+    // Pack weapons are numbered 0x8000 + position, so the indexed try is
+    // almost always the one.
+    const size_t at = id & 0x7FFF;
+    if (at < list.size() && list[at].id == id) return &list[at];
+    for (const WeaponInfo& w : list)
+        if (w.id == id) return &w;
+    return nullptr;
+}
+
+const PackForce* registry_force(int id) {
+    const int b = id & 0xFF;
+    for (const PackForce& f : registry().forces)
+        if (f.info.id == b) return &f;
+    return nullptr;
+}
+
+const PackItem* registry_item(uint16_t) { return nullptr; }
+
+} // namespace tln::pack

@@ -1,0 +1,52 @@
+// The process-wide registry of content that packs add: weapons and forces
+// with numbers the built-in tables never use (weapons with the 0x8000 bit,
+// forces 0x80..0xFE). The catalogue lookups hand those numbers here.
+//
+// The registry starts empty and stays so until the pack loader installs a
+// pack set. It has no lock: it is filled and cleared on the main thread
+// while no match runs; any thread may read it in between. Lookups return
+// pointers that stay valid until the next change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/rules/forces.h"
+#include "game/rules/weapons.h"
+
+namespace tln::pack {
+
+// A pack character: the catalogue's force record first, then the texts it
+// owns. The record's text fields point at these strings.
+struct PackForce {
+    ForceInfo info{};
+    std::string pack;
+    std::string code;
+    std::string model;
+    std::string title;
+    std::string nation;
+    std::string art;
+};
+
+// A pack part: the item catalogue's record followed by its texts; defined
+// with the item catalogue.
+struct PackItem;
+
+struct Registry {
+    std::vector<WeaponInfo> weapons;  // in ascending order of id
+    std::vector<PackForce> forces;
+    std::string digest;
+};
+
+Registry& registry();
+
+// Null when the 0x8000 bit is clear or no pack weapon has the id.
+const WeaponInfo* registry_weapon(uint16_t id);
+// The first pack force whose id equals the low byte of `id`.
+const PackForce* registry_force(int id);
+// The first pack part with the id. The registry holds no parts until the
+// item catalogue brings their record, so this answers null for now.
+const PackItem* registry_item(uint16_t id);
+
+} // namespace tln::pack
