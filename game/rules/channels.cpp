@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eng/text.h"
+#include "game/rules/compare.h"
 #include "game/rules/ranks.h"
 
 namespace tln {
@@ -126,7 +127,7 @@ std::vector<ChannelConfig> default_channels() {
 bool GamesConfig::map_enabled(std::string_view name) const {
     if (name == "allrandom" || name == "hotrandom") return true;
     for (const std::string& m : maps_off)
-        if (eng::equals(m, name)) return false;
+        if (equals_ignoring_case(m, name)) return false;
     return true;
 }
 

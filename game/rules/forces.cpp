@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "eng/text.h"
+#include "game/rules/compare.h"
 #include "game/pack/registry.h"
 #include "game/rules/weapons.h"
 
@@ -46,7 +47,7 @@ const ForceInfo* force_by_id(int id) {
 
 const ForceInfo* force_by_code(std::string_view text) {
     for (const ForceInfo& f : force_table)
-        if (eng::equals(f.code, text)) return &f;
+        if (equals_ignoring_case(f.code, text)) return &f;
     return nullptr;
 }
 
@@ -79,7 +80,7 @@ int Loadout::slot_of(uint16_t weapon) const {
     const WeaponInfo* w = weapon_by_id(weapon);
     // An unknown id has no slot of its own; it is placed as a throwing
     // weapon would be, which keeps the result within 0..5.
-    const int slot = w ? w->slot : slot_throwing;
+    const int slot = w ? int(w->slot) : int(slot_throwing);
     if (slot != slot_throwing) return slot;
     for (int i = 3; i <= 5; ++i)
         if (weapons[i] == weapon) return i;
