@@ -1,0 +1,265 @@
+#include "eng/platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eng/log.h"
+
+namespace {
+
+std::optional<std::string> get_env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void restore_env(const char* name, const std::optional<std::string>& value) {
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+std::string read_all(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// PATH holds only a scratch folder of fake desktop tools, so no real dialog
+// can appear. Each fake appends its name to "order" and leaves its argv,
+// NUL-separated, in "<name>.args".
+class FatalErrorBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/tln-platform-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        saved_path = get_env("PATH");
+        saved_display = get_env("DISPLAY");
+        saved_wayland = get_env("WAYLAND_DISPLAY");
+        setenv("PATH", dir.c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        eng::set_log_sink([this](int level, const std::string& text) {
+            log_lines.push_back(std::to_string(level) + " " + text);
+        });
+    }
+
+    void TearDown() override {
+        eng::set_log_sink(nullptr);
+        restore_env("PATH", saved_path);
+        restore_env("DISPLAY", saved_display);
+        restore_env("WAYLAND_DISPLAY", saved_wayland);
+        for (const char* name : {"zenity", "kdialog", "xmessage"}) {
+            unlink((dir + "/" + name).c_str());
+            unlink((dir + "/" + name + ".args").c_str());
+        }
+        unlink((dir + "/order").c_str());
+        unlink((dir + "/pwned").c_str());
+        rmdir(dir.c_str());
+    }
+
+    void fake_tool(const std::string& name, int exit_status) {
+        std::string path = dir + "/" + name;
+        std::ofstream f(path);
+        f << "#!/bin/sh\n"
+          << "printf '%s\\n' " << name << " >> '" << dir << "/order'\n"
+          << "printf '%s\\0' \"$@\" > '" << dir << "/" << name << ".args'\n"
+          << "exit " << exit_status << "\n";
+        f.close();
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    }
+
+    std::string order() { return read_all(dir + "/order"); }
+
+    std::vector<std::string> args_of(const std::string& name) {
+        std::string all = read_all(dir + "/" + name + ".args");
+        std::vector<std::string> out;
+        size_t start = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == '\0') {
+                out.push_back(all.substr(start, i - start));
+                start = i + 1;
+            }
+        }
+        return out;
+    }
+
+    std::string show(std::string_view title, std::string_view message) {
+        testing::internal::CaptureStderr();
+        eng::show_fatal_error(title, message);
+        return testing::internal::GetCapturedStderr();
+    }
+
+    std::string dir;
+    std::optional<std::string> saved_path, saved_display, saved_wayland;
+    std::vector<std::string> log_lines;
+};
+
+TEST_F(FatalErrorBox, WithoutADesktopOnlyLogsAndWritesStderr) {
+    fake_tool("zenity", 0);
+    fake_tool("kdialog", 0);
+    fake_tool("xmessage", 0);
+    EXPECT_EQ(show("Tessaline", "No data folder."), "Tessaline: No data folder.\n");
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_EQ(log_lines[0], "3 Tessaline: No data folder.");
+    EXPECT_EQ(order(), "");
+}
+
+TEST_F(FatalErrorBox, ZenityGetsTheMessageAsMarkup) {
+    fake_tool("zenity", 0);
+    fake_tool("kdialog", 0);
+    setenv("DISPLAY", ":0", 1);
+    EXPECT_EQ(show("Tessaline", "a < b & c > d"), "Tessaline: a < b & c > d\n");
+    EXPECT_EQ(order(), "zenity\n");
+    EXPECT_EQ(args_of("zenity"), (std::vector<std::string>{"--error", "--title", "Tessaline", "--text",
+                                                           "a &lt; b &amp; c &gt; d"}));
+    EXPECT_EQ(log_lines.size(), 1u);
+}
+
+TEST_F(FatalErrorBox, WaylandAloneCountsAsADesktop) {
+    fake_tool("zenity", 0);
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    show("Tessaline", "x");
+    EXPECT_EQ(order(), "zenity\n");
+}
+
+TEST_F(FatalErrorBox, ABoxClosedWithAFailureStatusCountsAsShown) {
+    fake_tool("zenity", 1);
+    fake_tool("kdialog", 0);
+    setenv("DISPLAY", ":0", 1);
+    show("Tessaline", "x");
+    EXPECT_EQ(order(), "zenity\n");
+}
+
+TEST_F(FatalErrorBox, FallsBackToKdialogThenXmessage) {
+    struct Case {
+        int zenity;   // exit status, or -1 when not installed
+        int kdialog;
+        const char* order;
+    };
+    const Case cases[] = {
+        {-1, 0, "kdialog\n"},
+        {127, 0, "zenity\nkdialog\n"},
+        {255, 0, "zenity\nkdialog\n"},
+        {-1, -1, "xmessage\n"},
+        {127, 127, "zenity\nkdialog\nxmessage\n"},
+    };
+    setenv("DISPLAY", ":0", 1);
+    for (const Case& c : cases) {
+        for (const char* name : {"zenity", "kdialog", "xmessage", "order"})
+            unlink((dir + "/" + name).c_str());
+        if (c.zenity >= 0)
+            fake_tool("zenity", c.zenity);
+        if (c.kdialog >= 0)
+            fake_tool("kdialog", c.kdialog);
+        fake_tool("xmessage", 127); // its result is not looked at
+        show("Tessaline", "m");
+        EXPECT_EQ(order(), c.order) << "zenity " << c.zenity << " kdialog " << c.kdialog;
+    }
+}
+
+TEST_F(FatalErrorBox, KdialogAndXmessageGetTheMessageUnchanged) {
+    setenv("DISPLAY", ":0", 1);
+    const std::string message = "a < b & c > d\nsecond line";
+    fake_tool("kdialog", 0);
+    show("Tessaline", message);
+    EXPECT_EQ(args_of("kdialog"),
+              (std::vector<std::string>{"--title", "Tessaline", "--error", message}));
+    unlink((dir + "/kdialog").c_str());
+    fake_tool("xmessage", 0);
+    show("Tessaline", message);
+    EXPECT_EQ(args_of("xmessage"),
+              (std::vector<std::string>{"-center", "Tessaline\n\n" + message}));
+}
+
+TEST_F(FatalErrorBox, TextsFromOutsideReachTheToolAsPlainArguments) {
+    setenv("DISPLAY", ":0", 1);
+    fake_tool("kdialog", 0);
+    const std::string hostile = "$(touch " + dir + "/pwned); `touch " + dir + "/pwned` ' \" %s %n";
+    std::string err = show("%s%n", hostile);
+    EXPECT_EQ(err, "%s%n: " + hostile + "\n");
+    EXPECT_EQ(args_of("kdialog"), (std::vector<std::string>{"--title", "%s%n", "--error", hostile}));
+    EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
+    ASSERT_EQ(log_lines.size(), 1u);
+    EXPECT_EQ(log_lines[0], "3 %s%n: " + hostile);
+}
+
+// [SECTION] Running programs
+
+TEST(RunCommand, ExitStatusDecidesWhetherItRan) {
+    struct Case {
+        const char* script;
+        bool ran;
+    };
+    const Case cases[] = {
+        {"exit 0", true},    {"exit 1", true},    {"exit 2", true},    {"exit 126", true},
+        {"exit 127", false}, {"exit 128", true},  {"exit 254", true},  {"exit 255", false},
+        {"kill -KILL $$", false}, {"kill -TERM $$", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eng::run_command({"sh", "-c", c.script}), c.ran) << c.script;
+}
+
+TEST(RunCommand, MissingProgramOrNoArgumentsFail) {
+    EXPECT_FALSE(eng::run_command({"tln-no-such-program-here"}));
+    EXPECT_FALSE(eng::run_command({}));
+    EXPECT_FALSE(eng::run_command({"/nonexistent/dir/tool", "x"}));
+}
+
+TEST(RunCommand, PassesArgumentsAndEnvironment) {
+    setenv("TLN_RUN_COMMAND_TEST", "from parent", 1);
+    EXPECT_TRUE(eng::run_command(
+        {"sh", "-c", "[ \"$1\" = 'two words' ] && [ \"$TLN_RUN_COMMAND_TEST\" = 'from parent' ] || exit 127",
+         "sh", "two words"}));
+    EXPECT_FALSE(eng::run_command(
+        {"sh", "-c", "[ \"$1\" = 'other' ] || exit 127", "sh", "two words"}));
+    unsetenv("TLN_RUN_COMMAND_TEST");
+}
+
+// [SECTION] Memory and region
+
+TEST(ResidentMemory, GrowsWhenPagesAreTouched) {
+    int64_t before = eng::resident_memory_bytes();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(before % sysconf(_SC_PAGESIZE), 0);
+    const size_t size = 64u << 20;
+    char* block = static_cast<char*>(std::malloc(size));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, size);
+    int64_t after = eng::resident_memory_bytes();
+    volatile char keep = block[size / 2];
+    (void)keep;
+    std::free(block);
+    EXPECT_GE(after - before, int64_t(size / 2));
+}
+
+TEST(Region, CodeIsUpperCasedAndPicksUnits) {
+    struct Case {
+        const char* code;
+        const char* stored;
+        bool imperial;
+    };
+    const Case cases[] = {
+        {"us", "US", true}, {"Lr", "LR", true}, {"MM", "MM", true}, {"USA", "USA", false},
+        {"", "", false},    {"de", "DE", false}, {"u\xC3\xA9", "U\xC3\xA9", false},
+    };
+    for (const Case& c : cases) {
+        eng::set_region(c.code);
+        EXPECT_EQ(eng::region_code(), c.stored) << c.code;
+        EXPECT_EQ(eng::region_uses_imperial(), c.imperial) << c.code;
+    }
+    eng::set_region("");
+}
+
+} // namespace
