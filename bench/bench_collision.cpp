@@ -1,0 +1,204 @@
+// Collision tree: build time, query rates and the gain over testing every
+// triangle. The query figures bound how many soldiers and bots one server
+// tick can move and shoot for.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "eng/collision.h"
+
+namespace {
+
+using eng::CollisionTree;
+using eng::Vec3;
+
+struct Mesh {
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<uint8_t> layers;
+    void tri(Vec3 a, Vec3 b, Vec3 c) {
+        uint32_t base = static_cast<uint32_t>(vertices.size());
+        vertices.insert(vertices.end(), {a, b, c});
+        indices.insert(indices.end(), {base, base + 1, base + 2});
+        layers.push_back(static_cast<uint8_t>(layers.size() % 13));
+    }
+    void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+        tri(a, b, c);
+        tri(a, c, d);
+    }
+};
+
+// Triangles of up to 80 units scattered through a 6000-unit cube.
+Mesh soup(int count) {
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<float> pos(-3000, 3000), off(-40, 40);
+    Mesh m;
+    for (int i = 0; i < count; ++i) {
+        Vec3 c{pos(rng), pos(rng), pos(rng)};
+        m.tri({c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+              {c.x + off(rng), c.y + off(rng), c.z + off(rng)},
+              {c.x + off(rng), c.y + off(rng), c.z + off(rng)});
+    }
+    return m;
+}
+
+// A map-like level: a tessellated 8000 x 8000 ground with gentle height,
+// boxes (crates, houses) standing on it and stairs; about 50k triangles.
+Mesh level() {
+    Mesh m;
+    const int grid = 100;
+    const float cell = 80;
+    auto height = [](float x, float z) { return 30.0f * std::sin(x * 0.002f) * std::cos(z * 0.0017f); };
+    for (int i = 0; i < grid; ++i)
+        for (int j = 0; j < grid; ++j) {
+            float x0 = -4000 + i * cell, z0 = -4000 + j * cell, x1 = x0 + cell, z1 = z0 + cell;
+            m.quad({x0, height(x0, z0), z0}, {x0, height(x0, z1), z1}, {x1, height(x1, z1), z1},
+                   {x1, height(x1, z0), z0});
+        }
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-3800, 3800), size(40, 400), tall(60, 600);
+    auto box = [&](Vec3 lo, Vec3 hi) {
+        Vec3 p[8];
+        for (int i = 0; i < 8; ++i)
+            p[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        m.quad(p[0], p[4], p[6], p[2]);
+        m.quad(p[1], p[3], p[7], p[5]);
+        m.quad(p[0], p[1], p[5], p[4]);
+        m.quad(p[2], p[6], p[7], p[3]);
+        m.quad(p[0], p[2], p[3], p[1]);
+        m.quad(p[4], p[5], p[7], p[6]);
+    };
+    while (m.layers.size() < 50000) {
+        float x = pos(rng), z = pos(rng), w = size(rng), d = size(rng);
+        if (m.layers.size() % 5 == 0) {
+            for (int s = 0; s < 10; ++s)
+                box({x + s * 30, -40, z}, {x + s * 30 + 30, 20.0f * (s + 1), z + 120});
+        } else {
+            box({x, -40, z}, {x + w, tall(rng), z + d});
+        }
+    }
+    return m;
+}
+
+CollisionTree build(const Mesh& m) {
+    CollisionTree t;
+    t.build(m.vertices, m.indices, m.layers);
+    return t;
+}
+
+struct Queries {
+    std::vector<Vec3> from, to;
+};
+
+// Shots: from head height towards random points up to 3000 away. Moves:
+// short steps of a soldier-sized box, as a movement tick makes them.
+Queries shots(int n, float world, float ground) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(-world, world), dir(-3000, 3000), up(-300, 300);
+    Queries q;
+    for (int i = 0; i < n; ++i) {
+        Vec3 f{pos(rng), ground + 150, pos(rng)};
+        q.from.push_back(f);
+        q.to.push_back({f.x + dir(rng), f.y + up(rng), f.z + dir(rng)});
+    }
+    return q;
+}
+
+Queries steps(int n, float world, float ground) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-world, world), step(-12, 12), fall(-15, 2);
+    Queries q;
+    for (int i = 0; i < n; ++i) {
+        Vec3 f{pos(rng), ground + 60, pos(rng)};
+        q.from.push_back(f);
+        q.to.push_back({f.x + step(rng), f.y + fall(rng), f.z + step(rng)});
+    }
+    return q;
+}
+
+const Vec3 kSoldier{16, 36, 16};
+
+// Every triangle in a flat loop: the baseline the tree must beat. One tree
+// per triangle would measure the tree again, so this tests the triangles
+// through a single-leaf tree built over the whole mesh.
+CollisionTree flat(const Mesh& m) {
+    CollisionTree t = build(m);
+    t.order.resize(t.triangles.size());
+    for (uint32_t i = 0; i < t.order.size(); ++i) t.order[i] = i;
+    t.nodes.assign(1, {});
+    t.nodes[0].box_min = t.bounds_min;
+    t.nodes[0].box_max = t.bounds_max;
+    t.nodes[0].index = 0;
+    t.nodes[0].count = static_cast<uint32_t>(t.triangles.size());
+    return t;
+}
+
+void BM_Build(benchmark::State& state) {
+    Mesh m = soup(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CollisionTree t = build(m);
+        benchmark::DoNotOptimize(t.nodes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Build)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildLevel(benchmark::State& state) {
+    Mesh m = level();
+    for (auto _ : state) {
+        CollisionTree t = build(m);
+        benchmark::DoNotOptimize(t.nodes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(m.layers.size()));
+}
+BENCHMARK(BM_BuildLevel)->Unit(benchmark::kMillisecond);
+
+template <bool Sweep>
+void run_queries(benchmark::State& state, const CollisionTree& tree, const Queries& q) {
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        eng::CollisionHit h = Sweep ? tree.sweep(q.from[i], q.to[i], kSoldier) : tree.ray_cast(q.from[i], q.to[i]);
+        hits += h.triangle >= 0;
+        benchmark::DoNotOptimize(h);
+        if (++i == q.from.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hit_share"] = double(hits) / double(state.iterations());
+}
+
+const Mesh& soup50k() { static Mesh m = soup(50000); return m; }
+const Mesh& level50k() { static Mesh m = level(); return m; }
+
+void BM_RaySoup(benchmark::State& s) { static auto t = build(soup50k()); run_queries<false>(s, t, shots(4096, 3000, 0)); }
+void BM_SweepSoup(benchmark::State& s) { static auto t = build(soup50k()); run_queries<true>(s, t, steps(4096, 3000, 0)); }
+void BM_RayLevel(benchmark::State& s) { static auto t = build(level50k()); run_queries<false>(s, t, shots(4096, 3800, 0)); }
+void BM_SweepLevel(benchmark::State& s) { static auto t = build(level50k()); run_queries<true>(s, t, steps(4096, 3800, 0)); }
+void BM_RayLevelBrute(benchmark::State& s) { static auto t = flat(level50k()); run_queries<false>(s, t, shots(4096, 3800, 0)); }
+void BM_SweepLevelBrute(benchmark::State& s) { static auto t = flat(level50k()); run_queries<true>(s, t, steps(4096, 3800, 0)); }
+void BM_RaySoupBrute(benchmark::State& s) { static auto t = flat(soup50k()); run_queries<false>(s, t, shots(4096, 3000, 0)); }
+void BM_SweepSoupBrute(benchmark::State& s) { static auto t = flat(soup50k()); run_queries<true>(s, t, steps(4096, 3000, 0)); }
+
+void BM_OverlapLevel(benchmark::State& state) {
+    static auto t = build(level50k());
+    Queries q = steps(4096, 3800, 0);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t.overlap(q.from[i], kSoldier));
+        if (++i == q.from.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_RaySoup);
+BENCHMARK(BM_SweepSoup);
+BENCHMARK(BM_RayLevel);
+BENCHMARK(BM_SweepLevel);
+BENCHMARK(BM_OverlapLevel);
+BENCHMARK(BM_RaySoupBrute)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepSoupBrute)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RayLevelBrute)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SweepLevelBrute)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,90 @@
+// The collision tree: a bounding-volume hierarchy over a map's collision
+// triangles, built once and then only queried.
+//
+// Owns copies of the accepted triangles (with their normals and layer bytes),
+// the order list its leaves index into and the node list. Coordinates are
+// world units (centimetres), y up.
+//
+// Threads: build on one thread (a loading thread, a server map worker) and
+// hand the finished tree over; after that any number of threads may query it
+// at once. Queries are const, keep their traversal stack in their own frame
+// and never allocate. Client and server reach the same answers only because
+// every query follows the same fixed rules, so tie-breaking below is part of
+// the contract, not an accident.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "eng/vec3.h"
+
+namespace eng {
+
+struct CollisionHit {
+    float fraction = 1.0f;        // 0..1 along the segment; 1 when nothing is hit
+    Vec3 point;                   // from + (to - from) * fraction
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    bool started_inside = false;  // sweep only: the box began inside a triangle
+    bool back_face = false;       // ray cast only: the triangle was met from behind
+    int32_t triangle = -1;        // index into CollisionTree::triangles
+    uint8_t layer = 0;
+};
+
+class CollisionTree {
+public:
+    struct Triangle {
+        Vec3 corner_a;
+        Vec3 corner_b;
+        Vec3 corner_c;
+        Vec3 normal;  // unit (B - A) x (C - A)
+        uint8_t layer = 0;
+    };
+
+    // A leaf has count >= 1 and covers order[index .. index+count-1]. An
+    // inner node has count 0; its left child is the next node and `index` is
+    // its right child.
+    struct Node {
+        Vec3 box_min;
+        Vec3 box_max;
+        uint32_t index = 0;
+        uint32_t count = 0;
+    };
+
+    std::vector<Triangle> triangles;
+    std::vector<uint32_t> order;
+    std::vector<Node> nodes;
+    Vec3 bounds_min{1e30f, 1e30f, 1e30f};
+    Vec3 bounds_max{-1e30f, -1e30f, -1e30f};
+    uint32_t layer_mask = 0;  // bit L: some triangle has layer L (L < 32)
+
+    // Empties the tree, keeping the lists' capacity.
+    void clear();
+
+    // Replaces the contents. Three indices per triangle (a remainder is
+    // ignored); triangles with an index out of range, a coordinate that is
+    // not finite or no usable normal are dropped. layers[i] belongs to input
+    // triangle i; a shorter list gives the rest layer 0.
+    void build(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
+               std::span<const uint8_t> layers);
+
+    // First triangle met by the segment, from either side.
+    CollisionHit ray_cast(Vec3 from, Vec3 to) const;
+
+    // An axis-aligned box with half sizes `half_extents`, centred at `from`,
+    // moved to `to`. Keeps a skin of 0.25 from surfaces.
+    CollisionHit sweep(Vec3 from, Vec3 to, Vec3 half_extents) const;
+
+    // Whether the box overlaps any triangle; touching does not count.
+    bool overlap(Vec3 center, Vec3 half_extents) const;
+
+    // The combined unit normal of the steep triangles (|normal.y| <= 0.7) of
+    // one layer that overlap the box; false when there are none.
+    bool layer_wall_normal(Vec3 center, Vec3 half_extents, int layer, Vec3& out_normal) const;
+
+private:
+    uint32_t build_node(uint32_t first, uint32_t count, int depth, const Vec3* box_min,
+                        const Vec3* box_max, const Vec3* centroid);
+};
+
+} // namespace eng
