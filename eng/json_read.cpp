@@ -82,15 +82,12 @@ bool Reader::value(Value& out, int depth) {
     case 'n':
         return literal("null", 4);
     case 't':
-        if (!literal("true", 4))
-            return false;
-        out = Value(true);
-        return true;
+        out.kind = Kind::boolean;
+        out.boolean = true;
+        return literal("true", 4);
     case 'f':
-        if (!literal("false", 5))
-            return false;
-        out = Value(false);
-        return true;
+        out.kind = Kind::boolean;
+        return literal("false", 5);
     default:
         return number(out);
     }
@@ -321,7 +318,10 @@ bool Reader::number(Value& out) {
         int64_t i;
         auto r = std::from_chars(s, s + len, i);
         if (r.ec == std::errc() && r.ptr == s + len) {
-            out = Value(i);
+            out.kind = Kind::number;
+            out.integer = i;
+            out.number = double(i);
+            out.is_integer = true;
             return true;
         }
     }
@@ -331,7 +331,8 @@ bool Reader::number(Value& out) {
     auto r = std::from_chars(s, s + len, d, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != s + len || !std::isfinite(d))
         return fail("bad number");
-    out = Value(d);
+    out.kind = Kind::number;
+    out.number = d;
     return true;
 }
 
