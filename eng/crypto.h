@@ -5,8 +5,9 @@
 //
 // Everything here is the engine's own code and keeps no state: every function
 // works only on its arguments, so any thread may call any of them at any
-// time. Nothing logs, allocates behind the caller's back beyond the returned
-// strings and vectors, or reports failure other than by returning false.
+// time. Nothing logs or throws; only from_hex, equal_constant_time,
+// ed25519_verify and base64_decode can say no, by returning false. Signing
+// and verifying copy what they hash into one buffer, so they allocate once.
 //
 // Sizes: SHA-256 digest 32 bytes, SHA-512 digest 64; an Ed25519 seed (the
 // private key as RFC 8032 defines it) 32, a public key 32, a signature 64
