@@ -1,0 +1,157 @@
+#include "eng/net/client.h"
+
+#include "eng/net/datagram.h"
+
+namespace eng::net {
+
+namespace {
+
+constexpr double kConnectTimeout = 6.0;
+constexpr double kConnectResend = 0.25;
+constexpr double kLinkTimeout = 12.0;
+
+} // namespace
+
+Client::~Client() {
+    disconnect("closed");
+    if (net_taken) net_release();
+}
+
+void Client::send_disconnect(const std::string& reason) {
+    Bytes d = disconnect_datagram(connection->token, reason);
+    for (int i = 0; i < 3; ++i) socket.send_to(server, d.data(), d.size());
+}
+
+bool Client::connect(const Address& server_, uint32_t version_, double now) {
+    if (state == connected && connection) send_disconnect("reconnecting");
+    connection.reset();
+    waiting.clear();
+    if (!net_taken) {
+        net_acquire();
+        net_taken = true;
+    }
+    if (!socket.is_open() && !socket.open(0, bind_ip, false)) return false;
+    server = server_;
+    version = version_;
+    // xorshift64*'s multiplier spreads the random bits; bit 0 keeps it non-zero.
+    nonce = uint32_t((random64() * 0x2545F4914F6CDD1Dull) >> 32) | 1u;
+    state = connecting;
+    connect_started = now;
+    last_request = -1.0;
+    return true;
+}
+
+void Client::poll(std::vector<Event>& events, double now) {
+    Address from;
+    int n;
+    while (socket.is_open() && (n = socket.receive(from, receive_buffer_, int(sizeof receive_buffer_))) >= 0) {
+        std::span<const uint8_t> d(receive_buffer_, size_t(n));
+        if (d.size() < 4) continue;
+        if (!has_magic(d)) {
+            if (raw_handler) raw_handler(from, d);
+            continue;
+        }
+        if (!(from == server) || (state != connecting && state != connected) || d.size() == 4) continue;
+        switch (d[4]) {
+        case kAccept: {
+            if (d.size() < 13 || state != connecting || *read_u32_at(d, 5) != nonce) break;
+            connection = std::make_unique<Connection>(*read_u32_at(d, 9), now);
+            state = connected;
+            for (Bytes& m : waiting) connection->queue(std::move(m), true);
+            waiting.clear();
+            Event e;
+            e.kind = Event::kConnected;
+            events.push_back(std::move(e));
+            break;
+        }
+        case kReject: {
+            auto echoed = read_u32_at(d, 5);
+            if (state != connecting || !echoed || *echoed != nonce) break;
+            std::string reason = read_reason(d);
+            fail(events, reason.empty() ? "connection refused" : reason);
+            return;
+        }
+        case kData: {
+            auto token = read_u32_at(d, 5);
+            if (!connection || !token || *token != connection->token) break;
+            Reader r{d.data(), d.size(), 9};
+            connection->receive(r, d.size(), now);
+            Bytes m;
+            while (connection->pop_message(m)) {
+                Event e;
+                e.kind = Event::kMessage;
+                e.bytes = std::move(m);
+                events.push_back(std::move(e));
+            }
+            break;
+        }
+        case kDisconnect: {
+            auto token = read_u32_at(d, 5);
+            if (!connection || !token || *token != connection->token) break;
+            std::string reason = read_reason(d);
+            fail(events, reason.empty() ? "disconnected by server" : reason);
+            return;
+        }
+        default:
+            break;
+        }
+    }
+
+    if (state == connecting) {
+        if (now - connect_started > kConnectTimeout) {
+            fail(events, "no response from server");
+        } else if (last_request < 0 || now - last_request >= kConnectResend) {
+            Bytes c = connect_datagram(nonce, version);
+            socket.send_to(server, c.data(), c.size());
+            last_request = now;
+        }
+    } else if (state == connected && connection && now - connection->last_receive > kLinkTimeout) {
+        fail(events, "lost connection to server");
+    }
+}
+
+void Client::send(Bytes message, bool reliable) {
+    if (state == connected && connection)
+        connection->queue(std::move(message), reliable);
+    else if (state == connecting && reliable)
+        waiting.push_back(std::move(message));
+}
+
+void Client::flush(double now) {
+    if (state != connected || !connection) return;
+    packets_.clear();
+    connection->build_packets(packets_, now);
+    for (const Bytes& p : packets_) socket.send_to(server, p.data(), p.size());
+    packets_.clear();
+}
+
+void Client::disconnect(const std::string& reason) {
+    if (state == connected && connection) send_disconnect(reason);
+    connection.reset();
+    socket.close();
+    waiting.clear();
+    if (state != idle) state = closed;
+}
+
+void Client::fail(std::vector<Event>& events, const std::string& reason) {
+    connection.reset();
+    socket.close();
+    state = closed;
+    Event e;
+    e.kind = Event::kDisconnected;
+    e.reason = reason;
+    events.push_back(std::move(e));
+}
+
+bool Client::open_socket() {
+    if (!net_taken) {
+        net_acquire();
+        net_taken = true;
+    }
+    if (!socket.is_open()) socket.open(0, bind_ip, false);
+    return socket.is_open();
+}
+
+bool Client::send_raw(const Bytes& bytes) { return socket.send_to(server, bytes.data(), bytes.size()); }
+
+} // namespace eng::net
