@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,6 @@ struct Value {
     Value& operator=(Value&& other) noexcept;
     ~Value() = default;
 
-    bool is_null() const { return kind == Kind::null; }
-
     bool as_bool(bool fallback) const;
     int64_t as_int(int64_t fallback) const;
     uint64_t as_uint(uint64_t fallback) const;
@@ -91,7 +90,6 @@ struct Value {
     bool operator==(const Value& other) const;
 
     std::string dump() const;
-    void dump_to(std::string& out) const;
 };
 
 extern const Value null_value;

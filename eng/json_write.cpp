@@ -104,8 +104,6 @@ void write_value(std::string& out, const Value& v) {
 
 } // namespace
 
-void Value::dump_to(std::string& out) const { write_value(out, *this); }
-
 std::string Value::dump() const {
     std::string out;
     write_value(out, *this);

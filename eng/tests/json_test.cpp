@@ -109,7 +109,7 @@ TEST(JsonValue, IndexOperatorAddsAMemberOnce) {
     Value& k = v["k"];
     EXPECT_EQ(v.kind, Kind::object);
     ASSERT_EQ(v.members.size(), 1u);
-    EXPECT_TRUE(k.is_null());
+    EXPECT_EQ(k.kind, Kind::null);
     EXPECT_EQ(&v["k"], &k);
     EXPECT_EQ(v.members.size(), 1u);
     v["k"] = 2;
