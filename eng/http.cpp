@@ -256,7 +256,11 @@ HttpResponse http_request(const HttpRequest& request) {
         list = c.slist_append(list, (name + ": " + value).c_str());
         if (to_lower(name) == "content-type") has_type = true;
     }
+    const bool posts = !request.body.empty() || request.method == "POST";
     if (!request.body.empty() && !has_type) list = c.slist_append(list, "Content-Type: application/json");
+    // An empty POST body would otherwise be labelled as form data by
+    // libcurl; a name with nothing after the colon removes its own header.
+    if (request.body.empty() && posts && !has_type) list = c.slist_append(list, "Content-Type:");
 
     std::string user_agent, authority_file;
     {
@@ -281,7 +285,7 @@ HttpResponse http_request(const HttpRequest& request) {
     c.easy_setopt(curl, CURLOPT_HEADERDATA, &response);
     if (list) c.easy_setopt(curl, CURLOPT_HTTPHEADER, list);
     if (request.method != "GET") c.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    if (!request.body.empty() || request.method == "POST") {
+    if (posts) {
         c.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
         c.easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(request.body.size()));
     }

@@ -340,6 +340,7 @@ TEST_F(Https, JsonContentTypeIsAddedOnlyForABodyWithoutOne) {
         {"PATCH", "x", {{"Content-Type", "application/octet-stream"}}, {"Content-Type: application/octet-stream"}},
         {"GET", "", {}, {}},
         {"DELETE", "", {}, {}},
+        {"POST", "", {}, {}},
     };
     for (const Case& c : cases) {
         HttpRequest r;
