@@ -46,7 +46,9 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
     const bool heartbeat_now = last_send < 0 || now - last_send >= 0.1 || keepalive_now;
 
     for (int count = 0; count < kMaxPacketsPerFlush; ++count) {
-        Bytes p;
+        // Built in a kept buffer: a flush that sends nothing allocates nothing.
+        Bytes& p = building_;
+        p.clear();
         p.reserve(kMaxPacket);
         write_head(p, kData);
         put_u32(p, token);
@@ -112,6 +114,7 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
         ++packets_sent;
         bytes_sent += p.size();
         out.push_back(std::move(p));
+        p = Bytes();
         last_send = now;
         ack_pending = false;
 

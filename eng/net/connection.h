@@ -116,7 +116,8 @@ struct Connection {
     double resend_timeout() const;
 
 private:
-    std::vector<uint16_t> scratch_ids_;  // the ids of the packet being built; swapped into `sent`
+    Bytes building_;                     // the packet being built
+    std::vector<uint16_t> scratch_ids_;  // its reliable ids; swapped into `sent`
 };
 
 } // namespace eng::net
