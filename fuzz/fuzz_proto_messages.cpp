@@ -1,0 +1,102 @@
+// The joining, lobby, room, chat and server-settings decoders over outside
+// bytes: the input is one whole message (its id byte, then a body), handed
+// to the decoder of that id. A message that decodes must encode again to
+// bytes that decode to the same record.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "game/proto/join.h"
+#include "game/proto/lobby.h"
+#include "game/proto/server_settings.h"
+
+namespace {
+
+using namespace tln::proto;
+using Span = std::span<const uint8_t>;
+
+// Decodes, and for an accepted message checks encode(decode(encode(r))) ==
+// encode(r), which holds for every record once its writer has cut it.
+template <class T, class Decode, class Encode>
+void check(Span m, Decode decode, Encode encode) {
+    T first{};
+    if (!decode(m, first)) return;
+    const Bytes once = encode(first);
+    T second{};
+    if (!decode(Span(once), second)) std::abort();
+    if (encode(second) != once) std::abort();
+}
+
+void run(Span m) {
+    const Msg id = Msg(m[0]);
+    switch (id) {
+    case Msg::Hello: return check<Hello>(m, decode_hello, encode_hello);
+    case Msg::ServerInfo: return check<ServerInfo>(m, decode_server_info, encode_server_info);
+    case Msg::Join: return check<Join>(m, decode_join, encode_join);
+    case Msg::Ready: return check<std::string>(m, decode_ready, [](const std::string& s) { return encode_ready(s); });
+    case Msg::Refresh: return check<uint32_t>(m, decode_refresh, encode_refresh);
+    case Msg::Welcome: return check<Welcome>(m, decode_welcome, encode_welcome);
+    case Msg::Refused:
+        return check<std::string>(m, decode_refused, [](const std::string& s) { return encode_refused(s); });
+    case Msg::Notice: return check<Notice>(m, decode_notice, encode_notice);
+    case Msg::Profile: return check<Profile>(m, decode_profile, encode_profile);
+    case Msg::Inventory: return check<Inventory>(m, decode_inventory, encode_inventory);
+
+    case Msg::ListChannels:
+    case Msg::LeaveChannel:
+    case Msg::QuickJoin:
+    case Msg::LeaveRoom:
+    case Msg::StartMatch:
+        if (!decode_empty(m, id)) std::abort();
+        return;
+    case Msg::JoinChannel:
+    case Msg::SetTeam:
+    case Msg::SetReady:
+        return check<uint8_t>(
+            m, [id](Span s, uint8_t& v) { return decode_byte_request(s, id, v); },
+            [id](uint8_t v) { return encode_byte_request(id, v); });
+    case Msg::KickPlayer: return check<uint32_t>(m, decode_kick_player, encode_kick_player);
+    case Msg::ChatPrefs: return check<ChatPrefs>(m, decode_chat_prefs, encode_chat_prefs);
+    case Msg::Chat: return check<Chat>(m, decode_chat, encode_chat);
+    case Msg::CreateRoom: return check<RoomSettings>(m, decode_create_room, encode_create_room);
+    case Msg::ChangeRoom: return check<RoomSettings>(m, decode_change_room, encode_change_room);
+    case Msg::JoinRoom: return check<JoinRoom>(m, decode_join_room, encode_join_room);
+    case Msg::SetLoadout: return check<SetLoadout>(m, decode_set_loadout, encode_set_loadout);
+    case Msg::Equip: return check<Equip>(m, decode_equip, encode_equip);
+    case Msg::RoomInvite:
+        return check<std::string>(m, decode_room_invite, [](const std::string& s) { return encode_room_invite(s); });
+    case Msg::RoomInviteAnswer:
+        return check<RoomInviteAnswer>(m, decode_room_invite_answer, encode_room_invite_answer);
+
+    case Msg::ChannelJoined: return check<ChannelJoined>(m, decode_channel_joined, encode_channel_joined);
+    case Msg::LobbyState: return check<LobbyState>(m, decode_lobby_state, encode_lobby_state);
+    case Msg::RoomSummary: return check<RoomSummary>(m, decode_room_summary, encode_room_summary);
+    case Msg::RoomRemoved: return check<uint16_t>(m, decode_room_removed, encode_room_removed);
+    case Msg::LobbyUser: return check<LobbyUser>(m, decode_lobby_user, encode_lobby_user);
+    case Msg::LobbyUserLeft: return check<uint32_t>(m, decode_lobby_user_left, encode_lobby_user_left);
+    case Msg::ChatLine: return check<ChatLine>(m, decode_chat_line, encode_chat_line);
+    case Msg::RoomState: return check<RoomState>(m, decode_room_state, encode_room_state);
+    case Msg::RoomLeft:
+        return check<std::string>(m, decode_room_left, [](const std::string& s) { return encode_room_left(s); });
+    case Msg::RoomInvited: return check<RoomInvited>(m, decode_room_invited, encode_room_invited);
+
+    case Msg::ChannelList: return check<ChannelList>(m, decode_channel_list, encode_channel_list);
+    case Msg::ChannelEdit: return check<ChannelEdit>(m, decode_channel_edit, encode_channel_edit);
+    case Msg::MotdEdit:
+        return check<std::string>(m, decode_motd_edit, [](const std::string& s) { return encode_motd_edit(s); });
+    case Msg::GamesEdit: return check<tln::GamesConfig>(m, decode_games_edit, encode_games_edit);
+    case Msg::GamesState:
+        return check<GamesState>(m, decode_games_state,
+                                 [](const GamesState& s) { return encode_games_state(s.config, s.may_edit != 0); });
+    default: return;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    run(Span(data, size));
+    return 0;
+}
