@@ -45,6 +45,10 @@ void read_names(std::vector<std::string>& out, size_t max, size_t max_len, Reade
 
 // [SECTION] Channels
 
+bool may_edit_channels(uint8_t global_role, uint8_t server_role) { return global_role >= 2 || server_role >= 3; }
+
+bool may_edit_games(uint8_t global_role, uint8_t server_role) { return global_role >= 2 || server_role >= 2; }
+
 void write_channel_info(Bytes& out, const ChannelInfo& c) {
     write_byte(out, c.id);
     write_string(out, c.name, channel_info_name_max);

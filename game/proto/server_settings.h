@@ -47,6 +47,12 @@ struct ChannelInfo {
     bool operator==(const ChannelInfo&) const = default;
 };
 
+// The `may_edit` of ChannelList: a global role of Game Master or above, or a
+// server role of Server Admin or above (roles 0 Player .. 4 Owner).
+bool may_edit_channels(uint8_t global_role, uint8_t server_role);
+// The `may_edit` of GamesState: either role Game Master or above.
+bool may_edit_games(uint8_t global_role, uint8_t server_role);
+
 void write_channel_info(Bytes& out, const ChannelInfo& channel);
 // The map list reads min(count, 64) names; bytes of any further names are
 // left over, so the message they are in is refused.

@@ -969,6 +969,18 @@ TEST(ProtoSettings, MapListsReadTheirMaximumAndLeaveTheRestOver) {
     EXPECT_FALSE(decode_games_edit(huge, back));
 }
 
+TEST(ProtoSettings, WhoMayEditChannelsAndTheGamesSetting) {
+    struct Case {
+        uint8_t global, server;
+        bool channels, games;
+    } cases[] = {{0, 0, false, false}, {1, 1, false, false}, {0, 2, false, true}, {1, 2, false, true},
+                 {0, 3, true, true},   {0, 4, true, true},   {2, 0, true, true},  {3, 0, true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(may_edit_channels(c.global, c.server), c.channels) << int(c.global) << " " << int(c.server);
+        EXPECT_EQ(may_edit_games(c.global, c.server), c.games) << int(c.global) << " " << int(c.server);
+    }
+}
+
 TEST(ProtoSettings, MotdOfExactlyItsMaximumIsRead) {
     std::string text;
     ASSERT_TRUE(decode_motd_edit(encode_motd_edit(fill('m', 512)), text));
