@@ -9,24 +9,25 @@
 // [SECTION] The rule
 // - Character parts come first, name by name in the order of kPartNames,
 //   then the 16 usable items in the order of kUsableItems.
-// - Part name k is worn by a run of consecutive forces, wrapping from 11 to
-//   1: nine forces for the first 58 names, eight for the other 50 (922 rows,
-//   66..88 per force). The runs are laid end to end around the forces from
-//   force 5, one per name; the pieces of an item set share the run of the
-//   set's first piece, so each set is whole for every force that wears it.
+// - Character-part name k is worn by a run of consecutive forces, wrapping
+//   from 11 to 1: nine forces for the first 58 names, eight for the other 50
+//   (922 rows, 66..88 per force). The runs are laid end to end around the
+//   forces from force 5, one per name; the pieces of an item set share the
+//   run of the set's first piece, so each set is whole for every force that
+//   wears it.
 //   Within a name the rows follow the run, so row 0 is Viper Helmet, force 5.
-// - Part of name k and force f: id 22790 + f - 16 k (so 22795 for row 0; ids
-//   are not contiguous and stay within 21079..22801); code "B" and 3000 plus
-//   the part's row; model "fFF_" plus the name's model base; picture the
+// - The row of name k and force f: id 22790 + f - 16 k (so 22795 for row 0;
+//   ids are not contiguous and stay within 21079..22801); code "B" and 3000
+//   plus the part's row; model "fFF_" plus the name's model base; picture the
 //   same as the model; piece the index of its slot in kSlots.
-// - Part stats by slot, every triple {cap, low, high}: Head head {10, 5, 8},
+// - Stats by slot, every triple {cap, low, high}: Head head {10, 5, 8},
 //   Face head {10, 2, 4}, Torso upper {10, 5, 8}, Arms upper {10, 2, 4},
 //   Legs lower {10, 5, 8}, Feet lower {10, 2, 4} and speed 0.2, Accessory
 //   special point {10, 1, 3}; every other special-point triple {10, 0, 0}.
 //   Fixed by the catalogue: clan point 2 on Camouflaged Beret and Tactical
 //   Backpack, fall damage -50 on Angel Wings and Devil Wings. Made here: the
 //   lowest rank 5, 15, 25 and 45 on the four graded helmets, 0 elsewhere.
-// - Part offers: 7 days 1200, 30 days 3500, 90 days 8000.
+// - Character-part offers: 7 days 1200, 30 days 3500, 90 days 8000.
 // - Usable item j: id 1017 + j, code "E" and the id (so Double UP is
 //   E1028), force 255, no slot, the function the catalogue gives, the offers
 //   of kUsableItems (a first offer of 0 days makes a one-use item; the
