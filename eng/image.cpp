@@ -1,0 +1,115 @@
+// Reader choice, the stb_image and stb_image_write bindings, and the box
+// filter. This is the one file that compiles the stb implementations.
+#include "eng/image.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace eng {
+
+namespace {
+
+bool fail(std::string* error, const char* text) {
+    if (error) *error = text;
+    return false;
+}
+
+// The TGA header has no magic, so the reader is chosen by fields that only
+// a TGA file is likely to hold; "DDS " files are never TGA.
+bool looks_like_tga(const uint8_t* b, size_t size) {
+    if (size < 18) return false;
+    if (std::memcmp(b, "DDS ", 4) == 0) return false;
+    uint8_t type = b[2], map = b[1], depth = b[16];
+    bool type_ok = type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    bool depth_ok = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return type_ok && map <= 1 && depth_ok;
+}
+
+} // namespace
+
+bool decode_image(const uint8_t* bytes, size_t size, Image& out, std::string* error) {
+    if (looks_like_tga(bytes, size)) return decode_tga(bytes, size, out, error);
+    out = Image{};
+    if (size == 0) return fail(error, "unrecognised image format");
+    // stb_image takes an int count; a file that large is read only in part,
+    // which stb then reports as truncated.
+    int len = size > size_t(INT_MAX) ? INT_MAX : static_cast<int>(size);
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes, len, &w, &h, &channels, 4);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        return fail(error, reason && *reason ? reason : "unrecognised image format");
+    }
+    out.width = static_cast<uint32_t>(w);
+    out.height = static_cast<uint32_t>(h);
+    out.pixels.assign(pixels, pixels + size_t(out.width) * out.height * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+std::vector<uint8_t> encode_png(const Image& image) {
+    // stb reads width * height * 4 bytes; a short pixel list must not let it
+    // read past the end.
+    if (image.width == 0 || image.height == 0 || image.width > INT_MAX / 4 || image.height > INT_MAX ||
+        image.pixels.size() < size_t(image.width) * image.height * 4)
+        return {};
+    int len = 0;
+    unsigned char* png = stbi_write_png_to_mem(image.pixels.data(), int(image.width * 4), int(image.width),
+                                               int(image.height), 4, &len);
+    if (!png) return {};
+    std::vector<uint8_t> out(png, png + (len > 0 ? len : 0));
+    STBIW_FREE(png);
+    return out;
+}
+
+Image resize_image(const Image& source, uint32_t width, uint32_t height) {
+    Image out;
+    out.width = width ? width : 1;
+    out.height = height ? height : 1;
+    out.pixels.assign(size_t(out.width) * out.height * 4, 0);
+    uint64_t sw = source.width, sh = source.height;
+    // An image whose pixels do not cover its size is treated as empty.
+    if (source.pixels.size() < sw * sh * 4) sw = sh = 0;
+    auto span = [](uint64_t src, uint64_t dst, uint64_t i, uint64_t& lo, uint64_t& hi) {
+        lo = src * i / dst;
+        hi = std::min<uint64_t>(src, std::max<uint64_t>(lo + 1, src * (i + 1) / dst));
+    };
+    for (uint32_t y = 0; y < out.height; ++y) {
+        uint64_t y0, y1;
+        span(sh, out.height, y, y0, y1);
+        for (uint32_t x = 0; x < out.width; ++x) {
+            uint64_t x0, x1;
+            span(sw, out.width, x, x0, x1);
+            if (y1 <= y0 || x1 <= x0) continue;
+            uint64_t sum[4] = {0, 0, 0, 0};
+            for (uint64_t sy = y0; sy < y1; ++sy)
+                for (uint64_t sx = x0; sx < x1; ++sx) {
+                    const uint8_t* p = &source.pixels[(sy * sw + sx) * 4];
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+            uint64_t n = (y1 - y0) * (x1 - x0);
+            uint8_t* o = &out.pixels[(size_t(y) * out.width + x) * 4];
+            for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>(sum[c] / n);
+        }
+    }
+    return out;
+}
+
+} // namespace eng

@@ -1,0 +1,320 @@
+// Picture decoding and PNG writing: the lenient TGA reader, the choice
+// between it and stb_image, and the box filter.
+#include "eng/image.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "eng/tests/picture_bytes.h"
+
+namespace {
+
+using eng::Image;
+using picture_bytes::append;
+using picture_bytes::Bytes;
+using picture_bytes::Tga;
+
+struct Px {
+    int r, g, b, a;
+};
+
+Px px(const Image& img, uint32_t x, uint32_t y) {
+    const uint8_t* p = &img.pixels[(size_t(y) * img.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+#define EXPECT_PX(img, x, y, R, G, B, A)                     \
+    do {                                                     \
+        Px p_ = px(img, x, y);                               \
+        EXPECT_EQ(p_.r, R) << "at " << x << "," << y;        \
+        EXPECT_EQ(p_.g, G) << "at " << x << "," << y;        \
+        EXPECT_EQ(p_.b, B) << "at " << x << "," << y;        \
+        EXPECT_EQ(p_.a, A) << "at " << x << "," << y;        \
+    } while (0)
+
+bool decode(const Bytes& b, Image& out, std::string* error = nullptr) {
+    return eng::decode_image(b.data(), b.size(), out, error);
+}
+
+// A 2 x 2 picture, 24-bit, whose file pixels are red, green (first row in
+// the file) and blue, white (second).
+Bytes two_by_two(uint8_t descriptor) {
+    Tga t;
+    t.width = t.height = 2;
+    t.descriptor = descriptor;
+    Bytes b = t.header();
+    append(b, {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255});
+    return b;
+}
+
+TEST(DecodeTga, RowsAndColumnsFollowTheDescriptor) {
+    struct Case {
+        uint8_t descriptor;
+        Px top_left, top_right, bottom_left;
+    };
+    const Px red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const Case cases[] = {
+        {0x00, blue, white, red},    // rows from the bottom: flipped
+        {0x20, red, green, blue},    // rows from the top: file order
+        {0x10, white, blue, green},  // bottom-up and right to left
+        {0x30, green, red, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.descriptor));
+        Image img;
+        ASSERT_TRUE(decode(two_by_two(c.descriptor), img));
+        ASSERT_EQ(img.width, 2u);
+        ASSERT_EQ(img.height, 2u);
+        EXPECT_PX(img, 0, 0, c.top_left.r, c.top_left.g, c.top_left.b, 255);
+        EXPECT_PX(img, 1, 0, c.top_right.r, c.top_right.g, c.top_right.b, 255);
+        EXPECT_PX(img, 0, 1, c.bottom_left.r, c.bottom_left.g, c.bottom_left.b, 255);
+    }
+}
+
+TEST(DecodeTga, ThirtyTwoBitAlphaOfAllZeroMeansOpaque) {
+    Tga t;
+    t.width = 2;
+    t.depth = 32;
+    Bytes clear = t.header();
+    append(clear, {1, 2, 3, 0, 4, 5, 6, 0});
+    Image img;
+    ASSERT_TRUE(decode(clear, img));
+    EXPECT_PX(img, 0, 0, 3, 2, 1, 255);
+    EXPECT_PX(img, 1, 0, 6, 5, 4, 255);
+    Bytes one = t.header();
+    append(one, {1, 2, 3, 0, 4, 5, 6, 9});
+    ASSERT_TRUE(decode(one, img));
+    EXPECT_PX(img, 0, 0, 3, 2, 1, 0);
+    EXPECT_PX(img, 1, 0, 6, 5, 4, 9);
+}
+
+TEST(DecodeTga, PixelFormats) {
+    Image img;
+    {  // grey, 1 byte and 2 bytes (grey, alpha)
+        Tga t;
+        t.type = 3;
+        t.width = 2;
+        t.depth = 8;
+        Bytes b = t.header();
+        append(b, {7, 200});
+        ASSERT_TRUE(decode(b, img));
+        EXPECT_PX(img, 0, 0, 7, 7, 7, 255);
+        EXPECT_PX(img, 1, 0, 200, 200, 200, 255);
+        t.depth = 16;
+        t.width = 1;
+        b = t.header();
+        append(b, {90, 40});
+        ASSERT_TRUE(decode(b, img));
+        EXPECT_PX(img, 0, 0, 90, 90, 90, 40);
+    }
+    {  // 5-5-5 scaled by 255 / 31; the top bit is not alpha here
+        Tga t;
+        t.width = 2;
+        t.depth = 16;
+        Bytes b = t.header();
+        picture_bytes::put16(b, (31 << 10) | (1 << 5) | 16);
+        picture_bytes::put16(b, 0x8000);
+        ASSERT_TRUE(decode(b, img));
+        EXPECT_PX(img, 0, 0, 255, 8, 131, 255);
+        EXPECT_PX(img, 1, 0, 0, 0, 0, 255);
+    }
+}
+
+TEST(DecodeTga, ColourMapsGiveBlackForIndicesPastThePalette) {
+    Tga t;
+    t.type = 1;
+    t.width = 4;
+    t.depth = 8;
+    t.map_type = 1;
+    t.map_first = 2;
+    t.map_length = 2;
+    t.map_bits = 24;
+    Bytes b = t.header();
+    append(b, {10, 20, 30, 40, 50, 60});  // entries 2 and 3 (BGR)
+    append(b, {0, 2, 3, 9});              // below first: entry 0; 2; 3; past the end
+    Image img;
+    ASSERT_TRUE(decode(b, img));
+    EXPECT_PX(img, 0, 0, 30, 20, 10, 255);
+    EXPECT_PX(img, 1, 0, 30, 20, 10, 255);
+    EXPECT_PX(img, 2, 0, 60, 50, 40, 255);
+    EXPECT_PX(img, 3, 0, 0, 0, 0, 255);
+
+    // 16-bit 5-5-5 entries, 4-byte entries with alpha, and 16-bit indices.
+    t.width = 2;
+    t.map_first = 0;
+    t.map_bits = 32;
+    t.depth = 16;
+    b = t.header();
+    append(b, {1, 2, 3, 4, 5, 6, 7, 8});
+    append(b, {1, 0, 0, 1});  // index 1, then index 256: past the palette
+    ASSERT_TRUE(decode(b, img));
+    EXPECT_PX(img, 0, 0, 7, 6, 5, 8);
+    EXPECT_PX(img, 1, 0, 0, 0, 0, 255);
+}
+
+TEST(DecodeTga, RlePacketsAndRunsPastTheEnd) {
+    Tga t;
+    t.type = 10;
+    t.width = 3;
+    t.height = 2;
+    t.descriptor = 0x20;
+    Bytes b = t.header();
+    append(b, {0x81, 1, 2, 3});                   // run of 2
+    append(b, {0x01, 4, 5, 6, 7, 8, 9});          // 2 raw
+    append(b, {0xFF, 10, 11, 12});                // run of 128: cut after 2
+    append(b, {0x00, 99, 99, 99});                // after the last pixel: ignored
+    Image img;
+    ASSERT_TRUE(decode(b, img));
+    EXPECT_PX(img, 0, 0, 3, 2, 1, 255);
+    EXPECT_PX(img, 1, 0, 3, 2, 1, 255);
+    EXPECT_PX(img, 2, 0, 6, 5, 4, 255);
+    EXPECT_PX(img, 0, 1, 9, 8, 7, 255);
+    EXPECT_PX(img, 1, 1, 12, 11, 10, 255);
+    EXPECT_PX(img, 2, 1, 12, 11, 10, 255);
+}
+
+TEST(DecodeTga, FailuresNameWhatWasShort) {
+    Tga rgb;
+    rgb.width = 2;
+    Tga rle = rgb;
+    rle.type = 10;
+    Tga mapped = rgb;
+    mapped.type = 1;
+    mapped.depth = 8;
+    mapped.map_type = 1;
+    mapped.map_length = 4;
+    mapped.map_bits = 24;
+    Tga empty = rgb;
+    empty.height = 0;
+    Tga huge = rle;  // claims 4 G pixels with a few bytes: fails without trying to hold them
+    huge.width = huge.height = 65535;
+    Bytes header17 = rgb.header();
+    header17.resize(17);
+    auto with = [](const Tga& t, std::initializer_list<int> rest) {
+        Bytes b = t.header();
+        append(b, rest);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"17 bytes", header17, "tga: truncated header"},
+        {"no width", with(empty, {}), "tga: empty"},
+        {"palette cut", with(mapped, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), "tga: truncated palette"},
+        {"pixels cut", with(rgb, {1, 2, 3, 4, 5}), "tga: truncated pixels"},
+        {"no packet head", with(rle, {0x80, 1, 2, 3}), "tga: truncated rle"},
+        {"run value cut", with(rle, {0x81, 1, 2}), "tga: truncated rle"},
+        {"raw value cut", with(rle, {0x01, 1, 2, 3, 4}), "tga: truncated rle"},
+        {"huge", with(huge, {0xFF, 1, 2, 3, 0xFF, 1, 2, 3}), "tga: truncated rle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img;
+        std::string error;
+        EXPECT_FALSE(eng::decode_tga(c.bytes.data(), c.bytes.size(), img, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(eng::decode_tga(c.bytes.data(), c.bytes.size(), img, nullptr));
+    }
+}
+
+TEST(DecodeImage, OnlyTgaLookingDataGoesToTheTgaReader) {
+    Image img;
+    std::string error;
+    // Too short for the TGA test: stb_image's own reason, not the TGA reader's.
+    Bytes short_tga = two_by_two(0);
+    short_tga.resize(17);
+    // (stb's own TGA support may even accept it.)
+    bool ok = decode(short_tga, img, &error);
+    EXPECT_TRUE(ok || error.rfind("tga:", 0) == std::string::npos) << error;
+    // A TGA-looking file that fails reports the TGA reader's text.
+    Bytes cut = two_by_two(0);
+    cut.resize(20);
+    EXPECT_FALSE(decode(cut, img, &error));
+    EXPECT_EQ(error, "tga: truncated pixels");
+    EXPECT_FALSE(decode({}, img, &error));
+    EXPECT_EQ(error, "unrecognised image format");
+    error.clear();
+    EXPECT_FALSE(decode(Bytes(40, 'x'), img, &error));
+    EXPECT_FALSE(error.empty());  // stb_image's reason
+}
+
+TEST(DecodeImage, ReadsBmpThroughStb) {
+    // 2 x 2, 24-bit, rows bottom-up padded to 4 bytes.
+    Bytes b = {'B', 'M'};
+    picture_bytes::put32(b, 14 + 40 + 16);
+    picture_bytes::put32(b, 0);
+    picture_bytes::put32(b, 14 + 40);
+    picture_bytes::put32(b, 40);
+    picture_bytes::put32(b, 2);
+    picture_bytes::put32(b, 2);
+    picture_bytes::put16(b, 1);
+    picture_bytes::put16(b, 24);
+    for (int i = 0; i < 6; ++i) picture_bytes::put32(b, 0);
+    append(b, {255, 0, 0, 0, 255, 0, 0, 0});      // bottom row: blue, green
+    append(b, {0, 0, 255, 255, 255, 255, 0, 0});  // top row: red, white
+    Image img;
+    std::string error;
+    ASSERT_TRUE(decode(b, img, &error)) << error;
+    ASSERT_EQ(img.width, 2u);
+    EXPECT_PX(img, 0, 0, 255, 0, 0, 255);
+    EXPECT_PX(img, 1, 0, 255, 255, 255, 255);
+    EXPECT_PX(img, 0, 1, 0, 0, 255, 255);
+    EXPECT_PX(img, 1, 1, 0, 255, 0, 255);
+}
+
+TEST(EncodePng, RoundTripsThroughDecodeImage) {
+    std::mt19937 rng(4);
+    for (auto [w, h] : {std::pair{1u, 1u}, std::pair{7u, 5u}, std::pair{64u, 3u}}) {
+        Image img;
+        img.width = w;
+        img.height = h;
+        img.pixels.resize(size_t(w) * h * 4);
+        for (auto& v : img.pixels) v = uint8_t(rng());
+        Bytes png = eng::encode_png(img);
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[0], 0x89);
+        EXPECT_EQ(png[1], 'P');
+        Image back;
+        std::string error;
+        ASSERT_TRUE(decode(png, back, &error)) << error;
+        EXPECT_EQ(back.width, w);
+        EXPECT_EQ(back.height, h);
+        EXPECT_EQ(back.pixels, img.pixels);
+    }
+}
+
+TEST(EncodePng, RefusesPicturesItCannotRead) {
+    Image none;
+    EXPECT_TRUE(eng::encode_png(none).empty());
+    Image short_pixels;
+    short_pixels.width = 4;
+    short_pixels.height = 4;
+    short_pixels.pixels.resize(60);
+    EXPECT_TRUE(eng::encode_png(short_pixels).empty());
+}
+
+TEST(ResizeImage, BoxFilter) {
+    Image src;
+    src.width = 3;
+    src.height = 1;
+    src.pixels = {0, 0, 0, 0, 10, 20, 30, 40, 21, 41, 61, 81};
+    Image out = eng::resize_image(src, 2, 1);
+    ASSERT_EQ(out.pixels.size(), 8u);
+    EXPECT_PX(out, 0, 0, 0, 0, 0, 0);       // column 0 alone
+    EXPECT_PX(out, 1, 0, 15, 30, 45, 60);   // columns 1 and 2, rounded down
+    Image up = eng::resize_image(src, 6, 2);  // every box holds one source pixel
+    EXPECT_PX(up, 5, 1, 21, 41, 61, 81);
+    EXPECT_PX(up, 2, 0, 10, 20, 30, 40);
+    Image one = eng::resize_image(src, 0, 0);
+    EXPECT_EQ(one.width, 1u);
+    EXPECT_EQ(one.height, 1u);
+    EXPECT_PX(one, 0, 0, 10, 20, 30, 40);  // (0 + 10 + 21) / 3 and so on
+    Image empty = eng::resize_image(Image{}, 2, 2);
+    EXPECT_EQ(empty.pixels, Bytes(16, 0));
+}
+
+} // namespace
