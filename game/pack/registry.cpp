@@ -26,6 +26,10 @@ const PackForce* registry_force(int id) {
     return nullptr;
 }
 
-const PackItem* registry_item(uint16_t) { return nullptr; }
+const PackItem* registry_item(uint16_t id) {
+    for (const PackItem& item : registry().items)
+        if (item.info.id == id) return &item;
+    return nullptr;
+}
 
 } // namespace tln::pack

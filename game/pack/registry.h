@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/rules/forces.h"
+#include "game/rules/items.h"
 #include "game/rules/weapons.h"
 
 namespace tln::pack {
@@ -29,13 +30,10 @@ struct PackForce {
     std::string art;
 };
 
-// A pack part: the item catalogue's record followed by its texts; defined
-// with the item catalogue.
-struct PackItem;
-
 struct Registry {
     std::vector<WeaponInfo> weapons;  // in ascending order of id
     std::vector<PackForce> forces;
+    std::vector<PackItem> items; // PackItem is defined with the item catalogue
     std::string digest;
 };
 
@@ -45,8 +43,7 @@ Registry& registry();
 const WeaponInfo* registry_weapon(uint16_t id);
 // The first pack force whose id equals the low byte of `id`.
 const PackForce* registry_force(int id);
-// The first pack part with the id. The registry holds no parts until the
-// item catalogue brings their record, so this answers null for now.
+// The first pack item with the id.
 const PackItem* registry_item(uint16_t id);
 
 } // namespace tln::pack

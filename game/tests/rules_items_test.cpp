@@ -1,5 +1,7 @@
 #include "game/rules/items.h"
 
+#include "game/pack/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -152,6 +154,32 @@ TEST(ItemLookup, ZeroAndUnknownIdsAreNullAndPackIdsAskTheRegistry) {
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->name, "Viper Helmet");
     EXPECT_EQ(first->force, 5);
+}
+
+// Leaves the process-wide registry as it found it.
+struct PackItemsFixture : ::testing::Test {
+    void SetUp() override {
+        auto& items = pack::registry().items;
+        for (uint16_t id : {uint16_t(0), uint16_t(0xBFFF), uint16_t(0xC001), uint16_t(0xC001)}) {
+            pack::PackItem p;
+            p.info.id = id;
+            p.name = "Pack hat " + std::to_string(items.size());
+            items.push_back(std::move(p));
+        }
+        // The record's texts point into its own strings once they stop moving.
+        for (pack::PackItem& p : items) p.info.name = p.name.c_str();
+    }
+    void TearDown() override { pack::registry().items.clear(); }
+};
+
+TEST_F(PackItemsFixture, OnlyIdsFromC000AskTheRegistry) {
+    const ItemInfo* got = item_by_id(0xC001);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got->name, "Pack hat 2"); // the first with that id
+    EXPECT_EQ(item_by_id(0xC002), nullptr);
+    EXPECT_EQ(item_by_id(0), nullptr);
+    EXPECT_EQ(item_by_id(0xBFFF), nullptr);
+    EXPECT_STREQ(item_by_id(22795)->name, "Viper Helmet");
 }
 
 TEST(ItemRules, ProvidesAndNameColours) {
