@@ -107,6 +107,10 @@ TEST(DecodeTga, PixelFormats) {
         append(b, {90, 40});
         ASSERT_TRUE(decode(b, img));
         EXPECT_PX(img, 0, 0, 90, 90, 90, 40);
+        b = t.header();  // only 32-bit files count all-zero alpha as unused
+        append(b, {90, 0});
+        ASSERT_TRUE(decode(b, img));
+        EXPECT_PX(img, 0, 0, 90, 90, 90, 0);
     }
     {  // 5-5-5 scaled by 255 / 31; the top bit is not alpha here
         Tga t;

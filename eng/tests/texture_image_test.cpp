@@ -381,6 +381,10 @@ TEST(DecodeBc, Bc2AndBc3Alpha) {
     ASSERT_TRUE(eng::decode_bc(six.data(), six.size(), 4, 4, 3, img));
     const int want6[] = {60, 200, 88, 116, 144, 172, 0, 255};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(pixel(img.pixels, i), rgba(0, 255, 0, want6[i])) << i;
+    Bytes equal = bc3(100, 100);  // equal ends take the six-value table
+    ASSERT_TRUE(eng::decode_bc(equal.data(), equal.size(), 4, 4, 3, img));
+    EXPECT_EQ(pixel(img.pixels, 6), rgba(0, 255, 0, 0));
+    EXPECT_EQ(pixel(img.pixels, 7), rgba(0, 255, 0, 255));
 }
 
 TEST(DecodeBc, PartialBlocksAndShortData) {
@@ -640,6 +644,20 @@ TEST(ColourKeys, ClearKeyBackgroundStopsAtClosedOutlines) {
     EXPECT_EQ(pixel(img.pixels, 0), rgba(0, 0, 0, 0)) << "no uncleared neighbour: black";
     EXPECT_EQ(pixel(img.pixels, 1), rgba(200, 100, 50, 0)) << "takes the ring's colour";
     EXPECT_EQ(pixel(img.pixels, 5), rgba(200, 100, 50, 0));
+
+    // Key-coloured channels that reach in from the top and from the bottom
+    // are followed down, right, up and left.
+    const uint32_t channels[30] = {W, B, W, W, W, W,  //
+                                   W, B, B, W, W, W,  //
+                                   W, W, W, W, W, W,  //
+                                   W, W, W, B, B, W,  //
+                                   W, W, W, W, B, W};
+    Image deep;
+    deep.width = 6;
+    deep.height = 5;
+    for (uint32_t c : channels) append(deep.pixels, {int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255), 255});
+    eng::clear_key_background(deep, 0, 0, 255, 0);
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(deep.pixels[i * 4 + 3], channels[i] == B ? 0 : 255) << i;
 
     Image odd = solid(2, 2, B);
     odd.pixels.pop_back();  // pixels do not cover the size: nothing happens
