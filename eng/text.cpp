@@ -129,6 +129,8 @@ std::vector<std::string_view> split(std::string_view text, char sep, bool skip_e
 
 bool equals(std::string_view a, std::string_view b) { return a == b; }
 
+bool equals_nocase(std::string_view a, std::string_view b) { return equal_nocase(a, b); }
+
 bool starts_with_nocase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);

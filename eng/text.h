@@ -21,6 +21,9 @@ std::string_view trim(std::string_view text);
 std::vector<std::string_view> split(std::string_view text, char sep, bool skip_empty);
 
 bool equals(std::string_view a, std::string_view b);
+// Same length and the same bytes once ASCII letters are folded: catalogue
+// codes, names and keywords compare this way.
+bool equals_nocase(std::string_view a, std::string_view b);
 bool starts_with_nocase(std::string_view text, std::string_view prefix);
 bool ends_with_nocase(std::string_view text, std::string_view suffix);
 

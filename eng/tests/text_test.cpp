@@ -55,6 +55,11 @@ TEST(Case, FoldsAsciiOnly)
     EXPECT_TRUE(eng::equals("ab", "ab"));
     EXPECT_FALSE(eng::equals("ab", "aB"));
     EXPECT_FALSE(eng::equals("ab", std::string_view("ab\0", 3)));
+    EXPECT_TRUE(eng::equals_nocase("Viper-X", "vIPER-x"));
+    EXPECT_TRUE(eng::equals_nocase("", ""));
+    EXPECT_FALSE(eng::equals_nocase("ab", "abc"));
+    EXPECT_FALSE(eng::equals_nocase("a", ""));
+    EXPECT_FALSE(eng::equals_nocase("[", "{")); // only letters fold
 }
 
 TEST(ParseInt, AcceptsDecimalHexOctalAndRejectsTrailingJunk)

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "eng/text.h"
-#include "game/rules/compare.h"
 #include "game/rules/ranks.h"
 
 namespace tln {
@@ -127,7 +126,7 @@ std::vector<ChannelConfig> default_channels() {
 bool GamesConfig::map_enabled(std::string_view name) const {
     if (name == "allrandom" || name == "hotrandom") return true;
     for (const std::string& m : maps_off)
-        if (equals_ignoring_case(m, name)) return false;
+        if (eng::equals_nocase(m, name)) return false;
     return true;
 }
 

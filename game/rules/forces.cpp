@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "eng/text.h"
-#include "game/rules/compare.h"
 #include "game/pack/registry.h"
 #include "game/rules/weapons.h"
 
@@ -47,7 +46,7 @@ const ForceInfo* force_by_id(int id) {
 
 const ForceInfo* force_by_code(std::string_view text) {
     for (const ForceInfo& f : force_table)
-        if (equals_ignoring_case(f.code, text)) return &f;
+        if (eng::equals_nocase(f.code, text)) return &f;
     return nullptr;
 }
 

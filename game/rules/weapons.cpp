@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "eng/text.h"
-#include "game/rules/compare.h"
 #include "game/pack/registry.h"
 
 namespace tln {
@@ -487,13 +486,13 @@ const WeaponInfo* weapon_by_id(uint16_t id) {
 
 const WeaponInfo* weapon_by_code(std::string_view text) {
     for (const WeaponInfo& w : weapon_table())
-        if (equals_ignoring_case(w.code, text)) return &w;
+        if (eng::equals_nocase(w.code, text)) return &w;
     return nullptr;
 }
 
 const WeaponInfo* weapon_by_item_code(std::string_view text) {
     for (const WeaponInfo& w : weapon_table())
-        if (equals_ignoring_case(w.item_code, text)) return &w;
+        if (eng::equals_nocase(w.item_code, text)) return &w;
     return nullptr;
 }
 
@@ -520,7 +519,7 @@ std::span<const LegacyItem> legacy_items() { return legacy_item_rows; }
 
 const LegacyItem* legacy_item_row(std::string_view text) {
     for (const LegacyItem& row : legacy_item_rows)
-        if (equals_ignoring_case(row.item_code, text)) return &row;
+        if (eng::equals_nocase(row.item_code, text)) return &row;
     return nullptr;
 }
 
