@@ -493,6 +493,7 @@ TEST(CollisionTree, RejectedTrianglesLeaveGapsButKeepTheirLayers) {
     m.tri({0, 0, 0}, {nan, 0, 0}, {0, 0, 10}, 2);     // NaN
     m.tri({0, 0, 0}, {kInf, 0, 0}, {0, 0, 10}, 3);    // infinite
     m.tri({0, 0, 0}, {1e-4f, 0, 0}, {0, 0, 1e-4f}, 4);  // area too small for a normal
+    m.tri({0, 0, 0}, {0, 0, 1e20f}, {1e20f, 0, 0}, 8);  // finite, but the normal overflows
     m.tri({0, 5, 0}, {10, 5, 0}, {0, 5, 10}, 5);      // kept: 1
     m.indices.insert(m.indices.end(), {0, 1, 999});   // index out of range
     m.layers.push_back(6);

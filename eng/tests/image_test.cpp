@@ -178,7 +178,7 @@ TEST(DecodeTga, RlePacketsAndRunsPastTheEnd) {
     EXPECT_PX(img, 2, 1, 12, 11, 10, 255);
 }
 
-TEST(DecodeTga, FailuresNameWhatWasShort) {
+TEST(DecodeTga, FailuresNameWhatWasWrong) {
     Tga rgb;
     rgb.width = 2;
     Tga rle = rgb;
@@ -195,10 +195,15 @@ TEST(DecodeTga, FailuresNameWhatWasShort) {
     huge.width = huge.height = 65535;
     Bytes header17 = rgb.header();
     header17.resize(17);
-    auto with = [](const Tga& t, std::initializer_list<int> rest) {
+    auto with = [](const Tga& t, const Bytes& rest) {
         Bytes b = t.header();
-        append(b, rest);
+        b.insert(b.end(), rest.begin(), rest.end());
         return b;
+    };
+    auto changed = [](Tga t, uint8_t type, uint8_t depth) {
+        t.type = type;
+        t.depth = depth;
+        return t;
     };
     struct Case {
         const char* name;
@@ -214,6 +219,10 @@ TEST(DecodeTga, FailuresNameWhatWasShort) {
         {"run value cut", with(rle, {0x81, 1, 2}), "tga: truncated rle"},
         {"raw value cut", with(rle, {0x01, 1, 2, 3, 4}), "tga: truncated rle"},
         {"huge", with(huge, {0xFF, 1, 2, 3, 0xFF, 1, 2, 3}), "tga: truncated rle"},
+        // Called directly, types and depths with no pixel rule are refused.
+        {"type 4", with(changed(rgb, 4, 24), {1, 2, 3, 4, 5, 6}), "unrecognised image format"},
+        {"depth 0", with(changed(rgb, 2, 0), {1, 2, 3, 4, 5, 6}), "unrecognised image format"},
+        {"depth 40", with(changed(rgb, 2, 40), Bytes(10, 1)), "unrecognised image format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
