@@ -99,17 +99,17 @@ CountedParts counted_parts(std::span<const uint16_t> worn, uint8_t force) {
     return parts;
 }
 
+// Unlike the roll, every counted part takes part here: its cap may be the
+// largest, and a high below 0 lowers the sum.
 float capped_sum_of_highs(std::span<const ItemInfo* const> parts, Defense which) {
-    float sum = 0, cap = 0;
-    bool any = false;
+    if (parts.empty()) return 0;
+    float sum = 0, cap = defense_of(*parts[0], which)[0];
     for (const ItemInfo* part : parts) {
         const float* d = defense_of(*part, which);
-        if (d[2] <= 0) continue;
-        cap = any ? std::max(cap, d[0]) : d[0];
-        any = true;
+        cap = std::max(cap, d[0]);
         sum += d[2];
     }
-    return any ? std::min(cap, sum) : 0.0f;
+    return std::min(cap, sum);
 }
 
 } // namespace

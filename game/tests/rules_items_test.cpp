@@ -274,6 +274,18 @@ TEST(WornParts, SumsAddHighsAndKeepTheSmallestFall) {
     EXPECT_FLOAT_EQ(sum_part_stats(std::span<const ItemInfo* const>{}).speed, 0.0f);
 }
 
+// The sums, unlike the roll, do not pass over parts whose high is 0 or below.
+TEST(WornParts, SumsTakeTheCapAndHighOfEveryCountedPart) {
+    const ItemInfo a = part_with(Defense::head, 10, 5, 8), b = part_with(Defense::head, 10, 5, 8);
+    const ItemInfo wide_cap = part_with(Defense::head, 20, 0, 0);
+    const ItemInfo* capped_by_zero_high[] = {&a, &b, &wide_cap};
+    EXPECT_FLOAT_EQ(sum_part_stats(capped_by_zero_high).head_defense, 16.0f); // min(20, 8 + 8 + 0)
+
+    const ItemInfo lowering = part_with(Defense::head, 10, 0, -3);
+    const ItemInfo* with_negative_high[] = {&a, &lowering};
+    EXPECT_FLOAT_EQ(sum_part_stats(with_negative_high).head_defense, 5.0f); // min(10, 8 - 3)
+}
+
 TEST(WornParts, CountOnlyExistingPartsOfTheGivenForce) {
     const ItemInfo* wings5 = part_named("Angel Wings", 5);
     const ItemInfo* helmet5 = part_named("Viper Helmet", 5);
