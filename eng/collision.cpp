@@ -366,6 +366,8 @@ CollisionHit CollisionTree::sweep(Vec3 from, Vec3 to, Vec3 h) const {
     float best = 1.0f;
     Ray ray = make_ray(from, d, {h.x + 0.5f, h.y + 0.5f, h.z + 0.5f});
     traverse(*this, ray, best, [&](uint32_t index, float& b) {
+        // A started-inside hit is final, also against the rest of its leaf.
+        if (hit.started_inside) return;
         const Triangle& tri = triangles[index];
         Vec3 ca = sub(tri.corner_a, from), cb = sub(tri.corner_b, from), cc = sub(tri.corner_c, from);
         float t = -kInf, exit_min = kInf, pen_min = kInf;

@@ -564,6 +564,11 @@ TEST(CollisionTree, CoincidentTrianglesRayTakesLastSweepTakesFirst) {
     CollisionHit hit = tree.sweep({-5, 20, 0}, {-5, -20, 0}, {1, 1, 1});
     EXPECT_EQ(hit.triangle, 0);
     EXPECT_EQ(hit.layer, 1);
+    // Started inside both (they share a leaf): the first one met is final.
+    CollisionHit sunk = tree.sweep({-5, 1.1f, 0}, {-5, -5, 0}, {1, 1, 1});
+    ASSERT_TRUE(sunk.started_inside);
+    EXPECT_EQ(sunk.triangle, 0);
+    EXPECT_EQ(sunk.layer, 1);
 }
 
 struct FloorSweepCase {
