@@ -181,7 +181,8 @@ bool parse_int(std::string_view text, int& out)
     if (s.empty()) return false;
     char* end = nullptr;
     long v = strtol(s.c_str(), &end, 0);
-    if (end == s.c_str() || *end != '\0') return false;
+    // The end of the text, not the first NUL inside it.
+    if (end == s.c_str() || end != s.c_str() + s.size()) return false;
     out = static_cast<int>(static_cast<uint32_t>(static_cast<unsigned long>(v)));
     return true;
 }
@@ -192,7 +193,7 @@ bool parse_float(std::string_view text, float& out)
     if (s.empty()) return false;
     char* end = nullptr;
     float v = strtof(s.c_str(), &end);
-    if (end == s.c_str() || *end != '\0') return false;
+    if (end == s.c_str() || end != s.c_str() + s.size()) return false;
     out = v;
     return true;
 }

@@ -79,6 +79,12 @@ TEST(ParseInt, AcceptsDecimalHexOctalAndRejectsTrailingJunk)
         EXPECT_EQ(eng::parse_int(c.text, v), c.ok) << c.text;
         EXPECT_EQ(v, c.ok ? c.value : -12345) << c.text;
     }
+    // A NUL inside the text is junk like any other byte.
+    int v = -12345;
+    EXPECT_FALSE(eng::parse_int(std::string_view("12\0" "3", 4), v));
+    EXPECT_EQ(v, -12345);
+    EXPECT_TRUE(eng::parse_int(std::string_view("12\0", 3), v));  // trimmed away at the end
+    EXPECT_EQ(v, 12);
 }
 
 TEST(ParseFloat, AcceptsWhatStrtofAcceptsWholly)
@@ -94,6 +100,7 @@ TEST(ParseFloat, AcceptsWhatStrtofAcceptsWholly)
     EXPECT_FALSE(eng::parse_float("1.5f", v));
     EXPECT_FALSE(eng::parse_float("", v));
     EXPECT_FALSE(eng::parse_float("x", v));
+    EXPECT_FALSE(eng::parse_float(std::string_view("1.5\0" "7", 5), v));
     EXPECT_EQ(v, 9.0f);
 }
 
