@@ -47,12 +47,15 @@ bool looks_like_tga(const uint8_t* b, size_t size) {
 bool decode_image(const uint8_t* bytes, size_t size, Image& out, std::string* error) {
     if (looks_like_tga(bytes, size)) return decode_tga(bytes, size, out, error);
     out = Image{};
-    if (size == 0) return fail(error, "unrecognised image format");
+    // Empty data goes to stb_image too, so it reports its own reason; it
+    // reads nothing through the pointer then, but must not be given null.
+    static const uint8_t kNoBytes[1] = {0};
+    const uint8_t* data = size > 0 ? bytes : kNoBytes;
     // stb_image takes an int count; a file that large is read only in part,
     // which stb then reports as truncated.
     int len = size > size_t(INT_MAX) ? INT_MAX : static_cast<int>(size);
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, len, &w, &h, &channels, 4);
+    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
     if (!pixels) {
         const char* reason = stbi_failure_reason();
         return fail(error, reason && *reason ? reason : "unrecognised image format");

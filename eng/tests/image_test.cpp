@@ -248,11 +248,16 @@ TEST(DecodeImage, OnlyTgaLookingDataGoesToTheTgaReader) {
     cut.resize(20);
     EXPECT_FALSE(decode(cut, img, &error));
     EXPECT_EQ(error, "tga: truncated pixels");
-    EXPECT_FALSE(decode({}, img, &error));
-    EXPECT_EQ(error, "unrecognised image format");
     error.clear();
     EXPECT_FALSE(decode(Bytes(40, 'x'), img, &error));
     EXPECT_FALSE(error.empty());  // stb_image's reason
+    // Empty data is no exception: stb_image gives the same reason.
+    std::string junk_reason = error;
+    error.clear();
+    EXPECT_FALSE(decode({}, img, &error));
+    EXPECT_EQ(error, junk_reason);
+    EXPECT_FALSE(eng::decode_image(nullptr, 0, img, &error));
+    EXPECT_EQ(error, junk_reason);
 }
 
 TEST(DecodeImage, ReadsBmpThroughStb) {
