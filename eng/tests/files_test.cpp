@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eng/files.h"
+#include "eng/log.h"
 
 namespace {
 
@@ -220,7 +221,13 @@ TEST_F(Folder, MountedLookupsIgnoreCaseAndSeparatorsNewestFirst)
     EXPECT_FALSE(eng::fs::mounted_exists("maps/town.txt"));
     ASSERT_TRUE(eng::fs::mount(path("old")));
     EXPECT_EQ(eng::fs::read_mounted_text("maps/town.txt"), "old town");
+    std::vector<std::pair<int, std::string>> logged;
+    eng::set_log_sink([&](int level, const std::string& text) { logged.emplace_back(level, text); });
     ASSERT_TRUE(eng::fs::mount(path("new") + "/"));
+    eng::set_log_sink(nullptr);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].first, 1);
+    EXPECT_EQ(logged[0].second, "Mounted folder " + path("new") + "/ (1 files)");  // the path as given
     for (const char* name : {"maps/town.txt", "./MAPS\\\\Town.txt", "/maps//town.txt"})
         EXPECT_EQ(eng::fs::read_mounted_text(name), "new town") << name;
     EXPECT_EQ(eng::fs::read_mounted_text("Only-Old.txt"), "only old");
