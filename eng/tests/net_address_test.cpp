@@ -131,6 +131,10 @@ TEST(NetSocket, RelayFormAddressesNeedARelay) {
     EXPECT_FALSE(a.socket.send_to({0x000123, 1}, msg.data(), msg.size()));
     // {0, 1} is no relay-form address: it goes out as a plain datagram.
     EXPECT_TRUE(a.socket.send_to({0, 1}, msg.data(), msg.size()));
+    // Peer ids run from 1 to 0xFFFFFF, and only with port 1.
+    EXPECT_TRUE(eng::net::is_relay_form({0xFFFFFF, 1}));
+    EXPECT_FALSE(eng::net::is_relay_form({0x01000000, 1}));
+    EXPECT_FALSE(eng::net::is_relay_form({0x000123, 2}));
 }
 
 TEST(NetSocket, RelayFramesWrapAndUnwrap) {

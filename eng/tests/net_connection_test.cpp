@@ -249,6 +249,7 @@ TEST(NetConnection, DuplicateAndStalePacketsAreIgnoredWhole) {
     EXPECT_EQ(b.remote_bits, 1u << 31);
     feed(b, packet(68), 5);
     EXPECT_EQ(b.packets_received, 2u);
+    EXPECT_EQ(b.bytes_received, 2 * packet(100).size());
     EXPECT_EQ(drain(b), (std::vector<Bytes>{{100}, {68}}));
 }
 
@@ -331,6 +332,8 @@ TEST(NetConnection, IdleFlushesSendHeartbeatsAndKeepAlives) {
         }
     }
     EXPECT_EQ(c.next_seq, 5);
+    EXPECT_EQ(c.packets_sent, 5u);
+    EXPECT_EQ(c.bytes_sent, 19u + 17 + 17 + 19 + 17);
 }
 
 TEST(NetConnection, MessagesAreAcknowledgedAfter15MsKeepAlivesAtOnce) {
@@ -419,6 +422,13 @@ TEST(NetConnection, LossCountsPacketsOneToThreeSecondsOld) {
     EXPECT_NEAR(a.loss, 0.5f, 1e-6);
     a.update_loss(10);
     EXPECT_EQ(a.loss, 0.0f);
+
+    // Both ends of the window count: 1 s and 3 s old, not 0.5 s or 3.5 s.
+    Connection c(kToken, 0);
+    for (double t : {6.5, 7.0, 9.0, 9.5}) ASSERT_EQ(flush(c, t).size(), 1u);
+    feed(c, data_packet(kToken, 0, 2, 0), 9.6);  // acknowledges the one sent at 9.0
+    c.update_loss(10.0);
+    EXPECT_NEAR(c.loss, 0.5f, 1e-6);
 }
 
 TEST(NetConnection, AFlushBuildsAtMost32Packets) {

@@ -154,6 +154,22 @@ TEST_F(HostFixture, LimitsConnectionsPerAddress) {
     EXPECT_EQ(reject_reason(extra, 100), "(accepted)");
 }
 
+TEST_F(HostFixture, TheSixteenthConnectionFromAnAddressIsTheLastAccepted) {
+    host.stop();
+    ASSERT_TRUE(host.start(0, 100, kVersion, kLoopback));
+    host.limit_loopback = true;  // 127.0.0.1 stands in for a remote address
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 16; ++i) {
+        peers.push_back(std::make_unique<RawPeer>());
+        connect(*peers.back(), 1 + i);
+    }
+    ASSERT_EQ(host.peers.size(), 16u);
+    RawPeer extra;
+    EXPECT_EQ(reject_reason(extra, 99), "too many connections from your address");
+    host.drop_peer(host.peers.begin()->first, "bye");
+    EXPECT_EQ(reject_reason(extra, 100), "(accepted)");
+}
+
 TEST_F(HostFixture, LimitsConnectionAttemptsPerMinute) {
     host.limit_loopback = true;
     RawPeer p;
@@ -168,6 +184,34 @@ TEST_F(HostFixture, LimitsConnectionAttemptsPerMinute) {
     EXPECT_EQ(reject_reason(p, 5001), "connecting too often: wait a minute and try again");
     now = 160.0;
     EXPECT_EQ(reject_reason(p, 5002), "(accepted)");
+}
+
+// Without the sweep, every address that ever connected would stay in the
+// table for the host's lifetime.
+TEST_F(HostFixture, SweepEveryTenSecondsForgetsAddressesWithNothingLeft) {
+    RawPeer p, q;
+    connect(p, 1);  // at 100, in polls that also swept
+    connect(q, 2);
+    ASSERT_EQ(host.last_sweep, 100.0);
+    host.drop_peer(1, "bye");
+    auto poll_at = [&](double t) {
+        if (host.peers.count(2)) host.peers.at(2).connection->last_receive = t;  // q stays heard
+        host.poll(events, t);
+    };
+    poll_at(150.0);  // swept, but both attempts are younger than 60 s
+    EXPECT_EQ(host.last_sweep, 150.0);
+    ASSERT_EQ(host.address_stats.count(kLoopback), 1u);
+    EXPECT_EQ(host.address_stats.at(kLoopback).attempts.size(), 2u);
+    poll_at(160.0);  // only 10 s after the last sweep: none yet
+    EXPECT_EQ(host.last_sweep, 150.0);
+    EXPECT_EQ(host.address_stats.at(kLoopback).attempts.size(), 2u);
+    poll_at(160.5);  // the attempts are gone, q still counts
+    ASSERT_EQ(host.address_stats.count(kLoopback), 1u);
+    EXPECT_TRUE(host.address_stats.at(kLoopback).attempts.empty());
+    EXPECT_EQ(host.address_stats.at(kLoopback).connections, 1u);
+    host.drop_peer(2, "bye");
+    poll_at(171.0);
+    EXPECT_TRUE(host.address_stats.empty());
 }
 
 TEST_F(HostFixture, ShortOrStrangeConnectRequestsAreIgnored) {
