@@ -32,4 +32,10 @@ const PackItem* registry_item(uint16_t id) {
     return nullptr;
 }
 
+const PackMap* registry_map_by_name(std::string_view name) {
+    for (const PackMap& m : registry().maps)
+        if (m.id == name) return &m;
+    return nullptr;
+}
+
 } // namespace tln::pack

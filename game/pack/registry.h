@@ -2,6 +2,9 @@
 // with numbers the built-in tables never use (weapons with the 0x8000 bit,
 // forces 0x80..0xFE). The catalogue lookups hand those numbers here.
 //
+// Pack maps are keyed by their canonical name, "x-" + pack id + "-" + map
+// name, compared byte for byte like every name in the registry.
+//
 // The registry starts empty and stays so until the pack loader installs a
 // pack set. It has no lock: it is filled and cleared on the main thread
 // while no match runs; any thread may read it in between. Lookups return
@@ -10,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/rules/forces.h"
@@ -30,10 +34,20 @@ struct PackForce {
     std::string art;
 };
 
+// A pack map: `night` marks a horror map.
+struct PackMap {
+    std::string id;
+    std::string pack;
+    std::string title;
+    std::string folder;
+    bool night = false;
+};
+
 struct Registry {
     std::vector<WeaponInfo> weapons;  // in ascending order of id
     std::vector<PackForce> forces;
     std::vector<PackItem> items; // PackItem is defined with the item catalogue
+    std::vector<PackMap> maps;
     std::string digest;
 };
 
@@ -45,5 +59,7 @@ const WeaponInfo* registry_weapon(uint16_t id);
 const PackForce* registry_force(int id);
 // The first pack item with the id.
 const PackItem* registry_item(uint16_t id);
+// The first pack map whose id equals `name` exactly; no case folding.
+const PackMap* registry_map_by_name(std::string_view name);
 
 } // namespace tln::pack
