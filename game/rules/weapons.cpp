@@ -421,10 +421,13 @@ bool all_digits(std::string_view text) {
 }
 
 // A decimal number below 330 is a legacy number; -1 for any other text.
-// Long digit runs are refused before parsing so that a cut to 32 bits can
-// never turn a huge number into a small one.
+// Runs of more than 9 significant digits are refused before parsing so that
+// a cut to 32 bits can never turn a huge number into a small one; leading
+// zeros do not count, so a zero-padded number still reads.
 int legacy_number(std::string_view text) {
-    if (!all_digits(text) || text.size() > 9) return -1;
+    if (!all_digits(text)) return -1;
+    const size_t first = text.find_first_not_of('0');
+    if (first != std::string_view::npos && text.size() - first > 9) return -1;
     int n = 0;
     if (!eng::parse_int(text, n) || n < 0 || n >= legacy_item_code_count) return -1;
     return n;

@@ -328,6 +328,9 @@ TEST(WeaponLookups, IdFromText) {
         {"wrdc03", 10},     {"WRDA11", 58},     {"WRDH19", 0xFFFF},  {"ak74", 0xFFFF},
         {"", 0xFFFF},       {"   ", 0xFFFF},    {"S017", 81},        {"K001", 54},
         {"4294967296", 0xFFFF},  // would be 0 once cut to 32 bits
+        {"00000000004294967296", 0xFFFF},
+        {"0000000007", 7},  // zero-padded: legacy number 7, "A011"
+        {"00000000000", 0},
         {"100", 0xFFFF},    // a legacy number whose code is not known
         {"-1", 0xFFFF},     {"+3", 0xFFFF},
     };
@@ -351,6 +354,7 @@ TEST(LegacyCodes, KnownEntriesAndTextForms) {
     EXPECT_EQ(item_code_from_text("0"), "A013");
     EXPECT_EQ(item_code_from_text(" 329 "), "WRDH19");
     EXPECT_EQ(item_code_from_text("330"), "");
+    EXPECT_EQ(item_code_from_text("0000000007"), "A011");
     EXPECT_EQ(item_code_from_text(""), "");
     EXPECT_EQ(item_code_from_text(" x12 "), "x12");
 }
