@@ -32,6 +32,14 @@ Value::Value(Value&& other) noexcept
     other.members.clear();
 }
 
+// The source may be one of our own descendants (reply = reply.find("data")),
+// which replacing our containers would destroy mid-copy: copy it whole first.
+Value& Value::operator=(const Value& other) {
+    if (this != &other)
+        *this = Value(other);
+    return *this;
+}
+
 Value& Value::operator=(Value&& other) noexcept {
     if (this == &other)
         return *this;

@@ -65,7 +65,7 @@ struct Value {
 
     Value(const Value&) = default;
     Value(Value&& other) noexcept;
-    Value& operator=(const Value&) = default;
+    Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
     ~Value() = default;
 

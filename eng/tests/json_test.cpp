@@ -183,6 +183,20 @@ TEST(JsonValue, MoveAssignFromOwnChild) {
     EXPECT_EQ(v.dump(), "[1,2]");
 }
 
+TEST(JsonValue, CopyAssignFromOwnDescendant) {
+    Value v = read_ok(R"({"data":{"list":[1,{"s":"a text long enough to live on the heap"}]},"z":1})");
+    v = v.find("data");
+    EXPECT_EQ(v.dump(), R"({"list":[1,{"s":"a text long enough to live on the heap"}]})");
+    v = v.find("list").at(1);
+    EXPECT_EQ(v.dump(), R"({"s":"a text long enough to live on the heap"})");
+    v = v.find("s");
+    EXPECT_EQ(v.kind, Kind::string);
+    EXPECT_EQ(v.text, "a text long enough to live on the heap");
+    const Value& self = v;
+    v = self;
+    EXPECT_EQ(v.text, "a text long enough to live on the heap");
+}
+
 // [SECTION] Reading
 
 struct Bad {
