@@ -1,6 +1,7 @@
-// The process-wide registry of content that packs add: weapons and forces
-// with numbers the built-in tables never use (weapons with the 0x8000 bit,
-// forces 0x80..0xFE). The catalogue lookups hand those numbers here.
+// The process-wide registry of content that packs add: weapons, forces and
+// items with numbers the built-in tables never use (weapons with the 0x8000
+// bit, forces 0x80..0xFE, items from 0xC000), and maps. The catalogue
+// lookups hand those numbers here.
 //
 // Pack maps are keyed by their canonical name, "x-" + pack id + "-" + map
 // name, compared byte for byte like every name in the registry.
