@@ -66,22 +66,10 @@ std::string normalise_key(std::string_view text)
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (got < bytes.size()) return std::nullopt;
+    FileHandle file;
+    if (!file.open(path)) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.size));
+    if (file.read_at(0, bytes.data(), bytes.size()) < bytes.size()) return std::nullopt;
     return bytes;
 }
 
