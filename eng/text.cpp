@@ -80,14 +80,6 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' 
 
 bool is_space(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-bool equal_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
 } // namespace
 
 std::string to_lower(std::string_view text)
@@ -129,17 +121,23 @@ std::vector<std::string_view> split(std::string_view text, char sep, bool skip_e
 
 bool equals(std::string_view a, std::string_view b) { return a == b; }
 
-bool equals_nocase(std::string_view a, std::string_view b) { return equal_nocase(a, b); }
+bool equals_nocase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && equals_nocase(text.substr(0, prefix.size()), prefix);
 }
 
 bool ends_with_nocase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() &&
-           equal_nocase(text.substr(text.size() - suffix.size()), suffix);
+           equals_nocase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // [SECTION] Numbers and formatting
@@ -202,12 +200,12 @@ bool parse_bool(std::string_view text, bool& out)
 {
     std::string_view t = trim(text);
     for (std::string_view yes : {"1", "true", "yes", "on"}) {
-        if (equal_nocase(t, yes)) {
+        if (equals_nocase(t, yes)) {
             out = true;
             return true;
         }
     }
-    if (equal_nocase(t, "0") || equal_nocase(t, "false") || t == "no" || t == "off") {
+    if (equals_nocase(t, "0") || equals_nocase(t, "false") || t == "no" || t == "off") {
         out = false;
         return true;
     }
