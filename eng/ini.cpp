@@ -83,34 +83,20 @@ std::string Section::get_string(std::string_view key, std::string_view def) cons
     return std::string(get(key, def));
 }
 
+// An absent key reads as empty text, which no parser accepts.
 int Section::get_int(std::string_view key, int def) const {
-    for (const auto& e : entries) {
-        if (e.first == key) {
-            int v = def;
-            return parse_int(e.second, v) ? v : def;
-        }
-    }
-    return def;
+    int v = def;
+    return parse_int(get(key), v) ? v : def;
 }
 
 float Section::get_float(std::string_view key, float def) const {
-    for (const auto& e : entries) {
-        if (e.first == key) {
-            float v = def;
-            return parse_float(e.second, v) ? v : def;
-        }
-    }
-    return def;
+    float v = def;
+    return parse_float(get(key), v) ? v : def;
 }
 
 bool Section::get_bool(std::string_view key, bool def) const {
-    for (const auto& e : entries) {
-        if (e.first == key) {
-            bool v = def;
-            return parse_bool(e.second, v) ? v : def;
-        }
-    }
-    return def;
+    bool v = def;
+    return parse_bool(get(key), v) ? v : def;
 }
 
 std::vector<std::string_view> Section::get_list(std::string_view key) const {
