@@ -19,6 +19,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "eng/crypto.h"
+
 namespace eng::json {
 
 namespace {
@@ -151,27 +153,14 @@ bool Reader::object(Value& out, int depth) {
     }
 }
 
-int hex_digit(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // At the first of the four digits after "\u".
 bool Reader::hex4(unsigned& unit) {
     if (n - pos < 4)
         return fail("short \\u escape");
-    unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        int d = hex_digit(static_cast<unsigned char>(p[pos + i]));
-        if (d < 0)
-            return fail("bad \\u escape");
-        unit = unit * 16 + unsigned(d);
-    }
+    uint8_t bytes[2];
+    if (!crypto::from_hex(p + pos, 4, bytes, 2))
+        return fail("bad \\u escape");
+    unit = unsigned(bytes[0]) << 8 | bytes[1];
     pos += 4;
     return true;
 }
