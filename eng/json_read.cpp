@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "eng/crypto.h"
+#include "eng/text.h"
 
 namespace eng::json {
 
@@ -165,25 +166,7 @@ bool Reader::hex4(unsigned& unit) {
     return true;
 }
 
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp <= 0xFFFF) {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-}
-
-constexpr uint32_t replacement = 0xFFFD;
+constexpr char32_t replacement = 0xFFFD;
 
 bool Reader::string(std::string& out) {
     ++pos;
@@ -224,7 +207,7 @@ bool Reader::string(std::string& out) {
             unsigned unit;
             if (!hex4(unit))
                 return false;
-            uint32_t cp = unit;
+            char32_t cp = unit;
             if (unit >= 0xD800 && unit <= 0xDBFF) {
                 if (n - pos >= 2 && p[pos] == '\\' && p[pos + 1] == 'u') {
                     pos += 2;
@@ -241,7 +224,7 @@ bool Reader::string(std::string& out) {
             } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                 cp = replacement;
             }
-            append_utf8(out, cp);
+            out += utf32_to_utf8(&cp, 1);
             break;
         }
         default:
