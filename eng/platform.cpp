@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "eng/log.h"
+#include "eng/text.h"
 
 extern char** environ;
 
@@ -89,12 +90,7 @@ int64_t resident_memory_bytes() {
     return int64_t(resident) * int64_t(sysconf(_SC_PAGESIZE));
 }
 
-void set_region(std::string_view code) {
-    region.assign(code);
-    for (char& c : region)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-}
+void set_region(std::string_view code) { region = to_upper(code); }
 
 const std::string& region_code() { return region; }
 
