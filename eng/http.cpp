@@ -254,7 +254,7 @@ HttpResponse http_request(const HttpRequest& request) {
     bool has_type = false;
     for (const auto& [name, value] : request.headers) {
         list = c.slist_append(list, (name + ": " + value).c_str());
-        if (to_lower(name) == "content-type") has_type = true;
+        if (equals_nocase(name, "content-type")) has_type = true;
     }
     const bool posts = !request.body.empty() || request.method == "POST";
     if (!request.body.empty() && !has_type) list = c.slist_append(list, "Content-Type: application/json");
