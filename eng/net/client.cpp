@@ -26,11 +26,7 @@ bool Client::connect(const Address& server_, uint32_t version_, double now) {
     if (state == connected && connection) send_disconnect("reconnecting");
     connection.reset();
     waiting.clear();
-    if (!net_taken) {
-        net_acquire();
-        net_taken = true;
-    }
-    if (!socket.is_open() && !socket.open(0, bind_ip, false)) return false;
+    if (!open_socket()) return false;
     server = server_;
     version = version_;
     // xorshift64*'s multiplier spreads the random bits; bit 0 keeps it non-zero.
