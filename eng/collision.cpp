@@ -261,7 +261,7 @@ inline bool node_test(const CollisionTree::Node& n, const Ray& r, float best, fl
 
 // Walks the tree nearest child first, calling leaf(triangle index, best) for
 // every triangle of every leaf reached. The leaf may lower `best`; a negative
-// best ends the walk.
+// best ends the walk at once, also inside the leaf being tested.
 template <class Leaf>
 inline void traverse(const CollisionTree& tree, const Ray& ray, float& best, Leaf&& leaf) {
     if (tree.nodes.empty()) return;
@@ -284,7 +284,8 @@ inline void traverse(const CollisionTree& tree, const Ray& ray, float& best, Lea
         }
         const CollisionTree::Node& n = nodes[e.node];
         if (n.count > 0) {
-            for (uint32_t i = n.index; i < n.index + n.count; ++i) leaf(order[i], best);
+            for (uint32_t i = n.index; i < n.index + n.count && best >= 0.0f; ++i)
+                leaf(order[i], best);
             --top;
             continue;
         }
@@ -366,8 +367,6 @@ CollisionHit CollisionTree::sweep(Vec3 from, Vec3 to, Vec3 h) const {
     float best = 1.0f;
     Ray ray = make_ray(from, d, {h.x + 0.5f, h.y + 0.5f, h.z + 0.5f});
     traverse(*this, ray, best, [&](uint32_t index, float& b) {
-        // A started-inside hit is final, also against the rest of its leaf.
-        if (hit.started_inside) return;
         const Triangle& tri = triangles[index];
         Vec3 ca = sub(tri.corner_a, from), cb = sub(tri.corner_b, from), cc = sub(tri.corner_c, from);
         float t = -kInf, exit_min = kInf, pen_min = kInf;
@@ -444,7 +443,7 @@ bool CollisionTree::overlap(Vec3 center, Vec3 half_extents) const {
     bool found = false;
     Ray ray = make_ray(center, {0, 0, 0}, half_extents);
     traverse(*this, ray, best, [&](uint32_t index, float& b) {
-        if (found || !box_overlaps(triangles[index], center, half_extents)) return;
+        if (!box_overlaps(triangles[index], center, half_extents)) return;
         found = true;
         b = -1.0f;
     });
