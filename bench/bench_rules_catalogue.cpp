@@ -59,8 +59,8 @@ void BM_read_small_body(benchmark::State& state) {
     write_string(m, "Clan of the night", 24);
     tln::Loadout l = tln::Loadout::unpack(tln::default_loadout());
     write_loadout(m, l);
-    const size_t n = write_count(m, 5, 32);
-    for (size_t i = 0; i < n; ++i) write_u16(m, static_cast<uint16_t>(i));
+    const uint16_t ids[] = {0, 1, 2, 3, 4};
+    write_u16_list(m, ids, 32);
     std::string name, clan;
     std::vector<uint16_t> worn;
     for (auto _ : state) {

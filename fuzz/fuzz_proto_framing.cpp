@@ -106,12 +106,7 @@ void write_fields(const Field* layout, const Values& v, Bytes& out) {
             for (uint16_t id : v.lists[l]) write_u16(out, id);
             ++l;
             break;
-        case f_u16_list32: {
-            const auto& ids = v.lists[l++];
-            const size_t n = write_count(out, ids.size(), 32);
-            for (size_t k = 0; k < n; ++k) write_u16(out, ids[k]);
-            break;
-        }
+        case f_u16_list32: write_u16_list(out, v.lists[l++], 32); break;
         case f_string_list8: {
             const size_t n = write_count(out, v.ints[i++], 8);
             for (size_t k = 0; k < n; ++k) write_string(out, v.strings[s++], 24);

@@ -279,6 +279,10 @@ size_t write_count(Bytes& out, size_t size, size_t max) {
     return n;
 }
 
+void write_u16_list(Bytes& out, std::span<const uint16_t> ids, size_t max) {
+    write_list(out, ids, max, write_u16);
+}
+
 void write_loadout(Bytes& out, const Loadout& loadout) {
     for (uint16_t id : loadout.weapons) eng::net::put_u16(out, id);
 }

@@ -149,6 +149,13 @@ void write_bytes(Bytes& out, std::span<const uint8_t> bytes, size_t max);
 // Writes min(size, max) and gives that count back: the caller writes that
 // many items.
 size_t write_count(Bytes& out, size_t size, size_t max);
+// The count and the first min(size, max) items: the writer beside read_list.
+template <class T, class WriteItem>
+void write_list(Bytes& out, std::span<const T> items, size_t max, WriteItem write_item) {
+    const size_t n = write_count(out, items.size(), max);
+    for (size_t i = 0; i < n; ++i) write_item(out, items[i]);
+}
+void write_u16_list(Bytes& out, std::span<const uint16_t> ids, size_t max);
 void write_loadout(Bytes& out, const Loadout& loadout);
 
 // Degrees as a signed 16-bit fraction of a turn: -180 gives -32768, 90 gives

@@ -297,32 +297,29 @@ bool decode_profile(std::span<const uint8_t> message, Profile& out) {
 // [SECTION] Inventory
 
 void write_timed_entries(Bytes& out, std::span<const TimedEntry> entries, size_t max) {
-    const size_t n = write_count(out, entries.size(), max);
-    for (size_t i = 0; i < n; ++i) {
-        write_u16(out, entries[i].id);
-        write_u32(out, entries[i].seconds_left);
-        write_u16(out, entries[i].value);
-    }
+    write_list(out, entries, max, [](Bytes& o, const TimedEntry& e) {
+        write_u16(o, e.id);
+        write_u32(o, e.seconds_left);
+        write_u16(o, e.value);
+    });
 }
 
 void write_weapon_terms(Bytes& out, std::span<const WeaponTerm> terms, size_t max) {
-    const size_t n = write_count(out, terms.size(), max);
-    for (size_t i = 0; i < n; ++i) {
-        write_u16(out, terms[i].id);
-        write_u32(out, terms[i].seconds_left);
-        write_byte(out, terms[i].condition);
-    }
+    write_list(out, terms, max, [](Bytes& o, const WeaponTerm& t) {
+        write_u16(o, t.id);
+        write_u32(o, t.seconds_left);
+        write_byte(o, t.condition);
+    });
 }
 
 void write_gifts(Bytes& out, std::span<const Gift> gifts, size_t max) {
-    const size_t n = write_count(out, gifts.size(), max);
-    for (size_t i = 0; i < n; ++i) {
-        write_u32(out, gifts[i].id);
-        write_byte(out, gifts[i].kind);
-        write_u16(out, gifts[i].item);
-        write_u16(out, gifts[i].days);
-        write_string(out, gifts[i].from, code_name_max);
-    }
+    write_list(out, gifts, max, [](Bytes& o, const Gift& g) {
+        write_u32(o, g.id);
+        write_byte(o, g.kind);
+        write_u16(o, g.item);
+        write_u16(o, g.days);
+        write_string(o, g.from, code_name_max);
+    });
 }
 
 void write_horror_counts(Bytes& out, const uint16_t (&counts)[7]) {

@@ -232,13 +232,11 @@ bool decode_channel_joined(std::span<const uint8_t> message, ChannelJoined& out)
 }
 
 void write_room_summaries(Bytes& out, std::span<const RoomSummary> rooms, size_t max) {
-    const size_t n = write_count(out, rooms.size(), max);
-    for (size_t i = 0; i < n; ++i) write_room_summary(out, rooms[i]);
+    write_list(out, rooms, max, write_room_summary);
 }
 
 void write_lobby_users(Bytes& out, std::span<const LobbyUser> users, size_t max) {
-    const size_t n = write_count(out, users.size(), max);
-    for (size_t i = 0; i < n; ++i) write_lobby_user(out, users[i]);
+    write_list(out, users, max, write_lobby_user);
 }
 
 void read_lobby_users(std::vector<LobbyUser>& out, size_t max, Reader& in) {

@@ -102,8 +102,7 @@ void write_clan_mark_layer(Bytes& out, const EmblemLayer& l) {
 }
 
 void write_clan_mark_layers(Bytes& out, std::span<const EmblemLayer> layers, size_t max) {
-    const size_t n = write_count(out, layers.size(), max);
-    for (size_t i = 0; i < n; ++i) write_clan_mark_layer(out, layers[i]);
+    write_list(out, layers, max, write_clan_mark_layer);
 }
 
 void write_clan_mark(Bytes& out, const ClanMark& mark) {
@@ -135,13 +134,6 @@ void read_clan_mark(ClanMark& mark, Reader& in) {
                  [](Reader& r, EmblemLayer& l) { read_clan_mark_layer(l, r); });
 }
 
-// [SECTION] Id lists
-
-void write_u16_list(Bytes& out, std::span<const uint16_t> ids, size_t max) {
-    const size_t n = write_count(out, ids.size(), max);
-    for (size_t i = 0; i < n; ++i) write_u16(out, ids[i]);
-}
-
 // [SECTION] Seats
 
 void write_seat(Bytes& out, const SeatInfo& s) {
@@ -163,8 +155,7 @@ void write_seat(Bytes& out, const SeatInfo& s) {
 }
 
 void write_seats(Bytes& out, std::span<const SeatInfo> seats, size_t max) {
-    const size_t n = write_count(out, seats.size(), max);
-    for (size_t i = 0; i < n; ++i) write_seat(out, seats[i]);
+    write_list(out, seats, max, write_seat);
 }
 
 void read_seat(SeatInfo& s, Reader& in) {

@@ -1,5 +1,5 @@
-// Records that several messages carry: room settings, clan marks, id lists,
-// room seats, lobby users and room summaries, each with one writer and one
+// Records that several messages carry: room settings, clan marks, room
+// seats, lobby users and room summaries, each with one writer and one
 // reader shared by both ends.
 //
 // Writers append to a message buffer and never fail: texts and lists are cut
@@ -39,10 +39,6 @@ void write_clan_mark_layers(Bytes& out, std::span<const EmblemLayer> layers, siz
 void write_clan_mark(Bytes& out, const ClanMark& mark);
 void read_clan_mark_layer(EmblemLayer& layer, Reader& in);
 void read_clan_mark(ClanMark& mark, Reader& in);
-
-// [SECTION] Id lists
-
-void write_u16_list(Bytes& out, std::span<const uint16_t> ids, size_t max);
 
 // [SECTION] Seats
 

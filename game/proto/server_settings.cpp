@@ -27,9 +27,10 @@ using detail::decode_with;
 
 namespace {
 
+// The whole list, each name cut to `max_len`.
 void write_names(Bytes& out, std::span<const std::string> names, size_t max_len) {
-    write_count(out, names.size(), names.size());
-    for (const std::string& name : names) write_string(out, name, max_len);
+    write_list(out, names, names.size(),
+               [max_len](Bytes& o, const std::string& name) { write_string(o, name, max_len); });
 }
 
 // A list of names read as min(count, max): a longer list leaves bytes over
@@ -84,8 +85,7 @@ void read_channel_info(ChannelInfo& c, Reader& in) {
 }
 
 void write_channel_infos(Bytes& out, std::span<const ChannelInfo> channels, size_t max) {
-    const size_t n = write_count(out, channels.size(), max);
-    for (size_t i = 0; i < n; ++i) write_channel_info(out, channels[i]);
+    write_list(out, channels, max, write_channel_info);
 }
 
 void write_channel_list(Bytes& out, const ChannelList& l) {
