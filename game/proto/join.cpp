@@ -44,6 +44,7 @@
 
 namespace tln::proto {
 
+using detail::decode_exact;
 using detail::decode_with;
 
 // [SECTION] Peer states
@@ -77,8 +78,7 @@ Bytes encode_hello(const Hello& h) {
 }
 
 bool decode_hello(std::span<const uint8_t> message, Hello& out) {
-    if (message.size() != 1 + hello_body_size) return false;
-    return decode_with(message, Msg::Hello, [&](Reader& in) {
+    return decode_exact(message, Msg::Hello, 1 + hello_body_size, [&](Reader& in) {
         out.version = in.u32();
         out.platform = in.byte();
         out.client_value_1 = in.u32();
@@ -179,8 +179,7 @@ Bytes encode_refresh(uint32_t revision) {
 }
 
 bool decode_refresh(std::span<const uint8_t> message, uint32_t& revision) {
-    if (message.size() != 5) return false;
-    return decode_with(message, Msg::Refresh, [&](Reader& in) { revision = in.u32(); });
+    return decode_exact(message, Msg::Refresh, 5, [&](Reader& in) { revision = in.u32(); });
 }
 
 // [SECTION] Welcome, Refused, Notice

@@ -36,15 +36,8 @@
 
 namespace tln::proto {
 
+using detail::decode_exact;
 using detail::decode_with;
-
-namespace {
-
-bool decode_exact(std::span<const uint8_t> message, Msg id, size_t total, auto&& read_body) {
-    return message.size() == total && decode_with(message, id, read_body);
-}
-
-} // namespace
 
 // [SECTION] Requests without a body or of one fixed field
 

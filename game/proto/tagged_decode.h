@@ -17,4 +17,10 @@ bool decode_with(std::span<const uint8_t> message, Msg id, ReadBody&& read_body)
     return in.accepted();
 }
 
+// The same for a message of exactly `total` bytes, id included.
+template <class ReadBody>
+bool decode_exact(std::span<const uint8_t> message, Msg id, size_t total, ReadBody&& read_body) {
+    return message.size() == total && decode_with(message, id, read_body);
+}
+
 } // namespace tln::proto::detail
