@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
+#include "eng/text.h"
 #include "game/pack/registry.h"
 #include "game/rules/items_table.h"
 #include "game/rules/ranks.h"
@@ -221,9 +221,7 @@ const SetInfo& set_info(uint32_t index) {
 
 int set_of_item(const ItemInfo& item) {
     if (item.usable != 0) return 0;
-    std::string model = item.model ? item.model : "";
-    for (char& ch : model)
-        if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    const std::string model = eng::to_lower(item.model ? item.model : "");
     if (model.find("viperset") != std::string::npos) return 1;
     if (model.find("blackdragonset") != std::string::npos) return 2;
     if (model.find("rabbitset") != std::string::npos) return 4;
@@ -296,12 +294,8 @@ const HorrorClassInfo& horror_class_info(uint32_t index) {
     return index < 7 ? rows[index] : rows[6];
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
+bool ends_with(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
+bool starts_with(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
 } // namespace tln
