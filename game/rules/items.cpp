@@ -84,7 +84,8 @@ const float* defense_of(const ItemInfo& item, Defense which) {
 // Worn parts rarely pass a dozen; the fixed buffer keeps the per-hit roll
 // free of allocation.
 struct CountedParts {
-    const ItemInfo* rows[64];
+    static constexpr size_t capacity = 64;
+    const ItemInfo* rows[capacity];
     size_t count = 0;
     std::span<const ItemInfo* const> span() const { return {rows, count}; }
 };
@@ -92,7 +93,7 @@ struct CountedParts {
 CountedParts counted_parts(std::span<const uint16_t> worn, uint8_t force) {
     CountedParts parts;
     for (uint16_t id : worn) {
-        if (parts.count == std::size(parts.rows)) break;
+        if (parts.count == CountedParts::capacity) break;
         const ItemInfo* item = item_by_id(id);
         if (item && item->usable == 0 && item->force == force) parts.rows[parts.count++] = item;
     }
@@ -233,20 +234,18 @@ int set_of_item(const ItemInfo& item) {
 int set_bonus(std::span<const uint16_t> worn, uint8_t force) {
     const Catalogue& c = catalogue();
     const CountedParts parts = counted_parts(worn, force);
+    // A part's set costs a lower-cased copy of its model: found once a part.
+    int part_set[CountedParts::capacity];
+    for (size_t i = 0; i < parts.count; ++i) part_set[i] = set_of_item(*parts.rows[i]);
     for (int set = 1; set <= 5; ++set) {
         const auto& pieces = c.set_pieces[set][force];
         if (pieces.size() < 3) continue;
-        bool whole = true;
-        for (int16_t piece : pieces) {
-            bool worn_piece = false;
-            for (const ItemInfo* part : parts.span())
-                if (part->piece == piece && set_of_item(*part) == set) worn_piece = true;
-            if (!worn_piece) {
-                whole = false;
-                break;
-            }
-        }
-        if (whole) return set;
+        const auto worn_piece = [&](int16_t piece) {
+            for (size_t i = 0; i < parts.count; ++i)
+                if (parts.rows[i]->piece == piece && part_set[i] == set) return true;
+            return false;
+        };
+        if (std::all_of(pieces.begin(), pieces.end(), worn_piece)) return set;
     }
     return 0;
 }
