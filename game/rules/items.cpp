@@ -1,7 +1,6 @@
 #include "game/rules/items.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "eng/text.h"
@@ -167,47 +166,31 @@ float sum_special_point_stat(std::span<const uint16_t> worn, uint8_t force, cons
 
 namespace {
 
-void append_range(std::string& out, const char* label, const float* triple) {
-    if (triple[2] <= 0) return;
-    char buffer[96];
-    if (triple[1] == triple[2])
-        std::snprintf(buffer, sizeof buffer, "%s%g%%", label, double(triple[2]));
-    else
-        std::snprintf(buffer, sizeof buffer, "%s%g-%g%%", label, double(triple[1]), double(triple[2]));
-    if (!out.empty()) out += '\n';
-    out += buffer;
-}
-
-void append_line(std::string& out, const char* text) {
+void append_line(std::string& out, const std::string& text) {
     if (!out.empty()) out += '\n';
     out += text;
+}
+
+void append_range(std::string& out, const char* label, const float* triple) {
+    if (triple[2] <= 0) return;
+    if (triple[1] == triple[2])
+        append_line(out, eng::format("%s%g%%", label, double(triple[2])));
+    else
+        append_line(out, eng::format("%s%g-%g%%", label, double(triple[1]), double(triple[2])));
 }
 
 } // namespace
 
 std::string item_text(const ItemInfo& item) {
     std::string out;
-    char buffer[96];
-    if (item.speed != 0) {
-        std::snprintf(buffer, sizeof buffer, "Moving speed %+.1f", double(item.speed));
-        append_line(out, buffer);
-    }
+    if (item.speed != 0) append_line(out, eng::format("Moving speed %+.1f", double(item.speed)));
     append_range(out, "Special point +", item.special_point);
     append_range(out, "Avoid headshot ", item.head_defense);
     append_range(out, "Upper defense ", item.upper_defense);
     append_range(out, "Legs defense ", item.lower_defense);
-    if (item.clan_point != 0) {
-        std::snprintf(buffer, sizeof buffer, "Clan point +%d", item.clan_point);
-        append_line(out, buffer);
-    }
-    if (item.fall_percent != 0) {
-        std::snprintf(buffer, sizeof buffer, "Falling damage %d%%", item.fall_percent);
-        append_line(out, buffer);
-    }
-    if (item.min_rank > 0) {
-        append_line(out, "Needs the rank of ");
-        out += rank_name(item.min_rank);
-    }
+    if (item.clan_point != 0) append_line(out, eng::format("Clan point +%d", item.clan_point));
+    if (item.fall_percent != 0) append_line(out, eng::format("Falling damage %d%%", item.fall_percent));
+    if (item.min_rank > 0) append_line(out, eng::format("Needs the rank of %s", rank_name(item.min_rank)));
     return out;
 }
 

@@ -36,7 +36,7 @@
 
 #include "game/rules/items_table.h"
 
-#include <cstdio>
+#include "eng/text.h"
 
 namespace tln::detail {
 namespace {
@@ -232,12 +232,6 @@ const char* keep(ItemTable& table, std::string text) {
     return table.texts.back().c_str();
 }
 
-std::string printed(const char* fmt, unsigned value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, fmt, value);
-    return buffer;
-}
-
 } // namespace
 
 void build_item_table(ItemTable& table) {
@@ -267,13 +261,13 @@ void build_item_table(ItemTable& table) {
             const unsigned force = unsigned(1 + (start - 1 + i) % kForceCount);
             ItemInfo row;
             row.id = uint16_t(22790 + force - 16 * k);
-            row.code = keep(table, printed("B%04u", 3000 + part_row));
+            row.code = keep(table, eng::format("B%04u", 3000 + part_row));
             row.name = entry.name;
             row.usable = 0;
             row.force = uint8_t(force);
             row.piece = int16_t(slot);
             row.slot = kSlots[slot];
-            row.model = keep(table, printed("f%02u_", force) + entry.model_base);
+            row.model = keep(table, eng::format("f%02u_%s", force, entry.model_base));
             row.picture = row.model;
             apply_slot_stats(row, slot);
             apply_named_facts(row, entry.name);
@@ -289,7 +283,7 @@ void build_item_table(ItemTable& table) {
     for (const UsableItem& entry : kUsableItems) {
         ItemInfo row;
         row.id = uint16_t(1017 + j);
-        row.code = keep(table, printed("E%04u", 1017 + j));
+        row.code = keep(table, eng::format("E%04u", 1017 + j));
         row.name = entry.name;
         row.usable = 1;
         row.force = 255;
