@@ -236,10 +236,11 @@ TEST(ResidentMemory, GrowsWhenPagesAreTouched) {
     const size_t size = 64u << 20;
     char* block = static_cast<char*>(std::malloc(size));
     ASSERT_NE(block, nullptr);
-    std::memset(block, 1, size);
+    // Volatile stores, one a page: the block never leaves this function, so
+    // the optimiser may drop plain stores to it (it did drop a memset).
+    volatile char* touch = block;
+    for (size_t i = 0; i < size; i += size_t(sysconf(_SC_PAGESIZE))) touch[i] = 1;
     int64_t after = eng::resident_memory_bytes();
-    volatile char keep = block[size / 2];
-    (void)keep;
     std::free(block);
     EXPECT_GE(after - before, int64_t(size / 2));
 }
