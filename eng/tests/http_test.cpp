@@ -1,6 +1,7 @@
 #include "eng/http.h"
 
 #include "eng/log.h"
+#include "eng/text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -356,9 +357,7 @@ TEST_F(Https, JsonContentTypeIsAddedOnlyForABodyWithoutOne) {
         while (at < end) {
             size_t nl = a.body.find('\n', at);
             std::string line = a.body.substr(at, nl - at);
-            std::string lower = line;
-            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-            if (lower.rfind("content-type:", 0) == 0) seen.push_back(line);
+            if (eng::starts_with_nocase(line, "content-type:")) seen.push_back(line);
             at = nl + 1;
         }
         EXPECT_EQ(seen, c.expected) << c.method << " " << c.body;
