@@ -5,13 +5,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "eng/files.h"
 #include "eng/log.h"
 
 namespace {
@@ -28,12 +27,7 @@ void restore_env(const char* name, const std::optional<std::string>& value) {
         unsetenv(name);
 }
 
-std::string read_all(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+std::string read_all(const std::string& path) { return eng::fs::read_text(path).value_or(""); }
 
 // PATH holds only a scratch folder of fake desktop tools, so no real dialog
 // can appear. Each fake appends its name to "order" and leaves its argv,
