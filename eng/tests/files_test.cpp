@@ -14,6 +14,7 @@
 
 #include "eng/files.h"
 #include "eng/log.h"
+#include "eng/tests/temp_folder.h"
 
 namespace {
 
@@ -21,23 +22,10 @@ namespace stdfs = std::filesystem;
 
 class Folder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = (stdfs::temp_directory_path() /
-                ("tln-files-" + std::to_string(getpid()) + "-" + info->name()))
-                   .string();
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
-        stdfs::create_directories(dir_, ec);
-    }
     void TearDown() override
     {
         eng::fs::unmount_all();
         eng::fs::set_exe_dir("");
-        std::error_code ec;
-        stdfs::permissions(dir_, stdfs::perms::all, ec);
-        stdfs::remove_all(dir_, ec);
     }
     std::string path(const std::string& rel) const { return dir_ + "/" + rel; }
     void put(const std::string& rel, const std::string& text) const
@@ -51,7 +39,8 @@ protected:
         std::error_code ec;
         return stdfs::exists(stdfs::symlink_status(path(rel), ec));
     }
-    std::string dir_;
+    engtest::TempFolder folder_{"files"};
+    const std::string dir_ = folder_.path;
 };
 
 // Runs fn in a child process and returns its exit status; for faults that

@@ -1,6 +1,7 @@
 #include "eng/http.h"
 
 #include "eng/log.h"
+#include "eng/tests/temp_folder.h"
 #include "eng/text.h"
 
 #include <gmock/gmock.h>
@@ -18,8 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,12 +180,6 @@ TEST(HttpWithoutCurl, EveryRequestOnEveryThreadFailsWithTheLoadText) {
 
 // [SECTION] Against a local HTTPS server
 
-std::string temp_root() {
-    for (const char* name : {"TMPDIR", "TMP", "TEMP"})
-        if (const char* v = std::getenv(name); v && *v) return v;
-    return "/tmp";
-}
-
 int free_port() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -205,18 +200,19 @@ int free_port() {
 // fresh temporary folder, and the Python server on a free port.
 class Https : public ::testing::Test {
 protected:
+    static inline std::optional<engtest::TempFolder> folder;
     static inline std::string dir;
     static inline pid_t server = -1;
     static inline int port = 0;
     static inline std::string setup_error;
 
     static void SetUpTestSuite() {
-        std::string pattern = temp_root() + "/tln-http-test-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
+        folder.emplace("http-test");
+        if (folder->path.empty()) {
             setup_error = "no temporary folder";
             return;
         }
-        dir = pattern;
+        dir = folder->path;
         std::string make_ca =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
             "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign ";
@@ -274,10 +270,7 @@ protected:
             waitpid(server, nullptr, 0);
             server = -1;
         }
-        if (!dir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        }
+        folder.reset();
     }
 
     void SetUp() override {

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -17,21 +16,9 @@
 #include "eng/files.h"
 #include "eng/log.h"
 #include "eng/text.h"
+#include "eng/tests/temp_folder.h"
 
 namespace {
-
-namespace stdfs = std::filesystem;
-
-std::string temp_dir(const char* tag)
-{
-    std::string dir = (stdfs::temp_directory_path() / ("tln-" + std::string(tag) + "-" +
-                                                       std::to_string(getpid())))
-                          .string();
-    std::error_code ec;
-    stdfs::remove_all(dir, ec);
-    stdfs::create_directories(dir, ec);
-    return dir;
-}
 
 std::vector<std::string> lines_of(const std::string& path)
 {
@@ -45,19 +32,11 @@ std::vector<std::string> lines_of(const std::string& path)
 // Each test gets its own log file and leaves the process without one.
 class LogFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = temp_dir("log");
-        path_ = dir_ + "/game.log";
-        eng::set_log_file(path_);
-    }
-    void TearDown() override
-    {
-        eng::close_log();
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
-    }
-    std::string dir_, path_;
+    void SetUp() override { eng::set_log_file(path_); }
+    void TearDown() override { eng::close_log(); }
+    engtest::TempFolder folder_{"log"};
+    const std::string dir_ = folder_.path;
+    const std::string path_ = dir_ + "/game.log";
 };
 
 TEST_F(LogFile, LineHasTimeLevelAndText)
@@ -259,13 +238,8 @@ CrashRun run_crash_helper(const std::string& dir, const char* mode)
 
 class CrashReport : public ::testing::Test {
 protected:
-    void SetUp() override { dir_ = temp_dir("crash"); }
-    void TearDown() override
-    {
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
-    }
-    std::string dir_;
+    engtest::TempFolder folder_{"crash"};
+    const std::string dir_ = folder_.path;
 };
 
 TEST_F(CrashReport, SegfaultIsReportedWithFramesAndDiesBySignal)

@@ -12,6 +12,7 @@
 
 #include "eng/files.h"
 #include "eng/log.h"
+#include "eng/tests/temp_folder.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ std::string read_all(const std::string& path) { return eng::fs::read_text(path).
 class FatalErrorBox : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/tln-platform-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
+        ASSERT_FALSE(dir.empty());
         saved_path = get_env("PATH");
         saved_display = get_env("DISPLAY");
         saved_wayland = get_env("WAYLAND_DISPLAY");
@@ -54,13 +53,6 @@ protected:
         restore_env("PATH", saved_path);
         restore_env("DISPLAY", saved_display);
         restore_env("WAYLAND_DISPLAY", saved_wayland);
-        for (const char* name : {"zenity", "kdialog", "xmessage"}) {
-            unlink((dir + "/" + name).c_str());
-            unlink((dir + "/" + name + ".args").c_str());
-        }
-        unlink((dir + "/order").c_str());
-        unlink((dir + "/pwned").c_str());
-        rmdir(dir.c_str());
     }
 
     void fake_tool(const std::string& name, int exit_status) {
@@ -95,7 +87,8 @@ protected:
         return testing::internal::GetCapturedStderr();
     }
 
-    std::string dir;
+    engtest::TempFolder folder{"platform"};
+    const std::string dir = folder.path;
     std::optional<std::string> saved_path, saved_display, saved_wayland;
     std::vector<std::string> log_lines;
 };
