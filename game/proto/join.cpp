@@ -41,6 +41,7 @@
 #include <algorithm>
 
 #include "game/proto/tagged_decode.h"
+#include "game/rules/ranks.h"
 
 namespace tln::proto {
 
@@ -137,7 +138,6 @@ bool decode_server_info(std::span<const uint8_t> message, ServerInfo& out) {
 }
 
 uint8_t server_info_max_rank(int highest_rank_setting) {
-    constexpr int top_rank = 74;
     if (highest_rank_setting >= top_rank) return 255;
     return uint8_t(std::clamp(highest_rank_setting, 0, 255));
 }

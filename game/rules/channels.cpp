@@ -9,8 +9,6 @@
 namespace tln {
 namespace {
 
-constexpr int last_rank = 74;
-
 std::string clean_map_name(std::string_view text) {
     return eng::to_lower(eng::clean_text(text, map_name_max));
 }
@@ -29,7 +27,7 @@ ChannelConfig ChannelConfig::make(int id, int kind, int below, int above, float 
     c.kind = static_cast<uint8_t>(kind);
     c.name = eng::format("%s (ch %u)", channel_kind_name(kind), unsigned(c.id));
     c.min_rank = above < 0 ? 0 : above + 1;
-    c.max_rank = below < 0 ? last_rank : below - 1;
+    c.max_rank = below < 0 ? top_rank : below - 1;
     c.min_kd = min_kd;
     return c;
 }
@@ -38,7 +36,7 @@ bool ChannelConfig::admits(int rank, std::string* reason, float kd) const {
     if (max_rank < rank) {
         if (reason)
             *reason = eng::format("%s is for soldiers below %s.", name.c_str(),
-                                  rank_name(std::clamp(max_rank + 1, 0, last_rank)));
+                                  rank_name(std::clamp(max_rank + 1, 0, top_rank)));
         return false;
     }
     if (rank < min_rank) {
@@ -56,11 +54,11 @@ bool ChannelConfig::admits(int rank, std::string* reason, float kd) const {
 
 std::string ChannelConfig::limit_text() const {
     const bool lower = min_rank >= 1;
-    const bool upper = max_rank < last_rank;
+    const bool upper = max_rank < top_rank;
     if (!lower && upper) return eng::format("Below %s", rank_short_name(max_rank + 1));
-    if (lower && !upper) return eng::format("Above %s", rank_short_name(std::min(min_rank - 1, last_rank)));
+    if (lower && !upper) return eng::format("Above %s", rank_short_name(std::min(min_rank - 1, top_rank)));
     if (lower && upper)
-        return eng::format("%s to %s", rank_short_name(std::min(min_rank, last_rank)),
+        return eng::format("%s to %s", rank_short_name(std::min(min_rank, top_rank)),
                            rank_short_name(std::max(max_rank, 0)));
     if (min_kd > 0) return eng::format("K/D over %.1f", double(min_kd));
     return "Free";
@@ -75,8 +73,8 @@ bool ChannelConfig::validate(int max_capacity, std::string* error) {
     name = eng::clean_text(name, channel_name_max);
     if (name.empty()) return fail("A channel needs a name.");
     if (kind > 7) kind = 5;
-    min_rank = std::clamp(min_rank, 0, last_rank);
-    max_rank = std::clamp(max_rank, 0, last_rank);
+    min_rank = std::clamp(min_rank, 0, top_rank);
+    max_rank = std::clamp(max_rank, 0, top_rank);
     if (max_rank < min_rank) return fail("The lowest rank allowed is above the highest.");
     if (!std::isfinite(min_kd)) min_kd = 0;
     min_kd = std::clamp(min_kd, 0.0f, 10.0f);

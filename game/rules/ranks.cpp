@@ -5,9 +5,7 @@
 namespace tln {
 namespace {
 
-constexpr int max_rank = 74;
-
-constexpr RankInfo rank_table[max_rank + 1] = {
+constexpr RankInfo rank_table[top_rank + 1] = {
     {"Private", "PVT", 3499},
     {"Private 2nd Class", "PV2", 4055},
     {"Private 1st Class", "PFC", 4666},
@@ -87,9 +85,9 @@ constexpr RankInfo rank_table[max_rank + 1] = {
 
 } // namespace
 
-int rank_count() { return max_rank + 1; }
+int rank_count() { return top_rank + 1; }
 
-const RankInfo& rank_info(int rank) { return rank_table[std::clamp(rank, 0, max_rank)]; }
+const RankInfo& rank_info(int rank) { return rank_table[std::clamp(rank, 0, top_rank)]; }
 
 const char* rank_name(int rank) { return rank_info(rank).name; }
 
@@ -97,13 +95,13 @@ const char* rank_short_name(int rank) { return rank_info(rank).short_name; }
 
 uint32_t rank_xp(int rank) {
     if (rank < 1) return 0;
-    return rank_table[std::min(rank, max_rank + 1) - 1].last_xp + 1;
+    return rank_table[std::min(rank, top_rank + 1) - 1].last_xp + 1;
 }
 
 int rank_for_xp(uint32_t xp) {
-    for (int r = 0; r <= max_rank; ++r)
+    for (int r = 0; r <= top_rank; ++r)
         if (rank_table[r].last_xp >= xp) return r;
-    return max_rank;
+    return top_rank;
 }
 
 float rank_progress(uint32_t xp) {

@@ -14,8 +14,12 @@ struct RankInfo {
     uint32_t last_xp;  // the last XP that still belongs to the rank
 };
 
+// The highest rank; as a channel's or server's upper limit it means none.
+inline constexpr int top_rank = 74;
+
 int rank_count();
-// Rows 0..74; rank_name and rank_short_name keep the rank within that range.
+// Rows 0..top_rank; rank_name and rank_short_name keep the rank within that
+// range.
 const RankInfo& rank_info(int rank);
 const char* rank_name(int rank);
 const char* rank_short_name(int rank);
