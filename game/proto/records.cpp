@@ -39,6 +39,8 @@
 
 #include <algorithm>
 
+#include "game/rules/modes.h"
+
 namespace tln::proto {
 
 // [SECTION] Room settings

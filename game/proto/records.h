@@ -24,7 +24,6 @@ namespace tln::proto {
 inline constexpr size_t code_name_max = 16;
 inline constexpr size_t seat_worn_max = 32;
 inline constexpr size_t room_seats_max = 24;
-inline constexpr unsigned mode_count = 12;
 inline constexpr uint32_t first_bot_seat_id = 0x80000001u;
 
 // [SECTION] Room settings
