@@ -13,6 +13,11 @@ std::string clean_map_name(std::string_view text) {
     return eng::to_lower(eng::clean_text(text, map_name_max));
 }
 
+// The name a made or default channel starts with.
+std::string channel_title(int kind, uint8_t id) {
+    return eng::format("%s (ch %u)", channel_kind_name(kind), unsigned(id));
+}
+
 } // namespace
 
 const char* channel_kind_name(int kind) {
@@ -25,7 +30,7 @@ ChannelConfig ChannelConfig::make(int id, int kind, int below, int above, float 
     ChannelConfig c;
     c.id = static_cast<uint8_t>(id);
     c.kind = static_cast<uint8_t>(kind);
-    c.name = eng::format("%s (ch %u)", channel_kind_name(kind), unsigned(c.id));
+    c.name = channel_title(kind, c.id);
     c.min_rank = above < 0 ? 0 : above + 1;
     c.max_rank = below < 0 ? top_rank : below - 1;
     c.min_kd = min_kd;
@@ -111,7 +116,7 @@ std::vector<ChannelConfig> default_channels() {
         ChannelConfig c;
         c.id = static_cast<uint8_t>(i + 1);
         c.kind = static_cast<uint8_t>(rows[i].kind);
-        c.name = eng::format("%s (ch %u)", channel_kind_name(c.kind), unsigned(c.id));
+        c.name = channel_title(c.kind, c.id);
         c.min_rank = rows[i].min_rank;
         c.max_rank = rows[i].max_rank;
         c.min_kd = rows[i].min_kd;
