@@ -17,13 +17,9 @@ Client::~Client() {
     if (net_taken) net_release();
 }
 
-void Client::send_disconnect(const std::string& reason) {
-    Bytes d = disconnect_datagram(connection->token, reason);
-    for (int i = 0; i < 3; ++i) socket.send_to(server, d.data(), d.size());
-}
-
 bool Client::connect(const Address& server_, uint32_t version_, double now) {
-    if (state == connected && connection) send_disconnect("reconnecting");
+    if (state == connected && connection)
+        send_disconnect(socket, server, connection->token, "reconnecting");
     connection.reset();
     waiting.clear();
     if (!open_socket()) return false;
@@ -122,7 +118,7 @@ void Client::flush(double now) {
 }
 
 void Client::disconnect(const std::string& reason) {
-    if (state == connected && connection) send_disconnect(reason);
+    if (state == connected && connection) send_disconnect(socket, server, connection->token, reason);
     connection.reset();
     socket.close();
     waiting.clear();

@@ -55,8 +55,6 @@ struct Client {
     bool send_raw(const Bytes& bytes);
 
 private:
-    void send_disconnect(const std::string& reason);
-
     uint8_t receive_buffer_[2048];
     std::vector<Bytes> packets_;  // one flush's packets, reused
 };

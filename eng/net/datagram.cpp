@@ -47,6 +47,11 @@ Bytes disconnect_datagram(uint32_t token, std::string_view reason) {
     return b;
 }
 
+void send_disconnect(UdpSocket& socket, const Address& to, uint32_t token, std::string_view reason) {
+    Bytes d = disconnect_datagram(token, reason);
+    for (int i = 0; i < 3; ++i) socket.send_to(to, d.data(), d.size());
+}
+
 std::optional<uint32_t> read_u32_at(std::span<const uint8_t> d, size_t offset) {
     if (d.size() < offset + 4) return std::nullopt;
     Reader r{d.data(), d.size(), offset};

@@ -26,6 +26,8 @@
 #include <string_view>
 
 #include "eng/message.h"
+#include "eng/net/address.h"
+#include "eng/net/socket.h"
 
 namespace eng::net {
 
@@ -47,6 +49,9 @@ Bytes connect_datagram(uint32_t nonce, uint32_t version);
 Bytes accept_datagram(uint32_t nonce, uint32_t token);
 Bytes reject_datagram(uint32_t nonce, std::string_view reason);
 Bytes disconnect_datagram(uint32_t token, std::string_view reason);
+// Three copies, since nothing resends a disconnect: one lost datagram must
+// not leave the other end waiting for its time-out.
+void send_disconnect(UdpSocket& socket, const Address& to, uint32_t token, std::string_view reason);
 
 // The u32 at offset 5 (nonce or token) when the datagram holds it.
 std::optional<uint32_t> read_u32_at(std::span<const uint8_t> d, size_t offset);

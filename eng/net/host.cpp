@@ -39,10 +39,8 @@ bool Host::start(uint16_t port, uint32_t max_peers_, uint32_t version_, uint32_t
 
 void Host::stop() {
     if (!running) return;
-    for (auto& [id, peer] : peers) {
-        Bytes d = disconnect_datagram(peer.connection->token, "server shutting down");
-        for (int i = 0; i < 3; ++i) socket.send_to(peer.address, d.data(), d.size());
-    }
+    for (auto& [id, peer] : peers)
+        send_disconnect(socket, peer.address, peer.connection->token, "server shutting down");
     peers.clear();
     peer_by_address.clear();
     address_stats.clear();
@@ -278,10 +276,7 @@ void Host::remove_peer(uint32_t peer, const std::string& reason, bool notify) {
     auto it = peers.find(peer);
     if (it == peers.end()) return;
     Peer& p = it->second;
-    if (notify) {
-        Bytes d = disconnect_datagram(p.connection->token, reason);
-        for (int i = 0; i < 3; ++i) socket.send_to(p.address, d.data(), d.size());
-    }
+    if (notify) send_disconnect(socket, p.address, p.connection->token, reason);
     auto stats = address_stats.find(p.address.ip);
     if (stats != address_stats.end() && stats->second.connections > 0) --stats->second.connections;
     peer_by_address.erase(p.address);
