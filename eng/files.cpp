@@ -285,12 +285,8 @@ std::vector<std::string> list_mounted(std::string_view prefix, std::string_view 
     {
         std::lock_guard<std::mutex> lock(g_mount_mutex);
         for (const Mount& m : mounts()) {
-            for (const auto& kv : m.index) {
-                const std::string& k = kv.first;
-                if (k.size() >= p.size() && k.compare(0, p.size(), p) == 0 && k.size() >= s.size() &&
-                    k.compare(k.size() - s.size(), s.size(), s) == 0)
-                    keys.push_back(k);
-            }
+            for (const auto& [key, path] : m.index)
+                if (key.starts_with(p) && key.ends_with(s)) keys.push_back(key);
         }
     }
     std::sort(keys.begin(), keys.end());
