@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/pack/registry.h"
+#include "game/tests/registry_fixture.h"
 
 namespace tln::pack {
 namespace {
 
-class PackMaps : public ::testing::Test {
+class PackMaps : public RegistryTest {
 protected:
-    void TearDown() override { registry() = Registry{}; }
-
     static void add(const char* id, const char* title, bool night) {
         PackMap m;
         m.id = id;

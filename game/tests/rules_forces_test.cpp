@@ -5,6 +5,7 @@
 #include "game/pack/registry.h"
 #include "game/rules/forces.h"
 #include "game/rules/weapons.h"
+#include "game/tests/registry_fixture.h"
 
 namespace tln {
 namespace {
@@ -60,10 +61,7 @@ TEST(ForceCatalogue, TwelveForcesInIdOrder) {
     }
 }
 
-class ForceLookups : public ::testing::Test {
-protected:
-    void TearDown() override { pack::registry() = pack::Registry{}; }
-};
+class ForceLookups : public pack::RegistryTest {};
 
 TEST_F(ForceLookups, ByIdLooksAtTheLowByteAndAsksTheRegistryForPackIds) {
     EXPECT_EQ(force_by_id(12), nullptr);

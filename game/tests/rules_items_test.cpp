@@ -1,6 +1,7 @@
 #include "game/rules/items.h"
 
 #include "game/pack/registry.h"
+#include "game/tests/registry_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -156,8 +157,7 @@ TEST(ItemLookup, ZeroAndUnknownIdsAreNullAndPackIdsAskTheRegistry) {
     EXPECT_EQ(first->force, 5);
 }
 
-// Leaves the process-wide registry as it found it.
-struct PackItemsFixture : ::testing::Test {
+struct PackItemsFixture : pack::RegistryTest {
     void SetUp() override {
         auto& items = pack::registry().items;
         for (uint16_t id : {uint16_t(0), uint16_t(0xBFFF), uint16_t(0xC001), uint16_t(0xC001)}) {
@@ -169,7 +169,6 @@ struct PackItemsFixture : ::testing::Test {
         // The record's texts point into its own strings once they stop moving.
         for (pack::PackItem& p : items) p.info.name = p.name.c_str();
     }
-    void TearDown() override { pack::registry().items.clear(); }
 };
 
 TEST_F(PackItemsFixture, OnlyIdsFromC000AskTheRegistry) {

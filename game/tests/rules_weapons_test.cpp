@@ -6,6 +6,7 @@
 
 #include "game/pack/registry.h"
 #include "game/rules/weapons.h"
+#include "game/tests/registry_fixture.h"
 
 namespace tln {
 namespace {
@@ -259,10 +260,7 @@ TEST(WeaponCodeMatches, MatchesExactOrUnderscoreSuffix) {
     EXPECT_FALSE(weapon_code_matches("_ak7", "ak74"));
 }
 
-class PackRegistry : public ::testing::Test {
-protected:
-    void TearDown() override { pack::registry() = pack::Registry{}; }
-};
+class PackRegistry : public pack::RegistryTest {};
 
 TEST_F(PackRegistry, WeaponByIdHandsPackIdsToTheRegistry) {
     EXPECT_EQ(weapon_by_id(0x8005), nullptr);
