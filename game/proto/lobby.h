@@ -208,6 +208,8 @@ struct RoomState {
     RoomSettings settings;
     uint8_t playing = 0;
     std::vector<SeatInfo> seats;
+
+    bool operator==(const RoomState&) const = default;
 };
 
 void write_room_state(Bytes& out, const RoomState& state);

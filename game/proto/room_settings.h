@@ -36,6 +36,7 @@ struct RoomSettings {
     // False only when the map name is empty after cleaning; the caller then
     // refuses the settings.
     bool normalise();
+    bool operator==(const RoomSettings&) const = default;
 };
 
 constexpr size_t room_name_max = 32;

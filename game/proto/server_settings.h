@@ -107,6 +107,8 @@ bool decode_games_edit(std::span<const uint8_t> message, GamesConfig& out);
 struct GamesState {
     GamesConfig config;
     uint8_t may_edit = 0;
+
+    bool operator==(const GamesState&) const = default;
 };
 
 Bytes encode_games_state(const GamesConfig& config, bool may_edit);

@@ -44,6 +44,7 @@ struct GamesConfig {
 
     bool map_enabled(std::string_view name) const;
     void normalise();
+    bool operator==(const GamesConfig&) const = default;
 };
 
 constexpr size_t channel_name_max = 32;

@@ -24,15 +24,6 @@ using Span = std::span<const uint8_t>;
 
 std::string fill(char c, size_t n) { return std::string(n, c); }
 
-bool same_settings(const RoomSettings& a, const RoomSettings& b) {
-    return a.name == b.name && a.password == b.password && a.mode == b.mode && a.map == b.map &&
-           a.max_players == b.max_players && a.goal == b.goal && a.time_limit == b.time_limit &&
-           a.third_person == b.third_person && a.observers == b.observers &&
-           a.join_in_progress == b.join_in_progress && a.balance_teams == b.balance_teams && a.night == b.night &&
-           a.bots == b.bots && a.bot_level == b.bot_level && a.no_sniper == b.no_sniper &&
-           a.clan_match == b.clan_match && a.clan_names[0] == b.clan_names[0] && a.clan_names[1] == b.clan_names[1];
-}
-
 // [SECTION] Filled records
 // Every string is filled to its maximum with a letter of its own, so a test
 // can find it in the bytes and make it one byte too long.
@@ -270,15 +261,15 @@ struct MessageCase {
     bool body_ignored = false;
 };
 
-template <class T, class Decode, class Equal = std::equal_to<T>>
+template <class T, class Decode>
 MessageCase make_case(const char* name, const T& record, Bytes bytes, Decode decode,
-                      std::vector<StringField> strings, Equal equal = {}) {
+                      std::vector<StringField> strings) {
     MessageCase c;
     c.name = name;
     c.bytes = std::move(bytes);
-    c.round_trip = [record, decode, equal](Span m) {
+    c.round_trip = [record, decode](Span m) {
         T got{};
-        return decode(m, got) && equal(got, record);
+        return decode(m, got) && got == record;
     };
     c.decodes = [decode](Span m) {
         T got{};
@@ -330,9 +321,9 @@ std::vector<MessageCase> all_messages() {
     const RoomSettings settings = filled_settings('a', 'b', 'c', 'd', 'e');
     const std::vector<StringField> settings_strings = {{'a', 32}, {'b', 16}, {'c', 32}, {'d', 24}, {'e', 24}};
     cases.push_back(make_case("CreateRoom", settings, encode_create_room(settings), decode_create_room,
-                              settings_strings, same_settings));
+                              settings_strings));
     cases.push_back(make_case("ChangeRoom", settings, encode_change_room(settings), decode_change_room,
-                              settings_strings, same_settings));
+                              settings_strings));
     const JoinRoom join_room{0xFEDC, fill('p', 16), 1};
     cases.push_back(make_case("JoinRoom", join_room, encode_join_room(join_room), decode_join_room, {{'p', 16}}));
     const SetLoadout set_loadout{0x80, filled_loadout()};
@@ -369,11 +360,7 @@ std::vector<MessageCase> all_messages() {
                               {{'s', 16}, {'x', 160}, {'t', 16}, {'c', 24}}));
     const RoomState room = filled_room_state();
     cases.push_back(make_case("RoomState", room, encode_room_state(room), decode_room_state,
-                              {{'A', 32}, {'B', 16}, {'C', 32}, {'D', 24}, {'E', 24}, {'F', 16}, {'G', 24}},
-                              [](const RoomState& a, const RoomState& b) {
-                                  return a.room == b.room && same_settings(a.settings, b.settings) &&
-                                         a.playing == b.playing && a.seats == b.seats;
-                              }));
+                              {{'A', 32}, {'B', 16}, {'C', 32}, {'D', 24}, {'E', 24}, {'F', 16}, {'G', 24}}));
     const std::string left = fill('r', 120);
     cases.push_back(make_case("RoomLeft", left, encode_room_left(left), decode_room_left, {{'r', 120}}));
     const RoomInvited invited{0x1111, fill('i', 16), fill('t', 32), 6, fill('m', 32), 5, 8, 12, fill('c', 48), 1};
@@ -396,18 +383,11 @@ std::vector<MessageCase> all_messages() {
     cases.push_back(make_case("MotdEdit", motd, encode_motd_edit(motd), decode_motd_edit, {{'m', 512}}));
     GamesConfig games = filled_games(256);
     games.maps_off[7] = fill('q', 32);
-    auto same_games = [](const GamesConfig& a, const GamesConfig& b) {
-        return a.modes_off == b.modes_off && a.maps_off == b.maps_off;
-    };
-    cases.push_back(make_case("GamesEdit", games, encode_games_edit(games), decode_games_edit, {{'q', 32}},
-                              same_games));
+    cases.push_back(make_case("GamesEdit", games, encode_games_edit(games), decode_games_edit, {{'q', 32}}));
     GamesState state;
     state.config = games;
     state.may_edit = 1;
-    cases.push_back(make_case("GamesState", state, encode_games_state(games, true), decode_games_state, {{'q', 32}},
-                              [same_games](const GamesState& a, const GamesState& b) {
-                                  return same_games(a.config, b.config) && a.may_edit == b.may_edit;
-                              }));
+    cases.push_back(make_case("GamesState", state, encode_games_state(games, true), decode_games_state, {{'q', 32}}));
     return cases;
 }
 
