@@ -1,5 +1,7 @@
 #include "game/rules/radio.h"
 
+#include <iterator>
+
 namespace tln {
 namespace {
 
@@ -44,23 +46,24 @@ struct RadioGroup {
 };
 
 const RadioGroup kGroups[] = {
-    {"Command", kCommand, 7},
-    {"General", kGeneral, 6},
-    {"Reply", kReply, 6},
-    {"Auto", kAuto, 1},
+    {"Command", kCommand, int(std::size(kCommand))},
+    {"General", kGeneral, int(std::size(kGeneral))},
+    {"Reply", kReply, int(std::size(kReply))},
+    {"Auto", kAuto, int(std::size(kAuto))},
 };
+constexpr int kGroupCount = int(std::size(kGroups));
 
 const RadioLine* radio_line(int group, int index) {
-    if (group < 0 || group > 3) return nullptr;
+    if (group < 0 || group >= kGroupCount) return nullptr;
     const RadioGroup& g = kGroups[group];
     return index >= 0 && index < g.size ? &g.lines[index] : nullptr;
 }
 
 } // namespace
 
-const char* radio_group_name(int group) { return group >= 0 && group <= 3 ? kGroups[group].name : ""; }
+const char* radio_group_name(int group) { return group >= 0 && group < kGroupCount ? kGroups[group].name : ""; }
 
-int radio_group_size(int group) { return group >= 0 && group <= 3 ? kGroups[group].size : 0; }
+int radio_group_size(int group) { return group >= 0 && group < kGroupCount ? kGroups[group].size : 0; }
 
 const char* radio_message_text(int group, int index) {
     const RadioLine* line = radio_line(group, index);
