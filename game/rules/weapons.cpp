@@ -7,8 +7,6 @@
 #include "game/rules/weapons.h"
 
 #include <algorithm>
-#include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "eng/text.h"
