@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include "eng/crypto.h"
+
 namespace tln {
 
 void EmblemLayer::normalise() {
@@ -37,53 +39,13 @@ void ClanMark::normalise() {
     for (EmblemLayer& layer : layers) layer.normalise();
 }
 
-namespace {
-
-const char kHexDigits[] = "0123456789abcdef";
-
-void put_hex_byte(std::string& out, uint8_t value) {
-    out += kHexDigits[value >> 4];
-    out += kHexDigits[value & 15];
-}
-
-int hex_value(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
-}
-
-// The 12 bytes of one layer from 24 digits; false at the first non-digit.
-bool read_layer_bytes(std::string_view digits, uint8_t (&bytes)[12]) {
-    for (int i = 0; i < 12; ++i) {
-        const int hi = hex_value(digits[size_t(2 * i)]);
-        const int lo = hex_value(digits[size_t(2 * i + 1)]);
-        if (hi < 0 || lo < 0) return false;
-        bytes[i] = uint8_t(hi << 4 | lo);
-    }
-    return true;
-}
-
-} // namespace
-
 std::string ClanMark::layers_to_hex() const {
-    std::string out;
-    out.reserve(layers.size() * 24);
-    for (const EmblemLayer& l : layers) {
-        put_hex_byte(out, l.shape);
-        put_hex_byte(out, l.across);
-        put_hex_byte(out, l.down);
-        put_hex_byte(out, l.width);
-        put_hex_byte(out, l.height);
-        put_hex_byte(out, uint8_t(l.turn >> 8));
-        put_hex_byte(out, uint8_t(l.turn & 0xFF));
-        put_hex_byte(out, l.red);
-        put_hex_byte(out, l.green);
-        put_hex_byte(out, l.blue);
-        put_hex_byte(out, l.opacity);
-        put_hex_byte(out, l.flags);
-    }
-    return out;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(layers.size() * 12);
+    for (const EmblemLayer& l : layers)
+        bytes.insert(bytes.end(), {l.shape, l.across, l.down, l.width, l.height, uint8_t(l.turn >> 8),
+                                   uint8_t(l.turn & 0xFF), l.red, l.green, l.blue, l.opacity, l.flags});
+    return eng::crypto::to_hex(bytes.data(), bytes.size());
 }
 
 void ClanMark::layers_from_hex(std::string_view text) {
@@ -91,7 +53,7 @@ void ClanMark::layers_from_hex(std::string_view text) {
     size_t at = 0;
     while (text.size() - at >= 24 && layers.size() < clan_mark_max_layers) {
         uint8_t b[12];
-        if (!read_layer_bytes(text.substr(at, 24), b)) break;
+        if (!eng::crypto::from_hex(text.data() + at, 24, b, sizeof b)) break;
         EmblemLayer l;
         l.shape = b[0];
         l.across = b[1];
