@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "data/status.h"
+#include "eng/read_status.h"
 #include "eng/image.h"
 
 namespace eng {
