@@ -1,5 +1,6 @@
-// The map-name table reader on arbitrary bytes: no crash, and every row it
-// gives has its three known columns.
+// The map-name table reader on arbitrary bytes: no crash, and no more rows
+// and skipped lines than the text has lines.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -10,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     size_t skipped = 0;
-    for (const cv1::data::MapNameRow& row : cv1::data::parse_map_names(text, &skipped))
-        if (row.id.empty() && row.map_name.empty() && row.title.empty()) abort();
+    auto rows = cv1::data::parse_map_names(text, &skipped);
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    if (rows.size() + skipped > lines) abort();
     return 0;
 }
