@@ -143,6 +143,8 @@ void read_name(const Section& s, std::string_view key, int& field, int count, Na
 class NumberScan {
 public:
     explicit NumberScan(std::string_view text) : text_(text), at_(text_.c_str()) {}
+    NumberScan(const NumberScan&) = delete;
+    NumberScan& operator=(const NumberScan&) = delete;
 
     bool next_int(int& out)
     {
@@ -174,7 +176,9 @@ public:
 private:
     static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-    std::string text_; // a terminated copy: the value may hold a NUL of its own
+    // strtof needs terminated text; a NUL inside the value ends the scan
+    // there, as it would end a C scan.
+    std::string text_;
     const char* at_;
 };
 
