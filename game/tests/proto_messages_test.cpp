@@ -7,6 +7,7 @@
 #include "game/proto/lobby.h"
 #include "game/proto/records.h"
 #include "game/proto/server_settings.h"
+#include "message_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,7 @@
 namespace tln::proto {
 namespace {
 
-using Span = std::span<const uint8_t>;
-
-std::string fill(char c, size_t n) { return std::string(n, c); }
+using namespace test_cases;
 
 // [SECTION] Filled records
 // Every string is filled to its maximum with a letter of its own, so a test
@@ -247,38 +246,6 @@ RoomState filled_room_state() {
 
 // [SECTION] The table
 
-struct StringField {
-    char letter;
-    size_t max;
-};
-
-struct MessageCase {
-    const char* name;
-    Bytes bytes;                      // the filled record, encoded
-    std::function<bool(Span)> round_trip; // decodes into a fresh record and compares
-    std::function<bool(Span)> decodes;
-    std::vector<StringField> strings;
-    bool body_ignored = false;
-};
-
-template <class T, class Decode>
-MessageCase make_case(const char* name, const T& record, Bytes bytes, Decode decode,
-                      std::vector<StringField> strings) {
-    MessageCase c;
-    c.name = name;
-    c.bytes = std::move(bytes);
-    c.round_trip = [record, decode](Span m) {
-        T got{};
-        return decode(m, got) && got == record;
-    };
-    c.decodes = [decode](Span m) {
-        T got{};
-        return decode(m, got);
-    };
-    c.strings = std::move(strings);
-    return c;
-}
-
 auto byte_request(Msg id) {
     return [id](Span m, uint8_t& v) { return decode_byte_request(m, id, v); };
 }
@@ -391,54 +358,13 @@ std::vector<MessageCase> all_messages() {
     return cases;
 }
 
-// The bytes with the string of letter `c` and length `max` one byte longer.
-Bytes grow_string(const Bytes& bytes, char c, size_t max) {
-    Bytes prefix;
-    eng::net::put_varint(prefix, max);
-    prefix.insert(prefix.end(), max, uint8_t(c));
-    auto at = std::search(bytes.begin(), bytes.end(), prefix.begin(), prefix.end());
-    if (at == bytes.end()) return {};
-    Bytes out(bytes.begin(), at);
-    eng::net::put_varint(out, max + 1);
-    out.insert(out.end(), max + 1, uint8_t(c));
-    out.insert(out.end(), at + long(prefix.size()), bytes.end());
-    return out;
-}
-
 // [SECTION] Generic rules over every message
 
-TEST(ProtoMessages, EveryFilledRecordSurvivesEncodeAndDecode) {
-    for (const MessageCase& c : all_messages()) EXPECT_TRUE(c.round_trip(c.bytes)) << c.name;
-}
+TEST(ProtoMessages, EveryFilledRecordSurvivesEncodeAndDecode) { expect_round_trips(all_messages()); }
 
-TEST(ProtoMessages, EveryMessageRefusesItsMalformedForms) {
-    for (const MessageCase& c : all_messages()) {
-        SCOPED_TRACE(c.name);
-        ASSERT_GE(c.bytes.size(), 2u);
-        EXPECT_FALSE(c.decodes(Span{})) << "empty";
-        Bytes cut(c.bytes.begin(), c.bytes.end() - 1);
-        EXPECT_FALSE(c.decodes(cut)) << "one byte short";
-        Bytes body_only(c.bytes.begin(), c.bytes.begin() + 1);
-        EXPECT_FALSE(c.decodes(body_only)) << "id alone";
-        Bytes extra = c.bytes;
-        extra.push_back(0);
-        EXPECT_FALSE(c.decodes(extra)) << "one byte too many";
-        Bytes other = c.bytes;
-        other[0] = uint8_t(other[0] + 1);
-        EXPECT_FALSE(c.decodes(other)) << "another id";
-    }
-}
+TEST(ProtoMessages, EveryMessageRefusesItsMalformedForms) { expect_malformed_refused(all_messages()); }
 
-TEST(ProtoMessages, EveryStringOneByteOverItsMaximumIsRefused) {
-    for (const MessageCase& c : all_messages()) {
-        for (const StringField& s : c.strings) {
-            SCOPED_TRACE(std::string(c.name) + " string '" + s.letter + "'");
-            const Bytes grown = grow_string(c.bytes, s.letter, s.max);
-            ASSERT_FALSE(grown.empty()) << "string not found at its maximum";
-            EXPECT_FALSE(c.decodes(grown));
-        }
-    }
-}
+TEST(ProtoMessages, EveryStringOneByteOverItsMaximumIsRefused) { expect_long_strings_refused(all_messages()); }
 
 TEST(ProtoMessages, WritersCutStringsToTheirMaximum) {
     Chat chat{0, fill('t', 40), fill('x', 500)};
