@@ -1,5 +1,5 @@
-// The joining, lobby, room, chat and server-settings decoders over outside
-// bytes: the input is one whole message (its id byte, then a body), handed
+// The joining, lobby, room, chat, server-settings and match decoders over
+// outside bytes: the input is one whole message (its id byte, then a body), handed
 // to the decoder of that id. A message that decodes must encode again to
 // bytes that decode to the same record.
 #include <cstddef>
@@ -9,6 +9,8 @@
 
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
+#include "game/proto/match.h"
+#include "game/proto/match_world.h"
 #include "game/proto/server_settings.h"
 
 namespace {
@@ -89,6 +91,41 @@ void run(Span m) {
     case Msg::GamesState:
         return check<GamesState>(m, decode_games_state,
                                  [](const GamesState& s) { return encode_games_state(s.config, s.may_edit != 0); });
+
+    case Msg::LoadDone:
+    case Msg::LeaveMatch:
+    case Msg::MatchBegin:
+        if (!decode_empty(m, id)) std::abort();
+        return;
+    case Msg::CastVote:
+    case Msg::PickClass:
+    case Msg::UseHorrorItem:
+        return check<uint8_t>(
+            m, [id](Span s, uint8_t& v) { return decode_byte_request(s, id, v); },
+            [id](uint8_t v) { return encode_byte_request(id, v); });
+    case Msg::Input: return check<Input>(m, decode_input, encode_input);
+    case Msg::Shoot: return check<Shoot>(m, decode_shoot, encode_shoot);
+    case Msg::Throw: return check<Throw>(m, decode_throw, encode_throw);
+    case Msg::Spray: return check<Spray>(m, decode_spray, encode_spray);
+    case Msg::CannonUse: return check<CannonUse>(m, decode_cannon_use, encode_cannon_use);
+    case Msg::DropWeapon: return check<DropWeapon>(m, decode_drop_weapon, encode_drop_weapon);
+    case Msg::PickUpWeapon: return check<PickUpWeapon>(m, decode_pick_up_weapon, encode_pick_up_weapon);
+    case Msg::Radio: return check<Radio>(m, decode_radio, encode_radio);
+    case Msg::CallVote: return check<uint32_t>(m, decode_call_vote, encode_call_vote);
+    case Msg::UseSkill: return check<UseSkill>(m, decode_use_skill, encode_use_skill);
+
+    case Msg::MatchLoad: return check<MatchSetup>(m, read_match_setup, encode_match_load);
+    case Msg::Snapshot: return check<Snapshot>(m, decode_snapshot, encode_snapshot);
+    case Msg::Spawn: return check<Spawn>(m, decode_spawn, encode_spawn);
+    case Msg::Damage: return check<Damage>(m, decode_damage, encode_damage);
+    case Msg::Kill: return check<Kill>(m, decode_kill, encode_kill);
+    case Msg::ShotFx: return check<ShotFx>(m, decode_shot_fx, encode_shot_fx);
+    case Msg::GrenadeFx: return check<GrenadeFx>(m, decode_grenade_fx, encode_grenade_fx);
+    case Msg::RadioFx: return check<RadioFx>(m, decode_radio_fx, encode_radio_fx);
+    case Msg::SprayFx: return check<SprayFx>(m, decode_spray_fx, encode_spray_fx);
+    case Msg::Rearm: return check<Rearm>(m, decode_rearm, encode_rearm);
+    case Msg::HorrorItemUsed: return check<HorrorItemUsed>(m, decode_horror_item_used, encode_horror_item_used);
+    case Msg::CannonFx: return check<CannonFx>(m, decode_cannon_fx, encode_cannon_fx);
     default: return;
     }
 }
