@@ -73,7 +73,6 @@ void BM_OpenNineLibraries(benchmark::State& state)
         for (int id = 0; id < cv1::data::library_count; ++id)
             benchmark::DoNotOptimize(data.library(id));
     }
-
 }
 BENCHMARK(BM_OpenNineLibraries)->Unit(benchmark::kMillisecond);
 
@@ -102,7 +101,11 @@ void BM_ReadSmallEntries(benchmark::State& state)
     benchmark::DoNotOptimize(bytes);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(entries.size()));
 }
-BENCHMARK(BM_ReadSmallEntries)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_ReadSmallEntries)
+    ->Unit(benchmark::kMillisecond)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime();
 
 // The same through a library handle held by the caller, as loaders do.
 void BM_ReadSmallEntriesFromAHandle(benchmark::State& state)
@@ -140,7 +143,8 @@ void BM_ParseDocuments(benchmark::State& state)
 {
     auto bytes = shared_data().read_named(3, "PageServer.txt");
     std::string text(bytes->begin(), bytes->end());
-    for (auto _ : state) benchmark::DoNotOptimize(cv1::data::TextDocument::parse(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cv1::data::TextDocument::parse(text));
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }

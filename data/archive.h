@@ -45,8 +45,8 @@ struct ArchiveInput {
 std::variant<std::vector<uint8_t>, Status> write_archive(const ArchiveInput* entries, size_t count);
 
 struct ArchiveEntry {
-    std::string name;     // as stored, up to its first 0xCC or 0x00 byte
-    uint64_t offset = 0;  // of the data from the start of the file
+    std::string name;    // as stored, up to its first 0xCC or 0x00 byte
+    uint64_t offset = 0; // of the data from the start of the file
     uint32_t size = 0;
 };
 

@@ -78,8 +78,10 @@ bool load_lobby_atlases(LobbyAtlases& atlases, GameData& data)
         }
     }
     if (dropped > 0)
-        eng::log_message(2, "CV: lobby atlases: %zu sheets or sprites without a name, file, "
-                            "sheet or RECT skipped", dropped);
+        eng::log_message(2,
+                         "CV: lobby atlases: %zu sheets or sprites without a name, file, "
+                         "sheet or RECT skipped",
+                         dropped);
     eng::log_message(1, "CV: lobby atlases: %zu sheets, %zu sprites", atlases.sheets.size(),
                      atlases.sprites.size());
     if (atlases.sheets.empty()) {

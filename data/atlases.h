@@ -26,7 +26,7 @@ inline constexpr std::string_view atlas_suffix = ".atlas.txt";
 
 struct AtlasSheet {
     std::string name;
-    std::string file;  // the picture's name in the lobby library
+    std::string file; // the picture's name in the lobby library
 };
 
 struct AtlasSprite {

@@ -11,7 +11,8 @@ void ClanMarks::load(GameData& data)
     std::lock_guard<std::mutex> lock(mutex_);
     names_.clear();
     files_.clear();
-    for (auto& row : rows_) row.clear();
+    for (auto& row : rows_)
+        row.clear();
 
     const int clan = static_cast<int>(LibraryId::clan);
     std::vector<ListedEntry> listed = data.list(clan, "", ".dfz");
@@ -42,8 +43,8 @@ void ClanMarks::load(GameData& data)
         names_.push_back(key);
         files_.push_back(std::move(*bytes));
     }
-    eng::log_message(1, "CV: clan marks: %zu backgrounds, %zu frames, %zu symbols",
-                     rows_[0].size(), rows_[1].size(), rows_[2].size());
+    eng::log_message(1, "CV: clan marks: %zu backgrounds, %zu frames, %zu symbols", rows_[0].size(),
+                     rows_[1].size(), rows_[2].size());
 }
 
 int ClanMarks::count(int row) const
@@ -65,8 +66,8 @@ std::shared_ptr<const eng::Image> ClanMarks::picture(int mark, int variant) cons
 
     const std::vector<uint8_t>& file = files_[p.file];
     std::vector<uint8_t> bytes;
-    Status status = unpack_zip_entry(file.data(), file.size(), p.entry, bytes,
-                                     clan_mark_max_picture_bytes);
+    Status status =
+        unpack_zip_entry(file.data(), file.size(), p.entry, bytes, clan_mark_max_picture_bytes);
     if (status != Status::ok) {
         eng::log_message(2, "CV: %s: %s: %s", names_[p.file].c_str(), p.entry.name.c_str(),
                          status_text(status));

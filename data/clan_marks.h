@@ -49,7 +49,7 @@ private:
         mutable bool tried = false;
     };
 
-    std::vector<std::string> names_;  // the key of each file, for the log
+    std::vector<std::string> names_; // the key of each file, for the log
     std::vector<std::vector<uint8_t>> files_;
     std::vector<Picture> rows_[clan_mark_rows];
     mutable std::mutex mutex_;

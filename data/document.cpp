@@ -32,7 +32,10 @@ bool parse_decimal(std::string_view text, int& out)
     return true;
 }
 
-int TextNode::id() const { return int_attribute("ID", 0); }
+int TextNode::id() const
+{
+    return int_attribute("ID", 0);
+}
 
 std::string TextNode::attribute(std::string_view key) const
 {
@@ -76,7 +79,8 @@ const TextNode* TextNode::find_by_id(int wanted, std::string_view type_name) con
 void TextNode::collect(std::string_view type_name, std::vector<const TextNode*>& out) const
 {
     if (type == type_name) out.push_back(this);
-    for (const TextNode& child : children) child.collect(type_name, out);
+    for (const TextNode& child : children)
+        child.collect(type_name, out);
 }
 
 // [SECTION] Reading
@@ -109,7 +113,8 @@ struct Lexer {
                 ++line;
                 return Tok::line_end;
             } else if (s.compare(i, 2, "//") == 0) {
-                while (i < s.size() && s[i] != '\n') ++i;
+                while (i < s.size() && s[i] != '\n')
+                    ++i;
             } else if (s.compare(i, 2, "/*") == 0) {
                 size_t close = s.find("*/", i + 2);
                 size_t stop = close == std::string_view::npos ? s.size() : close + 2;

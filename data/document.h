@@ -32,7 +32,7 @@ class GameData;
 
 struct TextNode {
     std::string type;
-    std::vector<std::pair<std::string, std::vector<std::string>>> values;  // by exact key
+    std::vector<std::pair<std::string, std::vector<std::string>>> values; // by exact key
     std::vector<TextNode> children;
 
     // The key's list of values, or null when the key is missing.

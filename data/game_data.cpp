@@ -21,7 +21,8 @@ std::string canonical_or_empty(const std::string& folder)
 
 void GameData::drop_libraries()
 {
-    for (Slot& slot : slots_) slot = Slot{};
+    for (Slot& slot : slots_)
+        slot = Slot{};
     ++generation_;
     built_.notify_all();
 }

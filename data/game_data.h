@@ -40,7 +40,7 @@ public:
     // A second layer between the root and the patch folder; empty: none.
     void set_overlay_folder(const std::string& folder);
 
-    std::string root() const;  // empty while none is set
+    std::string root() const; // empty while none is set
     std::string patch_folder() const;
     std::string overlay_folder() const;
 
@@ -66,14 +66,14 @@ private:
         bool building = false;
     };
 
-    void drop_libraries();  // with the mutex held
+    void drop_libraries(); // with the mutex held
 
     mutable std::mutex mutex_;
     std::condition_variable built_;
     std::string root_;
     std::string overlay_;
     std::string patch_;
-    uint64_t generation_ = 0;  // raised by every change of a folder
+    uint64_t generation_ = 0; // raised by every change of a folder
     Slot slots_[library_count];
 };
 

@@ -127,7 +127,8 @@ void AssetLibrary::add_folder(const std::string& folder, bool from_patch)
 void AssetLibrary::index()
 {
     size_t total = 0;
-    for (const auto& a : archives_) total += a->entries.size();
+    for (const auto& a : archives_)
+        total += a->entries.size();
     keys_.reserve(total);
     for (uint32_t a = 0; a < archives_.size(); ++a) {
         const auto& entries = archives_[a]->entries;
@@ -200,7 +201,8 @@ std::optional<EntryId> AssetLibrary::find_any_extension(std::string_view name) c
 std::optional<EntryId> AssetLibrary::find_in(std::string_view folder, std::string_view name) const
 {
     std::string prefix = eng::fs::normalise_key(folder);
-    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+    while (!prefix.empty() && prefix.back() == '/')
+        prefix.pop_back();
     if (!prefix.empty()) prefix += '/';
     return lookup(prefix, eng::fs::normalise_key(name), true);
 }
@@ -208,7 +210,10 @@ std::optional<EntryId> AssetLibrary::find_in(std::string_view folder, std::strin
 std::vector<ListedEntry> AssetLibrary::list(std::string_view prefix, std::string_view suffix) const
 {
     std::string p = eng::fs::normalise_key(prefix);
-    std::string s = eng::fs::normalise_key(suffix);
+    // A suffix keeps a leading "/", which says where a name must begin.
+    std::string s = eng::to_lower(suffix);
+    for (char& c : s)
+        if (c == '\\') c = '/';
     std::vector<ListedEntry> out;
     auto it = std::lower_bound(keys_.begin(), keys_.end(), std::string_view(p),
                                [](const Key& k, std::string_view v) { return k.key < v; });

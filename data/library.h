@@ -28,8 +28,14 @@ constexpr EntryId make_entry_id(uint32_t archive, uint32_t entry)
 {
     return static_cast<EntryId>(archive) | static_cast<EntryId>(entry) << 32;
 }
-constexpr uint32_t entry_archive(EntryId id) { return static_cast<uint32_t>(id); }
-constexpr uint32_t entry_index(EntryId id) { return static_cast<uint32_t>(id >> 32); }
+constexpr uint32_t entry_archive(EntryId id)
+{
+    return static_cast<uint32_t>(id);
+}
+constexpr uint32_t entry_index(EntryId id)
+{
+    return static_cast<uint32_t>(id >> 32);
+}
 
 struct ListedEntry {
     std::string key;
@@ -60,7 +66,7 @@ public:
     std::optional<EntryId> find_in(std::string_view folder, std::string_view name) const;
 
     std::optional<std::vector<uint8_t>> read(EntryId id) const;
-    std::string entry_name(EntryId id) const;  // empty when out of range
+    std::string entry_name(EntryId id) const; // empty when out of range
     bool from_patch(EntryId id) const;
     // Keys that start with the prefix and end with the suffix, in key order.
     std::vector<ListedEntry> list(std::string_view prefix, std::string_view suffix) const;
@@ -74,18 +80,18 @@ public:
 private:
     struct Entry {
         std::string key;
-        std::string path;  // loose files only
+        std::string path; // loose files only
         uint64_t offset = 0;
         uint64_t size = 0;
     };
     struct Archive {
-        std::string path;  // empty for the loose files of a folder
+        std::string path; // empty for the loose files of a folder
         bool from_patch = false;
         eng::fs::FileHandle file;
         std::vector<Entry> entries;
     };
     struct Key {
-        std::string_view key;  // into the entry's own key
+        std::string_view key; // into the entry's own key
         EntryId id;
     };
 
@@ -96,7 +102,7 @@ private:
     void index();
 
     std::vector<std::unique_ptr<Archive>> archives_;
-    std::vector<Key> keys_;  // sorted, one per key: the last source's entry
+    std::vector<Key> keys_; // sorted, one per key: the last source's entry
     std::unordered_map<std::string_view, std::vector<uint32_t>> by_file_name_;
     std::unordered_map<std::string_view, std::vector<uint32_t>> by_stem_;
 };

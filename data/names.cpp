@@ -8,22 +8,25 @@ namespace cv1::data {
 
 const char* library_name(int id)
 {
-    static const char* const names[library_count] = {"area", "weapon", "force", "lobby", "menu",
-                                                      "effect", "sound", "clan", "scr"};
+    static const char* const names[library_count] = {"area",   "weapon", "force", "lobby", "menu",
+                                                     "effect", "sound",  "clan",  "scr"};
     return id >= 0 && id < library_count ? names[id] : "?";
 }
 
 const char* material_name(int material)
 {
     // "Concret" is the sound table's own spelling.
-    static const char* const names[] = {"Soil", "Metal", "Grass",   "Water", "Rock",
-                                        "Wood", "Snow",  "Mud",     "Concret", "Glass",
+    static const char* const names[] = {"Soil",    "Metal",  "Grass", "Water",   "Rock",
+                                        "Wood",    "Snow",   "Mud",   "Concret", "Glass",
                                         "Default", "Fabric", "Sand"};
     constexpr int count = static_cast<int>(sizeof(names) / sizeof(names[0]));
     return material >= 0 && material < count ? names[material] : "Default";
 }
 
-std::string lower_name(std::string_view name) { return eng::to_lower(name); }
+std::string lower_name(std::string_view name)
+{
+    return eng::to_lower(name);
+}
 
 std::string_view file_name(std::string_view path)
 {

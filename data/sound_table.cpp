@@ -25,8 +25,10 @@ float number_of(const XmlElement& e, std::string_view name, float fallback)
 SoundClip clip_of(const XmlElement& e)
 {
     SoundClip clip;
-    if (const std::string* f = e.attribute("file")) clip.file = *f;
-    else clip.file = e.text;
+    if (const std::string* f = e.attribute("file"))
+        clip.file = *f;
+    else
+        clip.file = e.text;
     clip.near = number_of(e, "near", 0.0f);
     clip.far = number_of(e, "far", 0.0f);
     clip.volume = number_of(e, "volume", 1.0f);
@@ -54,8 +56,10 @@ std::string sound_name_key(std::string_view name)
 {
     std::string out;
     for (char c : name) {
-        if (c >= 'A' && c <= 'Z') out.push_back(static_cast<char>(c - 'A' + 'a'));
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(c);
+        if (c >= 'A' && c <= 'Z')
+            out.push_back(static_cast<char>(c - 'A' + 'a'));
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out.push_back(c);
     }
     return out;
 }
@@ -75,7 +79,9 @@ bool SoundTable::parse(std::string_view text, std::string* error)
     int line = 0;
     auto root = parse_xml(text, &line);
     if (!root) {
-        if (error) *error = eng::format("cvsound.xml: %s at line %d", status_text(Status::parse_error), line);
+        if (error)
+            *error =
+                eng::format("cvsound.xml: %s at line %d", status_text(Status::parse_error), line);
         return false;
     }
 
@@ -104,7 +110,8 @@ bool SoundTable::parse(std::string_view text, std::string* error)
                 }
                 if (!entry.name.empty()) def.entries.push_back(std::move(entry));
             }
-            if (!def.name.empty() && by_name_.emplace(lower_name(def.name), definitions_.size()).second)
+            if (!def.name.empty() &&
+                by_name_.emplace(lower_name(def.name), definitions_.size()).second)
                 definitions_.push_back(std::move(def));
             continue;
         }
@@ -113,10 +120,14 @@ bool SoundTable::parse(std::string_view text, std::string* error)
             if (const std::string* n = e->attribute("name")) row.name = *n;
             if (const std::string* f = e->attribute("file")) row.model_file = lower_name(*f);
             for (const XmlElement& c : e->children) {
-                if (eng::equals_nocase(c.name, "fire")) row.fire = clip_of(c);
-                else if (eng::equals_nocase(c.name, "end")) row.end = clip_of(c);
-                else if (eng::equals_nocase(c.name, "extra")) row.extra = clip_of(c).file;
-                else if (eng::equals_nocase(c.name, "timed")) row.timed.push_back(clip_of(c));
+                if (eng::equals_nocase(c.name, "fire"))
+                    row.fire = clip_of(c);
+                else if (eng::equals_nocase(c.name, "end"))
+                    row.end = clip_of(c);
+                else if (eng::equals_nocase(c.name, "extra"))
+                    row.extra = clip_of(c).file;
+                else if (eng::equals_nocase(c.name, "timed"))
+                    row.timed.push_back(clip_of(c));
             }
             size_t index = weapons_.size();
             if (!row.model_file.empty()) weapon_by_file_.emplace(row.model_file, index);
@@ -124,7 +135,8 @@ bool SoundTable::parse(std::string_view text, std::string* error)
             weapons_.push_back(std::move(row));
             continue;
         }
-        for (auto c = e->children.rbegin(); c != e->children.rend(); ++c) todo.push_back(&*c);
+        for (auto c = e->children.rbegin(); c != e->children.rend(); ++c)
+            todo.push_back(&*c);
     }
     return true;
 }
@@ -134,7 +146,8 @@ bool SoundTable::load(GameData& root, std::string* error)
     clear();
     auto bytes = root.read_named(static_cast<int>(LibraryId::sound), file_name_of_table);
     if (!bytes && !root.root().empty())
-        bytes = eng::fs::read_file((std::filesystem::path(root.root()) / file_name_of_table).string());
+        bytes =
+            eng::fs::read_file((std::filesystem::path(root.root()) / file_name_of_table).string());
     if (!bytes) {
         if (error) *error = "cvsound.xml is missing";
         return false;

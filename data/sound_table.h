@@ -28,7 +28,7 @@ class GameData;
 
 struct SoundEntry {
     std::string name;
-    std::vector<std::string> files;  // the variants
+    std::vector<std::string> files; // the variants
 };
 
 struct SoundDefinition {
@@ -52,10 +52,10 @@ struct SoundClip {
 
 struct WeaponSoundRow {
     std::string name;
-    std::string model_file;  // "cv_a_<model>.cvc", lower case
+    std::string model_file; // "cv_a_<model>.cvc", lower case
     SoundClip fire;
     SoundClip end;
-    std::string extra;  // preloaded only
+    std::string extra; // preloaded only
     std::vector<SoundClip> timed;
 };
 

@@ -17,12 +17,14 @@ std::vector<std::string> split_columns(std::string_view line)
     if (line.find('\t') != std::string_view::npos) {
         for (std::string_view column : eng::split(line, '\t', false))
             out.emplace_back(eng::trim(column));
-        while (!out.empty() && out.back().empty()) out.pop_back();
+        while (!out.empty() && out.back().empty())
+            out.pop_back();
         return out;
     }
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i >= line.size()) break;
         if (line[i] == '"') {
             size_t close = line.find('"', i + 1);

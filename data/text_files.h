@@ -18,9 +18,9 @@ class GameData;
 
 struct MapNameRow {
     std::string id;
-    std::string map_name;  // as written, may begin "cv_m_" and carry an extension
+    std::string map_name; // as written, may begin "cv_m_" and carry an extension
     std::string title;
-    std::vector<std::string> fields;  // the further columns, in order
+    std::vector<std::string> fields; // the further columns, in order
 
     // The first further column, which names the map's loading picture.
     const std::string& picture() const;

@@ -13,12 +13,15 @@ const std::string* XmlElement::attribute(std::string_view attribute_name) const
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool is_name_char(char c)
 {
-    return !is_space(c) && c != '<' && c != '>' && c != '/' && c != '=' && c != '"' &&
-           c != '\'' && c != '&';
+    return !is_space(c) && c != '<' && c != '>' && c != '/' && c != '=' && c != '"' && c != '\'' &&
+           c != '&';
 }
 
 // Appends text with its references decoded; an unknown or broken reference
@@ -39,20 +42,25 @@ void append_decoded(std::string& out, std::string_view text)
                                    : text.substr(amp + 1, semi - amp - 1);
         char32_t cp = 0;
         bool known = true;
-        if (ref == "amp") cp = '&';
-        else if (ref == "lt") cp = '<';
-        else if (ref == "gt") cp = '>';
-        else if (ref == "quot") cp = '"';
-        else if (ref == "apos") cp = '\'';
+        if (ref == "amp")
+            cp = '&';
+        else if (ref == "lt")
+            cp = '<';
+        else if (ref == "gt")
+            cp = '>';
+        else if (ref == "quot")
+            cp = '"';
+        else if (ref == "apos")
+            cp = '\'';
         else if (ref.size() > 1 && ref[0] == '#') {
             bool hex = ref[1] == 'x' || ref[1] == 'X';
             std::string_view digits = ref.substr(hex ? 2 : 1);
             known = !digits.empty();
             for (char d : digits) {
-                int v = d >= '0' && d <= '9'                ? d - '0'
-                        : hex && d >= 'a' && d <= 'f'       ? d - 'a' + 10
-                        : hex && d >= 'A' && d <= 'F'       ? d - 'A' + 10
-                                                            : -1;
+                int v = d >= '0' && d <= '9'          ? d - '0'
+                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                      : -1;
                 if (v < 0 || cp > 0x10FFFF) {
                     known = false;
                     break;
@@ -86,7 +94,8 @@ struct Reader {
     }
     void skip_space()
     {
-        while (i < s.size() && is_space(s[i])) ++i;
+        while (i < s.size() && is_space(s[i]))
+            ++i;
     }
     bool skip_past(std::string_view end)
     {
@@ -98,7 +107,8 @@ struct Reader {
     std::string_view name()
     {
         size_t start = i;
-        while (i < s.size() && is_name_char(s[i])) ++i;
+        while (i < s.size() && is_name_char(s[i]))
+            ++i;
         return s.substr(start, i - start);
     }
     // Comments, processing instructions and declarations before the next

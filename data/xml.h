@@ -18,7 +18,7 @@ namespace cv1::data {
 struct XmlElement {
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;
-    std::string text;  // character data directly inside, trimmed
+    std::string text; // character data directly inside, trimmed
     std::vector<XmlElement> children;
 
     // The attribute's value; null when it is missing. Names compare without

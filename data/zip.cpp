@@ -8,7 +8,10 @@ namespace cv1::data {
 
 namespace {
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t u16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 uint32_t u32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -28,8 +31,7 @@ Status read_zip_directory(const uint8_t* bytes, size_t size, std::vector<ZipEntr
     bool found = false;
     const size_t lowest = size > end_record_bytes + 65535 ? size - end_record_bytes - 65535 : 0;
     for (size_t at = size - end_record_bytes + 1; at-- > lowest;) {
-        if (u32(bytes + at) == 0x06054b50 &&
-            at + end_record_bytes + u16(bytes + at + 20) == size) {
+        if (u32(bytes + at) == 0x06054b50 && at + end_record_bytes + u16(bytes + at + 20) == size) {
             end = at;
             found = true;
             break;

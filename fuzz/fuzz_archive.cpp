@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (again.size() != entries.size()) abort();
     for (size_t i = 0; i < again.size(); ++i) {
         if (again[i].name != entries[i].name || again[i].size != entries[i].size) abort();
-        if (std::memcmp(image->data() + again[i].offset, data + entries[i].offset, entries[i].size) != 0)
+        if (std::memcmp(image->data() + again[i].offset, data + entries[i].offset,
+                        entries[i].size) != 0)
             abort();
     }
     return 0;

@@ -19,7 +19,8 @@ void walk(const TextNode& node, int depth)
     (void)node.rect(l, t, r, b);
     (void)node.attribute("TEXT");
     (void)node.int_attribute("WIDTH", 60);
-    for (const TextNode& child : node.children) walk(child, depth + 1);
+    for (const TextNode& child : node.children)
+        walk(child, depth + 1);
 }
 
 } // namespace

@@ -20,7 +20,8 @@ uint32_t u32_at(const std::vector<uint8_t>& b, size_t at)
 
 void set_u32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 std::vector<uint8_t> image_of(const std::vector<std::pair<std::string, std::string>>& files)
@@ -41,19 +42,21 @@ Status status_of(const std::variant<std::vector<uint8_t>, Status>& r)
 
 TEST(ArchiveWriter, LaysOutCountTableAndDataInEntryOrder)
 {
-    std::vector<uint8_t> image = image_of({{"x\\demo\\bhw\\gun\\gun.fxa", "ABC"}, {"b.txt", "hello"}});
+    std::vector<uint8_t> image =
+        image_of({{"x\\demo\\bhw\\gun\\gun.fxa", "ABC"}, {"b.txt", "hello"}});
     ASSERT_EQ(image.size(), 4u + 2 * 136 + 8);
     EXPECT_EQ(u32_at(image, 0), 2u);
 
     const size_t first = 4;
     const std::string name = "x\\demo\\bhw\\gun\\gun.fxa";
     EXPECT_EQ(std::memcmp(image.data() + first, name.data(), name.size()), 0);
-    for (size_t i = name.size(); i < 128; ++i) ASSERT_EQ(image[first + i], 0xCC) << i;
+    for (size_t i = name.size(); i < 128; ++i)
+        ASSERT_EQ(image[first + i], 0xCC) << i;
     EXPECT_EQ(u32_at(image, first + 128), 0u);
     EXPECT_EQ(u32_at(image, first + 132), 3u);
 
     const size_t second = 4 + 136;
-    EXPECT_EQ(u32_at(image, second + 128), 3u);  // from the end of the table
+    EXPECT_EQ(u32_at(image, second + 128), 3u); // from the end of the table
     EXPECT_EQ(u32_at(image, second + 132), 5u);
     EXPECT_EQ(std::string(image.begin() + 4 + 272, image.end()), "ABChello");
 }
@@ -93,7 +96,7 @@ TEST(ArchiveWriter, RefusesDataOverFourGigabytesBeforeTouchingThem)
     // The lengths alone decide; the writer must not read or allocate.
     std::vector<ArchiveInput> in(3, ArchiveInput{"big.bin", nullptr, size_t{1} << 31});
     EXPECT_EQ(status_of(write_archive(in.data(), 2)), Status::archive_too_large);
-    in[1].length = (size_t{1} << 31) + 1;  // one byte more than fits beside the first
+    in[1].length = (size_t{1} << 31) + 1; // one byte more than fits beside the first
     EXPECT_EQ(status_of(write_archive(in.data(), 2)), Status::archive_too_large);
     // The name rule is checked before the size.
     in[1].name.clear();
@@ -120,7 +123,7 @@ TEST(ArchiveReader, ReadsBackWhatTheWriterWrote)
 TEST(ArchiveReader, NameEndsAtAZeroByteToo)
 {
     std::vector<uint8_t> image = image_of({{"name.txt", "x"}});
-    image[4 + 4] = 0;  // "name" then NUL
+    image[4 + 4] = 0; // "name" then NUL
     std::vector<ArchiveEntry> entries;
     ASSERT_EQ(read_archive_image(image.data(), image.size(), entries), Status::ok);
     EXPECT_EQ(entries[0].name, "name");
@@ -137,14 +140,15 @@ TEST(ArchiveReader, RefusesBrokenTablesAndKeepsTheOutputUntouched)
     const Case cases[] = {
         {"no count", [](std::vector<uint8_t>& b) { b.resize(3); }, Status::short_read},
         {"table cut", [](std::vector<uint8_t>& b) { b.resize(4 + 136 + 100); }, Status::short_read},
-        {"count past the file", [](std::vector<uint8_t>& b) { set_u32(b, 0, 3); }, Status::short_read},
+        {"count past the file", [](std::vector<uint8_t>& b) { set_u32(b, 0, 3); },
+         Status::short_read},
         {"count above the limit", [](std::vector<uint8_t>& b) { set_u32(b, 0, 100001); },
          Status::too_many_entries},
         {"data cut", [](std::vector<uint8_t>& b) { b.pop_back(); }, Status::header_out_of_range},
-        {"offset out of range",
-         [](std::vector<uint8_t>& b) { set_u32(b, 4 + 136 + 128, 8); }, Status::header_out_of_range},
-        {"size out of range",
-         [](std::vector<uint8_t>& b) { set_u32(b, 4 + 136 + 132, 5); }, Status::header_out_of_range},
+        {"offset out of range", [](std::vector<uint8_t>& b) { set_u32(b, 4 + 136 + 128, 8); },
+         Status::header_out_of_range},
+        {"size out of range", [](std::vector<uint8_t>& b) { set_u32(b, 4 + 136 + 132, 5); },
+         Status::header_out_of_range},
         {"size wraps", [](std::vector<uint8_t>& b) { set_u32(b, 4 + 136 + 132, 0xFFFFFFFF); },
          Status::header_out_of_range},
         {"name of 128 bytes",

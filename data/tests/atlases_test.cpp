@@ -30,7 +30,7 @@ TEST_F(Atlases, LoadsTheSheetsAndSpritesOfTheAtlasDocuments)
     EXPECT_EQ(ok->top, 0);
     EXPECT_EQ(ok->right, 32);
     EXPECT_EQ(ok->bottom, 96);
-    EXPECT_EQ(atlases.find_sprite("BTN_OK"), nullptr);  // callers lower-case the name
+    EXPECT_EQ(atlases.find_sprite("BTN_OK"), nullptr); // callers lower-case the name
     EXPECT_EQ(atlases.find_sprite("nothing"), nullptr);
 }
 
@@ -45,7 +45,7 @@ TEST_F(Atlases, ASheetNamePicksAmongSpritesOfTheSameName)
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
     EXPECT_EQ(atlases.sheets.size(), 2u);
-    EXPECT_EQ(atlases.sprites.size(), 5u);  // "lost" and "norect" are dropped
+    EXPECT_EQ(atlases.sprites.size(), 5u); // "lost" and "norect" are dropped
 
     const AtlasSprite* first = atlases.find_sprite("btn_ok");
     const AtlasSprite* on_extra = atlases.find_sprite("btn_ok", "EXTRA");

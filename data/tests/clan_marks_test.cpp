@@ -20,7 +20,7 @@ TEST_F(ClanMarksTest, RowsCountThePicturesOfTheMarkFiles)
     marks.load(data);
     EXPECT_EQ(marks.count(0), 2);
     EXPECT_EQ(marks.count(1), 1);
-    EXPECT_EQ(marks.count(2), 3);  // the folder entry is no picture
+    EXPECT_EQ(marks.count(2), 3); // the folder entry is no picture
     EXPECT_EQ(marks.count(3), 0);
     EXPECT_EQ(marks.count(-1), 0);
     EXPECT_TRUE(log.any_containing("CV: clan marks: 2 backgrounds, 1 frames, 3 symbols"));
@@ -36,9 +36,9 @@ TEST_F(ClanMarksTest, PicturesAreNumberedFromOneAndDecodedOnce)
     EXPECT_EQ(green->height, 8u);
     EXPECT_EQ(green->pixels[0], 0x00);
     EXPECT_EQ(green->pixels[1], 0xFF);
-    EXPECT_EQ(marks.picture(0, 2), green);  // kept
+    EXPECT_EQ(marks.picture(0, 2), green); // kept
 
-    auto red = marks.picture(1, 1);  // a stored entry
+    auto red = marks.picture(1, 1); // a stored entry
     ASSERT_TRUE(red);
     EXPECT_EQ(red->pixels[2], 0xFF);
     EXPECT_EQ(red->pixels[0], 0x00);
@@ -69,13 +69,17 @@ TEST_F(ClanMarksTest, AFileThatIsNoZipIsLoggedAndLeavesItsRowEmpty)
 
 // [SECTION] The ZIP reader
 
-std::vector<uint8_t> bytes_of(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytes_of(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 TEST(Zip, StoredAndDeflatedEntriesUnpackToTheirBytes)
 {
     const std::string payload(5000, 'q');
     for (bool deflated : {false, true}) {
-        std::vector<uint8_t> zip = bytes_of(make_zip({{"a.txt", "alpha"}, {"b/c.bin", payload}}, deflated));
+        std::vector<uint8_t> zip =
+            bytes_of(make_zip({{"a.txt", "alpha"}, {"b/c.bin", payload}}, deflated));
         std::vector<ZipEntry> entries;
         ASSERT_EQ(read_zip_directory(zip.data(), zip.size(), entries), Status::ok);
         ASSERT_EQ(entries.size(), 2u);
@@ -106,12 +110,14 @@ TEST(Zip, BrokenDirectoriesAndEntriesAreRefused)
          Status::bad_magic, Status::ok},
         {"split", [](std::vector<uint8_t>& b, size_t e, size_t) { b[e + 4] = 1; },
          Status::not_supported_yet, Status::ok},
-        {"directory past the end", [](std::vector<uint8_t>& b, size_t e, size_t) { b[e + 17] = 0x7F; },
+        {"directory past the end",
+         [](std::vector<uint8_t>& b, size_t e, size_t) { b[e + 17] = 0x7F; },
          Status::header_out_of_range, Status::ok},
-        {"too many records", [](std::vector<uint8_t>& b, size_t e, size_t) { b[e + 8] = b[e + 10] = 2; },
+        {"too many records",
+         [](std::vector<uint8_t>& b, size_t e, size_t) { b[e + 8] = b[e + 10] = 2; },
          Status::header_out_of_range, Status::ok},
-        {"bad record", [](std::vector<uint8_t>& b, size_t, size_t d) { b[d] = 0; }, Status::bad_magic,
-         Status::ok},
+        {"bad record", [](std::vector<uint8_t>& b, size_t, size_t d) { b[d] = 0; },
+         Status::bad_magic, Status::ok},
         {"encrypted", [](std::vector<uint8_t>& b, size_t, size_t d) { b[d + 8] = 1; }, Status::ok,
          Status::not_supported_yet},
         {"method 12", [](std::vector<uint8_t>& b, size_t, size_t d) { b[d + 10] = 12; }, Status::ok,
@@ -122,10 +128,12 @@ TEST(Zip, BrokenDirectoriesAndEntriesAreRefused)
          Status::ok, Status::unpacking_failed},
         {"size claims less", [](std::vector<uint8_t>& b, size_t, size_t d) { b[d + 24] -= 1; },
          Status::ok, Status::unpacking_failed},
-        {"packed data past the end", [](std::vector<uint8_t>& b, size_t, size_t d) { b[d + 22] = 0x7F; },
-         Status::ok, Status::unpacking_failed},
-        {"local header out of range", [](std::vector<uint8_t>& b, size_t, size_t d) { b[d + 44] = 0x7F; },
-         Status::ok, Status::header_out_of_range},
+        {"packed data past the end",
+         [](std::vector<uint8_t>& b, size_t, size_t d) { b[d + 22] = 0x7F; }, Status::ok,
+         Status::unpacking_failed},
+        {"local header out of range",
+         [](std::vector<uint8_t>& b, size_t, size_t d) { b[d + 44] = 0x7F; }, Status::ok,
+         Status::header_out_of_range},
         {"bad local header", [](std::vector<uint8_t>& b, size_t, size_t) { b[0] = 0; }, Status::ok,
          Status::bad_magic},
     };

@@ -33,7 +33,8 @@ struct LogCapture {
     {
         std::lock_guard<std::mutex> lock(mutex);
         size_t n = 0;
-        for (const std::string& line : lines) n += line.starts_with(prefix) ? 1 : 0;
+        for (const std::string& line : lines)
+            n += line.starts_with(prefix) ? 1 : 0;
         return n;
     }
     bool any_containing(std::string_view part)

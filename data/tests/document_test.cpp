@@ -64,13 +64,15 @@ TEST(BraceDocument, NodesKeysAndValuesInTheirOrder)
 
 TEST(BraceDocument, CommentsAreSkippedAndQuotesKeepTheirContent)
 {
-    TextNode root = parsed("// heading { not a node\n"
-                           "A { MSG \"// stays; {here}\" /* a { comment\n spanning } lines */ X 2 }\n"
-                           "B { KEY \"open quote to the end\n ID 3 }\n");
+    TextNode root =
+        parsed("// heading { not a node\n"
+               "A { MSG \"// stays; {here}\" /* a { comment\n spanning } lines */ X 2 }\n"
+               "B { KEY \"open quote to the end\n ID 3 }\n");
     ASSERT_EQ(root.children.size(), 2u);
     EXPECT_EQ(root.children[0].attribute("MSG"), "// stays; {here}");
     EXPECT_EQ(root.children[0].int_attribute("X", -1), 2);
-    EXPECT_EQ(values_of(root.children[1], "KEY"), std::vector<std::string>{"\"open quote to the end"});
+    EXPECT_EQ(values_of(root.children[1], "KEY"),
+              std::vector<std::string>{"\"open quote to the end"});
     EXPECT_EQ(root.children[1].id(), 3);
 }
 
@@ -91,7 +93,8 @@ TEST(BraceDocument, UnbalancedOrTooDeepDocumentsDoNotParse)
         int line;
     };
     std::string deep_ok, deep_bad;
-    for (int i = 0; i < document_max_depth; ++i) deep_ok += "N {";
+    for (int i = 0; i < document_max_depth; ++i)
+        deep_ok += "N {";
     deep_ok += std::string(document_max_depth, '}');
     deep_bad = "N {" + deep_ok + "}";
     const Case cases[] = {
@@ -135,7 +138,7 @@ TEST(BraceNode, ValueAccessorsFollowTheirRules)
     EXPECT_EQ(n.attribute("EMPTYQ"), "");
     EXPECT_EQ(n.attribute("NONE"), "");
     EXPECT_EQ(n.attribute("MISSING"), "");
-    EXPECT_EQ(n.attribute("id"), "");  // keys are exact
+    EXPECT_EQ(n.attribute("id"), ""); // keys are exact
     EXPECT_EQ(n.int_attribute("NUM", 1), -42);
     EXPECT_EQ(n.int_attribute("PLUS", 1), 7);
     EXPECT_EQ(n.int_attribute("WORD", 1), 0);
@@ -164,10 +167,10 @@ TEST(BraceNode, FindByIdAndCollectWalkDepthFirstNodeBeforeChildren)
     )");
     const TextNode& a = root.children[0];
     EXPECT_EQ(root.find_by_id(1), &a);
-    EXPECT_EQ(a.find_by_id(1), &a);  // itself included
+    EXPECT_EQ(a.find_by_id(1), &a); // itself included
     EXPECT_EQ(root.find_by_id(2), &a.children[0]);
     EXPECT_EQ(root.find_by_id(2, "C"), &a.children[1]);
-    EXPECT_EQ(root.find_by_id(2, "c"), nullptr);  // types compare exactly
+    EXPECT_EQ(root.find_by_id(2, "c"), nullptr); // types compare exactly
     EXPECT_EQ(root.find_by_id(5, "TEXT"), &root.children[1].children[0]);
     EXPECT_EQ(root.find_by_id(6), nullptr);
     EXPECT_EQ(root.find_by_id(0), &root);

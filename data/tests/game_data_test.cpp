@@ -22,7 +22,8 @@ using GameDataTest = FixtureTest;
 std::vector<std::string> keys_of(const std::vector<ListedEntry>& listed)
 {
     std::vector<std::string> keys;
-    for (const ListedEntry& e : listed) keys.push_back(e.key);
+    for (const ListedEntry& e : listed)
+        keys.push_back(e.key);
     return keys;
 }
 
@@ -34,14 +35,14 @@ TEST_F(GameDataTest, RootIsTheCanonicalFolderAndARefusedFolderChangesNothing)
     auto lobby_before = data.library(lobby);
     ASSERT_TRUE(lobby_before);
 
-    EXPECT_FALSE(data.set_root(temp.path));  // no area or lobby folder
+    EXPECT_FALSE(data.set_root(temp.path)); // no area or lobby folder
     EXPECT_FALSE(data.set_root(""));
     EXPECT_EQ(data.root(), stdfs::canonical(folder).string());
     EXPECT_EQ(data.library(lobby), lobby_before);
 
     ASSERT_TRUE(data.set_root(folder + "/area/../"));
     EXPECT_EQ(data.root(), stdfs::canonical(folder).string());
-    EXPECT_NE(data.library(lobby), lobby_before);  // dropped and rebuilt
+    EXPECT_NE(data.library(lobby), lobby_before); // dropped and rebuilt
 }
 
 TEST(GameDataEmpty, WithoutARootEveryLookupIsEmpty)
@@ -58,10 +59,11 @@ TEST(GameDataEmpty, WithoutARootEveryLookupIsEmpty)
 
 TEST_F(GameDataTest, EveryLibraryOfTheFixtureBuildsAndOtherIdsGiveNothing)
 {
-    for (int id = 0; id < library_count; ++id) EXPECT_TRUE(data.library(id)) << id;
+    for (int id = 0; id < library_count; ++id)
+        EXPECT_TRUE(data.library(id)) << id;
     EXPECT_EQ(data.library(-1), nullptr);
     EXPECT_EQ(data.library(9), nullptr);
-    EXPECT_EQ(data.library(lobby), data.library(lobby));  // kept once built
+    EXPECT_EQ(data.library(lobby), data.library(lobby)); // kept once built
 
     stdfs::remove_all(folder + "/scr");
     ASSERT_TRUE(data.set_root(folder));
@@ -75,7 +77,7 @@ TEST_F(GameDataTest, FindTakesTheExactKeyThenTheOneEndingInTheName)
     struct Case {
         int library;
         const char* name;
-        const char* key;  // "" for not found
+        const char* key; // "" for not found
     };
     const Case cases[] = {
         {menu, "inf/killeffect/killimage.txt", "inf/killeffect/killimage.txt"},
@@ -168,7 +170,8 @@ TEST_F(GameDataTest, ReadNamedGivesTheEntryBytesAndNothingWhenMissing)
 
 TEST_F(GameDataTest, ListFiltersByPrefixAndSuffixInKeyOrder)
 {
-    EXPECT_EQ(keys_of(data.list(menu, "inf/", ".png")), std::vector<std::string>{"inf/class/0.png"});
+    EXPECT_EQ(keys_of(data.list(menu, "inf/", ".png")),
+              std::vector<std::string>{"inf/class/0.png"});
     EXPECT_EQ(keys_of(data.list(menu, "", "")),
               (std::vector<std::string>{"inf/class/0.png", "inf/killeffect/killimage.txt",
                                         "load/cv_l_shanghai.jpg"}));
@@ -176,6 +179,8 @@ TEST_F(GameDataTest, ListFiltersByPrefixAndSuffixInKeyOrder)
               (std::vector<std::string>{"cv_m_missile/cv_m_missile.xml",
                                         "cv_m_shanghai/cv_m_shanghai.xml"}));
     EXPECT_TRUE(data.list(menu, "nothing/", "").empty());
+    EXPECT_TRUE(data.list(force, "", "/gsg9.fxm").empty());
+    EXPECT_EQ(data.list(force, "", "\\CV_O_GSG9.FXM").size(), 1u);
     for (const ListedEntry& e : data.list(lobby, "", ""))
         EXPECT_EQ(data.entry_name(lobby, e.id), e.key);
 }
@@ -218,8 +223,8 @@ TEST_F(GameDataTest, AnArchiveTheReaderRefusesIsSkippedWithALogLine)
         {"count above the limit", [](std::vector<uint8_t>& b) { b[2] = 0x10; }, "too many entries"},
         {"offset out of range", [](std::vector<uint8_t>& b) { b[4 + 128] = 9; },
          "header out of range"},
-        {"name fills 128 bytes", [](std::vector<uint8_t>& b) { std::memset(b.data() + 4, 'n', 128); },
-         "malformed record"},
+        {"name fills 128 bytes",
+         [](std::vector<uint8_t>& b) { std::memset(b.data() + 4, 'n', 128); }, "malformed record"},
         {"empty name", [](std::vector<uint8_t>& b) { b[4] = 0xCC; }, "malformed record"},
     };
     for (const Case& c : cases) {
@@ -257,9 +262,9 @@ protected:
         FixtureTest::SetUp();
         patch = temp.path + "/mounted/0badf00d";
         // As the pack lay-out writes them: one archive per pack and library.
-        ASSERT_TRUE(write_plain_archive(patch + "/weapon/x001.cvf",
-                                        {{"x\\demo\\bhw\\gun\\gun.fxa", "GUN"},
-                                         {"x\\demo\\bhw\\gun\\gun.dds", "TEX"}}));
+        ASSERT_TRUE(write_plain_archive(
+            patch + "/weapon/x001.cvf",
+            {{"x\\demo\\bhw\\gun\\gun.fxa", "GUN"}, {"x\\demo\\bhw\\gun\\gun.dds", "TEX"}}));
         ASSERT_TRUE(write_plain_archive(patch + "/sound/x002.cvf",
                                         {{"x\\other\\shot.wav", "WAV"}, {"bu4.mp3", "PATCHED"}}));
     }
@@ -340,11 +345,13 @@ TEST_F(GameDataTest, ConcurrentFirstUsesBuildALibraryOnce)
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back([&, t] {
             ++ready;
-            while (ready.load() < threads) std::this_thread::yield();
+            while (ready.load() < threads)
+                std::this_thread::yield();
             got[t] = data.library(t % 2 == 0 ? area : sound);
         });
     }
-    for (auto& th : pool) th.join();
+    for (auto& th : pool)
+        th.join();
     for (int t = 0; t < threads; ++t) {
         ASSERT_TRUE(got[t]);
         EXPECT_EQ(got[t], got[t % 2]);
@@ -371,7 +378,8 @@ TEST_F(GameDataTest, ReadsFromManyThreadsWhileTheRootChanges)
         data.set_patch_folder(i % 2 ? temp.path : "");
     }
     stop = true;
-    for (auto& th : readers) th.join();
+    for (auto& th : readers)
+        th.join();
     EXPECT_EQ(bad.load(), 0);
 }
 

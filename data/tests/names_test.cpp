@@ -14,9 +14,10 @@ using namespace cv1::data;
 
 TEST(DataNames, LibraryNamesFollowTheIdsAndOthersAreAQuestionMark)
 {
-    const char* expected[] = {"area", "weapon", "force", "lobby", "menu",
-                              "effect", "sound", "clan", "scr"};
-    for (int id = 0; id < library_count; ++id) EXPECT_STREQ(library_name(id), expected[id]);
+    const char* expected[] = {"area",   "weapon", "force", "lobby", "menu",
+                              "effect", "sound",  "clan",  "scr"};
+    for (int id = 0; id < library_count; ++id)
+        EXPECT_STREQ(library_name(id), expected[id]);
     EXPECT_EQ(static_cast<int>(LibraryId::scr), 8);
     EXPECT_STREQ(library_name(9), "?");
     EXPECT_STREQ(library_name(-1), "?");
@@ -24,9 +25,10 @@ TEST(DataNames, LibraryNamesFollowTheIdsAndOthersAreAQuestionMark)
 
 TEST(DataNames, MaterialNamesKeepTheTableSpellingAndDefaultOutsideIt)
 {
-    const char* expected[] = {"Soil", "Metal", "Grass", "Water", "Rock", "Wood", "Snow",
-                              "Mud", "Concret", "Glass", "Default", "Fabric", "Sand"};
-    for (int m = 0; m < 13; ++m) EXPECT_STREQ(material_name(m), expected[m]);
+    const char* expected[] = {"Soil", "Metal",   "Grass", "Water",   "Rock",   "Wood", "Snow",
+                              "Mud",  "Concret", "Glass", "Default", "Fabric", "Sand"};
+    for (int m = 0; m < 13; ++m)
+        EXPECT_STREQ(material_name(m), expected[m]);
     EXPECT_STREQ(material_name(13), "Default");
     EXPECT_STREQ(material_name(-1), "Default");
 }

@@ -25,7 +25,7 @@ TEST_F(SoundTables, DefinitionsEntriesAndVariantsOfTheFixture)
     EXPECT_FLOAT_EQ(walk->far, 30.0f);
     EXPECT_FLOAT_EQ(walk->volume, 0.8f);
     EXPECT_EQ(walk->positional, 1);
-    ASSERT_EQ(walk->entries.size(), 2u);  // listable for the preload
+    ASSERT_EQ(walk->entries.size(), 2u); // listable for the preload
 
     const auto* soil = table.find_material("Walk", "Soil");
     ASSERT_TRUE(soil);
@@ -69,7 +69,7 @@ TEST_F(SoundTables, WeaponRowsByModelSoundFileAndByNormalisedName)
 TEST_F(SoundTables, MissingEmptyOrBrokenTablesFailWithTheirText)
 {
     struct Case {
-        const char* content;  // null: no file at all
+        const char* content; // null: no file at all
         const char* error;
     };
     const Case cases[] = {
@@ -124,14 +124,11 @@ TEST(Xml, BrokenDocumentsFailWithTheirLine)
         int line;
     };
     std::string deep;
-    for (int i = 0; i <= xml_max_depth; ++i) deep += "<e>";
+    for (int i = 0; i <= xml_max_depth; ++i)
+        deep += "<e>";
     const Case cases[] = {
-        {"", 1},
-        {"<a>\n<b></a>", 2},
-        {"<a>\n\n<b x=1/></a>", 3},
-        {"<a/><b/>", 1},
-        {"<a", 1},
-        {"<a><!-- never closed", 1},
+        {"", 1},         {"<a>\n<b></a>", 2}, {"<a>\n\n<b x=1/></a>", 3},
+        {"<a/><b/>", 1}, {"<a", 1},           {"<a><!-- never closed", 1},
         {deep, 1},
     };
     for (const Case& c : cases) {

@@ -18,7 +18,7 @@ TEST_F(TextFiles, ReadTextFileReadsTheLobbyLibrary)
     EXPECT_TRUE(notice->starts_with("*VERSION 1.0\n"));
     EXPECT_TRUE(read_text_file(data, "notice.TXT"));
     EXPECT_FALSE(read_text_file(data, "News.txt"));
-    EXPECT_FALSE(read_text_file(data, "cv_script.txt"));  // another library's file
+    EXPECT_FALSE(read_text_file(data, "cv_script.txt")); // another library's file
 }
 
 TEST_F(TextFiles, MapNamesOfTheFixture)
@@ -44,18 +44,18 @@ TEST_F(TextFiles, MissingMapNamesGiveAnEmptyTable)
 TEST(MapNames, ColumnsSplitAtTabsElseAtBlanksWithQuotes)
 {
     size_t skipped = 99;
-    std::vector<MapNameRow> rows = parse_map_names(
-        "// notes\n"
-        "; more notes\n"
-        "*HEADER line\n"
-        "\n"
-        "7 cv_m_canyon \"Red Canyon\" cv_l_canyon.jpg extra\r\n"
-        "8\t cv_m_snow \tSnow Field\t\t\n"
-        "9 only two\n"
-        "10 \"unclosed title\n"
-        "11 cv_m_a Title endl\n"
-        "endl\n",
-        &skipped);
+    std::vector<MapNameRow> rows =
+        parse_map_names("// notes\n"
+                        "; more notes\n"
+                        "*HEADER line\n"
+                        "\n"
+                        "7 cv_m_canyon \"Red Canyon\" cv_l_canyon.jpg extra\r\n"
+                        "8\t cv_m_snow \tSnow Field\t\t\n"
+                        "9 only two\n"
+                        "10 \"unclosed title\n"
+                        "11 cv_m_a Title endl\n"
+                        "endl\n",
+                        &skipped);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].id, "7");
     EXPECT_EQ(rows[0].title, "Red Canyon");
@@ -68,7 +68,7 @@ TEST(MapNames, ColumnsSplitAtTabsElseAtBlanksWithQuotes)
     EXPECT_EQ(rows[2].title, "two");
     EXPECT_EQ(rows[3].id, "11");
     EXPECT_EQ(rows[3].title, "Title");
-    EXPECT_EQ(skipped, 1u);  // "10" has only two columns
+    EXPECT_EQ(skipped, 1u); // "10" has only two columns
 }
 
 } // namespace
