@@ -341,6 +341,72 @@ TEST_F(Room, LaddersAreTakenClimbedAndJumpedOff) {
     EXPECT_NEAR(s.vel.z, -220, 30) << "pushed off, away from the ladder";
 }
 
+TEST(Ladders, ClimbingOffTheTopCarriesTheSoldierOverAndWalkingAwayLetsGo) {
+    // A 200 cm block with a ladder face on its south side.
+    RoomBuilder b;
+    b.box({-1000, -40, -1000}, {1000, 0, 1000});
+    b.box({-100, 0, 300}, {100, 200, 500});
+    b.quad({-50, 0, 299}, {50, 0, 299}, {50, 200, 299}, {-50, 200, 299}, {0, 0, -1}, test_rooms::ladder_layer);
+    const eng::CollisionTree tree = b.build();
+    auto start = [&] {
+        MoveState s;
+        s.pos = ground_below(tuning, tree, {0, 0, 270});
+        s.on_ground = 1;
+        return s;
+    };
+
+    MoveState s = start();
+    MoveInput climb = forward(0);
+    climb.pitch = 60;
+    bool was_on = false;
+    for (int i = 0; i < 200 && !(was_on && !s.on_ladder && s.on_ground && s.pos.y > 199); ++i) {
+        Movement::step(s, climb, tuning, tree, dt, 1);
+        was_on |= s.on_ladder != 0;
+    }
+    EXPECT_TRUE(was_on);
+    EXPECT_FALSE(s.on_ladder);
+    EXPECT_NEAR(s.pos.y, 200.25f, 0.01f) << "on top of the block";
+    EXPECT_GT(s.pos.z, 300);
+    EXPECT_TRUE(s.on_ground);
+
+    MoveState t = start();
+    for (int i = 0; i < 8 && !t.on_ladder; ++i) Movement::step(t, forward(0), tuning, tree, dt, 1);
+    ASSERT_TRUE(t.on_ladder);
+    ASSERT_TRUE(t.on_ground);
+    MoveInput back;
+    back.move[0] = -1;
+    const float z = t.pos.z;
+    Movement::step(t, back, tuning, tree, dt, 1);
+    EXPECT_FALSE(t.on_ladder);
+    EXPECT_LT(t.pos.z, z);
+    EXPECT_NEAR(t.pos.y, 0.25f, 0.01f);
+}
+
+TEST(AirControl, TurnsTheFlightTowardTheWishByAtMostItsShare) {
+    RoomBuilder b;
+    b.box({-1000, -40, -1000}, {1000, 0, 1000});
+    const eng::CollisionTree tree = b.build();
+    MoveState s;
+    s.pos = {0, 500, 0};
+    s.vel = {0, 0, 500};
+    MoveInput right;
+    right.yaw = 90;
+    right.move[0] = 1;
+    Movement::step(s, right, tuning, tree, dt, 1);
+    const float c = 1600 * dt;
+    EXPECT_NEAR(std::atan2(s.vel.x, s.vel.z), c / 500, 1e-4f);
+    EXPECT_NEAR(horizontal_speed(s.vel), 500 + c, 1e-3f) << "raised toward the wish speed";
+    EXPECT_NEAR(s.vel.y, -2000 * dt, 1e-3f);
+
+    MoveState back_s;
+    back_s.pos = {0, 500, 0};
+    back_s.vel = {0, 0, 500};
+    MoveInput back;
+    back.move[0] = -1;
+    Movement::step(back_s, back, tuning, tree, dt, 0.1f);
+    EXPECT_NEAR(horizontal_speed(back_s.vel), 500 - c, 1e-2f) << "against the flight the speed drops by c";
+}
+
 // [SECTION] Bad input
 
 TEST_F(Room, NonFiniteInputsNeverReachTheState) {
