@@ -1,13 +1,17 @@
 // Client to host over real sockets on 127.0.0.1: messages per second and
 // bytes on the wire per message, for small unreliable messages and for
-// 1 KiB reliable ones. Each iteration is one frame: the client queues a
-// batch, flushes, the host polls and flushes its acknowledgements, the
+// 1 KiB reliable ones, sent in bursts of up to 32 a frame (the rate of a
+// pack or recording download), directly or through a relay that drops 5 %
+// of the datagrams each way. Each iteration is one frame: the client queues
+// a batch, flushes, the host polls and flushes its acknowledgements, the
 // client polls. Time is advanced by hand, one server tick (1/120 s) a
 // frame; the figures are in real time.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "eng/net/client.h"
@@ -15,49 +19,97 @@
 
 namespace {
 
+using eng::net::Address;
 using eng::net::Bytes;
 using eng::net::Event;
 
 constexpr uint32_t kVersion = 24;
+constexpr uint32_t kLoopback = 0x7F000001;
+
+// Sits between client and host and drops a share of what passes each way.
+struct LossyRelay {
+    eng::net::UdpSocket client_side, host_side;
+    Address client, host;
+    std::mt19937 rng{7};
+    double loss = 0.0;
+    uint8_t buffer[2048];
+
+    bool open(const Address& host_address) {
+        host = host_address;
+        return client_side.open(0, kLoopback, false) && host_side.open(0, kLoopback, false);
+    }
+    Address address() const { return {kLoopback, client_side.local_port}; }
+    void pump() {
+        std::uniform_real_distribution<double> u(0, 1);
+        Address from;
+        int n;
+        while ((n = client_side.receive(from, buffer, int(sizeof buffer))) >= 0) {
+            client = from;
+            if (u(rng) >= loss) host_side.send_to(host, buffer, size_t(n));
+        }
+        while ((n = host_side.receive(from, buffer, int(sizeof buffer))) >= 0)
+            if (client.port != 0 && u(rng) >= loss) client_side.send_to(client, buffer, size_t(n));
+    }
+};
 
 struct Pair {
     eng::net::Host host;
     eng::net::Client client;
+    LossyRelay relay;
+    bool relayed = false;
     std::vector<Event> host_events, client_events;
     double t = 1.0;
     bool ok = false;
 
-    Pair() {
-        if (!host.start(0, 4, kVersion, 0x7F000001)) return;
+    explicit Pair(double loss) {
+        if (!host.start(0, 4, kVersion, kLoopback)) return;
         // The per-peer rate limits would drop a client this fast: measure
         // the layer itself.
         host.message_rate = 0;
         host.packet_rate = 0;
-        client.connect({0x7F000001, host.socket.local_port}, kVersion, t);
+        // A client uploads little; this one plays a download's sender, whose
+        // receiver may hold a whole window behind a lost piece.
+        host.max_held_bytes = size_t(eng::net::kReliableWindow) * eng::net::kMaxPiece;
+        Address to{kLoopback, host.socket.local_port};
+        if (loss > 0) {
+            if (!relay.open(to)) return;
+            relay.loss = loss;
+            relayed = true;
+            to = relay.address();
+        }
+        client.connect(to, kVersion, t);
         for (int i = 0; i < 100000 && !(client.state == eng::net::Client::connected && !host.peers.empty()); ++i) {
             frame();
             sched_yield();
         }
         ok = client.state == eng::net::Client::connected;
     }
+    void pump() {
+        if (relayed) relay.pump();
+    }
     void frame() {
         client.poll(client_events, t);
+        pump();
         host.poll(host_events, t);
         host.flush(t);
+        pump();
         client.flush(t);
         t += 1.0 / 120;
     }
+    std::string lost_reason;
     size_t take_messages() {
         size_t n = 0;
         for (const Event& e : host_events) n += e.kind == Event::kMessage;
+        for (const Event& e : client_events)
+            if (e.kind == Event::kDisconnected) lost_reason = e.reason;
         host_events.clear();
         client_events.clear();
         return n;
     }
 };
 
-void run(benchmark::State& state, size_t message_size, bool reliable) {
-    Pair pair;
+void run(benchmark::State& state, size_t message_size, bool reliable, double loss) {
+    Pair pair(loss);
     if (!pair.ok) {
         state.SkipWithError("no loopback link");
         return;
@@ -73,13 +125,13 @@ void run(benchmark::State& state, size_t message_size, bool reliable) {
         delivered += pair.take_messages();
     }
     // Let what is still in flight land, outside the timing.
-    for (int i = 0; i < 2000 && delivered < queued; ++i) {
+    for (int i = 0; i < 4000 && delivered < queued && pair.client.connection; ++i) {
         pair.frame();
         delivered += pair.take_messages();
         sched_yield();
     }
     if (!pair.client.connection) {
-        state.SkipWithError("link lost");
+        state.SkipWithError(("link lost: " + pair.lost_reason).c_str());
         return;
     }
     const double wire = double(pair.client.connection->bytes_sent - bytes_before);
@@ -87,12 +139,15 @@ void run(benchmark::State& state, size_t message_size, bool reliable) {
     state.counters["wire_bytes_per_msg"] = delivered ? wire / double(delivered) : 0.0;
     state.counters["delivered_pct"] = queued ? 100.0 * double(delivered) / double(queued) : 0.0;
     state.counters["resends"] = double(pair.client.connection->resends);
+    state.counters["resends_per_msg"] = delivered ? double(pair.client.connection->resends) / double(delivered) : 0.0;
 }
 
-void BM_SmallUnreliable(benchmark::State& state) { run(state, 16, false); }
-void BM_Reliable1KiB(benchmark::State& state) { run(state, 1024, true); }
+void BM_SmallUnreliable(benchmark::State& state) { run(state, 16, false, 0.0); }
+void BM_Reliable1KiB(benchmark::State& state) { run(state, 1024, true, 0.0); }
+void BM_Reliable1KiBLoss5(benchmark::State& state) { run(state, 1024, true, 0.05); }
 
 } // namespace
 
 BENCHMARK(BM_SmallUnreliable)->Arg(1)->Arg(16)->Arg(64);
-BENCHMARK(BM_Reliable1KiB)->Arg(1)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(BM_Reliable1KiB)->Arg(1)->Arg(4)->Arg(8)->Arg(11)->Arg(12)->Arg(16)->Arg(24)->Arg(32);
+BENCHMARK(BM_Reliable1KiBLoss5)->Arg(1)->Arg(8)->Arg(16)->Arg(24);

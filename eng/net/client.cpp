@@ -1,5 +1,6 @@
 #include "eng/net/client.h"
 
+#include "eng/log.h"
 #include "eng/net/datagram.h"
 
 namespace eng::net {
@@ -75,6 +76,12 @@ void Client::poll(std::vector<Event>& events, double now) {
                 e.bytes = std::move(m);
                 events.push_back(std::move(e));
             }
+            // A latched error stops the link from hearing the server: end it
+            // now, with the error as the reason, rather than by time-out.
+            if (connection->error) {
+                give_up(events, connection->error);
+                return;
+            }
             break;
         }
         case kDisconnect: {
@@ -97,9 +104,18 @@ void Client::poll(std::vector<Event>& events, double now) {
             socket.send_to(server, c.data(), c.size());
             last_request = now;
         }
-    } else if (state == connected && connection && now - connection->last_receive > kLinkTimeout) {
-        fail(events, "lost connection to server");
+    } else if (state == connected && connection) {
+        if (now - connection->last_receive > kLinkTimeout)
+            fail(events, "lost connection to server");
+        else if (const char* fault = connection->send_fault(now))
+            give_up(events, fault);
     }
+}
+
+void Client::give_up(std::vector<Event>& events, const std::string& reason) {
+    log_message(2, "Connection to server ended: %s", reason.c_str());
+    send_disconnect(socket, server, connection->token, reason);
+    fail(events, reason);
 }
 
 void Client::send(Bytes message, bool reliable) {

@@ -51,6 +51,9 @@ struct Client {
     void disconnect(const std::string& reason);
 
     void fail(std::vector<Event>& events, const std::string& reason);
+    // Ends a link that broke on this side (a connection error, a server that
+    // takes nothing in): logs it, tells the server, then fails with it.
+    void give_up(std::vector<Event>& events, const std::string& reason);
     bool open_socket();
     bool send_raw(const Bytes& bytes);
 

@@ -1,6 +1,7 @@
 #include "eng/net/connection.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "eng/log.h"
 #include "eng/net/datagram.h"
@@ -38,29 +39,123 @@ void Connection::queue(Bytes message, bool reliable) {
 
 double Connection::resend_timeout() const { return std::clamp(1.5 * double(rtt) + 0.03, 0.06, 1.0); }
 
+double Connection::resend_wait(uint8_t backoffs) const {
+    const double base = resend_timeout();
+    return std::min(std::ldexp(base, std::min(int(backoffs), 16)), std::max(base, kMaxResendWait));
+}
+
+const char* Connection::send_fault(double now) const {
+    if (reliable_out.size() > kMaxReliableQueued) return "send queue full";
+    if (!reliable_out.empty()) {
+        const Piece& oldest = reliable_out.front();
+        if (oldest.first_sent >= 0 && now - oldest.first_sent > kMaxUnackedAge) return "not acknowledging";
+    }
+    return nullptr;
+}
+
+void Connection::begin_packet(Bytes& p, uint16_t ack, uint32_t bits) {
+    p.clear();
+    p.reserve(kMaxPacket);
+    write_head(p, kData);
+    put_u32(p, token);
+    put_u16(p, next_seq);
+    put_u16(p, ack);
+    put_u32(p, bits);
+    scratch_ids_.clear();
+    building_ack_ = ack;
+}
+
+void Connection::finish_packet(Bytes& p, std::vector<Bytes>& out, double now, bool had_keepalive) {
+    SentRecord& rec = sent[next_seq % kSentHistory];
+    rec.seq = next_seq;
+    rec.sent_time = now;
+    rec.acked = false;
+    rec.had_keepalive = had_keepalive;
+    rec.ids.swap(scratch_ids_);
+    rec.sample = -1;
+    // Sampled rather than read back from `sent`: at more than 1024 packets a
+    // second that ring is overwritten before a record is a second old.
+    if (last_sample < 0 || now - last_sample >= kLossSampleGap) {
+        loss_samples[next_sample] = LossSample{next_seq, now, false};
+        rec.sample = int16_t(next_sample);
+        next_sample = (next_sample + 1) % kLossSamples;
+        last_sample = now;
+    }
+    ++next_seq;
+    ++packets_sent;
+    bytes_sent += p.size();
+    out.push_back(std::move(p));
+    p = Bytes();
+    last_send = now;
+    if (received_any) ack_sent = building_ack_;
+    if (building_ack_ == remote_seq) {
+        ack_pending = false;
+        unacked_in = 0;
+    }
+}
+
+void Connection::send_extra_acks(std::vector<Bytes>& out, int& count, double now) {
+    if (!received_any) return;
+    const uint16_t owed = uint16_t(remote_seq - ack_sent);
+    if (owed <= 33 || owed >= 32768) return;
+    uint16_t lo = owed > kReceivedHistory ? uint16_t(remote_seq - (kReceivedHistory - 1)) : uint16_t(ack_sent + 1);
+    // Each extra ack reports the newest packet taken in that still lets its
+    // bits reach back to `lo`; the flush's own packets then report the rest.
+    while (count < kMaxExtraAcks && uint16_t(remote_seq - lo) > 32) {
+        int k = 0;
+        while (k <= 32 && !was_received(uint16_t(lo + 32 - k))) ++k;
+        if (k > 32) {
+            lo = uint16_t(lo + 33);
+            continue;
+        }
+        const uint16_t a = uint16_t(lo + 32 - k);
+        begin_packet(building_, a, bits_before(a));
+        finish_packet(building_, out, now, false);
+        ++count;
+        lo = uint16_t(a + 1);
+    }
+}
+
 void Connection::build_packets(std::vector<Bytes>& out, double now) {
     update_loss(now);
-    const double rto = resend_timeout();
     const bool ack_now = ack_pending && now >= ack_due;
     const bool keepalive_now = last_keepalive < 0 || now - last_keepalive >= 0.25;
     const bool heartbeat_now = last_send < 0 || now - last_send >= 0.1 || keepalive_now;
 
-    for (int count = 0; count < kMaxPacketsPerFlush; ++count) {
+    int count = 0;
+    send_extra_acks(out, count, now);
+
+    // A piece counts as lost once its wait has passed and the peer has
+    // acknowledged a later packet of ours. Without such an ack (the link is
+    // down, or the peer acknowledges nothing) it goes again only after twice
+    // its wait, and its wait doubles each time.
+    auto due = [&](Piece& piece) {
+        if (piece.acked) return false;
+        if (piece.last_sent < 0) return true;
+        const double waited = now - piece.last_sent;
+        const double wait = resend_wait(piece.backoffs);
+        if (waited < wait) return false;
+        if (ack_heard && int16_t(newest_ack - piece.seq) > 0) return true;
+        if (waited < 2 * wait) return false;
+        if (piece.backoffs < 255) ++piece.backoffs;
+        return true;
+    };
+
+    // One walk of `reliable_out` for the whole flush: a packet goes on from
+    // the piece where the one before stopped.
+    size_t walk = 0;
+    bool window_ended = false;
+    const uint16_t oldest = reliable_out.empty() ? 0 : reliable_out.front().id;
+
+    for (bool first = true; count < kMaxPacketsPerFlush; ++count, first = false) {
         // Built in a kept buffer: a flush that sends nothing allocates nothing.
         Bytes& p = building_;
-        p.clear();
-        p.reserve(kMaxPacket);
-        write_head(p, kData);
-        put_u32(p, token);
-        put_u16(p, next_seq);
-        put_u16(p, remote_seq);
-        put_u32(p, received_any ? remote_bits : 0);
-        scratch_ids_.clear();
+        begin_packet(p, remote_seq, received_any ? remote_bits : 0);
         bool had_keepalive = false;
         bool wrote = false;
         bool more = false;
 
-        if (count == 0 && keepalive_now) {
+        if (first && keepalive_now) {
             put_byte(p, 4);
             put_byte(p, 0);
             had_keepalive = true;
@@ -68,25 +163,31 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
             last_keepalive = now;
         }
 
-        if (!reliable_out.empty()) {
-            const uint16_t oldest = reliable_out.front().id;
-            for (Piece& piece : reliable_out) {
-                if (uint16_t(piece.id - oldest) > kReliableWindow - 1) break;
-                if (piece.acked) continue;
-                if (piece.last_sent >= 0 && now - piece.last_sent < rto) continue;
-                const size_t len = piece.bytes.size();
-                if (p.size() + len + varint_size(len) + 3 > kMaxPacket) {
-                    more = true;
-                    break;
-                }
-                put_byte(p, piece.flags);
-                put_u16(p, piece.id);
-                write_blob(p, piece.bytes.data(), len);
-                if (piece.last_sent >= 0) ++resends;
-                piece.last_sent = now;
-                scratch_ids_.push_back(piece.id);
-                wrote = true;
+        while (!window_ended && walk < reliable_out.size()) {
+            Piece& piece = reliable_out[walk];
+            if (uint16_t(piece.id - oldest) > kReliableWindow - 1) {
+                window_ended = true;
+                break;
             }
+            if (!due(piece)) {
+                ++walk;
+                continue;
+            }
+            const size_t len = piece.bytes.size();
+            if (p.size() + len + varint_size(len) + 3 > kMaxPacket) {
+                more = true;
+                break;
+            }
+            put_byte(p, piece.flags);
+            put_u16(p, piece.id);
+            write_blob(p, piece.bytes.data(), len);
+            if (piece.last_sent >= 0) ++resends;
+            if (piece.first_sent < 0) piece.first_sent = now;
+            piece.last_sent = now;
+            piece.seq = next_seq;
+            scratch_ids_.push_back(piece.id);
+            wrote = true;
+            ++walk;
         }
 
         while (!unreliable_out.empty()) {
@@ -101,23 +202,9 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
             wrote = true;
         }
 
-        const bool send = count == 0 ? (heartbeat_now || ack_now || wrote) : wrote;
+        const bool send = first ? (heartbeat_now || ack_now || wrote) : wrote;
         if (!send) break;
-
-        SentRecord& rec = sent[next_seq % kSentHistory];
-        rec.seq = next_seq;
-        rec.sent_time = now;
-        rec.acked = false;
-        rec.had_keepalive = had_keepalive;
-        rec.ids.swap(scratch_ids_);
-        ++next_seq;
-        ++packets_sent;
-        bytes_sent += p.size();
-        out.push_back(std::move(p));
-        p = Bytes();
-        last_send = now;
-        ack_pending = false;
-
+        finish_packet(p, out, now, had_keepalive);
         if (!more) break;
     }
 }
@@ -126,12 +213,12 @@ void Connection::update_loss(double now) {
     if (now - last_loss_update < 0.5) return;
     last_loss_update = now;
     unsigned counted = 0, lost = 0;
-    for (const SentRecord& rec : sent) {
-        if (rec.sent_time < 0) continue;
-        double age = now - rec.sent_time;
+    for (const LossSample& sample : loss_samples) {
+        if (sample.sent_time < 0) continue;
+        double age = now - sample.sent_time;
         if (age < 1.0 || age > 3.0) continue;
         ++counted;
-        if (!rec.acked) ++lost;
+        if (!sample.acked) ++lost;
     }
     loss = counted ? float(lost) / float(counted) : 0.0f;
 }
@@ -149,6 +236,7 @@ void Connection::receive(Reader& r, uint64_t datagram_length, double now) {
         received_any = true;
         remote_seq = s;
         remote_bits = 0;
+        ack_sent = uint16_t(s - 1);
     } else {
         const uint16_t d = uint16_t(s - remote_seq);
         if (d == 0) return;
@@ -165,9 +253,17 @@ void Connection::receive(Reader& r, uint64_t datagram_length, double now) {
                 remote_bits = 1u << 31;
             else
                 remote_bits = (remote_bits << d) | (1u << (d - 1));
+            // The packets skipped over have not arrived (yet).
+            if (d >= kReceivedHistory)
+                received_ring.fill(0);
+            else
+                for (uint16_t q = uint16_t(remote_seq + 1); q != s; ++q)
+                    received_ring[(q % kReceivedHistory) / 64] &= ~(uint64_t(1) << (q % 64));
             remote_seq = s;
         }
     }
+    mark_received(s);
+    ++unacked_in;
 
     last_receive = now;
     ++packets_received;
@@ -208,7 +304,7 @@ void Connection::receive(Reader& r, uint64_t datagram_length, double now) {
         if (error) return;
     }
 
-    if (keepalive_came) {
+    if (keepalive_came || (message_came && unacked_in >= kAckAfterPackets)) {
         ack_pending = true;
         ack_due = now;
     } else if (message_came && !ack_pending) {
@@ -217,10 +313,32 @@ void Connection::receive(Reader& r, uint64_t datagram_length, double now) {
     }
 }
 
+bool Connection::was_received(uint16_t seq) const {
+    return (received_ring[(seq % kReceivedHistory) / 64] >> (seq % 64)) & 1;
+}
+
+void Connection::mark_received(uint16_t seq) {
+    received_ring[(seq % kReceivedHistory) / 64] |= uint64_t(1) << (seq % 64);
+}
+
+uint32_t Connection::bits_before(uint16_t seq) const {
+    uint32_t bits = 0;
+    for (unsigned i = 0; i < 32; ++i)
+        if (was_received(uint16_t(seq - 1 - i))) bits |= 1u << i;
+    return bits;
+}
+
 void Connection::on_ack(uint16_t seq, double now) {
     SentRecord& rec = sent[seq % kSentHistory];
-    if (rec.seq != seq || rec.sent_time < 0 || rec.acked) return;
+    if (rec.seq != seq || rec.sent_time < 0) return;
+    if (!ack_heard || int16_t(seq - newest_ack) > 0) newest_ack = seq;
+    ack_heard = true;
+    if (rec.acked) return;
     rec.acked = true;
+    if (rec.sample >= 0) {
+        LossSample& sample = loss_samples[size_t(rec.sample)];
+        if (sample.seq == seq && sample.sent_time == rec.sent_time) sample.acked = true;
+    }
     if (rec.had_keepalive) {
         const float sample = float(now - rec.sent_time);
         if (rtt_valid)
@@ -250,6 +368,7 @@ void Connection::on_reliable_piece(uint16_t id, uint8_t flags, std::span<const u
             error = "message too large";
             assembling.clear();
             pieces_in.clear();
+            held_bytes = 0;
             return false;
         }
         assembling.insert(assembling.end(), piece.begin(), piece.end());
@@ -264,6 +383,15 @@ void Connection::on_reliable_piece(uint16_t id, uint8_t flags, std::span<const u
     if (id == next_in_id) {
         if (!take(flags, bytes)) return;
     } else {
+        // Pieces ahead of a gap count as no message until it fills, so what
+        // they may hold is bounded here.
+        if (held_bytes + bytes.size() > max_held_bytes) {
+            error = "too much held out of order";
+            pieces_in.clear();
+            held_bytes = 0;
+            return;
+        }
+        held_bytes += bytes.size();
         pieces_in.emplace(id, PieceIn{flags, Bytes(bytes.begin(), bytes.end())});
     }
     for (;;) {
@@ -271,6 +399,7 @@ void Connection::on_reliable_piece(uint16_t id, uint8_t flags, std::span<const u
         if (it == pieces_in.end()) break;
         PieceIn piece = std::move(it->second);
         pieces_in.erase(it);
+        held_bytes -= piece.bytes.size();
         if (!take(piece.flags, piece.bytes)) return;
     }
 }

@@ -47,6 +47,25 @@ constexpr size_t kSentHistory = 1024;
 constexpr size_t kMaxMessage = 65536;
 constexpr size_t kMaxDelivered = 4096;
 constexpr int kMaxPacketsPerFlush = 32;
+// A packet's ack reports 33 packets. A receiver acknowledges once half that
+// many arrived unacknowledged, and a flush that owes acknowledgements for
+// more than 33 packets sends extra ack-only packets for the older ones
+// (at most this many), so that a sender bursting faster than the receiver
+// flushes never sees arrived packets as lost.
+constexpr uint32_t kAckAfterPackets = 16;
+constexpr int kMaxExtraAcks = 8;
+constexpr size_t kReceivedHistory = 1024;
+// A piece resent with no sign that the peer takes anything in waits twice
+// as long each time, up to this.
+constexpr double kMaxResendWait = 2.0;
+// A peer is given up when its oldest unacknowledged piece was first sent
+// this long ago, or when this many pieces wait for it.
+constexpr double kMaxUnackedAge = 12.0;
+constexpr size_t kMaxReliableQueued = 4096;
+// Loss is estimated over sampled packets: at most one sample every
+// kLossSampleGap s, so the ring always reaches 3 s back.
+constexpr size_t kLossSamples = 1024;
+constexpr double kLossSampleGap = 3.0 / double(kLossSamples);
 
 struct Connection {
     struct Piece {
@@ -54,6 +73,9 @@ struct Connection {
         uint8_t flags = 1;
         Bytes bytes;
         double last_sent = -1.0;
+        double first_sent = -1.0;
+        uint16_t seq = 0;    // the packet that carried it last
+        uint8_t backoffs = 0;  // resends with no later ack heard: doubles the wait
         bool acked = false;
     };
     struct SentRecord {
@@ -61,7 +83,13 @@ struct Connection {
         double sent_time = -1.0;
         bool acked = false;
         bool had_keepalive = false;
+        int16_t sample = -1;  // its loss sample, when it has one
         std::vector<uint16_t> ids;
+    };
+    struct LossSample {
+        uint16_t seq = 0;
+        double sent_time = -1.0;
+        bool acked = false;
     };
     struct PieceIn {
         uint8_t flags = 0;
@@ -95,8 +123,24 @@ struct Connection {
     std::unordered_map<uint16_t, PieceIn> pieces_in;
     Bytes assembling;
     std::deque<Bytes> delivered;
-    // Latched: "flooding" or "message too large".
+    // Latched: "flooding", "message too large" or "too much held out of order".
     const char* error = nullptr;
+
+    // Bytes of `pieces_in`, and the most it may hold. The default is what a
+    // full receive window of largest pieces takes; the host sets less.
+    size_t held_bytes = 0;
+    size_t max_held_bytes = size_t(kReliableWindow) * kMaxPiece;
+    // The newest packet of ours the peer acknowledged: a piece counts as lost
+    // only once the peer has acknowledged a packet sent after it.
+    bool ack_heard = false;
+    uint16_t newest_ack = 0;
+    // The peer's packets taken in: bit (seq mod 1024), for acks of older ones.
+    std::array<uint64_t, kReceivedHistory / 64> received_ring{};
+    uint16_t ack_sent = 0;      // the newest of its packets our acks reported
+    uint32_t unacked_in = 0;    // its packets taken in since we last sent one
+    std::array<LossSample, kLossSamples> loss_samples;
+    size_t next_sample = 0;
+    double last_sample = -1.0;
 
     Connection(uint32_t token, double now);
     Connection(const Connection&) = delete;
@@ -114,9 +158,23 @@ struct Connection {
     void on_reliable_piece(uint16_t id, uint8_t flags, std::span<const uint8_t> bytes);
 
     double resend_timeout() const;
+    // The wait before a piece goes again: the resend time-out, doubled per
+    // back-off, at most kMaxResendWait (or the time-out when longer).
+    double resend_wait(uint8_t backoffs) const;
+    // Why the owner should give this link up on the sending side: "not
+    // acknowledging" or "send queue full"; null while all is well.
+    const char* send_fault(double now) const;
 
 private:
+    void begin_packet(Bytes& p, uint16_t ack, uint32_t bits);
+    void finish_packet(Bytes& p, std::vector<Bytes>& out, double now, bool had_keepalive);
+    void send_extra_acks(std::vector<Bytes>& out, int& count, double now);
+    bool was_received(uint16_t seq) const;
+    void mark_received(uint16_t seq);
+    uint32_t bits_before(uint16_t seq) const;
+
     Bytes building_;                     // the packet being built
+    uint16_t building_ack_ = 0;          // the ack it carries
     std::vector<uint16_t> scratch_ids_;  // its reliable ids; swapped into `sent`
 };
 

@@ -12,6 +12,9 @@ namespace {
 constexpr double kPeerTimeout = 12.0;
 constexpr double kAttemptWindow = 60.0;
 constexpr double kSweepInterval = 10.0;
+// Spoofed senders must not grow the table without end: past this many
+// addresses, new ones get no reject at all.
+constexpr size_t kMaxTrackedAddresses = 65536;
 
 void forget_old_attempts(std::vector<double>& attempts, double now) {
     attempts.erase(std::remove_if(attempts.begin(), attempts.end(),
@@ -60,7 +63,9 @@ void Host::poll(std::vector<Event>& events, double now) {
     take_pending(events);
     Address from;
     int n;
-    while ((n = socket.receive(from, receive_buffer_, int(sizeof receive_buffer_))) >= 0) {
+    uint32_t budget = max_datagrams_per_poll;
+    while ((max_datagrams_per_poll == 0 || budget-- > 0) &&
+           (n = socket.receive(from, receive_buffer_, int(sizeof receive_buffer_))) >= 0) {
         std::span<const uint8_t> d(receive_buffer_, size_t(n));
         if (d.size() < 4) continue;
         if (!has_magic(d)) {
@@ -92,15 +97,26 @@ void Host::poll(std::vector<Event>& events, double now) {
     }
 
     expired_.clear();
-    for (const auto& [id, peer] : peers)
-        if (now - peer.connection->last_receive > kPeerTimeout) expired_.push_back(id);
+    stalled_.clear();
+    for (const auto& [id, peer] : peers) {
+        if (now - peer.connection->last_receive > kPeerTimeout)
+            expired_.push_back(id);
+        else if (const char* fault = peer.connection->send_fault(now))
+            stalled_.emplace_back(id, fault);
+    }
     for (uint32_t id : expired_) remove_peer(id, "timed out", false);
+    // A peer that still sends but takes nothing in is told why it goes.
+    for (const auto& [id, fault] : stalled_) {
+        log_message(2, "Peer %u dropped: %s", id, fault);
+        remove_peer(id, fault, true);
+    }
 
     if (now - last_sweep > kSweepInterval) {
         last_sweep = now;
         for (auto it = address_stats.begin(); it != address_stats.end();) {
             forget_old_attempts(it->second.attempts, now);
-            if (it->second.connections == 0 && it->second.attempts.empty())
+            forget_old_attempts(it->second.rejects, now);
+            if (it->second.connections == 0 && it->second.attempts.empty() && it->second.rejects.empty())
                 it = address_stats.erase(it);
             else
                 ++it;
@@ -127,21 +143,17 @@ void Host::handle_connect(std::span<const uint8_t> d, const Address& from, std::
         take_pending(events);
     }
 
-    if (client_version < version) {
-        reject(nonce, from, "Your game is older than this server's: update the game.");
-        return;
-    }
-    if (client_version > version) {
-        reject(nonce, from,
-               "This server is out of date (your game is newer): it cannot be joined until its owner updates it.");
-        return;
-    }
-    if (peers.size() >= max_peers) {
-        reject(nonce, from, "server is full");
-        return;
-    }
-    if (const char* refusal = check_address(from, now)) {
-        reject(nonce, from, refusal);
+    const char* refusal = nullptr;
+    if (client_version < version)
+        refusal = "Your game is older than this server's: update the game.";
+    else if (client_version > version)
+        refusal = "This server is out of date (your game is newer): it cannot be joined until its owner updates it.";
+    else if (peers.size() >= max_peers)
+        refusal = "server is full";
+    else
+        refusal = check_address(from, now);
+    if (refusal) {
+        if (may_reject(from, now)) reject(nonce, from, refusal);
         return;
     }
 
@@ -150,6 +162,7 @@ void Host::handle_connect(std::span<const uint8_t> d, const Address& from, std::
     peer.address = from;
     peer.nonce = nonce;
     peer.connection = std::make_unique<Connection>(make_token(nonce), now);
+    peer.connection->max_held_bytes = max_held_bytes;
     peer.message_allowance = message_burst;
     peer.packet_allowance = packet_burst;
     peer.last_charge = now;
@@ -262,9 +275,10 @@ Address Host::peer_address(uint32_t peer) const {
     return it == peers.end() ? Address{} : it->second.address;
 }
 
-const float* Host::peer_rtt(uint32_t peer) const {
+std::optional<float> Host::peer_rtt(uint32_t peer) const {
     auto it = peers.find(peer);
-    return it == peers.end() ? nullptr : &it->second.connection->rtt;
+    if (it == peers.end()) return std::nullopt;
+    return it->second.connection->rtt;
 }
 
 uint64_t Host::pending_reliable(uint32_t peer) const {
@@ -291,6 +305,21 @@ void Host::remove_peer(uint32_t peer, const std::string& reason, bool notify) {
 void Host::reject(uint32_t nonce, const Address& address, const std::string& reason) {
     Bytes d = reject_datagram(nonce, reason);
     socket.send_to(address, d.data(), d.size());
+}
+
+bool Host::may_reject(const Address& address, double now) {
+    if (max_rejects_per_minute == 0) return true;
+    if ((address.ip >> 24) == 127 && !limit_loopback) return true;
+    auto it = address_stats.find(address.ip);
+    if (it == address_stats.end()) {
+        if (address_stats.size() >= kMaxTrackedAddresses) return false;
+        it = address_stats.emplace(address.ip, AddressStats{}).first;
+    }
+    std::vector<double>& rejects = it->second.rejects;
+    forget_old_attempts(rejects, now);
+    if (rejects.size() >= max_rejects_per_minute) return false;
+    rejects.push_back(now);
+    return true;
 }
 
 bool Host::send_raw(const Address& address, const Bytes& bytes) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,7 @@ struct Host {
     struct AddressStats {
         uint32_t connections = 0;
         std::vector<double> attempts;
+        std::vector<double> rejects;  // times of reject datagrams sent
     };
 
     RawHandler raw_handler;
@@ -64,6 +66,14 @@ struct Host {
     float packet_rate = 256.0f;
     float packet_burst = 768.0f;
     bool limit_loopback = false;
+    // A reject answers 13 bytes with about a hundred, so a spoofed sender
+    // gets only this many per address a minute; 0 = no limit.
+    uint32_t max_rejects_per_minute = 30;
+    // One poll reads at most this many datagrams; the rest wait for the
+    // next tick, so a flood cannot stall the server's tick.
+    uint32_t max_datagrams_per_poll = 2048;
+    // Bytes a peer may have held ahead of a missing reliable piece.
+    size_t max_held_bytes = 256 * 1024;
     std::unordered_map<uint32_t, Peer> peers;
     std::unordered_map<Address, uint32_t, AddressHash> peer_by_address;
     std::unordered_map<uint32_t, AddressStats> address_stats;
@@ -83,7 +93,8 @@ struct Host {
     void drop_peer(uint32_t peer, const std::string& reason);
 
     Address peer_address(uint32_t peer) const;
-    const float* peer_rtt(uint32_t peer) const;
+    // A copy: a pointer into the peer would dangle once poll removes it.
+    std::optional<float> peer_rtt(uint32_t peer) const;
     uint64_t pending_reliable(uint32_t peer) const;
 
     void remove_peer(uint32_t peer, const std::string& reason, bool notify);
@@ -91,6 +102,8 @@ struct Host {
     const char* check_address(const Address& address, double now);
     bool charge_peer(Peer& peer, uint32_t messages, double now);
     void reject(uint32_t nonce, const Address& address, const std::string& reason);
+    // Whether a reject may go to the address now (and counts it when so).
+    bool may_reject(const Address& address, double now);
     bool send_raw(const Address& address, const Bytes& bytes);
 
 private:
@@ -103,6 +116,7 @@ private:
     std::vector<Bytes> messages_;  // one data packet's messages, reused
     std::vector<Bytes> packets_;   // one peer's packets of a flush, reused
     std::vector<uint32_t> expired_;
+    std::vector<std::pair<uint32_t, const char*>> stalled_;
 };
 
 } // namespace eng::net

@@ -1,7 +1,6 @@
 #include "eng/net/socket.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,10 +35,10 @@ bool send_plain(int fd, const Address& to, const uint8_t* bytes, size_t length) 
 
 bool UdpSocket::open(uint16_t port, uint32_t bind_ip, bool reuse) {
     close();
-    int s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    // Close-on-exec from birth: a child started by run_command must not hold
+    // the port, or it could not be bound again while that child lives.
+    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
     if (s < 0) return false;
-    int flags = fcntl(s, F_GETFL, 0);
-    fcntl(s, F_SETFL, (flags < 0 ? 0 : flags) | O_NONBLOCK);
     int buffer_bytes = 1048576;
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &buffer_bytes, sizeof buffer_bytes);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, &buffer_bytes, sizeof buffer_bytes);

@@ -2,6 +2,7 @@
 #include "eng/net/socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -105,6 +106,14 @@ TEST(NetSocket, OpensAnEphemeralPortAndReceivesNothingAtFirst) {
     s.close();
     EXPECT_EQ(s.fd, -1);
     EXPECT_EQ(s.local_port, 0);
+}
+
+// A child process started by the game must not inherit the port.
+TEST(NetSocket, SocketIsNonBlockingAndClosedOnExec) {
+    eng::net::UdpSocket s;
+    ASSERT_TRUE(s.open(0, kLoopback, false));
+    EXPECT_TRUE(fcntl(s.fd, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(fcntl(s.fd, F_GETFL) & O_NONBLOCK);
 }
 
 TEST(NetSocket, SendsAndReceivesDatagrams) {

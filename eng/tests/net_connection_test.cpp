@@ -289,11 +289,14 @@ TEST(NetConnection, PacketsBeforeAnyReceiveCarryNoAcksAndAcknowledgeNothing) {
     EXPECT_FALSE(a.sent[0].acked);
     ASSERT_EQ(a.reliable_out.size(), 1u);
 
-    auto resent = flush(a, 0.2);
+    // No later packet of a's was acknowledged either, so the piece goes
+    // again only after twice its wait of 0.18 s.
+    EXPECT_TRUE(all_entries(flush(a, 0.35)).empty());
+    auto resent = flush(a, 0.37);
     ASSERT_EQ(resent.size(), 1u);
-    feed(b, resent[0], 0.2);
+    feed(b, resent[0], 0.37);
     EXPECT_EQ(drain(b), (std::vector<Bytes>{text_bytes("hello")}));
-    for (const Bytes& q : flush(b, 0.25)) feed(a, q, 0.25);
+    for (const Bytes& q : flush(b, 0.4)) feed(a, q, 0.4);
     EXPECT_TRUE(a.reliable_out.empty());
 }
 
@@ -356,6 +359,8 @@ TEST(NetConnection, MessagesAreAcknowledgedAfter15MsKeepAlivesAtOnce) {
     EXPECT_EQ(flush(k, 1.0).size(), 1u);
 }
 
+// The piece's packet 0 is lost and the peer acknowledges packet 1 sent
+// after it: from then on the piece goes again once its wait has passed.
 TEST(NetConnection, ResendTimeoutFollowsRttWithinItsClamp) {
     struct Case {
         float rtt;
@@ -367,10 +372,37 @@ TEST(NetConnection, ResendTimeoutFollowsRttWithinItsClamp) {
         EXPECT_NEAR(a.resend_timeout(), c.rto, 1e-6);
         a.queue(filled(10), true);
         ASSERT_EQ(all_entries(flush(a, 10.0)).size(), 1u);
+        a.queue(Bytes{1}, false);
+        ASSERT_EQ(flush(a, 10.001).size(), 1u);
+        feed(a, data_packet(kToken, 0, 1, 0), 10.002);
         EXPECT_TRUE(all_entries(flush(a, 10.0 + c.rto - 0.001)).empty()) << c.rtt;
         EXPECT_EQ(all_entries(flush(a, 10.0 + c.rto + 0.0001)).size(), 1u) << c.rtt;
         EXPECT_EQ(a.resends, 1u);
     }
+}
+
+// With no acknowledgement of any later packet a piece waits twice its wait
+// before it goes again, and each such resend doubles the wait, up to 2 s
+// (or the time-out itself when that is longer).
+TEST(NetConnection, ResendsBackOffWhileNothingIsAcknowledged) {
+    Connection a(kToken, 0);
+    a.rtt = 0.02f;  // time-out 0.06 s
+    EXPECT_NEAR(a.resend_wait(0), 0.06, 1e-9);
+    EXPECT_NEAR(a.resend_wait(1), 0.12, 1e-9);
+    EXPECT_NEAR(a.resend_wait(5), 1.92, 1e-9);
+    EXPECT_NEAR(a.resend_wait(6), 2.0, 1e-9);
+    EXPECT_NEAR(a.resend_wait(200), 2.0, 1e-9);
+    a.queue(filled(10), true);
+    std::vector<double> sent_at;
+    for (double t = 0; t < 12.0; t += 0.005)
+        if (!all_entries(flush(a, t)).empty()) sent_at.push_back(t);
+    // 0, then after 0.12, 0.24, 0.48 ... (twice each wait), then every 4 s.
+    ASSERT_GE(sent_at.size(), 6u);
+    for (size_t i = 1; i < sent_at.size(); ++i) {
+        const double want = 2 * a.resend_wait(uint8_t(i - 1));
+        EXPECT_NEAR(sent_at[i] - sent_at[i - 1], want, 0.006) << i;
+    }
+    EXPECT_LT(sent_at.size(), 10u);
 }
 
 TEST(NetConnection, RttStartsAtFirstSampleThenSmooths) {

@@ -397,7 +397,7 @@ TEST_F(HostFixture, DropPeerTellsThePeerAndUnknownIdsDoNothing) {
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].reason, "kicked by staff");
     EXPECT_EQ(host.peer_address(1), Address{});
-    EXPECT_EQ(host.peer_rtt(1), nullptr);
+    EXPECT_FALSE(host.peer_rtt(1).has_value());
     EXPECT_EQ(host.pending_reliable(1), 0u);
 }
 
@@ -423,7 +423,7 @@ TEST_F(HostFixture, StopTellsEveryPeerThreeTimesAndMakesNoEvents) {
 TEST_F(HostFixture, QueriesAndPendingReliable) {
     RawPeer p;
     connect(p, 1);
-    ASSERT_NE(host.peer_rtt(1), nullptr);
+    ASSERT_TRUE(host.peer_rtt(1).has_value());
     EXPECT_FLOAT_EQ(*host.peer_rtt(1), 0.1f);
     host.send(1, Bytes(2500, 1), true);
     host.send(9, Bytes(10, 1), true);  // no such peer: dropped
