@@ -75,11 +75,18 @@ void Connection::finish_packet(Bytes& p, std::vector<Bytes>& out, double now, bo
     rec.sample = -1;
     // Sampled rather than read back from `sent`: at more than 1024 packets a
     // second that ring is overwritten before a record is a second old.
-    if (last_sample < 0 || now - last_sample >= kLossSampleGap) {
+    if (until_sample == 0) {
         loss_samples[next_sample] = LossSample{next_seq, now, false};
         rec.sample = int16_t(next_sample);
         next_sample = (next_sample + 1) % kLossSamples;
-        last_sample = now;
+        if (sample_stride > 1) {
+            sample_dice ^= sample_dice << 13;
+            sample_dice ^= sample_dice >> 17;
+            sample_dice ^= sample_dice << 5;
+            until_sample = sample_dice % (2 * sample_stride - 1);
+        }
+    } else {
+        --until_sample;
     }
     ++next_seq;
     ++packets_sent;
@@ -211,6 +218,9 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
 
 void Connection::update_loss(double now) {
     if (now - last_loss_update < 0.5) return;
+    const double rate = double(packets_sent - packets_at_loss_update) / (now - last_loss_update);
+    sample_stride = uint32_t(std::clamp(std::ceil(rate * kLossSampleSpan / double(kLossSamples)), 1.0, 65536.0));
+    packets_at_loss_update = packets_sent;
     last_loss_update = now;
     unsigned counted = 0, lost = 0;
     for (const LossSample& sample : loss_samples) {

@@ -62,10 +62,12 @@ constexpr double kMaxResendWait = 2.0;
 // this long ago, or when this many pieces wait for it.
 constexpr double kMaxUnackedAge = 12.0;
 constexpr size_t kMaxReliableQueued = 4096;
-// Loss is estimated over sampled packets: at most one sample every
-// kLossSampleGap s, so the ring always reaches 3 s back.
+// Loss is estimated over sampled packets: every packet at low rates, every
+// n-th one at high rates, n set from the rate so that the ring of samples
+// reaches 4 s back. The gaps between samples vary at random around n, so
+// that no pattern in the losses lines up with the sampling.
 constexpr size_t kLossSamples = 1024;
-constexpr double kLossSampleGap = 3.0 / double(kLossSamples);
+constexpr double kLossSampleSpan = 4.0;
 
 struct Connection {
     struct Piece {
@@ -140,7 +142,10 @@ struct Connection {
     uint32_t unacked_in = 0;    // its packets taken in since we last sent one
     std::array<LossSample, kLossSamples> loss_samples;
     size_t next_sample = 0;
-    double last_sample = -1.0;
+    uint32_t sample_stride = 1;
+    uint32_t until_sample = 0;
+    uint32_t sample_dice = 0x9E3779B9u;  // spaces samples at random around the stride
+    uint32_t packets_at_loss_update = 0;
 
     Connection(uint32_t token, double now);
     Connection(const Connection&) = delete;

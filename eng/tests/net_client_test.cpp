@@ -174,6 +174,31 @@ TEST_F(ClientFixture, LinkIsLostAfterTwelveSilentSeconds) {
     EXPECT_EQ(events.back().reason, "lost connection to server");
 }
 
+// The connection stops hearing the server once its error latches: the
+// player is told the error at once, not "lost connection" 12 s later.
+TEST_F(ClientFixture, ConnectionErrorEndsTheLinkWithItsTextAndTheLog) {
+    LogCapture log;
+    accept();
+    events.clear();
+    server.inbox.clear();
+    // 66 pieces of 1000 bytes make one message above 65536 bytes.
+    for (uint16_t id = 0; id < 66; ++id) {
+        Bytes d = data_packet(kToken, id, 0, 0);
+        add_reliable(d, id, id == 65 ? 1 : 3, Bytes(1000, 7));
+        server.send(client_address(), d);
+    }
+    deliver();
+    EXPECT_EQ(client.state, Client::closed);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, Event::kDisconnected);
+    EXPECT_EQ(events.back().reason, "message too large");
+    EXPECT_TRUE(log.has("Connection to server ended: message too large"));
+    ASSERT_TRUE(server.wait_for(3));
+    auto told = server.of_kind(eng::net::kDisconnect);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(eng::net::read_reason(told[0]), "message too large");
+}
+
 TEST_F(ClientFixture, FailureIsTheLastEventAndLaterDatagramsAreDiscarded) {
     accept();
     events.clear();

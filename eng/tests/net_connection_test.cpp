@@ -480,6 +480,188 @@ TEST(NetConnection, OnlyPiecesWithin1024OfTheOldestAreSent) {
     EXPECT_EQ(sent, 1024u);
 }
 
+TEST(NetConnection, HalfAnAckWindowOfPacketsIsAcknowledgedAtOnce) {
+    for (uint32_t packets : {15u, 16u}) {
+        Connection b(kToken, 0);
+        flush(b, 0.95);
+        for (uint16_t s = 0; s < packets; ++s) {
+            Bytes p = data_packet(kToken, s, 0, 0);
+            add_unreliable(p, Bytes{1});
+            feed(b, p, 1.0);
+        }
+        // 15 wait the usual 15 ms; the 16th makes the acknowledgement due.
+        EXPECT_EQ(flush(b, 1.001).size(), packets >= eng::net::kAckAfterPackets ? 1u : 0u) << packets;
+    }
+}
+
+// A flush owing acknowledgements for more than 33 packets reports the older
+// ones in ack-only packets first, each ack naming a packet that arrived.
+TEST(NetConnection, AFlushOwingMoreThanOneAckWindowSendsExtraAcks) {
+    Connection b(kToken, 0);
+    flush(b, 0.95);
+    for (uint16_t s = 0; s <= 80; ++s) {
+        Bytes p = data_packet(kToken, s, 0, 0);
+        add_unreliable(p, Bytes{1});
+        if (s != 40) feed(b, p, 1.0);
+    }
+    auto out = flush(b, 1.0);
+    ASSERT_EQ(out.size(), 3u);
+    // Every packet but 40 is reported by one of the three acks.
+    std::vector<bool> reported(81, false);
+    for (const Bytes& p : out) {
+        eng::net::Reader r{p.data(), p.size(), 11};
+        const uint16_t ack = r.u16();
+        const uint32_t bits = r.u32();
+        ASSERT_LE(ack, 80);
+        EXPECT_NE(ack, 40);
+        reported[ack] = true;
+        for (unsigned i = 0; i < 32; ++i)
+            if ((bits >> i) & 1) {
+                ASSERT_GE(ack, i + 1);
+                EXPECT_NE(ack - 1 - i, 40u);
+                reported[ack - 1 - i] = true;
+            }
+    }
+    for (unsigned s = 0; s <= 80; ++s) EXPECT_EQ(reported[s], s != 40) << s;
+    EXPECT_TRUE(flush(b, 1.001).empty()) << "nothing more is owed";
+}
+
+// Bursts of 32 packets a flush, received by an end that flushes once every
+// one, two or four of the sender's flushes: nothing is resent on a link that
+// loses nothing.
+TEST(NetConnection, BurstsAreNeverResentWithoutLoss) {
+    for (int receiver_every : {1, 2, 4}) {
+        Connection a(kToken, 0), b(kToken, 0);
+        size_t delivered = 0;
+        double t = 1.0;
+        for (int frame = 0; frame < 600; ++frame, t += 1.0 / 120) {
+            for (int i = 0; i < 16; ++i) a.queue(filled(1024, uint8_t(i)), true);
+            for (const Bytes& p : flush(a, t)) feed(b, p, t);
+            delivered += drain(b).size();
+            if (frame % receiver_every == 0)
+                for (const Bytes& p : flush(b, t)) feed(a, p, t);
+        }
+        EXPECT_EQ(delivered, 600u * 16) << receiver_every;
+        EXPECT_EQ(a.resends, 0u) << receiver_every;
+    }
+}
+
+// 5 % of the packets are never acknowledged; the estimate finds it whether
+// the link carries 100 or 20,000 packets a second.
+TEST(NetConnection, LossEstimateHoldsAtAnyPacketRate) {
+    for (int per_second : {100, 2000, 20000}) {
+        Connection a(kToken, 0), b(kToken, 0);
+        const int per_flush = std::max(1, per_second / 100);
+        unsigned n = 0;
+        for (int step = 0; step < 500; ++step) {
+            const double t = 1.0 + step * 0.01;
+            // One unreliable message a flush: each takes a packet of its own.
+            for (int i = 0; i < per_flush; ++i) {
+                a.queue(Bytes{1}, false);
+                for (const Bytes& p : flush(a, t))
+                    if (n++ % 20 != 7) feed(b, p, t);
+            }
+            drain(b);
+            for (const Bytes& p : flush(b, t)) feed(a, p, t);
+        }
+        EXPECT_NEAR(a.loss, 0.05f, 0.025f) << per_second;
+    }
+}
+
+// A peer that sends packets but acknowledges nothing (ack 0, no bits) while
+// the sender queues a reliable message every tick: resends back off, and
+// after 12 s the oldest piece says to give the peer up.
+TEST(NetConnection, PeerThatNeverAcknowledgesIsGivenUpWithBoundedTraffic) {
+    Connection a(kToken, 0);
+    double t = 0;
+    double faulted_at = -1;
+    uint16_t seq = 0;
+    for (int tick = 0; tick < 120 * 20 && faulted_at < 0; ++tick, t = tick / 120.0) {
+        a.queue(filled(100), true);
+        feed(a, data_packet(kToken, seq++, 0, 0), t);
+        flush(a, t);
+        if (const char* fault = a.send_fault(t)) {
+            EXPECT_STREQ(fault, "not acknowledging");
+            faulted_at = t;
+        }
+    }
+    EXPECT_NEAR(faulted_at, eng::net::kMaxUnackedAge, 0.02);
+    // Without the back-off every piece went again every 60 ms: about 6.8 MB
+    // by then. With it, each piece goes at most about ten times.
+    EXPECT_LT(a.bytes_sent, 1500000u);
+    EXPECT_LT(a.resends, 1440u * 10);
+}
+
+TEST(NetConnection, SendQueuePastItsCapIsAFault) {
+    Connection a(kToken, 0);
+    for (size_t i = 0; i < eng::net::kMaxReliableQueued; ++i) a.queue(Bytes{1}, true);
+    EXPECT_EQ(a.send_fault(0), nullptr);
+    a.queue(Bytes{1}, true);
+    EXPECT_STREQ(a.send_fault(0), "send queue full");
+}
+
+// An honest peer on a link losing 20 % each way gets every message through,
+// in order, and is never taken for one that acknowledges nothing.
+TEST(NetConnection, HonestPeerAt20PercentLossGetsEverythingThrough) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    Connection a(kToken, 0), b(kToken, 0);
+    uint32_t next_expected = 0, queued = 0;
+    double t = 0;
+    for (int tick = 0; tick < 120 * 60; ++tick, t = tick / 120.0) {
+        if (tick < 120 * 50)
+            for (int i = 0; i < 3; ++i) {
+                Bytes m;
+                eng::net::put_u32(m, queued++);
+                m.resize(100 + queued % 900, 0x33);
+                a.queue(std::move(m), true);
+            }
+        for (const Bytes& p : flush(a, t))
+            if (u(rng) >= 0.2) feed(b, p, t);
+        for (const Bytes& m : drain(b)) {
+            eng::net::Reader r{m.data(), m.size()};
+            ASSERT_EQ(r.u32(), next_expected);
+            ++next_expected;
+        }
+        for (const Bytes& p : flush(b, t))
+            if (u(rng) >= 0.2) feed(a, p, t);
+        ASSERT_EQ(a.send_fault(t), nullptr) << t;
+    }
+    EXPECT_EQ(next_expected, queued);
+    EXPECT_TRUE(a.reliable_out.empty());
+    EXPECT_NEAR(a.loss, 0.2f, 0.1f);
+}
+
+// Pieces ahead of a gap are held; past the bound the connection stops.
+TEST(NetConnection, BytesHeldOutOfOrderAreBounded) {
+    Connection b(kToken, 0);
+    b.max_held_bytes = 5000;
+    uint16_t seq = 0;
+    for (uint16_t id = 1; id <= 5; ++id) {
+        Bytes p = data_packet(kToken, seq++, 0, 0);
+        add_reliable(p, id, 1, Bytes(1000, 1));
+        feed(b, p, 0);
+    }
+    EXPECT_EQ(b.held_bytes, 5000u);
+    EXPECT_EQ(b.error, nullptr);
+    Bytes first = data_packet(kToken, seq++, 0, 0);
+    add_reliable(first, 0, 1, Bytes(10, 1));
+    feed(b, first, 0);
+    EXPECT_EQ(drain(b).size(), 6u);
+    EXPECT_EQ(b.held_bytes, 0u) << "delivered pieces no longer count";
+
+    for (uint16_t id = 7; id <= 12; ++id) {
+        Bytes p = data_packet(kToken, seq++, 0, 0);
+        add_reliable(p, id, 1, Bytes(1000, 1));
+        feed(b, p, 0);
+    }
+    EXPECT_STREQ(b.error, "too much held out of order");
+    EXPECT_TRUE(b.pieces_in.empty());
+    EXPECT_EQ(b.held_bytes, 0u);
+    // The default holds a whole receive window of largest pieces.
+    EXPECT_EQ(Connection(kToken, 0).max_held_bytes, size_t(eng::net::kReliableWindow) * eng::net::kMaxPiece);
+}
+
 // [SECTION] A whole link in memory
 
 // Many reliable and unreliable messages over a link that drops, repeats and

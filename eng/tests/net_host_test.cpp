@@ -464,6 +464,106 @@ TEST_F(HostFixture, StartFailsOnABusyPortAndStaysStopped) {
     EXPECT_EQ(eng::net::net_reference_count(), refs);
 }
 
+TEST_F(HostFixture, RejectsAreRateLimitedPerAddress) {
+    host.limit_loopback = true;
+    RawPeer p, other;
+    const Bytes old_game = eng::net::connect_datagram(1, kVersion - 1);
+    for (int i = 0; i < 40; ++i) p.send(address(), old_game);
+    poll_all(p);
+    p.wait_for(30);
+    p.pull();
+    EXPECT_EQ(p.of_kind(eng::net::kReject).size(), 30u) << "30 a minute, the rest unanswered";
+    // The limit is per address: the same ip on another port shares it.
+    other.send(address(), old_game);
+    poll_all(other);
+    other.pull();
+    EXPECT_TRUE(other.of_kind(eng::net::kReject).empty());
+    now += 60.0;
+    EXPECT_EQ(reject_reason(p, 2), "(accepted)");
+    EXPECT_EQ(reject_reason(p, 3, kVersion - 1), "Your game is older than this server's: update the game.");
+}
+
+TEST_F(HostFixture, LoopbackRejectsAreNotLimitedUnlessAsked) {
+    RawPeer p;
+    for (int i = 0; i < 40; ++i) p.send(address(), eng::net::connect_datagram(uint32_t(i), kVersion + 1));
+    poll_all(p);
+    ASSERT_TRUE(p.wait_for(40));
+    EXPECT_EQ(p.of_kind(eng::net::kReject).size(), 40u);
+}
+
+// A flood must not hold one poll: it reads its budget and leaves the rest.
+TEST_F(HostFixture, OnePollReadsAtMostItsBudgetOfDatagrams) {
+    host.max_datagrams_per_poll = 10;
+    int raw = 0;
+    host.raw_handler = [&](const Address&, std::span<const uint8_t>) { ++raw; };
+    RawPeer p;
+    for (int i = 0; i < 25; ++i) p.send(address(), text_bytes("flood"));
+    int polls = 0, largest = 0;
+    ASSERT_TRUE(spin_until([&] {
+        const int before = raw;
+        host.poll(events, now);
+        ++polls;
+        largest = std::max(largest, raw - before);
+        return raw == 25;
+    }));
+    EXPECT_EQ(largest, 10);
+    EXPECT_GE(polls, 3);
+}
+
+TEST_F(HostFixture, PeerHoldingTooMuchOutOfOrderIsDropped) {
+    LogCapture log;
+    host.max_held_bytes = 8000;
+    RawPeer p;
+    uint32_t token = connect(p, 1);
+    EXPECT_EQ(host.peers.at(1).connection->max_held_bytes, 8000u);
+    // Pieces 1, 2, ... of 2,020 bytes, never piece 0.
+    for (uint16_t id = 1; id <= 5; ++id) {
+        Bytes d = data_packet(token, uint16_t(id - 1), 0, 0);
+        add_reliable(d, id, 1, Bytes(2020, 7));
+        p.send(address(), d);
+    }
+    poll_all(p);
+    EXPECT_TRUE(host.peers.empty());
+    auto gone = take(Event::kDisconnected);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].reason, "too much held out of order");
+    EXPECT_TRUE(log.has("Peer 1 dropped: too much held out of order"));
+}
+
+// A peer that sends a data packet every tick with ack 0 and no ack bits
+// while the server queues a reliable message for it every tick is dropped
+// after about 12 s, is told why, and costs a bounded number of bytes.
+TEST_F(HostFixture, PeerThatNeverAcknowledgesIsDroppedAndTold) {
+    LogCapture log;
+    RawPeer p;
+    uint32_t token = connect(p, 1);
+    const double start = now;
+    uint16_t seq = 0;
+    uint64_t bytes_in = 0;
+    for (int tick = 0; tick < 120 * 14 && !host.peers.empty(); ++tick) {
+        now = start + tick / 120.0;
+        host.send(1, Bytes(100, 1), true);
+        p.send(address(), data_packet(token, seq++, 0, 0));
+        poll_all(p);
+        host.flush(now);
+        p.pull();
+        for (const auto& [from, d] : p.inbox) bytes_in += d.size();
+        if (p.of_kind(eng::net::kDisconnect).empty()) p.inbox.clear();
+    }
+    EXPECT_TRUE(host.peers.empty());
+    EXPECT_NEAR(now - start, eng::net::kMaxUnackedAge, 0.05);
+    auto gone = take(Event::kDisconnected);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].reason, "not acknowledging");
+    EXPECT_TRUE(log.has("Peer 1 dropped: not acknowledging"));
+    ASSERT_TRUE(p.wait_for(3));
+    auto told = p.of_kind(eng::net::kDisconnect);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(eng::net::read_reason(told[0]), "not acknowledging");
+    // Without back-off and the limit: about 570 KB a second, for ever.
+    EXPECT_LT(bytes_in, 1500000u);
+}
+
 // [SECTION] Hostile datagrams
 
 // Whatever arrives, nothing crashes, nobody is admitted without a valid
