@@ -19,6 +19,13 @@ void Connection::queue(Bytes message, bool reliable) {
         return;
     }
     if (!reliable) log_message(2, "Unreliable message of %zu bytes sent reliably instead", message.size());
+    // The peer would latch "message too large" and stop hearing us: refuse
+    // it here, where the sender can see why.
+    if (message.size() > kMaxMessage) {
+        log_message(2, "Reliable message of %zu bytes is above the %zu-byte limit: not sent", message.size(),
+                    kMaxMessage);
+        return;
+    }
     size_t at = 0;
     do {
         size_t n = std::min(kMaxPiece, message.size() - at);

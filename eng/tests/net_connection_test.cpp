@@ -80,6 +80,17 @@ TEST(NetConnection, UnreliableUpTo1100BytesStaysUnreliableLargerGoesReliable) {
     EXPECT_EQ(uint16_t(c.reliable_out[1].id - c.reliable_out[0].id), 1);
 }
 
+// What the receiving end would refuse, stopping the link, never leaves.
+TEST(NetConnection, ReliableMessageAboveTheLimitIsRefusedAndLogged) {
+    LogCapture log;
+    Connection a(kToken, 0);
+    a.queue(Bytes(eng::net::kMaxMessage + 1, 1), true);
+    EXPECT_TRUE(a.reliable_out.empty());
+    EXPECT_TRUE(log.has("Reliable message of 65537 bytes is above the 65536-byte limit: not sent"));
+    a.queue(Bytes(eng::net::kMaxMessage, 1), true);
+    EXPECT_EQ(a.reliable_out.size(), 66u);
+}
+
 TEST(NetConnection, EmptyReliableMessageIsOnePieceDeliveredEmpty) {
     Connection a(kToken, 0), b(kToken, 0);
     a.queue({}, true);
@@ -164,7 +175,13 @@ TEST(NetConnection, ReassemblyAboveTheLimitStopsTheConnection) {
     };
     for (Case c : {Case{65536, nullptr}, Case{65537, "message too large"}}) {
         Connection a(kToken, 0), b(kToken, 0);
-        a.queue(filled(c.size), true);
+        a.queue(filled(65536), true);
+        if (c.size > 65536) {
+            // This end refuses such a message, so another sender is played:
+            // the last piece says more follow, and one more byte does.
+            a.reliable_out.back().flags = 3;
+            a.queue(filled(c.size - 65536), true);
+        }
         double t = 0;
         while (!a.reliable_out.empty() && t < 5) {
             for (const Bytes& p : flush(a, t)) feed(b, p, t);

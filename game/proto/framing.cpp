@@ -5,7 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "eng/net/connection.h"
+
 namespace tln::proto {
+
+static_assert(message_max == eng::net::kMaxMessage);
+
 namespace {
 
 static_assert(static_cast<int>(Msg::StaffShopSave) == 62);

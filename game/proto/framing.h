@@ -38,6 +38,9 @@
 namespace tln::proto {
 
 constexpr uint32_t protocol_version = 24;
+// The largest message the connection layer carries (eng::net::kMaxMessage);
+// an encoder whose lists could pass it cuts or splits them.
+constexpr size_t message_max = 65536;
 
 using Bytes = eng::net::Bytes;
 

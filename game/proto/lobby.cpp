@@ -17,7 +17,9 @@
 //
 //   server to client
 //   69 ChannelJoined  channel byte, name str<=48
-//   70 LobbyState     rooms list<=512 of RoomSummary, users list<=1024 of LobbyUser
+//   70 LobbyState     rooms list<=512 of RoomSummary, users list<=1024 of LobbyUser;
+//                     at most 65536 bytes in all (what does not fit follows
+//                     as RoomSummary and LobbyUser messages)
 //   71 RoomSummary    one RoomSummary
 //   72 RoomRemoved    room u16                               3
 //   73 LobbyUser      one LobbyUser
@@ -30,6 +32,8 @@
 //                     map str<=32, players byte, max_players byte,
 //                     channel byte, channel_name str<=48, playing flag
 #include "game/proto/lobby.h"
+
+#include <algorithm>
 
 #include "game/proto/tagged_decode.h"
 #include "game/rules/items.h"
@@ -241,11 +245,56 @@ void read_lobby_state(LobbyState& s, Reader& in) {
     read_lobby_users(s.users, lobby_users_max, in);
 }
 
-Bytes encode_lobby_state(const LobbyState& s) {
+namespace {
+
+// The LobbyState message of the first `rooms` rooms and `users` users that
+// fit in one message of the connection layer, and those two counts.
+Bytes encode_fitting_lobby_state(const LobbyState& s, size_t& rooms, size_t& users) {
+    rooms = std::min(s.rooms.size(), lobby_rooms_max);
+    users = std::min(s.users.size(), lobby_users_max);
     Bytes out = begin_message(Msg::LobbyState);
-    write_room_summaries(out, s.rooms, lobby_rooms_max);
-    write_lobby_users(out, s.users, lobby_users_max);
+    write_room_summaries(out, s.rooms, rooms);
+    write_lobby_users(out, s.users, users);
+    if (out.size() <= message_max) return out;
+
+    // Too large: measure the entries and keep, rooms first, as many as fit.
+    size_t left = message_max - 1 - eng::net::varint_size(rooms) - eng::net::varint_size(users);
+    Bytes one;
+    auto fit = [&](size_t count, auto write_one) {
+        size_t n = 0;
+        for (; n < count; ++n) {
+            one.clear();
+            write_one(one, n);
+            if (one.size() > left) break;
+            left -= one.size();
+        }
+        return n;
+    };
+    rooms = fit(rooms, [&](Bytes& o, size_t i) { write_room_summary(o, s.rooms[i]); });
+    users = fit(users, [&](Bytes& o, size_t i) { write_lobby_user(o, s.users[i]); });
+    out = begin_message(Msg::LobbyState);
+    write_room_summaries(out, s.rooms, rooms);
+    write_lobby_users(out, s.users, users);
     return out;
+}
+
+} // namespace
+
+Bytes encode_lobby_state(const LobbyState& s) {
+    size_t rooms = 0, users = 0;
+    return encode_fitting_lobby_state(s, rooms, users);
+}
+
+std::vector<Bytes> encode_lobby_state_parts(const LobbyState& s) {
+    std::vector<Bytes> parts;
+    size_t rooms = 0, users = 0;
+    parts.push_back(encode_fitting_lobby_state(s, rooms, users));
+    // The client adds these to the lists the LobbyState has just replaced.
+    for (size_t i = rooms; i < std::min(s.rooms.size(), lobby_rooms_max); ++i)
+        parts.push_back(encode_room_summary(s.rooms[i]));
+    for (size_t i = users; i < std::min(s.users.size(), lobby_users_max); ++i)
+        parts.push_back(encode_lobby_user(s.users[i]));
+    return parts;
 }
 
 bool decode_lobby_state(std::span<const uint8_t> message, LobbyState& out) {

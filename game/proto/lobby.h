@@ -166,7 +166,13 @@ void write_room_summaries(Bytes& out, std::span<const RoomSummary> rooms, size_t
 void write_lobby_users(Bytes& out, std::span<const LobbyUser> users, size_t max);
 void read_lobby_users(std::vector<LobbyUser>& out, size_t max, Reader& in);
 void read_lobby_state(LobbyState& state, Reader& in);
+// At most one message of the connection layer (message_max bytes): when the
+// lists do not fit, only the first rooms and then users that fit are
+// written. Senders use encode_lobby_state_parts, which sends the rest after.
 Bytes encode_lobby_state(const LobbyState& state);
+// The LobbyState of what fits, then a RoomSummary for each room and a
+// LobbyUser for each user left out, each message within message_max.
+std::vector<Bytes> encode_lobby_state_parts(const LobbyState& state);
 bool decode_lobby_state(std::span<const uint8_t> message, LobbyState& out);
 
 Bytes encode_room_summary(const RoomSummary& summary);

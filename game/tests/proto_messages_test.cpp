@@ -761,6 +761,61 @@ TEST(ProtoLobby, LobbyStateListsOverTheirMaximaAreRefusedWhole) {
     EXPECT_EQ(got.users.size(), 1024u);
 }
 
+// 512 rooms with every text at its longest and 516 users come to about
+// 100 KB, above what the connection layer carries in one message.
+TEST(ProtoLobby, LobbyStateAboveTheMessageLimitIsSplit) {
+    LobbyState full;
+    for (uint16_t i = 0; i < 512; ++i) {
+        RoomSummary r;
+        r.number = i;
+        r.name = std::string(room_name_max, 'n');
+        r.map = std::string(room_map_max, 'm');
+        r.host = std::string(code_name_max, 'h');
+        r.clan_names[0] = std::string(clan_name_max, 'a');
+        r.clan_names[1] = std::string(clan_name_max, 'b');
+        full.rooms.push_back(r);
+    }
+    for (uint32_t i = 0; i < 516; ++i) {
+        LobbyUser u;
+        u.id = i + 1;
+        u.name = std::string(code_name_max, 'u');
+        u.clan = std::string(clan_name_max, 'c');
+        full.users.push_back(u);
+    }
+    const Bytes first = encode_lobby_state(full);
+    EXPECT_LE(first.size(), message_max);
+    const std::vector<Bytes> parts = encode_lobby_state_parts(full);
+    ASSERT_GT(parts.size(), 1u);
+    EXPECT_EQ(parts[0], first);
+
+    // The client's way: LobbyState replaces both lists, the rest add to them.
+    LobbyState seen;
+    ASSERT_TRUE(decode_lobby_state(parts[0], seen));
+    EXPECT_LT(seen.rooms.size() + seen.users.size(), 512u + 516u);
+    for (size_t i = 1; i < parts.size(); ++i) {
+        EXPECT_LE(parts[i].size(), message_max);
+        RoomSummary room;
+        LobbyUser user;
+        if (decode_room_summary(parts[i], room))
+            seen.rooms.push_back(room);
+        else if (decode_lobby_user(parts[i], user))
+            seen.users.push_back(user);
+        else
+            ADD_FAILURE() << "part " << i << " is neither RoomSummary nor LobbyUser";
+    }
+    EXPECT_EQ(seen, full);
+
+    // A lobby that fits is one message, as before.
+    LobbyState small;
+    small.rooms.assign(full.rooms.begin(), full.rooms.begin() + 10);
+    small.users.assign(full.users.begin(), full.users.begin() + 10);
+    const std::vector<Bytes> one = encode_lobby_state_parts(small);
+    ASSERT_EQ(one.size(), 1u);
+    LobbyState got;
+    ASSERT_TRUE(decode_lobby_state(one[0], got));
+    EXPECT_EQ(got, small);
+}
+
 TEST(ProtoLobby, RoomStateSeatsOverTwentyFourAreRefused) {
     RoomState s;
     s.seats.assign(25, SeatInfo{});
