@@ -142,12 +142,35 @@ void run(benchmark::State& state, size_t message_size, bool reliable, double los
     state.counters["resends_per_msg"] = delivered ? double(pair.client.connection->resends) / double(delivered) : 0.0;
 }
 
+// The sender alone, in memory: 1,000 pieces in flight and not yet due, 32
+// new ones a flush, the 32 oldest acknowledged after it.
+void BM_BuildPacketsWith1000InFlight(benchmark::State& state) {
+    eng::net::Connection c(1, 0.0);
+    std::vector<Bytes> out;
+    const Bytes piece(1000, 0x5A);
+    for (int i = 0; i < 1000; ++i) c.queue(piece, true);
+    while (c.reliable_out.back().last_sent < 0) {
+        out.clear();
+        c.build_packets(out, 1.0);
+    }
+    size_t packets = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 32; ++i) c.queue(piece, true);
+        out.clear();
+        c.build_packets(out, 1.0);
+        packets += out.size();
+        for (int i = 0; i < 32; ++i) c.reliable_out.pop_front();
+    }
+    state.SetItemsProcessed(int64_t(packets));
+}
+
 void BM_SmallUnreliable(benchmark::State& state) { run(state, 16, false, 0.0); }
 void BM_Reliable1KiB(benchmark::State& state) { run(state, 1024, true, 0.0); }
 void BM_Reliable1KiBLoss5(benchmark::State& state) { run(state, 1024, true, 0.05); }
 
 } // namespace
 
+BENCHMARK(BM_BuildPacketsWith1000InFlight);
 BENCHMARK(BM_SmallUnreliable)->Arg(1)->Arg(16)->Arg(64);
 BENCHMARK(BM_Reliable1KiB)->Arg(1)->Arg(4)->Arg(8)->Arg(11)->Arg(12)->Arg(16)->Arg(24)->Arg(32);
 BENCHMARK(BM_Reliable1KiBLoss5)->Arg(1)->Arg(8)->Arg(16)->Arg(24);

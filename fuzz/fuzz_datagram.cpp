@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     constexpr uint32_t token = 0x1234567;
     Connection c(token, 0.0);
+    // Small enough that held pieces reach it.
+    c.max_held_bytes = 4000;
     c.queue(Bytes(3000, 1), true);
     c.queue(Bytes(10, 2), false);
     std::vector<Bytes> out;
@@ -42,9 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (c.pop_message(m))
             if (m.size() > kMaxMessage) abort();
         if (c.pieces_in.size() > kReliableWindow) abort();
+        size_t held = 0;
+        for (const auto& [id, piece] : c.pieces_in) held += piece.bytes.size();
+        if (held != c.held_bytes || held > c.max_held_bytes) abort();
         now += 0.01;
         out.clear();
         c.build_packets(out, now);
+        if (out.size() > size_t(kMaxPacketsPerFlush)) abort();
         for (const Bytes& p : out)
             if (p.size() > kMaxPacket) abort();
     }
