@@ -15,7 +15,8 @@ namespace {
 
 using tln::test_rooms::RoomBuilder;
 
-void run_soldier(benchmark::State& state, const eng::CollisionTree& tree) {
+void run_soldier(benchmark::State& state, const eng::CollisionTree& tree)
+{
     const tln::MoveTuning tuning{};
     tln::MoveState s;
     s.pos = tln::ground_below(tuning, tree, {0, 0, 0});
@@ -26,20 +27,23 @@ void run_soldier(benchmark::State& state, const eng::CollisionTree& tree) {
     for (auto _ : state) {
         ++n;
         in.yaw = float((n * 7) % 360) - 180.0f;
-        in.buttons = uint16_t(((n / 50) % 4 == 1 ? tln::move_jump : 0) | ((n / 80) % 3 == 2 ? tln::move_crouch : 0));
+        in.buttons = uint16_t(((n / 50) % 4 == 1 ? tln::move_jump : 0) |
+                              ((n / 80) % 3 == 2 ? tln::move_crouch : 0));
         benchmark::DoNotOptimize(tln::Movement::step(s, in, tuning, tree, 1.0f / 64.0f, 1.0f));
         benchmark::DoNotOptimize(s);
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-void BM_MovementStepFurnishedRoom(benchmark::State& state) {
+void BM_MovementStepFurnishedRoom(benchmark::State& state)
+{
     static const eng::CollisionTree tree = tln::test_rooms::furnished_room();
     run_soldier(state, tree);
 }
 BENCHMARK(BM_MovementStepFurnishedRoom);
 
-void BM_MovementStepRoomInClutter(benchmark::State& state) {
+void BM_MovementStepRoomInClutter(benchmark::State& state)
+{
     static const eng::CollisionTree tree = [] {
         RoomBuilder b;
         tln::test_rooms::closed_room(b);

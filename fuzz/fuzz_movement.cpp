@@ -18,22 +18,26 @@ namespace {
 // and how many steps it is held.
 constexpr size_t step_bytes = 22;
 
-float take_float(const uint8_t* p) {
+float take_float(const uint8_t* p)
+{
     float v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-bool inside(const eng::Vec3& p) {
+bool inside(const eng::Vec3& p)
+{
     // The room's inner walls are at +-1000 and its floor and ceiling at 0
     // and 1000; the skin keeps the body a little inside them.
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::fabs(p.x) <= 1000 - 17 &&
-           std::fabs(p.z) <= 1000 - 17 && p.y >= -0.01f && p.y <= 1000;
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+           std::fabs(p.x) <= 1000 - 17 && std::fabs(p.z) <= 1000 - 17 && p.y >= -0.01f &&
+           p.y <= 1000;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static const eng::CollisionTree tree = tln::test_rooms::furnished_room();
     static const tln::MoveTuning tuning{};
     tln::MoveState s;
@@ -50,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int repeat = 1 + data[at + 21] % 16;
         for (int i = 0; i < repeat; ++i) {
             tln::Movement::step(s, in, tuning, tree, 1.0f / 64.0f, factor);
-            if (!inside(s.pos) || !std::isfinite(s.vel.x) || !std::isfinite(s.vel.y) || !std::isfinite(s.vel.z) ||
-                !std::isfinite(s.crouch_blend) || !std::isfinite(s.tuck_blend) || !std::isfinite(s.ladder_timer))
+            if (!inside(s.pos) || !std::isfinite(s.vel.x) || !std::isfinite(s.vel.y) ||
+                !std::isfinite(s.vel.z) || !std::isfinite(s.crouch_blend) ||
+                !std::isfinite(s.tuck_blend) || !std::isfinite(s.ladder_timer))
                 std::abort();
         }
     }

@@ -139,7 +139,7 @@ enum class CannonAction : uint8_t { take = 0, leave = 1, fire = 2 };
 struct CannonUse {
     uint8_t action = 0; // CannonAction
     uint8_t cannon = 0;
-    eng::Vec3 aim;      // zero unless firing
+    eng::Vec3 aim; // zero unless firing
 
     bool operator==(const CannonUse&) const = default;
 };

@@ -61,7 +61,8 @@ constexpr size_t match_player_min_size = 29;
 
 // [SECTION] MatchLoad and MatchBegin
 
-void write_match_player(Bytes& out, const MatchPlayer& p) {
+void write_match_player(Bytes& out, const MatchPlayer& p)
+{
     write_i32(out, p.id);
     write_string(out, p.name, code_name_max);
     write_byte(out, p.team);
@@ -74,11 +75,13 @@ void write_match_player(Bytes& out, const MatchPlayer& p) {
     write_u16(out, p.marks);
 }
 
-void write_match_players(Bytes& out, std::span<const MatchPlayer> players) {
+void write_match_players(Bytes& out, std::span<const MatchPlayer> players)
+{
     write_list(out, players, match_players_max, write_match_player);
 }
 
-void write_match_load(Bytes& out, const MatchSetup& s) {
+void write_match_load(Bytes& out, const MatchSetup& s)
+{
     RoomSettings room = s.room;
     room.password.clear();
     write_room_settings(out, room);
@@ -87,7 +90,8 @@ void write_match_load(Bytes& out, const MatchSetup& s) {
     write_match_players(out, s.players);
 }
 
-void read_match_player(MatchPlayer& p, Reader& in) {
+void read_match_player(MatchPlayer& p, Reader& in)
+{
     p.id = in.read_i32();
     in.read_string(p.name, code_name_max);
     p.team = in.byte();
@@ -100,27 +104,31 @@ void read_match_player(MatchPlayer& p, Reader& in) {
     p.marks = in.u16();
 }
 
-void read_match_load_tail(MatchSetup& s, Reader& in) {
+void read_match_load_tail(MatchSetup& s, Reader& in)
+{
     s.seed = in.u32();
     s.you = in.u32();
     in.read_list(s.players, match_players_max, match_player_min_size,
                  [](Reader& r, MatchPlayer& p) { read_match_player(p, r); });
 }
 
-Bytes encode_match_load(const MatchSetup& s) {
+Bytes encode_match_load(const MatchSetup& s)
+{
     Bytes out = begin_message(Msg::MatchLoad);
     write_match_load(out, s);
     return out;
 }
 
-bool read_match_setup(std::span<const uint8_t> message, MatchSetup& out) {
+bool read_match_setup(std::span<const uint8_t> message, MatchSetup& out)
+{
     return decode_with(message, Msg::MatchLoad, [&](Reader& in) {
         read_room_settings(out.room, in);
         read_match_load_tail(out, in);
     });
 }
 
-Bytes encode_match_begin(uint32_t tick) {
+Bytes encode_match_begin(uint32_t tick)
+{
     Bytes out = begin_message(Msg::MatchBegin);
     write_u32(out, tick);
     return out;
@@ -128,7 +136,8 @@ Bytes encode_match_begin(uint32_t tick) {
 
 // [SECTION] Snapshot
 
-void write_soldier_state(Bytes& out, const SoldierState& s) {
+void write_soldier_state(Bytes& out, const SoldierState& s)
+{
     write_i32(out, s.id);
     write_vec3(out, s.position);
     write_vec3(out, s.velocity);
@@ -139,17 +148,20 @@ void write_soldier_state(Bytes& out, const SoldierState& s) {
     write_i16(out, s.weapon);
 }
 
-void write_soldier_states(Bytes& out, std::span<const SoldierState> soldiers) {
+void write_soldier_states(Bytes& out, std::span<const SoldierState> soldiers)
+{
     write_list(out, soldiers, snapshot_soldiers_max, write_soldier_state);
 }
 
-void write_snapshot(Bytes& out, const Snapshot& s) {
+void write_snapshot(Bytes& out, const Snapshot& s)
+{
     write_u32(out, s.tick);
     write_float(out, s.time_left);
     write_soldier_states(out, s.soldiers);
 }
 
-void read_soldier_state(SoldierState& s, Reader& in) {
+void read_soldier_state(SoldierState& s, Reader& in)
+{
     s.id = in.read_i32();
     s.position = read_world_vec3(in);
     s.velocity = read_world_vec3(in);
@@ -160,26 +172,30 @@ void read_soldier_state(SoldierState& s, Reader& in) {
     s.weapon = in.read_i16();
 }
 
-void read_snapshot(Snapshot& s, Reader& in) {
+void read_snapshot(Snapshot& s, Reader& in)
+{
     s.tick = in.u32();
     s.time_left = in.read_float();
     in.read_list(s.soldiers, snapshot_soldiers_max, soldier_state_size,
                  [](Reader& r, SoldierState& soldier) { read_soldier_state(soldier, r); });
 }
 
-Bytes encode_snapshot(const Snapshot& s) {
+Bytes encode_snapshot(const Snapshot& s)
+{
     Bytes out = begin_message(Msg::Snapshot);
     write_snapshot(out, s);
     return out;
 }
 
-bool decode_snapshot(std::span<const uint8_t> message, Snapshot& out) {
+bool decode_snapshot(std::span<const uint8_t> message, Snapshot& out)
+{
     return decode_with(message, Msg::Snapshot, [&](Reader& in) { read_snapshot(out, in); });
 }
 
 // [SECTION] Spawn, Damage, Kill
 
-void write_spawn(Bytes& out, const Spawn& s) {
+void write_spawn(Bytes& out, const Spawn& s)
+{
     write_i32(out, s.id);
     write_byte(out, s.team);
     write_byte(out, s.spawn);
@@ -191,7 +207,8 @@ void write_spawn(Bytes& out, const Spawn& s) {
     write_angle16(out, s.yaw);
 }
 
-void read_spawn(Spawn& s, Reader& in) {
+void read_spawn(Spawn& s, Reader& in)
+{
     s.id = in.read_i32();
     s.team = in.byte();
     s.spawn = in.byte();
@@ -203,17 +220,20 @@ void read_spawn(Spawn& s, Reader& in) {
     s.yaw = in.read_angle16();
 }
 
-Bytes encode_spawn(const Spawn& s) {
+Bytes encode_spawn(const Spawn& s)
+{
     Bytes out = begin_message(Msg::Spawn);
     write_spawn(out, s);
     return out;
 }
 
-bool decode_spawn(std::span<const uint8_t> message, Spawn& out) {
+bool decode_spawn(std::span<const uint8_t> message, Spawn& out)
+{
     return decode_exact(message, Msg::Spawn, spawn_size, [&](Reader& in) { read_spawn(out, in); });
 }
 
-void write_damage(Bytes& out, const Damage& d) {
+void write_damage(Bytes& out, const Damage& d)
+{
     write_i32(out, d.attacker);
     write_i32(out, d.victim);
     write_u16(out, d.amount);
@@ -222,7 +242,8 @@ void write_damage(Bytes& out, const Damage& d) {
     write_vec3(out, d.from);
 }
 
-void read_damage(Damage& d, Reader& in) {
+void read_damage(Damage& d, Reader& in)
+{
     d.attacker = in.read_i32();
     d.victim = in.read_i32();
     d.amount = in.u16();
@@ -231,17 +252,21 @@ void read_damage(Damage& d, Reader& in) {
     d.from = read_world_vec3(in);
 }
 
-Bytes encode_damage(const Damage& d) {
+Bytes encode_damage(const Damage& d)
+{
     Bytes out = begin_message(Msg::Damage);
     write_damage(out, d);
     return out;
 }
 
-bool decode_damage(std::span<const uint8_t> message, Damage& out) {
-    return decode_exact(message, Msg::Damage, damage_size, [&](Reader& in) { read_damage(out, in); });
+bool decode_damage(std::span<const uint8_t> message, Damage& out)
+{
+    return decode_exact(message, Msg::Damage, damage_size,
+                        [&](Reader& in) { read_damage(out, in); });
 }
 
-void write_kill(Bytes& out, const Kill& k) {
+void write_kill(Bytes& out, const Kill& k)
+{
     write_i32(out, k.killer);
     write_i32(out, k.victim);
     write_u16(out, k.weapon);
@@ -249,13 +274,15 @@ void write_kill(Bytes& out, const Kill& k) {
     write_u16(out, k.killer_health);
 }
 
-Bytes encode_kill(const Kill& k) {
+Bytes encode_kill(const Kill& k)
+{
     Bytes out = begin_message(Msg::Kill);
     write_kill(out, k);
     return out;
 }
 
-bool decode_kill(std::span<const uint8_t> message, Kill& out) {
+bool decode_kill(std::span<const uint8_t> message, Kill& out)
+{
     return decode_exact(message, Msg::Kill, kill_size, [&](Reader& in) {
         out.killer = in.read_i32();
         out.victim = in.read_i32();
@@ -267,31 +294,37 @@ bool decode_kill(std::span<const uint8_t> message, Kill& out) {
 
 // [SECTION] Effects
 
-void write_shot_fx(Bytes& out, const ShotFx& f) {
+void write_shot_fx(Bytes& out, const ShotFx& f)
+{
     write_i32(out, f.shooter);
     write_i16(out, f.weapon);
     write_vec3(out, f.origin);
     write_vec3(out, f.end);
 }
 
-void read_shot_fx(ShotFx& f, Reader& in) {
+void read_shot_fx(ShotFx& f, Reader& in)
+{
     f.shooter = in.read_i32();
     f.weapon = in.read_i16();
     f.origin = read_world_vec3(in);
     f.end = read_world_vec3(in);
 }
 
-Bytes encode_shot_fx(const ShotFx& f) {
+Bytes encode_shot_fx(const ShotFx& f)
+{
     Bytes out = begin_message(Msg::ShotFx);
     write_shot_fx(out, f);
     return out;
 }
 
-bool decode_shot_fx(std::span<const uint8_t> message, ShotFx& out) {
-    return decode_exact(message, Msg::ShotFx, shot_fx_size, [&](Reader& in) { read_shot_fx(out, in); });
+bool decode_shot_fx(std::span<const uint8_t> message, ShotFx& out)
+{
+    return decode_exact(message, Msg::ShotFx, shot_fx_size,
+                        [&](Reader& in) { read_shot_fx(out, in); });
 }
 
-void write_grenade_fx(Bytes& out, const GrenadeFx& f) {
+void write_grenade_fx(Bytes& out, const GrenadeFx& f)
+{
     write_i32(out, f.thrower);
     write_i16(out, f.weapon);
     write_vec3(out, f.start);
@@ -299,7 +332,8 @@ void write_grenade_fx(Bytes& out, const GrenadeFx& f) {
     write_byte(out, f.burst);
 }
 
-void read_grenade_fx(GrenadeFx& f, Reader& in) {
+void read_grenade_fx(GrenadeFx& f, Reader& in)
+{
     f.thrower = in.read_i32();
     f.weapon = in.read_i16();
     f.start = read_world_vec3(in);
@@ -307,29 +341,35 @@ void read_grenade_fx(GrenadeFx& f, Reader& in) {
     f.burst = in.byte();
 }
 
-Bytes encode_grenade_fx(const GrenadeFx& f) {
+Bytes encode_grenade_fx(const GrenadeFx& f)
+{
     Bytes out = begin_message(Msg::GrenadeFx);
     write_grenade_fx(out, f);
     return out;
 }
 
-bool decode_grenade_fx(std::span<const uint8_t> message, GrenadeFx& out) {
-    return decode_exact(message, Msg::GrenadeFx, grenade_fx_size, [&](Reader& in) { read_grenade_fx(out, in); });
+bool decode_grenade_fx(std::span<const uint8_t> message, GrenadeFx& out)
+{
+    return decode_exact(message, Msg::GrenadeFx, grenade_fx_size,
+                        [&](Reader& in) { read_grenade_fx(out, in); });
 }
 
-void write_radio_fx(Bytes& out, const RadioFx& f) {
+void write_radio_fx(Bytes& out, const RadioFx& f)
+{
     write_i32(out, f.speaker);
     write_byte(out, f.group);
     write_byte(out, f.line);
 }
 
-Bytes encode_radio_fx(const RadioFx& f) {
+Bytes encode_radio_fx(const RadioFx& f)
+{
     Bytes out = begin_message(Msg::RadioFx);
     write_radio_fx(out, f);
     return out;
 }
 
-bool decode_radio_fx(std::span<const uint8_t> message, RadioFx& out) {
+bool decode_radio_fx(std::span<const uint8_t> message, RadioFx& out)
+{
     return decode_exact(message, Msg::RadioFx, radio_fx_size, [&](Reader& in) {
         out.speaker = in.read_i32();
         out.group = in.byte();
@@ -337,57 +377,68 @@ bool decode_radio_fx(std::span<const uint8_t> message, RadioFx& out) {
     });
 }
 
-void write_spray_fx(Bytes& out, const SprayFx& f) {
+void write_spray_fx(Bytes& out, const SprayFx& f)
+{
     write_i32(out, f.player);
     write_i16(out, f.spray);
     write_vec3(out, f.point);
     write_vec3(out, f.normal);
 }
 
-void read_spray_fx(SprayFx& f, Reader& in) {
+void read_spray_fx(SprayFx& f, Reader& in)
+{
     f.player = in.read_i32();
     f.spray = in.read_i16();
     f.point = read_world_vec3(in);
     f.normal = read_world_vec3(in);
 }
 
-Bytes encode_spray_fx(const SprayFx& f) {
+Bytes encode_spray_fx(const SprayFx& f)
+{
     Bytes out = begin_message(Msg::SprayFx);
     write_spray_fx(out, f);
     return out;
 }
 
-bool decode_spray_fx(std::span<const uint8_t> message, SprayFx& out) {
-    return decode_exact(message, Msg::SprayFx, spray_fx_size, [&](Reader& in) { read_spray_fx(out, in); });
+bool decode_spray_fx(std::span<const uint8_t> message, SprayFx& out)
+{
+    return decode_exact(message, Msg::SprayFx, spray_fx_size,
+                        [&](Reader& in) { read_spray_fx(out, in); });
 }
 
-void write_cannon_fx(Bytes& out, const CannonFx& f) {
+void write_cannon_fx(Bytes& out, const CannonFx& f)
+{
     write_byte(out, f.cannon);
     write_i32(out, f.gunner);
     write_vec3(out, f.start);
     write_vec3(out, f.velocity);
 }
 
-void read_cannon_fx(CannonFx& f, Reader& in) {
+void read_cannon_fx(CannonFx& f, Reader& in)
+{
     f.cannon = in.byte();
     f.gunner = in.read_i32();
     f.start = read_world_vec3(in);
     f.velocity = read_world_vec3(in);
 }
 
-Bytes encode_cannon_fx(const CannonFx& f) {
+Bytes encode_cannon_fx(const CannonFx& f)
+{
     Bytes out = begin_message(Msg::CannonFx);
     write_cannon_fx(out, f);
     return out;
 }
 
-bool decode_cannon_fx(std::span<const uint8_t> message, CannonFx& out) {
-    return decode_exact(message, Msg::CannonFx, cannon_fx_size, [&](Reader& in) { read_cannon_fx(out, in); });
+bool decode_cannon_fx(std::span<const uint8_t> message, CannonFx& out)
+{
+    return decode_exact(message, Msg::CannonFx, cannon_fx_size,
+                        [&](Reader& in) { read_cannon_fx(out, in); });
 }
 
 // [SECTION] Rearm and horror items
 
-void write_rearm(Bytes& out, const Rearm& r) {
+void write_rearm(Bytes& out, const Rearm& r)
+{
     write_i32(out, r.player);
     write_byte(out, r.slot);
     write_i16(out, r.weapon);
@@ -395,13 +446,15 @@ void write_rearm(Bytes& out, const Rearm& r) {
     write_u16(out, r.reserve);
 }
 
-Bytes encode_rearm(const Rearm& r) {
+Bytes encode_rearm(const Rearm& r)
+{
     Bytes out = begin_message(Msg::Rearm);
     write_rearm(out, r);
     return out;
 }
 
-bool decode_rearm(std::span<const uint8_t> message, Rearm& out) {
+bool decode_rearm(std::span<const uint8_t> message, Rearm& out)
+{
     return decode_exact(message, Msg::Rearm, rearm_size, [&](Reader& in) {
         out.player = in.read_i32();
         out.slot = in.byte();
@@ -412,19 +465,22 @@ bool decode_rearm(std::span<const uint8_t> message, Rearm& out) {
     });
 }
 
-void write_horror_item_used(Bytes& out, const HorrorItemUsed& h) {
+void write_horror_item_used(Bytes& out, const HorrorItemUsed& h)
+{
     write_i32(out, h.player);
     write_byte(out, h.item);
     write_i16(out, h.left);
 }
 
-Bytes encode_horror_item_used(const HorrorItemUsed& h) {
+Bytes encode_horror_item_used(const HorrorItemUsed& h)
+{
     Bytes out = begin_message(Msg::HorrorItemUsed);
     write_horror_item_used(out, h);
     return out;
 }
 
-bool decode_horror_item_used(std::span<const uint8_t> message, HorrorItemUsed& out) {
+bool decode_horror_item_used(std::span<const uint8_t> message, HorrorItemUsed& out)
+{
     return decode_exact(message, Msg::HorrorItemUsed, horror_item_used_size, [&](Reader& in) {
         out.player = in.read_i32();
         out.item = in.byte();

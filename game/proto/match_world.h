@@ -57,7 +57,7 @@ struct MatchPlayer {
 struct MatchSetup {
     RoomSettings room; // its password is sent empty
     uint32_t seed = 0;
-    uint32_t you = 0;  // 0 at the head of a recording
+    uint32_t you = 0; // 0 at the head of a recording
     std::vector<MatchPlayer> players;
 
     bool operator==(const MatchSetup&) const = default;
@@ -254,7 +254,7 @@ bool decode_cannon_fx(std::span<const uint8_t> message, CannonFx& out);
 
 struct Rearm {
     int32_t player = 0;
-    uint8_t slot = 0;   // 0..5
+    uint8_t slot = 0;    // 0..5
     int16_t weapon = -1; // -1: the slot is emptied
     uint16_t magazine = 0;
     uint16_t reserve = 0;

@@ -15,12 +15,13 @@ constexpr Cannon pirate_cannons[map_cannon_count] = {
     {{5500.0f, 2.5f, -3500.0f}, {-1.0f, 0.0f, 0.0f}},
 };
 
-constexpr std::string_view builtin_horror_maps[] = {"villagehorror", "nervegashorror", "shanghaihorror",
-                                                    "plasmahorror"};
+constexpr std::string_view builtin_horror_maps[] = {"villagehorror", "nervegashorror",
+                                                    "shanghaihorror", "plasmahorror"};
 
 } // namespace
 
-MapGameTypes map_game_types(const cv::Map& map) {
+MapGameTypes map_game_types(const cv::Map& map)
+{
     MapGameTypes t;
     t.name = map.name;
     for (const cv::MapObject& object : map.objects) {
@@ -60,33 +61,45 @@ MapGameTypes map_game_types(const cv::Map& map) {
     return t;
 }
 
-bool map_supports_mode(int mode, const MapGameTypes& t) {
+bool map_supports_mode(int mode, const MapGameTypes& t)
+{
     const bool plain = !t.horror && !t.horror2 && !t.pirate;
     switch (mode) {
-    case 0: return plain && t.mission != 0;
-    case 3: return t.sniper != 0;
-    case 6: return t.horror != 0;
-    case 7: return !t.horror && !t.horror2;
-    case 9: return t.occupy != 0;
-    case 10: return t.horror2 != 0;
-    case 11: return t.pirate != 0;
+    case 0:
+        return plain && t.mission != 0;
+    case 3:
+        return t.sniper != 0;
+    case 6:
+        return t.horror != 0;
+    case 7:
+        return !t.horror && !t.horror2;
+    case 9:
+        return t.occupy != 0;
+    case 10:
+        return t.horror2 != 0;
+    case 11:
+        return t.pirate != 0;
     case 1:
     case 2:
     case 4:
     case 5:
-    case 8: return plain;
-    default: return false;
+    case 8:
+        return plain;
+    default:
+        return false;
     }
 }
 
-bool is_horror_map(std::string_view name) {
+bool is_horror_map(std::string_view name)
+{
     for (std::string_view horror : builtin_horror_maps)
         if (name == horror) return true;
     const pack::PackMap* map = pack::registry_map_by_name(name);
     return map != nullptr && map->night;
 }
 
-std::span<const Cannon> map_cannons(std::string_view name) {
+std::span<const Cannon> map_cannons(std::string_view name)
+{
     if (name == "pirateship") return pirate_cannons;
     return {};
 }

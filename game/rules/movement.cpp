@@ -21,28 +21,61 @@ namespace {
 constexpr float deg_to_rad = 0.017453292f;
 constexpr int ladder_layer = 10;
 
-inline Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 mul(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) {
+inline Vec3 add(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 sub(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 mul(Vec3 a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline float dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 cross(Vec3 a, Vec3 b)
+{
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float length(Vec3 a) { return std::sqrt(dot(a, a)); }
-inline float horizontal_length(Vec3 a) { return std::sqrt(a.x * a.x + a.z * a.z); }
-inline Vec3 raised(Vec3 a, float dy) { return {a.x, a.y + dy, a.z}; }
-inline bool finite(float v) { return std::isfinite(v); }
-inline bool finite(Vec3 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
-inline float finite_or_zero(float v) { return finite(v) ? v : 0.0f; }
+inline float length(Vec3 a)
+{
+    return std::sqrt(dot(a, a));
+}
+inline float horizontal_length(Vec3 a)
+{
+    return std::sqrt(a.x * a.x + a.z * a.z);
+}
+inline Vec3 raised(Vec3 a, float dy)
+{
+    return {a.x, a.y + dy, a.z};
+}
+inline bool finite(float v)
+{
+    return std::isfinite(v);
+}
+inline bool finite(Vec3 v)
+{
+    return finite(v.x) && finite(v.y) && finite(v.z);
+}
+inline float finite_or_zero(float v)
+{
+    return finite(v) ? v : 0.0f;
+}
 
 // The horizontal part of a normal, made unit; zero when it has none.
-inline Vec3 horizontal_unit(Vec3 n) {
+inline Vec3 horizontal_unit(Vec3 n)
+{
     const float len = horizontal_length(n);
     if (!(len > 1e-6f)) return {0, 0, 0};
     return {n.x / len, 0.0f, n.z / len};
 }
 
-inline float move_toward(float value, float target, float amount) {
+inline float move_toward(float value, float target, float amount)
+{
     if (value < target) return std::min(target, value + amount);
     return std::max(target, value - amount);
 }
@@ -51,18 +84,21 @@ inline float move_toward(float value, float target, float amount) {
 
 // [SECTION] Stance -----------------------------------------------------------
 
-float stance_height(const MoveTuning& t, uint8_t stance) {
+float stance_height(const MoveTuning& t, uint8_t stance)
+{
     if (!(stance & stance_crouched)) return t.stand_height;
     return (stance & stance_on_ground) ? t.crouch_height : t.tuck_height;
 }
 
-float Stance::height(const MoveTuning& t, uint8_t stance) {
+float Stance::height(const MoveTuning& t, uint8_t stance)
+{
     if (!(stance & stance_crouched)) return t.stand_eye;
     const float eye = t.crouch_eye;
     return (stance & stance_on_ground) ? eye : eye - (t.crouch_height - t.tuck_height);
 }
 
-EyeOffset Stance::eye_offset(const MoveTuning& t, float crouch, float tuck) {
+EyeOffset Stance::eye_offset(const MoveTuning& t, float crouch, float tuck)
+{
     crouch = std::clamp(finite_or_zero(crouch), 0.0f, 1.0f);
     tuck = std::clamp(finite_or_zero(tuck), 0.0f, 1.0f);
     EyeOffset out;
@@ -71,7 +107,8 @@ EyeOffset Stance::eye_offset(const MoveTuning& t, float crouch, float tuck) {
     return out;
 }
 
-Vec3 Stance::eye_point(const MoveTuning& t, const MoveState& s) {
+Vec3 Stance::eye_point(const MoveTuning& t, const MoveState& s)
+{
     return raised(s.pos, eye_offset(t, s.crouch_blend, s.tuck_blend).height);
 }
 
@@ -97,14 +134,16 @@ struct Body {
         bool hit() const { return fraction < 1.0f; }
     };
 
-    Sweep sweep(Vec3 feet, Vec3 move) const {
+    Sweep sweep(Vec3 feet, Vec3 move) const
+    {
         const Vec3 from = centre(feet);
         const eng::CollisionHit h = tree.sweep(from, add(from, move), half());
         return {h.fraction, raised(h.point, -height * 0.5f), h.normal, h.started_inside};
     }
 };
 
-float body_height(const MoveTuning& t, const MoveState& s) {
+float body_height(const MoveTuning& t, const MoveState& s)
+{
     if (!s.crouching) return t.stand_height;
     return s.tucked ? t.tuck_height : t.crouch_height;
 }
@@ -114,7 +153,8 @@ float body_height(const MoveTuning& t, const MoveState& s) {
 constexpr int slide_passes = 4;
 constexpr int slide_planes = 5;
 
-inline void zero_small(Vec3& v) {
+inline void zero_small(Vec3& v)
+{
     if (std::fabs(v.x) < 0.01f) v.x = 0;
     if (std::fabs(v.y) < 0.01f) v.y = 0;
     if (std::fabs(v.z) < 0.01f) v.z = 0;
@@ -122,7 +162,8 @@ inline void zero_small(Vec3& v) {
 
 // v clipped against one touched plane; a wall too steep to stand on must not
 // lift the soldier, so it clips against its horizontal normal instead.
-Vec3 clip(Vec3 v, Vec3 n, float walkable) {
+Vec3 clip(Vec3 v, Vec3 n, float walkable)
+{
     Vec3 out = sub(v, mul(n, dot(v, n)));
     if (n.y > 0.0f && n.y < walkable && out.y > std::max(0.0f, v.y)) {
         const Vec3 h = horizontal_unit(n);
@@ -132,7 +173,8 @@ Vec3 clip(Vec3 v, Vec3 n, float walkable) {
     return out;
 }
 
-void slide_move(const Body& body, Vec3& pos, Vec3& vel, float dt) {
+void slide_move(const Body& body, Vec3& pos, Vec3& vel, float dt)
+{
     const Vec3 start_vel = vel;
     Vec3 planes[slide_planes];
     int count = 0;
@@ -159,7 +201,8 @@ void slide_move(const Body& body, Vec3& pos, Vec3& vel, float dt) {
         remaining *= 1.0f - s.fraction;
 
         const Vec3 before = vel;
-        for (int i = 0; i < count; ++i) vel = clip(vel, planes[i], body.tuning.walkable);
+        for (int i = 0; i < count; ++i)
+            vel = clip(vel, planes[i], body.tuning.walkable);
         bool runs_into = false;
         for (int i = 0; i < count; ++i)
             if (dot(vel, planes[i]) < -1e-4f) runs_into = true;
@@ -187,7 +230,8 @@ void slide_move(const Body& body, Vec3& pos, Vec3& vel, float dt) {
 
 // On the ground a step up is tried beside the plain move, and whichever gets
 // further across wins.
-void step_slide_move(const Body& body, Vec3& pos, Vec3& vel, float dt) {
+void step_slide_move(const Body& body, Vec3& pos, Vec3& vel, float dt)
+{
     const Vec3 start = pos;
     const Vec3 start_vel = vel;
     slide_move(body, pos, vel, dt);
@@ -215,7 +259,8 @@ void step_slide_move(const Body& body, Vec3& pos, Vec3& vel, float dt) {
 
 // [SECTION] One movement step ---------------------------------------------------
 
-void unstick(const Body& body, Vec3& pos) {
+void unstick(const Body& body, Vec3& pos)
+{
     if (body.free_at(pos)) return;
     for (float rise : {1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 24.0f, 32.0f}) {
         if (body.free_at(raised(pos, rise))) {
@@ -225,7 +270,8 @@ void unstick(const Body& body, Vec3& pos) {
     }
 }
 
-void crouch(MoveState& s, bool held, const MoveTuning& t, const eng::CollisionTree& tree) {
+void crouch(MoveState& s, bool held, const MoveTuning& t, const eng::CollisionTree& tree)
+{
     const Body standing{tree, t, t.stand_height};
     const Body crouched{tree, t, t.crouch_height};
     const Body tucked{tree, t, t.tuck_height};
@@ -245,7 +291,8 @@ void crouch(MoveState& s, bool held, const MoveTuning& t, const eng::CollisionTr
     }
     if (!held && s.crouching) {
         if (!s.on_ground) {
-            const float drop = s.tucked ? t.stand_height - t.tuck_height : t.stand_height - t.crouch_height;
+            const float drop =
+                s.tucked ? t.stand_height - t.tuck_height : t.stand_height - t.crouch_height;
             if (standing.free_at(raised(s.pos, -drop))) {
                 s.pos.y -= drop;
                 s.tucked = 0;
@@ -271,14 +318,16 @@ void crouch(MoveState& s, bool held, const MoveTuning& t, const eng::CollisionTr
     if (s.tucked && s.on_ground && crouched.free_at(s.pos)) s.tucked = 0;
 }
 
-void blend(MoveState& s, const MoveTuning& t, float dt) {
+void blend(MoveState& s, const MoveTuning& t, float dt)
+{
     const float rate = t.crouch_time > 0.0f ? dt / t.crouch_time : 1.0f;
     s.crouch_blend = move_toward(s.crouch_blend, s.crouching ? 1.0f : 0.0f, rate);
     s.tuck_blend = move_toward(s.tuck_blend, s.tucked ? 1.0f : 0.0f, rate);
 }
 
-void ladder_contact(MoveState& s, MoveResult& r, const MoveTuning& t, const eng::CollisionTree& tree,
-                    float dt) {
+void ladder_contact(MoveState& s, MoveResult& r, const MoveTuning& t,
+                    const eng::CollisionTree& tree, float dt)
+{
     s.ladder_timer = std::max(0.0f, s.ladder_timer - dt);
     if (s.ladder_timer > 0.0f) {
         s.on_ladder = 0;
@@ -308,13 +357,14 @@ void ladder_contact(MoveState& s, MoveResult& r, const MoveTuning& t, const eng:
 struct Wish {
     float forward = 0;
     float side = 0;
-    Vec3 dir;          // unit, or zero
-    float length = 0;  // of the unclamped wish vector, 0..sqrt(2)
-    float top = 0;     // top speed v after its factors
-    float speed = 0;   // wish speed
+    Vec3 dir;         // unit, or zero
+    float length = 0; // of the unclamped wish vector, 0..sqrt(2)
+    float top = 0;    // top speed v after its factors
+    float speed = 0;  // wish speed
 };
 
-Wish make_wish(const MoveState& s, const MoveInput& in, const MoveTuning& t, float speed_factor) {
+Wish make_wish(const MoveState& s, const MoveInput& in, const MoveTuning& t, float speed_factor)
+{
     Wish w;
     w.forward = std::clamp(finite_or_zero(in.move[0]), -1.0f, 1.0f);
     w.side = std::clamp(finite_or_zero(in.move[1]), -1.0f, 1.0f);
@@ -324,7 +374,8 @@ Wish make_wish(const MoveState& s, const MoveInput& in, const MoveTuning& t, flo
     w.length = length(v);
     if (w.length > 0.0f) w.dir = mul(v, 1.0f / w.length);
     w.top = speed_factor * t.run_speed;
-    if (w.forward < 0.0f) w.top *= 1.0f + (t.back_factor - 1.0f) * std::min(1.0f, -w.forward / w.length);
+    if (w.forward < 0.0f)
+        w.top *= 1.0f + (t.back_factor - 1.0f) * std::min(1.0f, -w.forward / w.length);
     if (in.buttons & move_walk) w.top *= t.walk_factor;
     if (s.crouching && s.on_ground) w.top *= t.crouch_factor;
     w.speed = std::min(1.0f, w.length) * w.top;
@@ -332,7 +383,8 @@ Wish make_wish(const MoveState& s, const MoveInput& in, const MoveTuning& t, flo
 }
 
 // True when a jump happened.
-bool jump(MoveState& s, MoveResult& r, bool held, const MoveTuning& t) {
+bool jump(MoveState& s, MoveResult& r, bool held, const MoveTuning& t)
+{
     const bool fresh = held && !s.jump_held;
     s.jump_held = held ? 1 : 0;
     if (!fresh) return false;
@@ -356,14 +408,16 @@ bool jump(MoveState& s, MoveResult& r, bool held, const MoveTuning& t) {
     return false;
 }
 
-void ground_move(MoveState& s, const Wish& w, const MoveTuning& t, const Body& body, float dt) {
+void ground_move(MoveState& s, const Wish& w, const MoveTuning& t, const Body& body, float dt)
+{
     s.vel.y = 0.0f;
     const float speed = horizontal_length(s.vel);
     if (speed < 0.1f) {
         s.vel.x = 0;
         s.vel.z = 0;
     } else {
-        const float scale = std::max(0.0f, speed - std::max(t.stop_speed, speed) * t.friction * dt) / speed;
+        const float scale =
+            std::max(0.0f, speed - std::max(t.stop_speed, speed) * t.friction * dt) / speed;
         s.vel.x *= scale;
         s.vel.z *= scale;
     }
@@ -378,7 +432,8 @@ void ground_move(MoveState& s, const Wish& w, const MoveTuning& t, const Body& b
     step_slide_move(body, s.pos, s.vel, dt);
 }
 
-void air_move(MoveState& s, const Wish& w, const MoveTuning& t, const Body& body, float dt) {
+void air_move(MoveState& s, const Wish& w, const MoveTuning& t, const Body& body, float dt)
+{
     if (w.length > 0.0001f) {
         const float speed = horizontal_length(s.vel);
         const float c = t.air_control * dt;
@@ -407,8 +462,9 @@ void air_move(MoveState& s, const Wish& w, const MoveTuning& t, const Body& body
 }
 
 // True when the soldier still climbs (the ground move takes over otherwise).
-bool ladder_move(MoveState& s, MoveResult& r, const MoveInput& in, const Wish& w, const MoveTuning& t,
-                 const Body& body, float dt) {
+bool ladder_move(MoveState& s, MoveResult& r, const MoveInput& in, const Wish& w,
+                 const MoveTuning& t, const Body& body, float dt)
+{
     const Vec3 n = horizontal_unit(s.ladder_normal);
     if (s.on_ground && dot(mul(w.dir, w.speed), n) > 1.0f) {
         s.on_ladder = 0;
@@ -417,7 +473,8 @@ bool ladder_move(MoveState& s, MoveResult& r, const MoveInput& in, const Wish& w
     }
     const float yaw = finite_or_zero(in.yaw) * deg_to_rad;
     const float pitch = finite_or_zero(in.pitch) * deg_to_rad;
-    const Vec3 view{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
+    const Vec3 view{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                    std::cos(pitch) * std::cos(yaw)};
     const Vec3 side{std::cos(yaw), 0.0f, -std::sin(yaw)};
     Vec3 climb = add(mul(view, w.forward), mul(side, w.side));
     const float len = length(climb);
@@ -435,8 +492,9 @@ bool ladder_move(MoveState& s, MoveResult& r, const MoveInput& in, const Wish& w
 
 } // namespace
 
-MoveResult Movement::step(MoveState& s, const MoveInput& in, const MoveTuning& t, const eng::CollisionTree& tree,
-                          float dt, float speed_factor) {
+MoveResult Movement::step(MoveState& s, const MoveInput& in, const MoveTuning& t,
+                          const eng::CollisionTree& tree, float dt, float speed_factor)
+{
     MoveResult r;
     dt = std::clamp(finite_or_zero(dt), 0.0f, 0.125f);
     speed_factor = std::clamp(finite_or_zero(speed_factor), 0.0f, 4.0f);
@@ -494,9 +552,11 @@ MoveResult Movement::step(MoveState& s, const MoveInput& in, const MoveTuning& t
 
 // [SECTION] Ground, steps and falls -----------------------------------------------
 
-float step_height(const MoveTuning& t, Vec3 from, Vec3 to) {
+float step_height(const MoveTuning& t, Vec3 from, Vec3 to)
+{
     const float d = to.y - from.y;
-    const float across = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.z - from.z) * (to.z - from.z));
+    const float across =
+        std::sqrt((to.x - from.x) * (to.x - from.x) + (to.z - from.z) * (to.z - from.z));
     const float w = std::clamp(t.walkable, 0.1f, 1.0f);
     const float slope_rise = across * std::sqrt(1.0f - w * w) / w + 2.0f;
     const float size = std::fabs(d);
@@ -504,7 +564,8 @@ float step_height(const MoveTuning& t, Vec3 from, Vec3 to) {
     return d;
 }
 
-Vec3 ground_below(const MoveTuning& t, const eng::CollisionTree& tree, Vec3 point) {
+Vec3 ground_below(const MoveTuning& t, const eng::CollisionTree& tree, Vec3 point)
+{
     const Body body{tree, t, t.stand_height};
     Vec3 start = raised(point, 40.0f);
     bool placed = false;
@@ -519,7 +580,8 @@ Vec3 ground_below(const MoveTuning& t, const eng::CollisionTree& tree, Vec3 poin
     return s.started_inside ? point : s.feet;
 }
 
-int fall_damage(float modifier, float height) {
+int fall_damage(float modifier, float height)
+{
     if (!(height > 420.0f)) return 0;
     float f = 1.0f + finite_or_zero(modifier) / 100.0f;
     f = std::clamp(f, 0.0f, 1.0f);
@@ -531,7 +593,8 @@ int fall_damage(float modifier, float height) {
 namespace {
 
 // Entry distance of the ray into a box by the slab method; false on a miss.
-bool slab(Vec3 o, Vec3 inv, Vec3 lo, Vec3 hi, float& entry) {
+bool slab(Vec3 o, Vec3 inv, Vec3 lo, Vec3 hi, float& entry)
+{
     float near = -1e30f, far = 1e30f;
     const float os[3] = {o.x, o.y, o.z}, is[3] = {inv.x, inv.y, inv.z};
     const float los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
@@ -550,8 +613,9 @@ bool slab(Vec3 o, Vec3 inv, Vec3 lo, Vec3 hi, float& entry) {
 
 } // namespace
 
-bool hit_soldier(Vec3 origin, Vec3 inv, Vec3 p, uint8_t stance, const MoveTuning& t, float& distance,
-                 int& zone) {
+bool hit_soldier(Vec3 origin, Vec3 inv, Vec3 p, uint8_t stance, const MoveTuning& t,
+                 float& distance, int& zone)
+{
     if (!finite(origin) || !finite(p)) return false;
     const float h = stance_height(t, stance);
     struct Box {
@@ -568,8 +632,8 @@ bool hit_soldier(Vec3 origin, Vec3 inv, Vec3 p, uint8_t stance, const MoveTuning
     int best_zone = 0;
     for (const Box& b : boxes) {
         float entry;
-        if (!slab(origin, inv, {p.x - b.half, b.bottom, p.z - b.half}, {p.x + b.half, b.top, p.z + b.half},
-                  entry))
+        if (!slab(origin, inv, {p.x - b.half, b.bottom, p.z - b.half},
+                  {p.x + b.half, b.top, p.z + b.half}, entry))
             continue;
         if (entry < best) {
             best = entry;
@@ -582,18 +646,26 @@ bool hit_soldier(Vec3 origin, Vec3 inv, Vec3 p, uint8_t stance, const MoveTuning
     return true;
 }
 
-int penetration_limit(const WeaponInfo& weapon) {
+int penetration_limit(const WeaponInfo& weapon)
+{
     switch (weapon.weapon_class) {
-    case class_rifle: return 40;
-    case class_smg: return 24;
-    case class_sniper: return 60;
-    case class_machine_gun: return 48;
-    case class_pistol: return 20;
-    default: return 0; // shotguns, melee, throwing
+    case class_rifle:
+        return 40;
+    case class_smg:
+        return 24;
+    case class_sniper:
+        return 60;
+    case class_machine_gun:
+        return 48;
+    case class_pistol:
+        return 20;
+    default:
+        return 0; // shotguns, melee, throwing
     }
 }
 
-float wall_thickness(const eng::CollisionTree& tree, Vec3 from, Vec3 to, float limit) {
+float wall_thickness(const eng::CollisionTree& tree, Vec3 from, Vec3 to, float limit)
+{
     if (!finite(from) || !finite(to)) return -1.0f; // no wall can be measured: the shot is stopped
     const Vec3 span = sub(to, from);
     const float len = length(span);
@@ -634,27 +706,33 @@ float wall_thickness(const eng::CollisionTree& tree, Vec3 from, Vec3 to, float l
     return total > limit ? -1.0f : total;
 }
 
-float penetration_factor(float thickness, float limit) {
+float penetration_factor(float thickness, float limit)
+{
     if (!(thickness > 0.0f) || !(limit > 0.0f)) return 1.0f;
     return 1.0f - 0.6f * std::min(1.0f, thickness / limit);
 }
 
-int blast_damage(float distance) {
+int blast_damage(float distance)
+{
     if (distance <= 37.5f) return 75;
-    if (distance <= 300.0f) return static_cast<int>(std::lround(75.0f - 55.0f * (distance - 37.5f) / 262.5f));
+    if (distance <= 300.0f)
+        return static_cast<int>(std::lround(75.0f - 55.0f * (distance - 37.5f) / 262.5f));
     return 0;
 }
 
-Vec3 cannon_ball_position(Vec3 start, Vec3 velocity, float t) {
+Vec3 cannon_ball_position(Vec3 start, Vec3 velocity, float t)
+{
     Vec3 p = add(start, mul(velocity, t));
     p.y -= 200.0f * t * t;
     return p;
 }
 
-Vec3 cannon_aim(const Cannon& cannon, Vec3 direction) {
+Vec3 cannon_aim(const Cannon& cannon, Vec3 direction)
+{
     const float len = length(direction);
     Vec3 d = (len >= 0.001f && finite(len)) ? mul(direction, 1.0f / len) : cannon.facing;
-    const float elevation = std::clamp(std::asin(std::clamp(d.y, -1.0f, 1.0f)), -0.43633232f, 1.3962634f);
+    const float elevation =
+        std::clamp(std::asin(std::clamp(d.y, -1.0f, 1.0f)), -0.43633232f, 1.3962634f);
     Vec3 facing = horizontal_unit(cannon.facing);
     Vec3 h = horizontal_unit(d);
     if (dot(h, h) == 0.0f) h = facing;

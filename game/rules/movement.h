@@ -84,7 +84,7 @@ struct MoveResult {
     bool landed = false;
     float landing_speed = 0; // cm/s, positive
     bool took_ladder = false;
-    bool climbed = false;    // moved along a ladder by more than 0.01 cm
+    bool climbed = false; // moved along a ladder by more than 0.01 cm
 };
 
 // The stance code of the messages: bit 1 crouching, bit 2 on the ground; a
@@ -131,8 +131,8 @@ inline constexpr int zone_legs = 5;
 
 // `inverse_direction` holds 1 / direction per axis, 1e30 where that part is
 // 0. On a hit nearer than `distance` both outputs are replaced.
-bool hit_soldier(eng::Vec3 origin, eng::Vec3 inverse_direction, eng::Vec3 soldier_pos, uint8_t stance,
-                 const MoveTuning& tuning, float& distance, int& zone);
+bool hit_soldier(eng::Vec3 origin, eng::Vec3 inverse_direction, eng::Vec3 soldier_pos,
+                 uint8_t stance, const MoveTuning& tuning, float& distance, int& zone);
 
 int penetration_limit(const WeaponInfo& weapon);
 // -1 when the walls are thicker than `limit`.

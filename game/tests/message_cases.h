@@ -19,7 +19,10 @@ namespace tln::proto::test_cases {
 
 using Span = std::span<const uint8_t>;
 
-inline std::string fill(char c, size_t n) { return std::string(n, c); }
+inline std::string fill(char c, size_t n)
+{
+    return std::string(n, c);
+}
 
 struct StringField {
     char letter;
@@ -36,7 +39,8 @@ struct MessageCase {
 
 template <class T, class Decode>
 MessageCase make_case(const char* name, const T& record, Bytes bytes, Decode decode,
-                      std::vector<StringField> strings = {}) {
+                      std::vector<StringField> strings = {})
+{
     MessageCase c;
     c.name = name;
     c.bytes = std::move(bytes);
@@ -53,7 +57,8 @@ MessageCase make_case(const char* name, const T& record, Bytes bytes, Decode dec
 }
 
 // The bytes with the string of letter `c` and length `max` one byte longer.
-inline Bytes grow_string(const Bytes& bytes, char c, size_t max) {
+inline Bytes grow_string(const Bytes& bytes, char c, size_t max)
+{
     Bytes prefix;
     eng::net::put_varint(prefix, max);
     prefix.insert(prefix.end(), max, uint8_t(c));
@@ -66,11 +71,14 @@ inline Bytes grow_string(const Bytes& bytes, char c, size_t max) {
     return out;
 }
 
-inline void expect_round_trips(const std::vector<MessageCase>& cases) {
-    for (const MessageCase& c : cases) EXPECT_TRUE(c.round_trip(c.bytes)) << c.name;
+inline void expect_round_trips(const std::vector<MessageCase>& cases)
+{
+    for (const MessageCase& c : cases)
+        EXPECT_TRUE(c.round_trip(c.bytes)) << c.name;
 }
 
-inline void expect_malformed_refused(const std::vector<MessageCase>& cases) {
+inline void expect_malformed_refused(const std::vector<MessageCase>& cases)
+{
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_GE(c.bytes.size(), 2u);
@@ -88,7 +96,8 @@ inline void expect_malformed_refused(const std::vector<MessageCase>& cases) {
     }
 }
 
-inline void expect_long_strings_refused(const std::vector<MessageCase>& cases) {
+inline void expect_long_strings_refused(const std::vector<MessageCase>& cases)
+{
     for (const MessageCase& c : cases) {
         for (const StringField& s : c.strings) {
             SCOPED_TRACE(std::string(c.name) + " string '" + s.letter + "'");

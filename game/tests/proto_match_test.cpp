@@ -23,13 +23,15 @@ using namespace test_cases;
 // Angles are whole multiples of 360 / 65536 degrees, so they read back
 // exactly.
 
-Loadout filled_loadout() {
+Loadout filled_loadout()
+{
     Loadout l;
     l.weapons = {0x0001, 0x8002, 0x0003, 0xFFFF, 0x0005, 0x0006};
     return l;
 }
 
-Input filled_input() {
+Input filled_input()
+{
     Input v;
     v.step = -123456;
     v.position = {1234.5f, -20.25f, 999999.0f};
@@ -42,18 +44,21 @@ Input filled_input() {
     return v;
 }
 
-Shoot filled_shoot(size_t hits) {
+Shoot filled_shoot(size_t hits)
+{
     Shoot s;
     s.step = 77;
     s.weapon = -2;
     s.origin = {1, 164, 3};
     s.direction = {0, 0.6f, 0.8f};
     s.end = {-1e6f, 0, 1e6f};
-    for (size_t i = 0; i < hits; ++i) s.hits.push_back({int32_t(i + 1), uint8_t(i % 6), {float(i), 2, 3}, 255});
+    for (size_t i = 0; i < hits; ++i)
+        s.hits.push_back({int32_t(i + 1), uint8_t(i % 6), {float(i), 2, 3}, 255});
     return s;
 }
 
-MatchPlayer filled_player(char name, int32_t id) {
+MatchPlayer filled_player(char name, int32_t id)
+{
     MatchPlayer p;
     p.id = id;
     p.name = fill(name, 16);
@@ -62,13 +67,15 @@ MatchPlayer filled_player(char name, int32_t id) {
     p.loadout = filled_loadout();
     p.xp = -7;
     p.name_colour = 3;
-    for (uint16_t i = 0; i < 32; ++i) p.worn.push_back(uint16_t(0xC000 + i));
+    for (uint16_t i = 0; i < 32; ++i)
+        p.worn.push_back(uint16_t(0xC000 + i));
     p.spray = 16;
     p.marks = mark_set_bonus_5 | mark_xp_event_500;
     return p;
 }
 
-MatchSetup filled_setup() {
+MatchSetup filled_setup()
+{
     MatchSetup s;
     s.room.name = fill('r', 32);
     s.room.map = fill('m', 32);
@@ -81,7 +88,8 @@ MatchSetup filled_setup() {
     return s;
 }
 
-SoldierState filled_soldier(int32_t id) {
+SoldierState filled_soldier(int32_t id)
+{
     SoldierState s;
     s.id = id;
     s.position = {100, 200, -300};
@@ -94,15 +102,18 @@ SoldierState filled_soldier(int32_t id) {
     return s;
 }
 
-Snapshot filled_snapshot(size_t soldiers) {
+Snapshot filled_snapshot(size_t soldiers)
+{
     Snapshot s;
     s.tick = 123;
     s.time_left = 59.5f;
-    for (size_t i = 0; i < soldiers; ++i) s.soldiers.push_back(filled_soldier(int32_t(i)));
+    for (size_t i = 0; i < soldiers; ++i)
+        s.soldiers.push_back(filled_soldier(int32_t(i)));
     return s;
 }
 
-Spawn filled_spawn() {
+Spawn filled_spawn()
+{
     Spawn s;
     s.id = 9;
     s.team = 1;
@@ -116,13 +127,15 @@ Spawn filled_spawn() {
     return s;
 }
 
-auto byte_request(Msg id) {
+auto byte_request(Msg id)
+{
     return [id](Span m, uint8_t& v) { return decode_byte_request(m, id, v); };
 }
 
 // [SECTION] The table
 
-std::vector<MessageCase> match_messages() {
+std::vector<MessageCase> match_messages()
+{
     std::vector<MessageCase> cases;
     // From the client.
     const Input input = filled_input();
@@ -140,14 +153,17 @@ std::vector<MessageCase> match_messages() {
     const DropWeapon drop{1, 30, 0xFFFF};
     cases.push_back(make_case("DropWeapon", drop, encode_drop_weapon(drop), decode_drop_weapon));
     const PickUpWeapon pick{{1, 2}, {3, 0xFFFF}};
-    cases.push_back(make_case("PickUpWeapon", pick, encode_pick_up_weapon(pick), decode_pick_up_weapon));
+    cases.push_back(
+        make_case("PickUpWeapon", pick, encode_pick_up_weapon(pick), decode_pick_up_weapon));
     const Radio radio{3, 0};
     cases.push_back(make_case("Radio", radio, encode_radio(radio), decode_radio));
-    cases.push_back(make_case("CallVote", uint32_t(0x80000003), encode_call_vote(0x80000003), decode_call_vote));
+    cases.push_back(make_case("CallVote", uint32_t(0x80000003), encode_call_vote(0x80000003),
+                              decode_call_vote));
     const UseSkill skill{9, {0, -1, 0}};
     cases.push_back(make_case("UseSkill", skill, encode_use_skill(skill), decode_use_skill));
     for (Msg id : {Msg::CastVote, Msg::PickClass, Msg::UseHorrorItem})
-        cases.push_back(make_case(msg_name(uint8_t(id)), uint8_t(6), encode_byte_request(id, 6), byte_request(id)));
+        cases.push_back(make_case(msg_name(uint8_t(id)), uint8_t(6), encode_byte_request(id, 6),
+                                  byte_request(id)));
 
     // From the server.
     MatchSetup setup = filled_setup();
@@ -172,25 +188,37 @@ std::vector<MessageCase> match_messages() {
     const Rearm rearm{9, 5, -1, 30, 90};
     cases.push_back(make_case("Rearm", rearm, encode_rearm(rearm), decode_rearm));
     const HorrorItemUsed used{10, 6, -1};
-    cases.push_back(make_case("HorrorItemUsed", used, encode_horror_item_used(used), decode_horror_item_used));
+    cases.push_back(
+        make_case("HorrorItemUsed", used, encode_horror_item_used(used), decode_horror_item_used));
     const CannonFx cannon_fx{5, 11, {-1400, 1032, -2050}, {-1550, 0, 0}};
-    cases.push_back(make_case("CannonFx", cannon_fx, encode_cannon_fx(cannon_fx), decode_cannon_fx));
+    cases.push_back(
+        make_case("CannonFx", cannon_fx, encode_cannon_fx(cannon_fx), decode_cannon_fx));
     return cases;
 }
 
 // [SECTION] Generic rules over every message
 
-TEST(ProtoMatch, EveryFilledRecordSurvivesEncodeAndDecode) { expect_round_trips(match_messages()); }
+TEST(ProtoMatch, EveryFilledRecordSurvivesEncodeAndDecode)
+{
+    expect_round_trips(match_messages());
+}
 
-TEST(ProtoMatch, EveryMessageRefusesItsMalformedForms) { expect_malformed_refused(match_messages()); }
+TEST(ProtoMatch, EveryMessageRefusesItsMalformedForms)
+{
+    expect_malformed_refused(match_messages());
+}
 
-TEST(ProtoMatch, EveryStringOneByteOverItsMaximumIsRefused) { expect_long_strings_refused(match_messages()); }
+TEST(ProtoMatch, EveryStringOneByteOverItsMaximumIsRefused)
+{
+    expect_long_strings_refused(match_messages());
+}
 
 // Every point, velocity and direction of every message, turned into a NaN,
 // an infinity or a value beyond the world, makes the message fail as a
 // whole; the world's edge itself is taken, which shows that each offset is
 // a float's. (A snapshot's time_left is checked on its own below.)
-TEST(ProtoMatch, NonFiniteAndOutOfWorldFloatsRefuseTheWholeMessage) {
+TEST(ProtoMatch, NonFiniteAndOutOfWorldFloatsRefuseTheWholeMessage)
+{
     const uint32_t bad[] = {0x7FC00000u /* NaN */, 0x7F800000u /* +inf */, 0xFF800000u /* -inf */,
                             0x49742410u /* 1000001 */};
     const struct {
@@ -199,27 +227,96 @@ TEST(ProtoMatch, NonFiniteAndOutOfWorldFloatsRefuseTheWholeMessage) {
         std::function<bool(Span)> decodes;
         std::vector<size_t> offsets; // of each float, id byte included
     } cases[] = {
-        {"Input", encode_input(filled_input()), [](Span m) { Input v; return decode_input(m, v); },
+        {"Input",
+         encode_input(filled_input()),
+         [](Span m) {
+             Input v;
+             return decode_input(m, v);
+         },
          {5, 9, 13, 17, 21, 25}},
-        {"Shoot", encode_shoot(filled_shoot(1)), [](Span m) { Shoot v; return decode_shoot(m, v); },
+        {"Shoot",
+         encode_shoot(filled_shoot(1)),
+         [](Span m) {
+             Shoot v;
+             return decode_shoot(m, v);
+         },
          {7, 11, 15, 19, 23, 27, 31, 35, 39, 49, 53, 57}},
-        {"Throw", encode_throw(Throw{}), [](Span m) { Throw v; return decode_throw(m, v); }, {3, 7, 11, 15, 19, 23}},
-        {"Spray", encode_spray(Spray{}), [](Span m) { Spray v; return decode_spray(m, v); }, {1, 5, 9, 13, 17, 21}},
-        {"CannonUse", encode_cannon_use(CannonUse{}), [](Span m) { CannonUse v; return decode_cannon_use(m, v); },
+        {"Throw",
+         encode_throw(Throw{}),
+         [](Span m) {
+             Throw v;
+             return decode_throw(m, v);
+         },
+         {3, 7, 11, 15, 19, 23}},
+        {"Spray",
+         encode_spray(Spray{}),
+         [](Span m) {
+             Spray v;
+             return decode_spray(m, v);
+         },
+         {1, 5, 9, 13, 17, 21}},
+        {"CannonUse",
+         encode_cannon_use(CannonUse{}),
+         [](Span m) {
+             CannonUse v;
+             return decode_cannon_use(m, v);
+         },
          {3, 7, 11}},
-        {"UseSkill", encode_use_skill(UseSkill{}), [](Span m) { UseSkill v; return decode_use_skill(m, v); },
+        {"UseSkill",
+         encode_use_skill(UseSkill{}),
+         [](Span m) {
+             UseSkill v;
+             return decode_use_skill(m, v);
+         },
          {2, 6, 10}},
-        {"Snapshot", encode_snapshot(filled_snapshot(2)), [](Span m) { Snapshot v; return decode_snapshot(m, v); },
+        {"Snapshot",
+         encode_snapshot(filled_snapshot(2)),
+         [](Span m) {
+             Snapshot v;
+             return decode_snapshot(m, v);
+         },
          {14, 18, 22, 26, 30, 34, 52, 56, 60, 64, 68, 72}},
-        {"Spawn", encode_spawn(filled_spawn()), [](Span m) { Spawn v; return decode_spawn(m, v); }, {23, 27, 31}},
-        {"Damage", encode_damage(Damage{}), [](Span m) { Damage v; return decode_damage(m, v); }, {14, 18, 22}},
-        {"ShotFx", encode_shot_fx(ShotFx{}), [](Span m) { ShotFx v; return decode_shot_fx(m, v); },
+        {"Spawn",
+         encode_spawn(filled_spawn()),
+         [](Span m) {
+             Spawn v;
+             return decode_spawn(m, v);
+         },
+         {23, 27, 31}},
+        {"Damage",
+         encode_damage(Damage{}),
+         [](Span m) {
+             Damage v;
+             return decode_damage(m, v);
+         },
+         {14, 18, 22}},
+        {"ShotFx",
+         encode_shot_fx(ShotFx{}),
+         [](Span m) {
+             ShotFx v;
+             return decode_shot_fx(m, v);
+         },
          {7, 11, 15, 19, 23, 27}},
-        {"GrenadeFx", encode_grenade_fx(GrenadeFx{}), [](Span m) { GrenadeFx v; return decode_grenade_fx(m, v); },
+        {"GrenadeFx",
+         encode_grenade_fx(GrenadeFx{}),
+         [](Span m) {
+             GrenadeFx v;
+             return decode_grenade_fx(m, v);
+         },
          {7, 11, 15, 19, 23, 27}},
-        {"SprayFx", encode_spray_fx(SprayFx{}), [](Span m) { SprayFx v; return decode_spray_fx(m, v); },
+        {"SprayFx",
+         encode_spray_fx(SprayFx{}),
+         [](Span m) {
+             SprayFx v;
+             return decode_spray_fx(m, v);
+         },
          {7, 11, 15, 19, 23, 27}},
-        {"CannonFx", encode_cannon_fx(CannonFx{}), [](Span m) { CannonFx v; return decode_cannon_fx(m, v); },
+        {"CannonFx",
+         encode_cannon_fx(CannonFx{}),
+         [](Span m) {
+             CannonFx v;
+             return decode_cannon_fx(m, v);
+         },
          {6, 10, 14, 18, 22, 26}},
     };
     for (const auto& c : cases) {
@@ -242,7 +339,8 @@ TEST(ProtoMatch, NonFiniteAndOutOfWorldFloatsRefuseTheWholeMessage) {
 
 // [SECTION] Layouts, checked byte for byte
 
-TEST(ProtoMatchLayouts, InputIsThirtyEightBytesInWireOrder) {
+TEST(ProtoMatchLayouts, InputIsThirtyEightBytesInWireOrder)
+{
     Input v;
     v.step = 0x01020304;
     v.position = {1, 0, 0};
@@ -253,12 +351,24 @@ TEST(ProtoMatchLayouts, InputIsThirtyEightBytesInWireOrder) {
     v.slot = 2;
     v.keys = 0x0044;
     const Bytes m = encode_input(v);
-    const Bytes want = {20,   4,    3,    2,    1,    0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                        0,    0,    0,    0,    0, 0, 0, 0xC0, 0x00, 0x40, 0x00, 0xE0, 0x05, 0x01, 2, 0x44, 0x00};
+    // clang-format off
+    const Bytes want = {
+        20,                                         // id
+        4, 3, 2, 1,                                 // step
+        0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0,   // position (1, 0, 0)
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0,      // velocity (0, 0, -2)
+        0x00, 0x40,                                 // yaw 90
+        0x00, 0xE0,                                 // pitch -45
+        0x05, 0x01,                                 // state
+        2,                                          // slot
+        0x44, 0x00,                                 // keys
+    };
+    // clang-format on
     EXPECT_EQ(m, want);
 }
 
-TEST(ProtoMatchLayouts, FixedLengthsCountingTheIdByte) {
+TEST(ProtoMatchLayouts, FixedLengthsCountingTheIdByte)
+{
     const struct {
         const char* name;
         size_t got;
@@ -291,26 +401,33 @@ TEST(ProtoMatchLayouts, FixedLengthsCountingTheIdByte) {
         {"HorrorItemUsed", encode_horror_item_used(HorrorItemUsed{}).size(), 8},
         {"CannonFx", encode_cannon_fx(CannonFx{}).size(), 30},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
 }
 
-TEST(ProtoMatchLayouts, ShotHitAndShortMessages) {
+TEST(ProtoMatchLayouts, ShotHitAndShortMessages)
+{
     Bytes hit;
     write_shot_hit(hit, ShotHit{0x0A0B0C0D, 1, {0, 0, 1}, 40});
-    EXPECT_EQ(hit, (Bytes{0x0D, 0x0C, 0x0B, 0x0A, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 40}));
+    EXPECT_EQ(hit,
+              (Bytes{0x0D, 0x0C, 0x0B, 0x0A, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 40}));
     EXPECT_EQ(encode_radio(Radio{2, 4}), (Bytes{23, 2, 4}));
     EXPECT_EQ(encode_call_vote(0x80000001), (Bytes{36, 1, 0, 0, 0x80}));
     EXPECT_EQ(encode_drop_weapon(DropWeapon{1, 0x0102, 0x0304}), (Bytes{160, 1, 2, 1, 4, 3}));
-    EXPECT_EQ(encode_pick_up_weapon(PickUpWeapon{{1, 2}, {3, 4}}), (Bytes{161, 1, 0, 2, 0, 3, 0, 4, 0}));
+    EXPECT_EQ(encode_pick_up_weapon(PickUpWeapon{{1, 2}, {3, 4}}),
+              (Bytes{161, 1, 0, 2, 0, 3, 0, 4, 0}));
     EXPECT_EQ(encode_kill(Kill{1, 2, 0xFFFF, 0x2001, 7}),
               (Bytes{83, 1, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0xFF, 0x01, 0x20, 7, 0}));
     EXPECT_EQ(encode_radio_fx(RadioFx{0x01020304, 1, 6}), (Bytes{94, 4, 3, 2, 1, 1, 6}));
-    EXPECT_EQ(encode_rearm(Rearm{1, 5, -1, 0x0203, 0x0405}), (Bytes{115, 1, 0, 0, 0, 5, 0xFF, 0xFF, 3, 2, 5, 4}));
-    EXPECT_EQ(encode_horror_item_used(HorrorItemUsed{2, 6, 0x0102}), (Bytes{118, 2, 0, 0, 0, 6, 2, 1}));
+    EXPECT_EQ(encode_rearm(Rearm{1, 5, -1, 0x0203, 0x0405}),
+              (Bytes{115, 1, 0, 0, 0, 5, 0xFF, 0xFF, 3, 2, 5, 4}));
+    EXPECT_EQ(encode_horror_item_used(HorrorItemUsed{2, 6, 0x0102}),
+              (Bytes{118, 2, 0, 0, 0, 6, 2, 1}));
     EXPECT_EQ(encode_match_begin(0x0A0B0C0D), (Bytes{79, 0x0D, 0x0C, 0x0B, 0x0A}));
 }
 
-TEST(ProtoMatchLayouts, CannonFxPutsTheCannonFirst) {
+TEST(ProtoMatchLayouts, CannonFxPutsTheCannonFirst)
+{
     const Bytes m = encode_cannon_fx(CannonFx{3, 0x01020304, {}, {}});
     ASSERT_EQ(m.size(), 30u);
     EXPECT_EQ(m[1], 3);
@@ -319,7 +436,8 @@ TEST(ProtoMatchLayouts, CannonFxPutsTheCannonFirst) {
 
 // [SECTION] Client messages
 
-TEST(ProtoMatchClient, WritersHoldRoundCountsToSixteenBits) {
+TEST(ProtoMatchClient, WritersHoldRoundCountsToSixteenBits)
+{
     Bytes drop = begin_message(Msg::DropWeapon);
     write_drop_weapon(drop, 0, -5, 70000);
     DropWeapon d;
@@ -338,7 +456,8 @@ TEST(ProtoMatchClient, WritersHoldRoundCountsToSixteenBits) {
     EXPECT_EQ(p.reserve[1], 0xFFFF);
 }
 
-TEST(ProtoMatchClient, ShootHitCountsOverSixteenOrBeyondTheBytesAreRefused) {
+TEST(ProtoMatchClient, ShootHitCountsOverSixteenOrBeyondTheBytesAreRefused)
+{
     Shoot got;
     ASSERT_TRUE(decode_shoot(encode_shoot(filled_shoot(16)), got));
     EXPECT_EQ(got.hits.size(), 16u);
@@ -364,23 +483,28 @@ TEST(ProtoMatchClient, ShootHitCountsOverSixteenOrBeyondTheBytesAreRefused) {
     EXPECT_EQ(in.left(), 2u) << "no hit was read";
 }
 
-TEST(ProtoMatchClient, ShootWriterCutsTheHitListToSixteen) {
+TEST(ProtoMatchClient, ShootWriterCutsTheHitListToSixteen)
+{
     Shoot got;
     ASSERT_TRUE(decode_shoot(encode_shoot(filled_shoot(20)), got));
     EXPECT_EQ(got.hits.size(), 16u);
     EXPECT_EQ(got.hits.back().target, 16);
 }
 
-TEST(ProtoMatchClient, ShotWallByte) {
+TEST(ProtoMatchClient, ShotWallByte)
+{
     const struct {
         float thickness;
         uint8_t want;
-    } cases[] = {{0, 0}, {-4, 0}, {0.2f, 1}, {4, 4}, {40.9f, 40}, {255, 255}, {1000, 255},
-                 {std::numeric_limits<float>::quiet_NaN(), 0}};
-    for (const auto& c : cases) EXPECT_EQ(shot_wall_byte(c.thickness), c.want) << c.thickness;
+    } cases[] = {
+        {0, 0},      {-4, 0},    {0.2f, 1},   {4, 4},
+        {40.9f, 40}, {255, 255}, {1000, 255}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shot_wall_byte(c.thickness), c.want) << c.thickness;
 }
 
-TEST(ProtoMatchClient, AnglesReadBackWithinHalfATurn) {
+TEST(ProtoMatchClient, AnglesReadBackWithinHalfATurn)
+{
     const struct {
         float written;
         float read;
@@ -396,7 +520,8 @@ TEST(ProtoMatchClient, AnglesReadBackWithinHalfATurn) {
     }
 }
 
-TEST(ProtoMatchClient, PitchesBeyondAQuarterTurnAreRefused) {
+TEST(ProtoMatchClient, PitchesBeyondAQuarterTurnAreRefused)
+{
     for (float pitch : {-90.0f, 90.0f, 0.0f}) {
         Input v;
         v.pitch = pitch;
@@ -417,7 +542,8 @@ TEST(ProtoMatchClient, PitchesBeyondAQuarterTurnAreRefused) {
     }
 }
 
-TEST(ProtoMatchClient, LoadDoneAndLeaveMatchIgnoreAnyBody) {
+TEST(ProtoMatchClient, LoadDoneAndLeaveMatchIgnoreAnyBody)
+{
     for (Msg id : {Msg::LoadDone, Msg::LeaveMatch, Msg::MatchBegin}) {
         Bytes m = encode_empty(id);
         EXPECT_TRUE(decode_empty(m, id));
@@ -430,7 +556,8 @@ TEST(ProtoMatchClient, LoadDoneAndLeaveMatchIgnoreAnyBody) {
 
 // [SECTION] Server messages
 
-TEST(ProtoMatchWorld, MatchLoadLeavesThePasswordOut) {
+TEST(ProtoMatchWorld, MatchLoadLeavesThePasswordOut)
+{
     MatchSetup s = filled_setup();
     s.room.password = "secret";
     MatchSetup got;
@@ -439,9 +566,11 @@ TEST(ProtoMatchWorld, MatchLoadLeavesThePasswordOut) {
     EXPECT_EQ(got.room.name, s.room.name);
 }
 
-TEST(ProtoMatchWorld, MatchLoadPlayerAndWornListsOverTheirMaximaFailTheWhole) {
+TEST(ProtoMatchWorld, MatchLoadPlayerAndWornListsOverTheirMaximaFailTheWhole)
+{
     MatchSetup s;
-    for (int i = 0; i < 24; ++i) s.players.push_back(filled_player('p', i));
+    for (int i = 0; i < 24; ++i)
+        s.players.push_back(filled_player('p', i));
     const Bytes m = encode_match_load(s);
     MatchSetup got;
     ASSERT_TRUE(read_match_setup(m, got));
@@ -457,7 +586,8 @@ TEST(ProtoMatchWorld, MatchLoadPlayerAndWornListsOverTheirMaximaFailTheWhole) {
         write_u32(over, s.seed);
         write_u32(over, s.you);
         eng::net::put_varint(over, 25);
-        for (int i = 0; i < 25; ++i) write_match_player(over, filled_player('p', i));
+        for (int i = 0; i < 25; ++i)
+            write_match_player(over, filled_player('p', i));
     }
     EXPECT_FALSE(read_match_setup(over, got));
     EXPECT_TRUE(got.players.empty());
@@ -477,15 +607,18 @@ TEST(ProtoMatchWorld, MatchLoadPlayerAndWornListsOverTheirMaximaFailTheWhole) {
     write_i32(worn, p.xp);
     write_byte(worn, p.name_colour);
     eng::net::put_varint(worn, 33);
-    for (int i = 0; i < 33; ++i) write_u16(worn, 0xC000);
+    for (int i = 0; i < 33; ++i)
+        write_u16(worn, 0xC000);
     write_i16(worn, p.spray);
     write_u16(worn, p.marks);
     EXPECT_FALSE(read_match_setup(worn, got));
 }
 
-TEST(ProtoMatchWorld, MatchLoadWritersCutTheirLists) {
+TEST(ProtoMatchWorld, MatchLoadWritersCutTheirLists)
+{
     MatchSetup s;
-    for (int i = 0; i < 30; ++i) s.players.push_back(filled_player('p', i));
+    for (int i = 0; i < 30; ++i)
+        s.players.push_back(filled_player('p', i));
     s.players[0].worn.resize(40, 0xC001);
     MatchSetup got;
     ASSERT_TRUE(read_match_setup(encode_match_load(s), got));
@@ -493,7 +626,8 @@ TEST(ProtoMatchWorld, MatchLoadWritersCutTheirLists) {
     EXPECT_EQ(got.players[0].worn.size(), 32u);
 }
 
-TEST(ProtoMatchWorld, SnapshotOfTwentyFourIsReadAndANanAnywhereDropsItWhole) {
+TEST(ProtoMatchWorld, SnapshotOfTwentyFourIsReadAndANanAnywhereDropsItWhole)
+{
     const Bytes m = encode_snapshot(filled_snapshot(24));
     Snapshot got;
     ASSERT_TRUE(decode_snapshot(m, got));
@@ -512,7 +646,8 @@ TEST(ProtoMatchWorld, SnapshotOfTwentyFourIsReadAndANanAnywhereDropsItWhole) {
     EXPECT_TRUE(got.soldiers.empty());
 }
 
-TEST(ProtoMatchWorld, ASoldierRecordStartsWithNoWeapon) {
+TEST(ProtoMatchWorld, ASoldierRecordStartsWithNoWeapon)
+{
     SoldierState fresh;
     EXPECT_EQ(fresh.weapon, -1);
     // The server's copy for a viewer who cannot see the soldier.
@@ -530,7 +665,8 @@ TEST(ProtoMatchWorld, ASoldierRecordStartsWithNoWeapon) {
     }
 }
 
-TEST(ProtoMatchWorld, ExactLengthsAndRangesOfTheInlineMessages) {
+TEST(ProtoMatchWorld, ExactLengthsAndRangesOfTheInlineMessages)
+{
     Kill k;
     Bytes kill = encode_kill(Kill{});
     kill.push_back(0);
@@ -542,7 +678,8 @@ TEST(ProtoMatchWorld, ExactLengthsAndRangesOfTheInlineMessages) {
 
     HorrorItemUsed h;
     EXPECT_TRUE(decode_horror_item_used(encode_horror_item_used(HorrorItemUsed{1, 6, 0}), h));
-    EXPECT_FALSE(decode_horror_item_used(encode_horror_item_used(HorrorItemUsed{1, 7, 0}), h)) << "item 7";
+    EXPECT_FALSE(decode_horror_item_used(encode_horror_item_used(HorrorItemUsed{1, 7, 0}), h))
+        << "item 7";
 
     RadioFx f;
     Bytes radio = encode_radio_fx(RadioFx{});
@@ -550,7 +687,8 @@ TEST(ProtoMatchWorld, ExactLengthsAndRangesOfTheInlineMessages) {
     EXPECT_FALSE(decode_radio_fx(radio, f));
 }
 
-TEST(ProtoMatchWorld, TimeLeftMustBeFinite) {
+TEST(ProtoMatchWorld, TimeLeftMustBeFinite)
+{
     Snapshot s = filled_snapshot(1);
     s.time_left = std::numeric_limits<float>::infinity();
     Snapshot got;

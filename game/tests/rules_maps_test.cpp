@@ -14,12 +14,14 @@ namespace tln {
 namespace {
 
 cv::Map make_map(std::string name, std::string mission, std::vector<cv::MapObject> objects,
-                 std::vector<uint8_t> spawn_teams) {
+                 std::vector<uint8_t> spawn_teams)
+{
     cv::Map m;
     m.name = std::move(name);
     m.mission = std::move(mission);
     m.objects = std::move(objects);
-    for (uint8_t team : spawn_teams) m.spawns.push_back({team, {}, 0});
+    for (uint8_t team : spawn_teams)
+        m.spawns.push_back({team, {}, 0});
     return m;
 }
 
@@ -27,7 +29,8 @@ const cv::MapObject bomb{"Bomb", "bomb_a"};
 const cv::MapObject target{"box", "case"};
 const cv::MapObject screen{"prop", "SiloLCD_02"};
 
-TEST(MapGameTypes, MissionKindsFollowTheMissionWordAndWhatTheMapHolds) {
+TEST(MapGameTypes, MissionKindsFollowTheMissionWordAndWhatTheMapHolds)
+{
     const struct {
         const char* label;
         cv::Map map;
@@ -38,17 +41,20 @@ TEST(MapGameTypes, MissionKindsFollowTheMissionWordAndWhatTheMapHolds) {
         {"destory without a bomb", make_map("m", "destory", {target}, {0, 1}), 0},
         {"takeback with an objective and red spawns", make_map("m", "takeback", {target}, {0}), 2},
         {"takeback with blue spawns only", make_map("m", "takeback", {target}, {1, 1}), 0},
-        {"takeback whose only object is a silo screen", make_map("m", "takeback", {screen}, {0}), 0},
+        {"takeback whose only object is a silo screen", make_map("m", "takeback", {screen}, {0}),
+         0},
         {"escape with red spawns", make_map("m", "ESCAPE", {}, {2}), 3},
         {"escape with blue spawns only", make_map("m", "escape", {}, {1}), 0},
         {"dual with both sides and an objective", make_map("m", "dual", {target}, {0, 1}), 4},
         {"dual without blue spawns", make_map("m", "dual", {target}, {0}), 0},
         {"an unknown word", make_map("m", "siege", {bomb, target}, {0, 1}), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(map_game_types(c.map).mission, c.mission) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(map_game_types(c.map).mission, c.mission) << c.label;
 }
 
-TEST(MapGameTypes, ObjectsAndSpawnsAreCounted) {
+TEST(MapGameTypes, ObjectsAndSpawnsAreCounted)
+{
     const MapGameTypes t = map_game_types(make_map("m", "", {bomb, bomb, screen}, {7}));
     EXPECT_EQ(t.name, "m");
     EXPECT_EQ(t.bombs, 2);
@@ -58,7 +64,8 @@ TEST(MapGameTypes, ObjectsAndSpawnsAreCounted) {
     EXPECT_EQ(map_game_types(make_map("m", "", {target}, {1})).objectives, 1);
 }
 
-TEST(MapGameTypes, FlagsByMissionWordAndName) {
+TEST(MapGameTypes, FlagsByMissionWordAndName)
+{
     EXPECT_EQ(map_game_types(make_map("m", "Occupy", {}, {})).occupy, 1);
     EXPECT_EQ(map_game_types(make_map("m", "pirateship", {}, {})).pirate, 1);
     EXPECT_EQ(map_game_types(make_map("m", "deathmatch", {}, {})).deathmatch, 1);
@@ -67,7 +74,8 @@ TEST(MapGameTypes, FlagsByMissionWordAndName) {
     EXPECT_EQ(map_game_types(make_map("ArtCenter", "", {}, {})).sniper, 0);
 }
 
-TEST(MapGameTypes, HorrorMapsByNameAndHorrorModeTwoBySpawnLists) {
+TEST(MapGameTypes, HorrorMapsByNameAndHorrorModeTwoBySpawnLists)
+{
     const struct {
         const char* name;
         bool both_lists;
@@ -76,7 +84,7 @@ TEST(MapGameTypes, HorrorMapsByNameAndHorrorModeTwoBySpawnLists) {
     } cases[] = {
         {"villagehorror", false, 1, 0},
         {"villagehorror", true, 0, 1},
-        {"horror", false, 0, 0},        // not longer than 6 characters
+        {"horror", false, 0, 0}, // not longer than 6 characters
         {"xhorror", false, 1, 0},
         {"VillageHORROR", false, 0, 0}, // the suffix test keeps case
         {"village", true, 0, 1},
@@ -96,7 +104,8 @@ TEST(MapGameTypes, HorrorMapsByNameAndHorrorModeTwoBySpawnLists) {
     EXPECT_EQ(map_game_types(one_list).horror2, 0);
 }
 
-TEST(MapSupportsMode, TheTableOfModes) {
+TEST(MapSupportsMode, TheTableOfModes)
+{
     MapGameTypes plain_mission;
     plain_mission.mission = 1;
     MapGameTypes plain;
@@ -130,15 +139,18 @@ TEST(MapSupportsMode, TheTableOfModes) {
             const bool allowed = std::find(c.modes.begin(), c.modes.end(), mode) != c.modes.end();
             EXPECT_EQ(map_supports_mode(mode, c.types), allowed) << c.label << ", mode " << mode;
         }
-    for (int mode : {12, 255, -1}) EXPECT_FALSE(map_supports_mode(mode, plain_mission)) << mode;
+    for (int mode : {12, 255, -1})
+        EXPECT_FALSE(map_supports_mode(mode, plain_mission)) << mode;
 }
 
-TEST(MapSupportsMode, TakebackWithOnlyBlueSpawnsIsNoTeamBattleMap) {
+TEST(MapSupportsMode, TakebackWithOnlyBlueSpawnsIsNoTeamBattleMap)
+{
     EXPECT_FALSE(map_supports_mode(0, map_game_types(make_map("m", "takeback", {target}, {1}))));
     EXPECT_TRUE(map_supports_mode(0, map_game_types(make_map("m", "takeback", {target}, {0}))));
 }
 
-TEST(MapCannons, OnlyThePirateShipByItsExactName) {
+TEST(MapCannons, OnlyThePirateShipByItsExactName)
+{
     const auto cannons = map_cannons("pirateship");
     ASSERT_EQ(cannons.size(), 6u);
     EXPECT_EQ(cannons[0].position, (eng::Vec3{-1400, 1032, -2050}));
@@ -151,7 +163,8 @@ TEST(MapCannons, OnlyThePirateShipByItsExactName) {
 
 class HorrorMaps : public pack::RegistryTest {};
 
-TEST_F(HorrorMaps, BuiltInNamesExactlyThenThePackRegistry) {
+TEST_F(HorrorMaps, BuiltInNamesExactlyThenThePackRegistry)
+{
     for (const char* name : {"villagehorror", "nervegashorror", "shanghaihorror", "plasmahorror"})
         EXPECT_TRUE(is_horror_map(name)) << name;
     EXPECT_FALSE(is_horror_map("VillageHorror"));

@@ -22,10 +22,14 @@ using test_rooms::RoomBuilder;
 constexpr float dt = 1.0f / 64.0f;
 const MoveTuning tuning{};
 
-float horizontal_speed(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float horizontal_speed(Vec3 v)
+{
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
 
 // Every byte of the state, so that -0 against 0 and NaN payloads count.
-bool bit_identical(const MoveState& a, const MoveState& b) {
+bool bit_identical(const MoveState& a, const MoveState& b)
+{
     auto bits = [](const MoveState& s) {
         std::vector<uint8_t> out;
         auto put = [&](const void* p, size_t n) {
@@ -53,26 +57,31 @@ protected:
     eng::CollisionTree tree = test_rooms::furnished_room();
 
     // A soldier standing on the ground at (x, z).
-    MoveState soldier_at(float x, float z, float above = 0.0f) const {
+    MoveState soldier_at(float x, float z, float above = 0.0f) const
+    {
         MoveState s;
         s.pos = ground_below(tuning, tree, {x, above, z});
         s.on_ground = 1;
         return s;
     }
 
-    MoveResult step(MoveState& s, const MoveInput& in, float speed_factor = 1.0f) const {
+    MoveResult step(MoveState& s, const MoveInput& in, float speed_factor = 1.0f) const
+    {
         return Movement::step(s, in, tuning, tree, dt, speed_factor);
     }
 
     // Steps `n` times with the same input; results of the last step.
-    MoveResult run(MoveState& s, const MoveInput& in, int n, float speed_factor = 1.0f) const {
+    MoveResult run(MoveState& s, const MoveInput& in, int n, float speed_factor = 1.0f) const
+    {
         MoveResult r;
-        for (int i = 0; i < n; ++i) r = step(s, in, speed_factor);
+        for (int i = 0; i < n; ++i)
+            r = step(s, in, speed_factor);
         return r;
     }
 };
 
-MoveInput forward(float yaw, uint16_t buttons = 0) {
+MoveInput forward(float yaw, uint16_t buttons = 0)
+{
     MoveInput in;
     in.yaw = yaw;
     in.move[0] = 1;
@@ -82,7 +91,8 @@ MoveInput forward(float yaw, uint16_t buttons = 0) {
 
 // [SECTION] Determinism
 
-TEST_F(Room, SteppingTheSameStateTwiceGivesBitIdenticalResults) {
+TEST_F(Room, SteppingTheSameStateTwiceGivesBitIdenticalResults)
+{
     MoveState a = soldier_at(0, 0);
     a.vel = {123.25f, 0, -77.5f};
     MoveState b = a;
@@ -92,7 +102,8 @@ TEST_F(Room, SteppingTheSameStateTwiceGivesBitIdenticalResults) {
     EXPECT_TRUE(bit_identical(a, b));
 }
 
-TEST_F(Room, LongInputSequencesStayBitIdentical) {
+TEST_F(Room, LongInputSequencesStayBitIdentical)
+{
     // Inputs from a fixed generator, covering every button and direction;
     // the soldier crosses steps, ramps, walls and the ladder on the way.
     uint32_t seed = 12345;
@@ -125,7 +136,8 @@ TEST_F(Room, LongInputSequencesStayBitIdentical) {
 
 // [SECTION] Walking and running
 
-TEST_F(Room, RunningReachesTopSpeedAlongTheHeading) {
+TEST_F(Room, RunningReachesTopSpeedAlongTheHeading)
+{
     const struct {
         const char* label;
         MoveInput in;
@@ -136,8 +148,22 @@ TEST_F(Room, RunningReachesTopSpeedAlongTheHeading) {
         {"forward at yaw 90 runs along +x", forward(90), 770, {1, 0, 0}},
         {"walking", forward(0, move_walk), 770 * 0.55f, {0, 0, 1}},
         {"crouching", forward(0, move_crouch), 770 * 0.45f, {0, 0, 1}},
-        {"backwards", [] { MoveInput in; in.move[0] = -1; return in; }(), 770 * 0.82f, {0, 0, -1}},
-        {"sideways", [] { MoveInput in; in.move[1] = 1; return in; }(), 770, {1, 0, 0}},
+        {"backwards",
+         [] {
+             MoveInput in;
+             in.move[0] = -1;
+             return in;
+         }(),
+         770 * 0.82f,
+         {0, 0, -1}},
+        {"sideways",
+         [] {
+             MoveInput in;
+             in.move[1] = 1;
+             return in;
+         }(),
+         770,
+         {1, 0, 0}},
     };
     for (const auto& c : cases) {
         MoveState s = soldier_at(700, 300);
@@ -150,7 +176,8 @@ TEST_F(Room, RunningReachesTopSpeedAlongTheHeading) {
     }
 }
 
-TEST_F(Room, TheSpeedFactorScalesTheTopSpeedAndFrictionStopsASoldier) {
+TEST_F(Room, TheSpeedFactorScalesTheTopSpeedAndFrictionStopsASoldier)
+{
     MoveState s = soldier_at(700, 300);
     run(s, forward(0), 20, 1.2f);
     EXPECT_NEAR(horizontal_speed(s.vel), 770 * 1.2f, 0.5f);
@@ -158,7 +185,8 @@ TEST_F(Room, TheSpeedFactorScalesTheTopSpeedAndFrictionStopsASoldier) {
     EXPECT_EQ(horizontal_speed(s.vel), 0.0f);
 }
 
-TEST_F(Room, WallsStopTheBodyAndItSlidesAlongThem) {
+TEST_F(Room, WallsStopTheBodyAndItSlidesAlongThem)
+{
     // Running north-east into the east wall at x 1000.
     MoveState s = soldier_at(900, -300);
     run(s, forward(45), 64);
@@ -169,7 +197,8 @@ TEST_F(Room, WallsStopTheBodyAndItSlidesAlongThem) {
     EXPECT_TRUE(s.on_ground);
 }
 
-TEST_F(Room, LowStepsAreWalkedUpAndLedgesBlock) {
+TEST_F(Room, LowStepsAreWalkedUpAndLedgesBlock)
+{
     MoveState s = soldier_at(100, -200);
     run(s, forward(90), 16);
     EXPECT_NEAR(s.pos.y, 30.25f, 0.1f) << "on top of the 30 cm step";
@@ -182,7 +211,8 @@ TEST_F(Room, LowStepsAreWalkedUpAndLedgesBlock) {
     EXPECT_LE(t.pos.x, 200 - tuning.radius);
 }
 
-TEST_F(Room, WalkableRampsAreClimbedAndSteepOnesAreNot) {
+TEST_F(Room, WalkableRampsAreClimbedAndSteepOnesAreNot)
+{
     MoveState s = soldier_at(-650, -200);
     run(s, forward(90), 20);
     EXPECT_GT(s.pos.x, -450);
@@ -197,7 +227,8 @@ TEST_F(Room, WalkableRampsAreClimbedAndSteepOnesAreNot) {
 
 // [SECTION] Jumping, crouching, falling
 
-TEST_F(Room, AJumpRisesToItsHeightAndHoldingTheButtonJumpsOnce) {
+TEST_F(Room, AJumpRisesToItsHeightAndHoldingTheButtonJumpsOnce)
+{
     MoveState s = soldier_at(700, 300);
     const float floor = s.pos.y;
     MoveInput hold;
@@ -220,7 +251,8 @@ TEST_F(Room, AJumpRisesToItsHeightAndHoldingTheButtonJumpsOnce) {
     EXPECT_TRUE(step(s, hold).jumped) << "released for one step";
 }
 
-TEST_F(Room, ACrouchingJumpStartsFaster) {
+TEST_F(Room, ACrouchingJumpStartsFaster)
+{
     MoveState s = soldier_at(700, 300);
     MoveInput crouch;
     crouch.buttons = move_crouch;
@@ -232,7 +264,8 @@ TEST_F(Room, ACrouchingJumpStartsFaster) {
     EXPECT_NEAR(std::sqrt(688.0f * 688.0f + 4000.0f * 37.0f), 788.0f, 0.5f);
 }
 
-TEST_F(Room, CrouchingBlendsOverItsTimeAndStaysUnderALowCeiling) {
+TEST_F(Room, CrouchingBlendsOverItsTimeAndStaysUnderALowCeiling)
+{
     MoveState s = soldier_at(700, -400);
     MoveInput crouch;
     crouch.buttons = move_crouch;
@@ -254,7 +287,8 @@ TEST_F(Room, CrouchingBlendsOverItsTimeAndStaysUnderALowCeiling) {
     EXPECT_FALSE(s.crouching) << "in the open the soldier stands up";
 }
 
-TEST_F(Room, CrouchingInTheAirTucksTheLegs) {
+TEST_F(Room, CrouchingInTheAirTucksTheLegs)
+{
     MoveState s = soldier_at(700, 300);
     MoveInput jump;
     jump.buttons = move_jump;
@@ -270,7 +304,8 @@ TEST_F(Room, CrouchingInTheAirTucksTheLegs) {
     EXPECT_EQ(stance_height(tuning, stance_crouched), 118);
 }
 
-TEST_F(Room, FallingFromThePlatformLandsWithTheSpeedOfTheFall) {
+TEST_F(Room, FallingFromThePlatformLandsWithTheSpeedOfTheFall)
+{
     MoveState s;
     s.pos = ground_below(tuning, tree, {-700, 600, -700});
     ASSERT_NEAR(s.pos.y, 600.25f, 0.01f);
@@ -286,22 +321,25 @@ TEST_F(Room, FallingFromThePlatformLandsWithTheSpeedOfTheFall) {
     EXPECT_EQ(s.vel.y, 0);
 }
 
-TEST(FallDamage, ThresholdsAndTheWearersModifier) {
+TEST(FallDamage, ThresholdsAndTheWearersModifier)
+{
     const struct {
         float modifier;
         float height;
         int damage;
     } cases[] = {
-        {0, 420, 0},      {0, 520, 22},     {0, 10000, 2108}, {0, 20000, 2108},
-        {-100, 5000, 0},  {-150, 5000, 0},  {-50, 520, 11},   {50, 520, 22},
-        {0, std::numeric_limits<float>::quiet_NaN(), 0},
+        {0, 420, 0},      {0, 520, 22},    {0, 10000, 2108},
+        {0, 20000, 2108}, {-100, 5000, 0}, {-150, 5000, 0},
+        {-50, 520, 11},   {50, 520, 22},   {0, std::numeric_limits<float>::quiet_NaN(), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(fall_damage(c.modifier, c.height), c.damage) << c.modifier << " " << c.height;
+    for (const auto& c : cases)
+        EXPECT_EQ(fall_damage(c.modifier, c.height), c.damage) << c.modifier << " " << c.height;
 }
 
 // [SECTION] Unsticking and ladders
 
-TEST(Unstick, TheFirstFreeRiseOfOneTwoFourIsTaken) {
+TEST(Unstick, TheFirstFreeRiseOfOneTwoFourIsTaken)
+{
     // A slab whose top is 3 cm above the feet; the soldier ends as one
     // placed 4 cm higher would.
     RoomBuilder b;
@@ -317,7 +355,8 @@ TEST(Unstick, TheFirstFreeRiseOfOneTwoFourIsTaken) {
     EXPECT_TRUE(stuck.on_ground);
 }
 
-TEST_F(Room, LaddersAreTakenClimbedAndJumpedOff) {
+TEST_F(Room, LaddersAreTakenClimbedAndJumpedOff)
+{
     MoveState s = soldier_at(0, 900);
     MoveInput climb = forward(0);
     climb.pitch = 45;
@@ -341,12 +380,14 @@ TEST_F(Room, LaddersAreTakenClimbedAndJumpedOff) {
     EXPECT_NEAR(s.vel.z, -220, 30) << "pushed off, away from the ladder";
 }
 
-TEST(Ladders, ClimbingOffTheTopCarriesTheSoldierOverAndWalkingAwayLetsGo) {
+TEST(Ladders, ClimbingOffTheTopCarriesTheSoldierOverAndWalkingAwayLetsGo)
+{
     // A 200 cm block with a ladder face on its south side.
     RoomBuilder b;
     b.box({-1000, -40, -1000}, {1000, 0, 1000});
     b.box({-100, 0, 300}, {100, 200, 500});
-    b.quad({-50, 0, 299}, {50, 0, 299}, {50, 200, 299}, {-50, 200, 299}, {0, 0, -1}, test_rooms::ladder_layer);
+    b.quad({-50, 0, 299}, {50, 0, 299}, {50, 200, 299}, {-50, 200, 299}, {0, 0, -1},
+           test_rooms::ladder_layer);
     const eng::CollisionTree tree = b.build();
     auto start = [&] {
         MoveState s;
@@ -370,7 +411,8 @@ TEST(Ladders, ClimbingOffTheTopCarriesTheSoldierOverAndWalkingAwayLetsGo) {
     EXPECT_TRUE(s.on_ground);
 
     MoveState t = start();
-    for (int i = 0; i < 8 && !t.on_ladder; ++i) Movement::step(t, forward(0), tuning, tree, dt, 1);
+    for (int i = 0; i < 8 && !t.on_ladder; ++i)
+        Movement::step(t, forward(0), tuning, tree, dt, 1);
     ASSERT_TRUE(t.on_ladder);
     ASSERT_TRUE(t.on_ground);
     MoveInput back;
@@ -382,7 +424,8 @@ TEST(Ladders, ClimbingOffTheTopCarriesTheSoldierOverAndWalkingAwayLetsGo) {
     EXPECT_NEAR(t.pos.y, 0.25f, 0.01f);
 }
 
-TEST(AirControl, TurnsTheFlightTowardTheWishByAtMostItsShare) {
+TEST(AirControl, TurnsTheFlightTowardTheWishByAtMostItsShare)
+{
     RoomBuilder b;
     b.box({-1000, -40, -1000}, {1000, 0, 1000});
     const eng::CollisionTree tree = b.build();
@@ -404,13 +447,16 @@ TEST(AirControl, TurnsTheFlightTowardTheWishByAtMostItsShare) {
     MoveInput back;
     back.move[0] = -1;
     Movement::step(back_s, back, tuning, tree, dt, 0.1f);
-    EXPECT_NEAR(horizontal_speed(back_s.vel), 500 - c, 1e-2f) << "against the flight the speed drops by c";
+    EXPECT_NEAR(horizontal_speed(back_s.vel), 500 - c, 1e-2f)
+        << "against the flight the speed drops by c";
 }
 
 // [SECTION] Bad input
 
-TEST_F(Room, NonFiniteInputsNeverReachTheState) {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+TEST_F(Room, NonFiniteInputsNeverReachTheState)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
     MoveInput in;
     in.yaw = nan;
     in.pitch = inf;
@@ -431,7 +477,8 @@ TEST_F(Room, NonFiniteInputsNeverReachTheState) {
 
 // [SECTION] Stance, steps and the ground below
 
-TEST(Stance, HeightsAndEyesByStanceCode) {
+TEST(Stance, HeightsAndEyesByStanceCode)
+{
     EXPECT_EQ(stance_height(tuning, 0), 178);
     EXPECT_EQ(stance_height(tuning, stance_on_ground), 178);
     EXPECT_EQ(stance_height(tuning, stance_crouched | stance_on_ground), 141);
@@ -448,22 +495,25 @@ TEST(Stance, HeightsAndEyesByStanceCode) {
     EXPECT_FLOAT_EQ(clamped.lowering, 0);
 }
 
-TEST(StepHeight, OnlyRealStepsCount) {
+TEST(StepHeight, OnlyRealStepsCount)
+{
     const struct {
         Vec3 from, to;
         float want;
     } cases[] = {
-        {{0, 0, 0}, {0, 30, 0}, 30},     // straight up a step
-        {{0, 0, 0}, {0, -30, 0}, -30},   // down one
-        {{0, 0, 0}, {0, 3, 0}, 0},       // below 4
-        {{0, 0, 0}, {0, 50, 0}, 0},      // above 45 + 4
-        {{0, 0, 0}, {100, 30, 0}, 0},    // a walkable slope over 100 cm rises 110
-        {{0, 0, 0}, {10, 30, 0}, 30},    // over 10 cm a slope rises 12.8
+        {{0, 0, 0}, {0, 30, 0}, 30},   // straight up a step
+        {{0, 0, 0}, {0, -30, 0}, -30}, // down one
+        {{0, 0, 0}, {0, 3, 0}, 0},     // below 4
+        {{0, 0, 0}, {0, 50, 0}, 0},    // above 45 + 4
+        {{0, 0, 0}, {100, 30, 0}, 0},  // a walkable slope over 100 cm rises 110
+        {{0, 0, 0}, {10, 30, 0}, 30},  // over 10 cm a slope rises 12.8
     };
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(step_height(tuning, c.from, c.to), c.want);
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(step_height(tuning, c.from, c.to), c.want);
 }
 
-TEST(GroundBelow, FindsTheFloorOrKeepsThePoint) {
+TEST(GroundBelow, FindsTheFloorOrKeepsThePoint)
+{
     RoomBuilder b;
     b.box({-500, -40, -500}, {500, 0, 500});
     // Two plates over (1000, 0) that every try of the body meets.
@@ -474,17 +524,20 @@ TEST(GroundBelow, FindsTheFloorOrKeepsThePoint) {
     EXPECT_NEAR(ground_below(tuning, tree, {0, -20, 0}).y, 0.25f, 1e-3f) << "from inside the floor";
     const Vec3 boxed_in{1000, 0, 0};
     EXPECT_EQ(ground_below(tuning, tree, boxed_in), boxed_in) << "no free place above the point";
-    EXPECT_NEAR(ground_below(tuning, tree, {0, 2000, 0}).y, 2040 - 600, 1e-3f) << "nothing within reach";
+    EXPECT_NEAR(ground_below(tuning, tree, {0, 2000, 0}).y, 2040 - 600, 1e-3f)
+        << "nothing within reach";
 }
 
 // [SECTION] Hit boxes
 
-Vec3 inverse(Vec3 d) {
+Vec3 inverse(Vec3 d)
+{
     auto inv = [](float v) { return v == 0.0f ? 1e30f : 1.0f / v; };
     return {inv(d.x), inv(d.y), inv(d.z)};
 }
 
-TEST(HitSoldier, TheNearestBoxWinsAndTheHeadIsChecked) {
+TEST(HitSoldier, TheNearestBoxWinsAndTheHeadIsChecked)
+{
     const struct {
         const char* label;
         Vec3 origin, direction;
@@ -493,6 +546,7 @@ TEST(HitSoldier, TheNearestBoxWinsAndTheHeadIsChecked) {
         float distance;
         int zone;
     } cases[] = {
+        // clang-format off
         {"level at the head", {0, 170, -100}, {0, 0, 1}, stance_on_ground, true, 90, zone_head},
         {"level at the chest", {0, 120, -100}, {0, 0, 1}, stance_on_ground, true, 80, zone_body},
         {"level at the knees", {0, 40, -100}, {0, 0, 1}, stance_on_ground, true, 82, zone_legs},
@@ -502,11 +556,13 @@ TEST(HitSoldier, TheNearestBoxWinsAndTheHeadIsChecked) {
         {"from inside the body", {0, 120, 0}, {1, 0, 0}, stance_on_ground, true, 0, zone_body},
         {"pointing away", {0, 120, -100}, {0, 0, -1}, stance_on_ground, false, 0, 0},
         {"beyond the given distance", {0, 120, -1100}, {0, 0, 1}, stance_on_ground, false, 0, 0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         float distance = 1000;
         int zone = 0;
-        const bool hit = hit_soldier(c.origin, inverse(c.direction), {0, 0, 0}, c.stance, tuning, distance, zone);
+        const bool hit = hit_soldier(c.origin, inverse(c.direction), {0, 0, 0}, c.stance, tuning,
+                                     distance, zone);
         EXPECT_EQ(hit, c.hit) << c.label;
         if (!c.hit) {
             EXPECT_EQ(distance, 1000) << c.label;
@@ -517,28 +573,33 @@ TEST(HitSoldier, TheNearestBoxWinsAndTheHeadIsChecked) {
     }
 }
 
-TEST(HitSoldier, OnEqualDistancesTheEarlierBoxKeepsTheHit) {
+TEST(HitSoldier, OnEqualDistancesTheEarlierBoxKeepsTheHit)
+{
     // A ray down and forward that enters the head's box through its side
     // and the body's box through its top at the same point, (0, 152, -10).
     const float d = std::sqrt(0.5f);
     float distance = 1000;
     int zone = 0;
-    ASSERT_TRUE(hit_soldier({0, 162, -20}, inverse({0, -d, d}), {0, 0, 0}, 0, tuning, distance, zone));
+    ASSERT_TRUE(
+        hit_soldier({0, 162, -20}, inverse({0, -d, d}), {0, 0, 0}, 0, tuning, distance, zone));
     EXPECT_EQ(zone, zone_head);
     EXPECT_NEAR(distance, 10 * std::sqrt(2.0f), 1e-3f);
     // The same ray a hair lower meets the body first.
     distance = 1000;
-    ASSERT_TRUE(hit_soldier({0, 161.9f, -20}, inverse({0, -d, d}), {0, 0, 0}, 0, tuning, distance, zone));
+    ASSERT_TRUE(
+        hit_soldier({0, 161.9f, -20}, inverse({0, -d, d}), {0, 0, 0}, 0, tuning, distance, zone));
     EXPECT_EQ(zone, zone_body);
 }
 
 // [SECTION] Walls and penetration
 
-TEST(WallThickness, SumsTheWallsBetweenTwoPoints) {
+TEST(WallThickness, SumsTheWallsBetweenTwoPoints)
+{
     RoomBuilder b;
-    b.box({-100, 0, 100}, {100, 300, 120});  // 20 cm wall
-    b.box({-100, 0, 300}, {100, 300, 340});  // 40 cm wall
-    b.quad({-100, 0, 500}, {100, 0, 500}, {100, 300, 500}, {-100, 300, 500}, {0, 0, -1}); // a single face
+    b.box({-100, 0, 100}, {100, 300, 120}); // 20 cm wall
+    b.box({-100, 0, 300}, {100, 300, 340}); // 40 cm wall
+    b.quad({-100, 0, 500}, {100, 0, 500}, {100, 300, 500}, {-100, 300, 500},
+           {0, 0, -1}); // a single face
     const eng::CollisionTree tree = b.build();
     const struct {
         const char* label;
@@ -557,15 +618,18 @@ TEST(WallThickness, SumsTheWallsBetweenTwoPoints) {
         {"ending inside a wall", {0, 150, 0}, {0, 150, 119.5f}, 100, 4},
         {"three walls within the limit", {0, 150, 0}, {0, 150, 600}, 100, 64},
     };
-    for (const auto& c : cases) EXPECT_NEAR(wall_thickness(tree, c.from, c.to, c.limit), c.want, 0.6f) << c.label;
+    for (const auto& c : cases)
+        EXPECT_NEAR(wall_thickness(tree, c.from, c.to, c.limit), c.want, 0.6f) << c.label;
 }
 
-TEST(Penetration, LimitsByClassAndTheDamageFactor) {
+TEST(Penetration, LimitsByClassAndTheDamageFactor)
+{
     const struct {
         uint8_t weapon_class;
         int limit;
-    } limits[] = {{class_rifle, 40}, {class_smg, 24}, {class_sniper, 60}, {class_machine_gun, 48},
-                  {class_shotgun, 0}, {class_pistol, 20}, {class_melee, 0}, {class_throwing, 0}, {200, 0}};
+    } limits[] = {{class_rifle, 40},       {class_smg, 24},     {class_sniper, 60},
+                  {class_machine_gun, 48}, {class_shotgun, 0},  {class_pistol, 20},
+                  {class_melee, 0},        {class_throwing, 0}, {200, 0}};
     for (const auto& c : limits) {
         WeaponInfo w;
         w.weapon_class = c.weapon_class;
@@ -580,25 +644,30 @@ TEST(Penetration, LimitsByClassAndTheDamageFactor) {
 
 // [SECTION] Cannons
 
-TEST(Cannon, BlastDamageByDistance) {
+TEST(Cannon, BlastDamageByDistance)
+{
     const struct {
         float distance;
         int damage;
     } cases[] = {{0, 75}, {37.5f, 75}, {168.75f, 48}, {300, 20}, {300.01f, 0}, {1e9f, 0}};
-    for (const auto& c : cases) EXPECT_EQ(blast_damage(c.distance), c.damage) << c.distance;
+    for (const auto& c : cases)
+        EXPECT_EQ(blast_damage(c.distance), c.damage) << c.distance;
 }
 
-TEST(Cannon, TheBallFallsFourHundredCentimetresPerSecondSquared) {
+TEST(Cannon, TheBallFallsFourHundredCentimetresPerSecondSquared)
+{
     const Vec3 p = cannon_ball_position({1, 1000, 3}, {0, 0, 0}, 1);
     EXPECT_EQ(p, (Vec3{1, 800, 3}));
     const Vec3 q = cannon_ball_position({0, 0, 0}, {1550, 0, 0}, 0.5f);
     EXPECT_EQ(q, (Vec3{775, -50, 0}));
 }
 
-TEST(Cannon, AimIsHeldToTheArc) {
+TEST(Cannon, AimIsHeldToTheArc)
+{
     const Cannon c{{0, 0, 0}, {1, 0, 0}};
     auto near = [](Vec3 a, Vec3 b) {
-        return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+        return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f &&
+               std::fabs(a.z - b.z) < 1e-5f;
     };
     const float e80 = 1.3962634f, e25 = 0.43633232f;
     const struct {
