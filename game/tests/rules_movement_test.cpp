@@ -321,6 +321,38 @@ TEST_F(Room, FallingFromThePlatformLandsWithTheSpeedOfTheFall)
     EXPECT_EQ(s.vel.y, 0);
 }
 
+TEST(Pit, WalkingIntoAPitFallsToItsBottomAndNeverThroughIt)
+{
+    // A floor at 0 with a 200 cm square hole whose bottom is 500 cm down.
+    RoomBuilder b;
+    b.box({-1000, -40, -1000}, {-100, 0, 1000});
+    b.box({100, -40, -1000}, {1000, 0, 1000});
+    b.box({-100, -40, -1000}, {100, 0, -100});
+    b.box({-100, -40, 100}, {100, 0, 1000});
+    b.box({-120, -540, -120}, {120, -500, 120});
+    b.box({-120, -500, -120}, {-100, 0, 120});
+    b.box({100, -500, -120}, {120, 0, 120});
+    b.box({-100, -500, -120}, {100, 0, -100});
+    b.box({-100, -500, 100}, {100, 0, 120});
+    const eng::CollisionTree tree = b.build();
+    MoveState s;
+    s.pos = ground_below(tuning, tree, {-200, 0, 0});
+    s.on_ground = 1;
+    MoveResult landing;
+    float lowest = s.pos.y;
+    for (int i = 0; i < 128; ++i) {
+        const MoveResult r = Movement::step(s, forward(90), tuning, tree, dt, 1);
+        if (r.landed) landing = r;
+        lowest = std::min(lowest, s.pos.y);
+    }
+    ASSERT_TRUE(landing.landed);
+    EXPECT_NEAR(landing.landing_speed, std::sqrt(2 * 2000 * 500.0f), 40);
+    EXPECT_NEAR(s.pos.y, -499.75f, 0.01f);
+    EXPECT_GE(lowest, -499.75f - 0.01f);
+    EXPECT_LE(s.pos.x, 100 - tuning.radius) << "stopped by the pit's far wall";
+    EXPECT_EQ(fall_damage(0, 500), 18);
+}
+
 TEST(FallDamage, ThresholdsAndTheWearersModifier)
 {
     const struct {
