@@ -10,11 +10,17 @@
 
 #include <sched.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eng/net/client.h"
+#include "eng/net/datagram.h"
 #include "eng/net/host.h"
 
 namespace {
@@ -164,6 +170,49 @@ void BM_BuildPacketsWith1000InFlight(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(packets));
 }
 
+// 100,000 connect requests of a wrong version from 100 ports on another
+// thread while the host polls once a tick: the longest single poll, with a
+// budget of 2,048 datagrams a poll and with none (0: read until empty).
+void BM_HostPollUnderConnectFlood(benchmark::State& state) {
+    constexpr int kFlood = 100000;
+    for (auto _ : state) {
+        eng::net::Host host;
+        if (!host.start(0, 516, kVersion, kLoopback)) {
+            state.SkipWithError("no host");
+            return;
+        }
+        host.max_datagrams_per_poll = uint32_t(state.range(0));
+        const Address to{kLoopback, host.socket.local_port};
+        std::atomic<bool> done{false};
+        std::thread flooder([&] {
+            std::vector<std::unique_ptr<eng::net::UdpSocket>> ports;
+            for (int i = 0; i < 100; ++i) {
+                ports.push_back(std::make_unique<eng::net::UdpSocket>());
+                ports.back()->open(0, kLoopback, false);
+            }
+            const Bytes c = eng::net::connect_datagram(1, kVersion + 1);
+            for (int i = 0; i < kFlood; ++i) ports[size_t(i) % ports.size()]->send_to(to, c.data(), c.size());
+            done = true;
+        });
+        std::vector<Event> events;
+        double t = 1.0, longest = 0.0;
+        int polls = 0, after = 0;
+        while (after < 50) {  // then what is left in the socket drains
+            const auto begin = std::chrono::steady_clock::now();
+            host.poll(events, t);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            longest = std::max(longest, took);
+            events.clear();
+            t += 1.0 / 120;
+            ++polls;
+            if (done) ++after;
+        }
+        flooder.join();
+        state.counters["longest_poll_ms"] = longest * 1000.0;
+        state.counters["polls"] = polls;
+    }
+}
+
 void BM_SmallUnreliable(benchmark::State& state) { run(state, 16, false, 0.0); }
 void BM_Reliable1KiB(benchmark::State& state) { run(state, 1024, true, 0.0); }
 void BM_Reliable1KiBLoss5(benchmark::State& state) { run(state, 1024, true, 0.05); }
@@ -171,6 +220,7 @@ void BM_Reliable1KiBLoss5(benchmark::State& state) { run(state, 1024, true, 0.05
 } // namespace
 
 BENCHMARK(BM_BuildPacketsWith1000InFlight);
+BENCHMARK(BM_HostPollUnderConnectFlood)->Arg(2048)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallUnreliable)->Arg(1)->Arg(16)->Arg(64);
 BENCHMARK(BM_Reliable1KiB)->Arg(1)->Arg(4)->Arg(8)->Arg(11)->Arg(12)->Arg(16)->Arg(24)->Arg(32);
 BENCHMARK(BM_Reliable1KiBLoss5)->Arg(1)->Arg(8)->Arg(16)->Arg(24);

@@ -340,8 +340,12 @@ void Connection::mark_received(uint16_t seq) {
 
 uint32_t Connection::bits_before(uint16_t seq) const {
     uint32_t bits = 0;
-    for (unsigned i = 0; i < 32; ++i)
-        if (was_received(uint16_t(seq - 1 - i))) bits |= 1u << i;
+    for (unsigned i = 0; i < 32; ++i) {
+        const uint16_t q = uint16_t(seq - 1 - i);
+        // Beyond the ring's reach a bit belongs to a newer packet.
+        if (uint16_t(remote_seq - q) >= kReceivedHistory) break;
+        if (was_received(q)) bits |= 1u << i;
+    }
     return bits;
 }
 

@@ -4,6 +4,11 @@
 // into pieces, resent until acknowledged and delivered once and in order;
 // unreliable ones are sent once and delivered at most once, in any order.
 //
+// A piece counts as lost once its resend time-out has passed and the peer
+// has acknowledged a later packet; without any such ack it waits twice as
+// long, backing off. `send_fault` tells the owner when a peer has taken
+// nothing in for too long.
+//
 // Belongs to its owner's thread (the host's peers on the server thread, the
 // client's on the main thread) and takes no lock. Reads no clock: every call
 // that needs the time takes `now` (seconds of the monotonic clock). Never

@@ -4,6 +4,11 @@
 // (connected, disconnected with a reason, message) the game server drains
 // once per tick.
 //
+// What a stranger can make it spend is bounded: one poll reads at most
+// `max_datagrams_per_poll` datagrams, rejects are rate-limited per address,
+// and a peer is dropped when it holds too much out of order or stops
+// acknowledging while it still sends.
+//
 // Belongs to the game server's thread and takes no lock. Reads no clock: the
 // owner passes `now` to poll and flush. Knows nothing of the game's messages:
 // it delivers and sends byte strings by peer id. Datagrams without the magic

@@ -199,6 +199,34 @@ TEST_F(ClientFixture, ConnectionErrorEndsTheLinkWithItsTextAndTheLog) {
     EXPECT_EQ(eng::net::read_reason(told[0]), "message too large");
 }
 
+// A server that keeps sending but acknowledges nothing the client sent.
+TEST_F(ClientFixture, ServerThatAcknowledgesNothingIsGivenUp) {
+    LogCapture log;
+    accept();
+    events.clear();
+    client.send(text_bytes("hello?"), true);
+    const double start = now;
+    uint16_t seq = 0;
+    for (int second = 0; second <= 12; ++second) {
+        now = start + second;
+        server.send(client_address(), data_packet(kToken, seq++, 0, 0));
+        deliver();
+        client.flush(now);
+        client.poll(events, now);
+    }
+    ASSERT_EQ(client.state, Client::connected);
+    server.inbox.clear();
+    now = start + eng::net::kMaxUnackedAge + 0.01;
+    server.send(client_address(), data_packet(kToken, seq++, 0, 0));
+    deliver();
+    EXPECT_EQ(client.state, Client::closed);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().reason, "not acknowledging");
+    EXPECT_TRUE(log.has("Connection to server ended: not acknowledging"));
+    ASSERT_TRUE(server.wait_for(3));
+    EXPECT_EQ(server.of_kind(eng::net::kDisconnect).size(), 3u);
+}
+
 TEST_F(ClientFixture, FailureIsTheLastEventAndLaterDatagramsAreDiscarded) {
     accept();
     events.clear();
