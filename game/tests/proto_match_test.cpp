@@ -687,6 +687,19 @@ TEST(ProtoMatchWorld, ExactLengthsAndRangesOfTheInlineMessages)
     EXPECT_FALSE(decode_radio_fx(radio, f));
 }
 
+TEST(ProtoMatchWorld, TheLargestMatchMessagesFitOneConnectionMessage)
+{
+    MatchSetup setup;
+    setup.room.name = fill('n', 40);
+    setup.room.map = fill('m', 40);
+    setup.room.clan_names[0] = fill('a', 30);
+    setup.room.clan_names[1] = fill('b', 30);
+    for (int i = 0; i < 30; ++i) setup.players.push_back(filled_player('p', i));
+    EXPECT_LT(encode_match_load(setup).size(), message_max);
+    EXPECT_LT(encode_snapshot(filled_snapshot(30)).size(), message_max);
+    EXPECT_LT(encode_shoot(filled_shoot(30)).size(), message_max);
+}
+
 TEST(ProtoMatchWorld, TimeLeftMustBeFinite)
 {
     Snapshot s = filled_snapshot(1);
