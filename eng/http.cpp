@@ -27,6 +27,34 @@ std::string HttpResponse::header(std::string_view name) const {
 
 // [SECTION] URL gate
 
+namespace {
+
+// Exactly four decimal parts of 0-255 without leading zeros, the first 127.
+// Shorter forms ("127.1") and leading zeros (octal to the resolver) would
+// name other addresses, and anything else is a name that DNS may point
+// anywhere.
+bool is_loopback_ipv4(std::string_view host) {
+    int parts = 0;
+    size_t at = 0;
+    for (;;) {
+        size_t end = host.find('.', at);
+        std::string_view part = host.substr(at, end == std::string_view::npos ? end : end - at);
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
+        int value = 0;
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value > 255 || (parts == 0 && value != 127)) return false;
+        ++parts;
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return parts == 4;
+}
+
+} // namespace
+
 bool check_url(const std::string& url, std::string* error) {
     auto refuse = [&](const char* why) {
         if (error) *error = why + url;
@@ -49,7 +77,8 @@ bool check_url(const std::string& url, std::string* error) {
 
     std::string_view host, port;
     bool has_port = false;
-    if (authority.front() == '[') {
+    bool bracketed = authority.front() == '[';
+    if (bracketed) {
         size_t close = authority.find(']');
         if (close == std::string_view::npos) return refuse(not_web);
         host = authority.substr(1, close - 1);
@@ -74,7 +103,7 @@ bool check_url(const std::string& url, std::string* error) {
     // With user information ("127.0.0.1@example.com") the host libcurl
     // connects to is not the one judged above, so plain http refuses it.
     bool local = authority.find('@') == std::string_view::npos &&
-                 (host == "localhost" || host == "::1" || host.starts_with("127."));
+                 (bracketed ? host == "::1" : host == "localhost" || is_loopback_ipv4(host));
     if (!local) return refuse("only https may be used off this machine: ");
     return true;
 }
@@ -316,6 +345,12 @@ HttpPool::~HttpPool() {
 }
 
 void HttpPool::start(int workers) {
+    // A second start would clear the queue under running workers and add
+    // threads the pool never meant to have.
+    if (!threads_.empty()) {
+        log_message(2, "HTTP: the pool is already running; start ignored");
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.clear();

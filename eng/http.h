@@ -51,8 +51,9 @@ struct HttpResponse {
 
 constexpr size_t http_body_limit = size_t(16) << 20;
 
-// Accepts https anywhere and plain http only to this machine ("localhost",
-// "::1" or a host beginning "127."). On refusal fills *error when given.
+// Accepts https anywhere and plain http only to this machine: the exact
+// name "localhost", "[::1]", or a dotted-quad literal in 127.0.0.0/8; never
+// a name that DNS resolves. On refusal fills *error when given.
 bool check_url(const std::string& url, std::string* error = nullptr);
 
 void set_user_agent(const std::string& text);
@@ -97,7 +98,8 @@ public:
     HttpPool(const HttpPool&) = delete;
     HttpPool& operator=(const HttpPool&) = delete;
 
-    // max(1, workers) threads, for the pool's whole life.
+    // max(1, workers) threads, for the pool's whole life. A call while the
+    // pool runs is ignored (and logged): its workers and queue stay.
     void start(int workers);
     void submit(HttpRequest request, Callback callback);
     // Runs the callbacks of every finished job, in the order they finished,

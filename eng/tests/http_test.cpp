@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -54,6 +55,7 @@ TEST(CheckUrl, PlainHttpOnlyToThisMachine) {
     const char* local[] = {
         "http://localhost:8080/v1/status", "http://localhost", "http://127.0.0.1",
         "http://127.0.0.1:27240/", "http://[::1]:8080/x", "http://[::1]", "http://127.1.2.3/",
+        "http://127.255.255.255/", "http://127.0.0.0:1/",
     };
     for (const char* url : local) {
         std::string error = "untouched";
@@ -66,6 +68,16 @@ TEST(CheckUrl, PlainHttpOnlyToThisMachine) {
         // User information would send the request to the host after the '@'.
         "http://127.0.0.1@example.com/", "http://localhost:80@example.com:80/",
         "http://[::1]@example.com/",
+        // Names that merely begin like a loopback address are looked up in
+        // DNS and may point anywhere.
+        "http://127.attacker.example/", "http://127.0.0.1.nip.io/", "http://127.0.0.1./",
+        "http://localhost./", "http://127.example/",
+        // Only four decimal parts: the resolver reads short forms and
+        // leading zeros (octal) as other addresses.
+        "http://127.1/", "http://127.0.1/", "http://127.0.0.1.1/", "http://0127.0.0.1/",
+        "http://127.0.0.010/", "http://127.0.0.256/", "http://127.0.0.-1/", "http://127..0.1/",
+        "http://127.0.0.0x1/", "http://2130706433/", "http://128.0.0.1/",
+        "http://[::ffff:127.0.0.1]/", "http://[0::1]/", "http://[::1%25lo]/",
     };
     for (const char* url : remote) {
         std::string error;
@@ -546,6 +558,31 @@ TEST_F(Https, StopDropsQueuedAndUnpolledJobsWithoutTheirCallbacks) {
     pool.poll();
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(pool.busy_count(), 0u);
+}
+
+size_t thread_count() {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(Https, SecondStartKeepsTheWorkersAndTheQueue) {
+    HttpPool pool;
+    size_t before = thread_count();
+    pool.start(2);
+    int delivered = 0;
+    pool.submit({"GET", url("/delay/300"), {}, "", 15.0}, [&](HttpResponse r) { delivered += r.status == 200; });
+    pool.submit({"GET", url("/status/200"), {}, "", 15.0}, [&](HttpResponse r) { delivered += r.status == 200; });
+    pool.submit({"GET", url("/status/200"), {}, "", 15.0}, [&](HttpResponse r) { delivered += r.status == 200; });
+    pool.start(3);
+    EXPECT_EQ(thread_count(), before + 2);
+    pool.drain(10.0);
+    EXPECT_EQ(delivered, 3);
+    pool.stop();
+    EXPECT_EQ(thread_count(), before);
 }
 
 TEST_F(Https, PoolGoneWithoutStopJoinsItsWorkers) {
