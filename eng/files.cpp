@@ -87,7 +87,7 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size)
     if (!parent.empty()) stdfs::create_directories(parent, ec);
 
     const std::string tmp = path + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wb");
+    FILE* f = fopen(tmp.c_str(), "wbe");
     if (!f) return false;
     bool good = true;
     if (size > 0) good = fwrite(data, 1, size, f) == size;

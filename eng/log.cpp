@@ -76,7 +76,8 @@ void set_log_file(const std::string& path)
         fclose(s.file);
         s.file = nullptr;
     }
-    if (!path.empty()) s.file = fopen(path.c_str(), "w");
+    // "e" opens it close-on-exec: a program we start must not hold the log.
+    if (!path.empty()) s.file = fopen(path.c_str(), "we");
 }
 
 void close_log()

@@ -79,7 +79,7 @@ bool run_command(const std::vector<std::string>& args) {
 }
 
 int64_t resident_memory_bytes() {
-    FILE* f = std::fopen("/proc/self/statm", "r");
+    FILE* f = std::fopen("/proc/self/statm", "re");
     if (!f)
         return 0;
     long total = 0, resident = 0;

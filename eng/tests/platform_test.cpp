@@ -214,6 +214,27 @@ TEST(RunCommand, PassesArgumentsAndEnvironment) {
     unsetenv("TLN_RUN_COMMAND_TEST");
 }
 
+// A child holding the log (or any file of ours) would keep it, and a
+// grandchild would outlive the program with it.
+TEST(RunCommand, ChildInheritsNoDescriptorOfTheEngine) {
+    engtest::TempFolder folder{"fds"};
+    ASSERT_FALSE(folder.path.empty());
+    const std::string log = folder.path + "/game.log";
+    const std::string data = folder.path + "/data.bin";
+    ASSERT_TRUE(eng::fs::write_text_atomic(data, "bytes"));
+    eng::set_log_file(log);
+    eng::fs::FileHandle handle;
+    ASSERT_TRUE(handle.open(data));
+    const std::string listing = folder.path + "/fds.txt";
+    ASSERT_TRUE(eng::run_command(
+        {"sh", "-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + listing + "'"}));
+    eng::set_log_file("");
+    std::string open_in_child = read_all(listing);
+    EXPECT_NE(open_in_child.find("fds.txt"), std::string::npos) << open_in_child;
+    EXPECT_EQ(open_in_child.find("game.log"), std::string::npos) << open_in_child;
+    EXPECT_EQ(open_in_child.find("data.bin"), std::string::npos) << open_in_child;
+}
+
 // [SECTION] Memory and region
 
 TEST(ResidentMemory, GrowsWhenPagesAreTouched) {
