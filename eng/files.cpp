@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -80,6 +81,21 @@ std::optional<std::string> read_text(const std::string& path)
     return std::string(bytes->begin(), bytes->end());
 }
 
+namespace {
+
+bool sync_folder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // File systems that cannot sync a folder say EINVAL; there is nothing
+    // more to wait for on those.
+    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
 bool write_file_atomic(const std::string& path, const void* data, size_t size)
 {
     std::error_code ec;
@@ -98,9 +114,13 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size)
     }
     bool synced = fsync(fileno(f)) == 0;
     bool closed = fclose(f) == 0;
-    if (good && synced && closed && rename(tmp.c_str(), path.c_str()) == 0) return true;
-    remove(tmp.c_str());
-    return false;
+    if (!good || !synced || !closed || rename(tmp.c_str(), path.c_str()) != 0) {
+        remove(tmp.c_str());
+        return false;
+    }
+    // The rename lives in the folder's entries: until those reach the disk
+    // a power cut may bring back the old file, or no file at all.
+    return sync_folder(parent.empty() ? std::string(".") : parent.string());
 }
 
 bool write_text_atomic(const std::string& path, std::string_view text)

@@ -25,8 +25,10 @@ std::string normalise_key(std::string_view text);
 std::optional<std::vector<uint8_t>> read_file(const std::string& path);
 std::optional<std::string> read_text(const std::string& path);
 
-// Writes to path + ".tmp", flushes, fsyncs and renames over the path: the
-// target is either the old file or the whole new one.
+// Writes to path + ".tmp", flushes, fsyncs and renames over the path, then
+// fsyncs the folder: the target is either the old file or the whole new one,
+// and after a true return the new one survives a power cut. False when the
+// folder could not be synced too, though the new file is then in place.
 bool write_file_atomic(const std::string& path, const void* data, size_t size);
 bool write_text_atomic(const std::string& path, std::string_view text);
 
