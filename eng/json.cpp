@@ -18,6 +18,19 @@ bool double_fits_int(double d) { return std::isfinite(d) && std::fabs(d) <= int_
 
 } // namespace
 
+Value::Value(const Value& other)
+    : kind(other.kind),
+      boolean(other.boolean),
+      integer(other.integer),
+      number(other.number),
+      is_integer(other.is_integer),
+      text(other.text),
+      items(other.items) {
+    members.reserve(other.members.size());
+    for (const auto& m : other.members)
+        members.push_back(std::make_unique<Member>(*m));
+}
+
 Value::Value(Value&& other) noexcept
     : kind(other.kind),
       boolean(other.boolean),
@@ -52,7 +65,7 @@ Value& Value::operator=(Value&& other) noexcept {
     // before our old ones (and with them the source) are destroyed.
     std::string new_text = std::move(other.text);
     std::vector<Value> new_items = std::move(other.items);
-    std::vector<std::pair<std::string, Value>> new_members = std::move(other.members);
+    std::vector<std::unique_ptr<Member>> new_members = std::move(other.members);
     other.text.clear();
     other.items.clear();
     other.members.clear();
@@ -106,7 +119,7 @@ bool Value::has(std::string_view key) const {
     if (kind != Kind::object)
         return false;
     for (const auto& m : members)
-        if (m.first == key)
+        if (m->first == key)
             return true;
     return false;
 }
@@ -115,8 +128,8 @@ const Value& Value::find(std::string_view key) const {
     if (kind != Kind::object)
         return null_value;
     for (const auto& m : members)
-        if (m.first == key)
-            return m.second;
+        if (m->first == key)
+            return m->second;
     return null_value;
 }
 
@@ -130,10 +143,10 @@ Value& Value::operator[](std::string_view key) {
     if (kind != Kind::object)
         *this = Value(Kind::object);
     for (auto& m : members)
-        if (m.first == key)
-            return m.second;
-    members.emplace_back(std::string(key), Value());
-    return members.back().second;
+        if (m->first == key)
+            return m->second;
+    members.push_back(std::make_unique<Member>(std::string(key), Value()));
+    return members.back()->second;
 }
 
 Value& Value::push_back(Value value) {
@@ -147,7 +160,7 @@ void Value::erase(std::string_view key) {
     if (kind != Kind::object)
         return;
     for (auto it = members.begin(); it != members.end(); ++it) {
-        if (it->first == key) {
+        if ((*it)->first == key) {
             members.erase(it);
             return;
         }
@@ -177,8 +190,8 @@ bool Value::operator==(const Value& other) const {
         if (members.size() != other.members.size())
             return false;
         for (size_t i = 0; i < members.size(); ++i)
-            if (members[i].first != other.members[i].first ||
-                !(members[i].second == other.members[i].second))
+            if (members[i]->first != other.members[i]->first ||
+                !(members[i]->second == other.members[i]->second))
                 return false;
         return true;
     }

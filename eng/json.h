@@ -15,6 +15,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -27,6 +28,15 @@ enum class Kind : uint8_t { null, boolean, number, string, array, object };
 
 // Every caller reads with this nesting limit.
 constexpr int default_max_depth = 64;
+// And with this bound on the values of one document (every element and
+// member counts one), which bounds what a hostile text of any length may
+// cost: a value takes about 112 bytes, twice that while its array grows. The
+// largest real document, the service's list of 1,000 servers, has about
+// 25,000.
+constexpr size_t default_max_values = size_t(1) << 18;
+
+struct Value;
+using Member = std::pair<std::string, Value>;
 
 struct Value {
     Kind kind = Kind::null;
@@ -36,7 +46,9 @@ struct Value {
     bool is_integer = false;
     std::string text;
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    // Each member lives on its own, so that adding one never moves the
+    // others: v["new"] = v["old"] reads "old" after "new" was added.
+    std::vector<std::unique_ptr<Member>> members;
 
     Value() = default;
     explicit Value(Kind k) : kind(k) {}
@@ -63,7 +75,7 @@ struct Value {
     Value(const std::string& s) : kind(Kind::string), text(s) {}
     Value(std::string&& s) : kind(Kind::string), text(std::move(s)) {}
 
-    Value(const Value&) = default;
+    Value(const Value& other);
     Value(Value&& other) noexcept;
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
@@ -81,8 +93,9 @@ struct Value {
 
     // A null value becomes an empty object (array) first; a value of any
     // other kind is replaced by an empty object (array), so the reference
-    // handed back always belongs to this value. The reference lasts until
-    // the next member (element) is added.
+    // handed back always belongs to this value. A member's reference lasts
+    // until it is erased or this value is assigned or replaced; an element's
+    // until the next element is added.
     Value& operator[](std::string_view key);
     Value& push_back(Value value);
     void erase(std::string_view key);
@@ -96,13 +109,13 @@ extern const Value null_value;
 
 // Reads one JSON value from text[0, length). out is reset to null first; on
 // failure it holds a partial tree that must not be used, and error (when
-// given) receives a short text saying what was expected. error is left
-// untouched on success.
+// given) receives a short text saying what was expected, or "too many
+// values" past max_values. error is left untouched on success.
 bool parse(const char* text, size_t length, Value& out, std::string* error = nullptr,
-           int max_depth = default_max_depth);
+           int max_depth = default_max_depth, size_t max_values = default_max_values);
 inline bool parse(std::string_view text, Value& out, std::string* error = nullptr,
-                  int max_depth = default_max_depth) {
-    return parse(text.data(), text.size(), out, error, max_depth);
+                  int max_depth = default_max_depth, size_t max_values = default_max_values) {
+    return parse(text.data(), text.size(), out, error, max_depth, max_values);
 }
 
 // The text as a JSON string literal, quotes included, escaped as dump does.

@@ -12,7 +12,8 @@
 //   ws      := ( ' ' | '\t' | '\n' | '\r' )*
 //
 // The depth of a value is bounded by the caller's limit, which also bounds
-// the recursion. Strings are not checked for valid UTF-8; escapes of lone
+// the recursion; the count of values by another, which bounds the tree's
+// memory whatever the text's length. Strings are not checked for valid UTF-8; escapes of lone
 // surrogates become U+FFFD. The first fault found is the one reported.
 #include "eng/json.h"
 
@@ -31,6 +32,7 @@ struct Reader {
     size_t n;
     size_t pos = 0;
     int max_depth;
+    size_t values_left;
     const char* error = nullptr;
 
     bool fail(const char* text) {
@@ -72,6 +74,9 @@ struct Reader {
 bool Reader::value(Value& out, int depth) {
     if (depth > max_depth)
         return fail("nested too deeply");
+    if (values_left == 0)
+        return fail("too many values");
+    --values_left;
     if (at_end())
         return fail("unexpected end");
     switch (p[pos]) {
@@ -132,8 +137,8 @@ bool Reader::object(Value& out, int depth) {
         skip_ws();
         if (at_end() || p[pos] != '"')
             return fail("expected a key");
-        out.members.emplace_back();
-        auto& member = out.members.back();
+        out.members.push_back(std::make_unique<Member>());
+        Member& member = *out.members.back();
         if (!string(member.first))
             return false;
         skip_ws();
@@ -310,9 +315,10 @@ bool Reader::number(Value& out) {
 
 } // namespace
 
-bool parse(const char* text, size_t length, Value& out, std::string* error, int max_depth) {
+bool parse(const char* text, size_t length, Value& out, std::string* error, int max_depth,
+           size_t max_values) {
     out = Value();
-    Reader r{text, length, 0, max_depth};
+    Reader r{text, length, 0, max_depth, max_values};
     bool ok = false;
     r.skip_ws();
     if (r.value(out, 0)) {

@@ -93,9 +93,9 @@ void write_value(std::string& out, const Value& v) {
         for (size_t i = 0; i < v.members.size(); ++i) {
             if (i)
                 out.push_back(',');
-            write_string(out, v.members[i].first.data(), v.members[i].first.size());
+            write_string(out, v.members[i]->first.data(), v.members[i]->first.size());
             out.push_back(':');
-            write_value(out, v.members[i].second);
+            write_value(out, v.members[i]->second);
         }
         out.push_back('}');
         return;

@@ -1,7 +1,12 @@
 #include "eng/json.h"
+#include "eng/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -197,6 +202,40 @@ TEST(JsonValue, CopyAssignFromOwnDescendant) {
     EXPECT_EQ(v.text, "a text long enough to live on the heap");
 }
 
+// Adding the new member may move the others; the value assigned must be
+// read from where it lives, not from where it was.
+TEST(JsonValue, MemberAssignedToANewMemberOfTheSameObject) {
+    for (int before = 0; before < 12; ++before) {
+        Value v(Kind::object);
+        for (int i = 0; i < before; ++i)
+            v[std::to_string(i) + "m"] = i;
+        v["old"] = "a text long enough to live on the heap, not in the string";
+        v["new"] = v["old"];
+        EXPECT_EQ(v.find("new").as_string(), v.find("old").as_string()) << before;
+        v["tree"] = read_ok(R"({"a":[1,2,{"b":"c"}]})");
+        v["copy"] = v["tree"]["a"];
+        EXPECT_EQ(v.find("copy").dump(), R"([1,2,{"b":"c"}])") << before;
+        Value& kept = v["old"];
+        for (int i = 0; i < 20; ++i)
+            v[std::to_string(i) + "more"] = i;
+        EXPECT_EQ(&kept, &v["old"]) << before;
+    }
+}
+
+TEST(JsonValue, ElementPushedFromTheSameArray) {
+    for (int before = 1; before < 12; ++before) {
+        Value v(Kind::array);
+        for (int i = 0; i < before; ++i)
+            v.push_back("element " + std::to_string(i) + " with a text that lives on the heap");
+        v.push_back(v.at(0));
+        EXPECT_EQ(v.at(size_t(before)).as_string(), v.at(0).as_string());
+        Value o;
+        o["list"] = v;
+        o["list"].push_back(o["list"].at(1));
+        EXPECT_EQ(o.find("list").at(size_t(before) + 1).as_string(), v.at(1).as_string());
+    }
+}
+
 // [SECTION] Reading
 
 struct Bad {
@@ -373,6 +412,94 @@ TEST(JsonRead, NestingLimit) {
     EXPECT_EQ(read_error("1", -1), "nested too deeply");
     // A hostile depth far past the limit fails without exhausting the stack.
     EXPECT_EQ(read_error(std::string(1 << 20, '[')), "nested too deeply");
+}
+
+// The list of servers the service hands out, at its largest, with every
+// field of a server row.
+std::string server_list(int servers) {
+    Value root;
+    Value& list = root["servers"];
+    for (int i = 0; i < servers; ++i) {
+        Value& s = list.push_back(Value(Kind::object));
+        s["id"] = uint64_t(1000000 + i);
+        s["name"] = "Server " + std::to_string(i) + " of the long weekend league";
+        s["region"] = "eu-west";
+        s["description"] = std::string(120, 'd');
+        s["owner"] = "owner" + std::to_string(i);
+        s["motd"] = std::string(200, 'm');
+        s["address"] = "203.0.113." + std::to_string(i % 250);
+        s["port"] = 27240;
+        s["tier"] = i % 4;
+        s["official"] = i % 7 == 0;
+        s["locked"] = i % 5 == 0;
+        s["players"] = i % 33;
+        s["slots"] = 32;
+        s["min_rank"] = i % 20;
+        s["manifest"] = std::string(64, 'a');
+        s["pack_bytes"] = 50 << 20;
+        s["build"] = 20260101;
+        Value& modes = s["modes"];
+        for (int m = 0; m < 6; ++m)
+            modes.push_back(m);
+    }
+    return root.dump();
+}
+
+TEST(JsonRead, ValueLimitRefusesAHostileBodyAndKeepsTheLargestRealDocument) {
+    std::string list = server_list(1000);
+    Value v;
+    std::string error;
+    ASSERT_TRUE(eng::json::parse(list, v, &error)) << error;
+    EXPECT_EQ(v.find("servers").items.size(), 1000u);
+    EXPECT_EQ(v.find("servers").at(999).find("build").as_int(0), 20260101);
+
+    // The HTTP body cap, as the smallest values there are.
+    std::string hostile = "[0";
+    while (hostile.size() < (16u << 20) - 2)
+        hostile += ",0";
+    hostile += "]";
+    EXPECT_EQ(read_error(hostile), "too many values");
+    EXPECT_EQ(read_error("[" + std::string(size_t(1) << 20, '[')), "nested too deeply");
+
+    const size_t limit = 100;
+    std::string at_limit = "[0", past_limit;
+    for (size_t i = 2; i < limit; ++i)
+        at_limit += ",0";
+    at_limit += "]";  // the array and its 99 elements
+    EXPECT_TRUE(eng::json::parse(at_limit, v, nullptr, eng::json::default_max_depth, limit));
+    past_limit = at_limit.substr(0, at_limit.size() - 1) + ",{}]";
+    EXPECT_FALSE(eng::json::parse(past_limit, v, &error, eng::json::default_max_depth, limit));
+    EXPECT_EQ(error, "too many values");
+    std::string members = "{\"a\":{}";
+    for (size_t i = 2; i < limit; ++i)
+        members += ",\"k\":1";
+    EXPECT_TRUE(eng::json::parse(members + "}", v, nullptr, eng::json::default_max_depth, limit));
+    EXPECT_FALSE(eng::json::parse(members + ",\"x\":1}", v, &error, eng::json::default_max_depth, limit));
+}
+
+// What the refused body cost at its peak, measured in a child so that the
+// figure is this parse's alone.
+TEST(JsonRead, HostileBodyCostsBoundedMemory) {
+    for (const char* unit : {",0", ",[]", ",{}", ",\"\""}) {
+        std::string hostile = "[0";
+        while (hostile.size() < (16u << 20) - 8)
+            hostile += unit;
+        hostile += "]";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int64_t before = eng::resident_memory_bytes();
+            Value v;
+            bool ok = eng::json::parse(hostile, v);
+            struct rusage usage {};
+            getrusage(RUSAGE_SELF, &usage);
+            int64_t grown_mib = (int64_t(usage.ru_maxrss) * 1024 - before) >> 20;
+            _exit(ok ? 255 : int(std::clamp<int64_t>(grown_mib, 0, 254)));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_LT(WEXITSTATUS(status), 160) << "MiB grown for" << unit;
+    }
 }
 
 TEST(JsonRead, TheFirstFaultIsReported) {
