@@ -13,6 +13,16 @@ target_link_libraries(tln_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 # Exported symbols let the crash report name the functions of its frames.
 target_link_options(tln_options INTERFACE -rdynamic)
 
+# ThreadSanitizer cannot share a build with AddressSanitizer; its build
+# (build/tsan in scripts/test) runs only the tests that start threads.
+option(TLN_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(TLN_SANITIZE_THREAD)
+  if(TLN_SANITIZE OR TLN_FUZZ)
+    message(FATAL_ERROR "TLN_SANITIZE_THREAD does not combine with TLN_SANITIZE or TLN_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+endif()
 if(TLN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)

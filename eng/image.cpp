@@ -4,13 +4,36 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+// Only the formats the system reads: every other stb reader is code a
+// stranger's bytes could reach (the 16-bit PNM path reads past its buffer,
+// GIF and others allocate from their header alone).
 #define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
 #define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+// A PNG's compressed data may inflate far past what its header promises;
+// stb keeps doubling the buffer. No single block is allowed past what the
+// largest allowed picture needs (16-bit RGBA rows of max_image_pixels).
+#define STBI_MALLOC(size) eng::stb_malloc(size)
+#define STBI_REALLOC(p, size) eng::stb_realloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
+namespace eng {
+namespace {
+constexpr size_t kMaxStbBlock = size_t(160) << 20;
+}
+void* stb_malloc(size_t size) { return size > kMaxStbBlock ? nullptr : std::malloc(size); }
+void* stb_realloc(void* p, size_t size) { return size > kMaxStbBlock ? nullptr : std::realloc(p, size); }
+} // namespace eng
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -42,7 +65,62 @@ bool looks_like_tga(const uint8_t* b, size_t size) {
     return type_ok && map <= 1 && depth_ok;
 }
 
+// stb_image 2.27 builds a JPEG Huffman table from its sixteen code counts
+// without checking that they add up to at most 256 symbols, and writes past
+// the table when they do. The walk below finds every table stb could read:
+// it follows segments by their length, as stb does, and steps through scan
+// data to the next marker. Counts cut off by the end of the data read as 0,
+// as they do in stb.
+bool jpeg_tables_fit(const uint8_t* b, size_t n) {
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;
+    size_t at = 2;
+    while (at + 1 < n) {
+        if (b[at] != 0xFF) {  // scan data, or junk stb skips too
+            ++at;
+            continue;
+        }
+        uint8_t m = b[at + 1];
+        if (m == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        // A stuffed zero, a restart marker or TEM: no length follows.
+        if (m == 0x00 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (m == 0xD9) return true;
+        if (at + 4 > n) return true;
+        size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+        size_t end = std::min(n, at + 2 + length);
+        if (m == 0xC4) {
+            size_t p = at + 4;
+            while (p < end) {
+                unsigned symbols = 0;
+                for (size_t i = p + 1; i < p + 17 && i < end; ++i) symbols += b[i];
+                if (symbols > 256) return false;
+                p += 17 + symbols;
+            }
+        }
+        at += 2 + std::max<size_t>(length, 2);
+    }
+    return true;
+}
+
 } // namespace
+
+bool image_size_allowed(uint64_t width, uint64_t height, std::string* error) {
+    if (width <= max_image_side && height <= max_image_side && width * height <= max_image_pixels)
+        return true;
+    if (error) {
+        char text[128];
+        std::snprintf(text, sizeof text, "image too large: %llu x %llu (at most %u a side and %llu pixels)",
+                      static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                      max_image_side, static_cast<unsigned long long>(max_image_pixels));
+        *error = text;
+    }
+    return false;
+}
 
 bool decode_image(const uint8_t* bytes, size_t size, Image& out, std::string* error) {
     if (looks_like_tga(bytes, size)) return decode_tga(bytes, size, out, error);
@@ -54,12 +132,21 @@ bool decode_image(const uint8_t* bytes, size_t size, Image& out, std::string* er
     // stb_image takes an int count; a file that large is read only in part,
     // which stb then reports as truncated.
     int len = size > size_t(INT_MAX) ? INT_MAX : static_cast<int>(size);
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-    if (!pixels) {
+    auto stb_failed = [error] {
         const char* reason = stbi_failure_reason();
         return fail(error, reason && *reason ? reason : "unrecognised image format");
-    }
+    };
+    if (!jpeg_tables_fit(data, size)) return fail(error, "bad DHT header");
+    int w = 0, h = 0, channels = 0;
+    // The header alone gives the size, before anything is allocated for it.
+    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return stb_failed();
+    // A top-down BMP's header, and so stb's scan, gives its height negative.
+    auto side = [](int v) { return v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v); };
+    if (!image_size_allowed(side(w), side(h), error)) return false;
+    // stb's BMP reader hands back a picture without rows.
+    if (w == 0 || h == 0) return fail(error, "empty image");
+    stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
+    if (!pixels) return stb_failed();
     out.width = static_cast<uint32_t>(w);
     out.height = static_cast<uint32_t>(h);
     out.pixels.assign(pixels, pixels + size_t(out.width) * out.height * 4);

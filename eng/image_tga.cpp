@@ -66,6 +66,7 @@ bool decode_tga(const uint8_t* bytes, size_t size, Image& out, std::string* erro
     if (size < tga::kHeaderSize) return fail(error, "tga: truncated header");
     tga::Header h = tga::read_header(bytes);
     if (h.width == 0 || h.height == 0) return fail(error, "tga: empty");
+    if (!image_size_allowed(h.width, h.height, error)) return false;
     unsigned kind = h.image_type < 9 ? h.image_type : h.image_type - 8u;
     unsigned bpp = (h.depth + 7u) / 8u;
     // decode_image only sends types 1-3 and 9-11 with a known depth here;

@@ -33,6 +33,7 @@ bool load_texture_image(const uint8_t* bytes, size_t size, Image& out, std::stri
         DdsInfo info = read_dds(bytes, size);
         if (!info.ok) return fail(error, "DDS header");
         const DdsLevel& level = info.levels[0];
+        if (!image_size_allowed(level.width, level.height, error)) return false;
         const uint8_t* data = bytes + level.offset;
         if (is_dxt(info.format)) {
             int kind = static_cast<int>(info.format) + 1;
@@ -75,7 +76,8 @@ bool load_texture_levels(const uint8_t* bytes, size_t size, TextureImage& out, b
                          std::string* error) {
     if (keep_compressed && is_dds(bytes, size)) {
         DdsInfo info = read_dds(bytes, size);
-        if (info.ok && is_dxt(info.format)) {
+        // Too large a picture goes on to load_texture_image for its text.
+        if (info.ok && is_dxt(info.format) && image_size_allowed(info.width, info.height, nullptr)) {
             TextureImage t;
             t.format = static_cast<TextureFormat>(static_cast<int>(info.format) + 1);
             t.width = info.width;

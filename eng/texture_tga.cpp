@@ -49,6 +49,7 @@ TgaImage read_tga(const uint8_t* bytes, size_t size) {
     unsigned kind = h.image_type >= 9 && h.image_type <= 11 ? h.image_type - 8u : h.image_type;
     if (kind < 1 || kind > 3) return fail(Status::unsupported_format_version);
     if (h.width == 0 || h.height == 0) return fail(Status::malformed_record);
+    if (!image_size_allowed(h.width, h.height, nullptr)) return fail(Status::header_out_of_range);
     bool depth_ok = kind == 3   ? h.depth == 8
                     : kind == 1 ? h.map_type == 1 && h.depth == 8 && true_colour_depth(h.map_bits)
                                 : true_colour_depth(h.depth);

@@ -571,18 +571,20 @@ size_t thread_count() {
 
 TEST_F(Https, SecondStartKeepsTheWorkersAndTheQueue) {
     HttpPool pool;
-    size_t before = thread_count();
     pool.start(2);
+    // Counted after the first start: a sanitizer may add a thread of its own
+    // when the first one is made.
+    size_t running = thread_count();
     int delivered = 0;
     pool.submit({"GET", url("/delay/300"), {}, "", 15.0}, [&](HttpResponse r) { delivered += r.status == 200; });
     pool.submit({"GET", url("/status/200"), {}, "", 15.0}, [&](HttpResponse r) { delivered += r.status == 200; });
     pool.submit({"GET", url("/status/200"), {}, "", 15.0}, [&](HttpResponse r) { delivered += r.status == 200; });
     pool.start(3);
-    EXPECT_EQ(thread_count(), before + 2);
+    EXPECT_EQ(thread_count(), running);
     pool.drain(10.0);
     EXPECT_EQ(delivered, 3);
     pool.stop();
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_EQ(thread_count(), running - 2);
 }
 
 TEST_F(Https, PoolGoneWithoutStopJoinsItsWorkers) {

@@ -3,8 +3,12 @@
 #include "eng/image.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "eng/tests/picture_bytes.h"
 
@@ -218,7 +222,8 @@ TEST(DecodeTga, FailuresNameWhatWasWrong) {
         {"no packet head", with(rle, {0x80, 1, 2, 3}), "tga: truncated rle"},
         {"run value cut", with(rle, {0x81, 1, 2}), "tga: truncated rle"},
         {"raw value cut", with(rle, {0x01, 1, 2, 3, 4}), "tga: truncated rle"},
-        {"huge", with(huge, {0xFF, 1, 2, 3, 0xFF, 1, 2, 3}), "tga: truncated rle"},
+        {"huge", with(huge, {0xFF, 1, 2, 3, 0xFF, 1, 2, 3}),
+         "image too large: 65535 x 65535 (at most 16384 a side and 16777216 pixels)"},
         // Called directly, types and depths with no pixel rule are refused.
         {"type 4", with(changed(rgb, 4, 24), {1, 2, 3, 4, 5, 6}), "unrecognised image format"},
         {"depth 0", with(changed(rgb, 2, 0), {1, 2, 3, 4, 5, 6}), "unrecognised image format"},
@@ -282,6 +287,188 @@ TEST(DecodeImage, ReadsBmpThroughStb) {
     EXPECT_PX(img, 1, 0, 255, 255, 255, 255);
     EXPECT_PX(img, 0, 1, 0, 0, 255, 255);
     EXPECT_PX(img, 1, 1, 0, 255, 0, 255);
+}
+
+// Only PNG, JPEG and BMP reach stb; its other readers are not built in.
+TEST(DecodeImage, FormatsOtherThanPngJpegAndBmpAreUnknown) {
+    auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+    Bytes pnm16 = text("P6\n2 2\n552\n");  // 16-bit samples, read past the end before
+    pnm16.resize(23, 0x41);
+    Bytes pgm = text("P5\n2 2\n255\n");
+    pgm.resize(pgm.size() + 4, 7);
+    Bytes psd = text("8BPS");
+    append(psd, {0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 2, 0, 8, 0, 3});
+    psd.resize(64, 0);
+    Bytes hdr = text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 2\n");
+    hdr.resize(hdr.size() + 16, 1);
+    Bytes pic = {0x53, 0x80, 0xF6, 0x34};
+    pic.resize(88, 0);
+    append(pic, {'P', 'I', 'C', 'T', 0, 2, 0, 2});
+    pic.resize(120, 0);
+    // A TGA header with a colour-map type the TGA choice does not take.
+    Tga odd;
+    odd.map_type = 2;
+    Bytes stb_tga = odd.header();
+    append(stb_tga, {1, 2, 3});
+    const std::pair<const char*, Bytes> cases[] = {
+        {"16-bit PNM", pnm16}, {"PGM", pgm},          {"GIF", picture_bytes::gif(10000, 10000)},
+        {"PSD", psd},          {"Radiance", hdr},     {"Softimage PIC", pic},
+        {"TGA through stb", stb_tga},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Image img;
+        std::string error;
+        EXPECT_FALSE(decode(bytes, img, &error)) << name;
+        EXPECT_EQ(error, "unknown image type") << name;
+        EXPECT_TRUE(img.pixels.empty()) << name;
+    }
+}
+
+// A Huffman table of more than 256 codes made stb write past the table
+// (found by fuzzing); it may come before the frame or between scans.
+TEST(DecodeImage, JpegHuffmanTableOfMoreThan256CodesIsRefused) {
+    auto dht = [](int count_each) {
+        Bytes b = {0xFF, 0xC4};
+        picture_bytes::put_be16(b, uint32_t(2 + 17 + 16 * count_each));
+        b.push_back(0x01);
+        b.insert(b.end(), 16, uint8_t(count_each));
+        b.insert(b.end(), size_t(16 * count_each), 0);
+        return b;
+    };
+    Bytes good = picture_bytes::jpeg_header(8, 8, true);
+    Image img;
+    std::string error;
+    ASSERT_TRUE(decode(good, img, &error)) << error;
+    for (size_t at : {size_t(2), good.size() - 2}) {
+        for (int count : {16, 17, 255}) {
+            Bytes file = good;
+            Bytes table = dht(count);
+            file.insert(file.begin() + std::ptrdiff_t(at), table.begin(), table.end());
+            bool ok = decode(file, img, &error);
+            if (count == 16) continue;  // 256 codes: stb's own rules decide
+            EXPECT_FALSE(ok) << at << " " << count;
+            EXPECT_EQ(error, "bad DHT header") << at << " " << count;
+        }
+    }
+    // Counts cut off by the end of the file count as none, as stb reads them.
+    Bytes cut = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x00, 0x00, 200, 100};
+    EXPECT_FALSE(decode(cut, img, &error));
+    EXPECT_EQ(error, "bad DHT header");
+}
+
+TEST(DecodeImage, BmpWithoutRowsIsRefused) {
+    Image img;
+    std::string error;
+    EXPECT_FALSE(decode(picture_bytes::bmp(4, 0, 16), img, &error));
+    EXPECT_EQ(error, "empty image");
+}
+
+std::string too_large(uint64_t w, uint64_t h) {
+    return "image too large: " + std::to_string(w) + " x " + std::to_string(h) +
+           " (at most 16384 a side and 16777216 pixels)";
+}
+
+// An RLE TGA of one colour: 128 pixels for every four bytes.
+Bytes flat_rle_tga(uint16_t width, uint16_t height) {
+    Tga t;
+    t.type = 10;
+    t.width = width;
+    t.height = height;
+    Bytes b = t.header();
+    for (uint64_t left = uint64_t(width) * height; left > 0; left -= std::min<uint64_t>(left, 128))
+        append(b, {0x80 | int(std::min<uint64_t>(left, 128) - 1), 10, 20, 30});
+    return b;
+}
+
+// The size comes from the header and is refused before anything is made for
+// the pixels; none of these files holds a pixel.
+TEST(DecodeImage, SizeIsCheckedFromTheHeaderBeforeDecoding) {
+    using namespace picture_bytes;
+    struct Case {
+        const char* name;
+        Bytes file;
+        uint64_t width, height;
+    };
+    const Case cases[] = {
+        {"PNG wide", png_header(16385, 1), 16385, 1},
+        {"PNG tall", png_header(1, 16385), 1, 16385},
+        {"PNG pixels", png_header(4097, 4096), 4097, 4096},
+        {"progressive JPEG", jpeg_header(16384, 16384, true), 16384, 16384},
+        {"baseline JPEG", jpeg_header(4100, 4100, false), 4100, 4100},
+        {"BMP wide", bmp(16385, 1, 0), 16385, 1},
+        {"BMP top-down", bmp(5000, -5000, 0), 5000, 5000},
+        {"TGA wide", flat_rle_tga(16385, 1), 16385, 1},
+        {"TGA pixels", flat_rle_tga(4097, 4096), 4097, 4096},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        std::string error;
+        EXPECT_FALSE(decode(c.file, img, &error)) << c.name;
+        EXPECT_EQ(error, too_large(c.width, c.height)) << c.name;
+        EXPECT_TRUE(img.pixels.empty()) << c.name;
+    }
+    // Past what stb's own sizes can hold it refuses the header itself.
+    Image img;
+    std::string error;
+    EXPECT_FALSE(decode(png_header(70000, 70000), img, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(eng::image_size_allowed(16384, 1024, &error));
+    EXPECT_TRUE(eng::image_size_allowed(4096, 4096, &error));
+    EXPECT_FALSE(eng::image_size_allowed(16384, 1025, &error));
+    EXPECT_EQ(error, too_large(16384, 1025));
+    EXPECT_FALSE(eng::image_size_allowed(uint64_t(1) << 32, 1, nullptr));
+}
+
+// A 1 x 1 PNG whose compressed data inflates to `inflated` bytes.
+Bytes png_inflating_to(size_t inflated) {
+    Bytes raw(inflated, 0);
+    uLongf length = compressBound(uLong(raw.size()));
+    Bytes z(length);
+    EXPECT_EQ(compress2(z.data(), &length, raw.data(), uLong(raw.size()), Z_BEST_SPEED), Z_OK);
+    z.resize(length);
+    Bytes b = picture_bytes::png_header(1, 1);
+    b.resize(b.size() - 12);  // IEND comes after the data
+    picture_bytes::put_be32(b, uint32_t(z.size()));
+    append(b, {'I', 'D', 'A', 'T'});
+    b.insert(b.end(), z.begin(), z.end());
+    picture_bytes::put_be32(b, 0);
+    picture_bytes::put_be32(b, 0);
+    append(b, {'I', 'E', 'N', 'D'});
+    picture_bytes::put_be32(b, 0);
+    return b;
+}
+
+// stb grows its inflate buffer for as long as the data goes on: 260 KB of
+// PNG took 257 MiB. No block may pass what the largest allowed picture needs.
+TEST(DecodeImage, PngDataInflatingPastItsSizeIsRefused) {
+    Image img;
+    std::string error;
+    Bytes small = png_inflating_to(1 << 20);
+    EXPECT_TRUE(decode(small, img, &error)) << error;  // extra data within bounds is ignored, as before
+    EXPECT_EQ(img.width, 1u);
+    Bytes bomb = png_inflating_to(size_t(192) << 20);
+    EXPECT_FALSE(decode(bomb, img, &error));
+    EXPECT_EQ(error, "outofmem");
+}
+
+TEST(DecodeImage, PicturesAtTheLimitStillRead) {
+    Image wide;
+    wide.width = 16384;
+    wide.height = 1;
+    wide.pixels.assign(size_t(wide.width) * 4, 200);
+    Bytes png = eng::encode_png(wide);
+    Image img;
+    std::string error;
+    ASSERT_TRUE(decode(png, img, &error)) << error;
+    EXPECT_EQ(img.width, 16384u);
+    // A BMP whose rows run top-down gives its height negative.
+    Bytes top_down = picture_bytes::bmp(2, -2, 16);
+    ASSERT_TRUE(decode(top_down, img, &error)) << error;
+    EXPECT_EQ(img.height, 2u);
+    ASSERT_TRUE(decode(flat_rle_tga(4096, 4096), img, &error)) << error;
+    EXPECT_EQ(img.width, 4096u);
+    EXPECT_EQ(img.height, 4096u);
+    EXPECT_PX(img, 4095, 4095, 30, 20, 10, 255);
 }
 
 TEST(EncodePng, RoundTripsThroughDecodeImage) {

@@ -110,4 +110,81 @@ inline Bytes colour_block(uint16_t c0, uint16_t c1, std::initializer_list<int> i
     return b;
 }
 
+inline void put_be16(Bytes& b, uint32_t v) {
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+inline void put_be32(Bytes& b, uint32_t v) {
+    put_be16(b, v >> 16);
+    put_be16(b, v & 0xFFFF);
+}
+
+// The signature, an IHDR chunk for 8-bit RGBA of the given size and IEND;
+// no pixel data (the readers do not check the CRCs).
+inline Bytes png_header(uint32_t width, uint32_t height) {
+    Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    put_be32(b, 13);
+    append(b, {'I', 'H', 'D', 'R'});
+    put_be32(b, width);
+    put_be32(b, height);
+    append(b, {8, 6, 0, 0, 0});
+    put_be32(b, 0);
+    put_be32(b, 0);
+    append(b, {'I', 'E', 'N', 'D'});
+    put_be32(b, 0);
+    return b;
+}
+
+// A one-component JPEG of the given size: quantisation and Huffman tables,
+// the frame (progressive or baseline) and one scan, whose data is left out
+// so that a reader decodes the whole picture from nothing.
+inline Bytes jpeg_header(uint32_t width, uint32_t height, bool progressive) {
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 67, 0x00};
+    b.insert(b.end(), 64, 1);
+    append(b, {0xFF, progressive ? 0xC2 : 0xC0, 0x00, 11, 8});
+    put_be16(b, height);
+    put_be16(b, width);
+    append(b, {1, 1, 0x11, 0});
+    append(b, {0xFF, 0xC4, 0x00, 20, 0x00, 1});
+    b.insert(b.end(), 15, 0);
+    b.push_back(0);
+    if (!progressive) {  // the AC table a baseline scan needs too
+        append(b, {0xFF, 0xC4, 0x00, 20, 0x10, 1});
+        b.insert(b.end(), 15, 0);
+        b.push_back(0);
+    }
+    append(b, {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, progressive ? 0 : 63, 0});
+    append(b, {0xFF, 0xD9});
+    return b;
+}
+
+// A 24-bit BMP of the given size with `pixel_bytes` bytes of pixels after
+// the headers; a negative height stores the rows top-down.
+inline Bytes bmp(int32_t width, int32_t height, size_t pixel_bytes) {
+    Bytes b = {'B', 'M'};
+    put32(b, uint32_t(14 + 40 + pixel_bytes));
+    put32(b, 0);
+    put32(b, 14 + 40);
+    put32(b, 40);
+    put32(b, uint32_t(width));
+    put32(b, uint32_t(height));
+    put16(b, 1);
+    put16(b, 24);
+    for (int i = 0; i < 6; ++i) put32(b, 0);
+    b.resize(b.size() + pixel_bytes, 0);
+    return b;
+}
+
+// A GIF whose one frame is as large as its screen, in 27 bytes.
+inline Bytes gif(uint16_t width, uint16_t height) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    put16(b, width);
+    put16(b, height);
+    append(b, {0, 0, 0, 0x2C, 0, 0, 0, 0});
+    put16(b, width);
+    put16(b, height);
+    append(b, {0, 2, 1, 0, 0});
+    return b;
+}
+
 } // namespace picture_bytes

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "eng/tests/picture_bytes.h"
 
 namespace {
@@ -198,8 +200,10 @@ TEST(ReadTga, RefusesWithItsStatus) {
         {"rle ends early", with(rle.header(), {0x80, 1, 2, 3}), Status::short_read},
         {"rle value cut", with(rle.header(), {0x01, 1, 2, 3, 4}), Status::short_read},
         {"rle index past the palette", with(mapped_rle.header(), {1, 2, 3, 0x81, 9}), Status::index_outside_vertex_buffer},
-        {"huge picture, few bytes",
-         with(changed(rle, [](Tga& t) { t.width = t.height = 65535; }), {0xFF, 1, 2, 3}), Status::short_read},
+        {"picture at the pixel limit, few bytes",
+         with(changed(rle, [](Tga& t) { t.width = t.height = 4096; }), {0xFF, 1, 2, 3}), Status::short_read},
+        {"picture past the size limit",
+         with(changed(rle, [](Tga& t) { t.width = t.height = 65535; }), {0xFF, 1, 2, 3}), Status::header_out_of_range},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,6 +487,46 @@ TEST(LoadTextureImage, TgaPngAndFallbacks) {
     Bytes junk(64, 0x33);
     EXPECT_FALSE(eng::load_texture_image(junk.data(), junk.size(), img, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Every path to pixels keeps to the size limit, and says so in its text.
+TEST(LoadTextureImage, PicturesPastTheSizeLimitAreRefusedByEveryReader) {
+    const std::string too_large = "image too large: 4100 x 4100 (at most 16384 a side and 16777216 pixels)";
+    Dds dds;
+    dds.width = dds.height = 4100;
+    Bytes dxt1 = with(dds.header(), dxt1_levels(4100, 4100, 1));
+    Dds plain = Dds::rgb(24, false);
+    plain.width = 4100;
+    plain.height = 1;  // within the limit: read as before
+    Bytes bgr = with(plain.header(), Bytes(4100 * 3, 9));
+    Tga tga;
+    tga.type = 10;
+    tga.width = tga.height = 4100;
+    Bytes rle = tga.header();
+    for (int i = 0; i < 4100 * 4100 / 128 + 1; ++i) append(rle, {0xFF, 1, 2, 3});
+    const std::pair<const char*, Bytes> refused[] = {
+        {"DDS", dxt1},
+        {"TGA", rle},
+        {"PNG", picture_bytes::png_header(4100, 4100)},
+        {"JPEG", picture_bytes::jpeg_header(4100, 4100, true)},
+        {"BMP", picture_bytes::bmp(4100, 4100, 0)},
+    };
+    for (const auto& [name, file] : refused) {
+        SCOPED_TRACE(name);
+        Image img;
+        std::string error;
+        EXPECT_FALSE(eng::load_texture_image(file.data(), file.size(), img, &error));
+        EXPECT_EQ(error, too_large);
+        TextureImage t;
+        error.clear();
+        EXPECT_FALSE(eng::load_texture_levels(file.data(), file.size(), t, true, &error));
+        EXPECT_EQ(error, too_large);
+        EXPECT_TRUE(t.levels.empty());
+    }
+    Image img;
+    std::string error;
+    ASSERT_TRUE(eng::load_texture_image(bgr.data(), bgr.size(), img, &error)) << error;
+    EXPECT_EQ(img.width, 4100u);
 }
 
 TEST(LoadTextureLevels, CompressedDdsKeepsItsLevels) {
