@@ -142,16 +142,17 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
     // A piece counts as lost once its wait has passed and the peer has
     // acknowledged a later packet of ours. Without such an ack (the link is
     // down, or the peer acknowledges nothing) it goes again only after twice
-    // its wait, and its wait doubles each time.
+    // its wait, and its wait doubles each time; past its free resends it
+    // doubles with such an ack too.
     auto due = [&](Piece& piece) {
         if (piece.acked) return false;
         if (piece.last_sent < 0) return true;
         const double waited = now - piece.last_sent;
         const double wait = resend_wait(piece.backoffs);
         if (waited < wait) return false;
-        if (ack_heard && int16_t(newest_ack - piece.seq) > 0) return true;
-        if (waited < 2 * wait) return false;
-        if (piece.backoffs < 255) ++piece.backoffs;
+        const bool later_acked = ack_heard && int16_t(newest_ack - piece.seq) > 0;
+        if (!later_acked && waited < 2 * wait) return false;
+        if ((!later_acked || piece.resent >= kFreeResends) && piece.backoffs < 255) ++piece.backoffs;
         return true;
     };
 
@@ -195,7 +196,10 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
             put_byte(p, piece.flags);
             put_u16(p, piece.id);
             write_blob(p, piece.bytes.data(), len);
-            if (piece.last_sent >= 0) ++resends;
+            if (piece.last_sent >= 0) {
+                ++resends;
+                if (piece.resent < 255) ++piece.resent;
+            }
             if (piece.first_sent < 0) piece.first_sent = now;
             piece.last_sent = now;
             piece.seq = next_seq;

@@ -61,12 +61,15 @@ constexpr uint32_t kAckAfterPackets = 16;
 constexpr int kMaxExtraAcks = 8;
 constexpr size_t kReceivedHistory = 1024;
 // A piece resent with no sign that the peer takes anything in waits twice
-// as long each time, up to this.
+// as long each time, up to this; so does one lost more than kFreeResends
+// times while later packets were acknowledged (a peer that acknowledges
+// only what carries no reliable piece).
 constexpr double kMaxResendWait = 2.0;
+constexpr uint8_t kFreeResends = 8;
 // A peer is given up when its oldest unacknowledged piece was first sent
 // this long ago, or when this many pieces wait for it.
 constexpr double kMaxUnackedAge = 12.0;
-constexpr size_t kMaxReliableQueued = 4096;
+constexpr size_t kMaxReliableQueued = 8192;
 // Loss is estimated over sampled packets: every packet at low rates, every
 // n-th one at high rates, n set from the rate so that the ring of samples
 // reaches 4 s back. The gaps between samples vary at random around n, so
@@ -82,7 +85,8 @@ struct Connection {
         double last_sent = -1.0;
         double first_sent = -1.0;
         uint16_t seq = 0;    // the packet that carried it last
-        uint8_t backoffs = 0;  // resends with no later ack heard: doubles the wait
+        uint8_t backoffs = 0;  // doublings of its wait
+        uint8_t resent = 0;    // times sent again
         bool acked = false;
     };
     struct SentRecord {

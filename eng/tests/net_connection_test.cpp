@@ -609,6 +609,38 @@ TEST(NetConnection, PeerThatNeverAcknowledgesIsGivenUpWithBoundedTraffic) {
     EXPECT_LT(a.resends, 1440u * 10);
 }
 
+// A peer that acknowledges every packet of ours except those that carry a
+// reliable piece: past eight resends the piece backs off all the same.
+TEST(NetConnection, PeerThatAcknowledgesOnlyPacketsWithoutPiecesGetsBackedOff) {
+    Connection a(kToken, 0);
+    a.rtt = 0.02f;  // time-out 0.06 s
+    a.queue(filled(10), true);
+    uint16_t their_seq = 0;
+    int piece_sends = 0;
+    std::vector<uint16_t> acked;
+    for (double t = 0; t < 12.0; t += 0.01) {
+        a.queue(Bytes{1}, false);
+        for (const Bytes& p : flush(a, t)) {
+            bool has_piece = false;
+            for (const Entry& e : entries_of(p)) has_piece |= (e.flags & 1) != 0;
+            eng::net::Reader r{p.data(), p.size(), 9};
+            const uint16_t seq = r.u16();
+            if (has_piece)
+                ++piece_sends;
+            else
+                acked.push_back(seq);
+        }
+        if (!acked.empty()) {
+            feed(a, data_packet(kToken, their_seq++, acked.back(), 0), t);
+            acked.clear();
+        }
+    }
+    // At the plain time-out it would have gone about 200 times.
+    EXPECT_GT(piece_sends, 4);
+    EXPECT_LT(piece_sends, 25);
+    EXPECT_STREQ(a.send_fault(12.01), "not acknowledging");
+}
+
 TEST(NetConnection, SendQueuePastItsCapIsAFault) {
     Connection a(kToken, 0);
     for (size_t i = 0; i < eng::net::kMaxReliableQueued; ++i) a.queue(Bytes{1}, true);
