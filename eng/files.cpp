@@ -94,16 +94,28 @@ bool sync_folder(const std::string& folder)
     return ok;
 }
 
-} // namespace
-
-bool write_file_atomic(const std::string& path, const void* data, size_t size)
+// owner_only: the temporary file is made 0600 before the first byte goes in
+// (fchmod too, in case a stale one was left with wider rights), so a secret
+// is never readable by others, not even for a moment.
+bool write_atomic(const std::string& path, const void* data, size_t size, bool owner_only)
 {
     std::error_code ec;
     stdfs::path parent = stdfs::path(path).parent_path();
     if (!parent.empty()) stdfs::create_directories(parent, ec);
 
     const std::string tmp = path + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "wbe");
+    FILE* f = nullptr;
+    if (owner_only) {
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return false;
+        if (fchmod(fd, 0600) != 0 || !(f = fdopen(fd, "wb"))) {
+            ::close(fd);
+            remove(tmp.c_str());
+            return false;
+        }
+    } else {
+        f = fopen(tmp.c_str(), "wbe");
+    }
     if (!f) return false;
     bool good = true;
     if (size > 0) good = fwrite(data, 1, size, f) == size;
@@ -121,6 +133,18 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size)
     // The rename lives in the folder's entries: until those reach the disk
     // a power cut may bring back the old file, or no file at all.
     return sync_folder(parent.empty() ? std::string(".") : parent.string());
+}
+
+} // namespace
+
+bool write_file_atomic(const std::string& path, const void* data, size_t size)
+{
+    return write_atomic(path, data, size, false);
+}
+
+bool write_file_atomic_private(const std::string& path, const void* data, size_t size)
+{
+    return write_atomic(path, data, size, true);
 }
 
 bool write_text_atomic(const std::string& path, std::string_view text)

@@ -31,6 +31,9 @@ std::optional<std::string> read_text(const std::string& path);
 // folder could not be synced too, though the new file is then in place.
 bool write_file_atomic(const std::string& path, const void* data, size_t size);
 bool write_text_atomic(const std::string& path, std::string_view text);
+// The same for a secret: the file, and its temporary file from the moment it
+// is created, is readable and writable by its owner only (0600).
+bool write_file_atomic_private(const std::string& path, const void* data, size_t size);
 
 std::string exe_dir();
 void set_exe_dir(const std::string& path);

@@ -1,0 +1,444 @@
+#include "tests/quas_standin/standin.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "eng/crypto.h"
+#include "eng/text.h"
+#include "game/service/tickets.h"
+
+namespace tlntest {
+
+struct QuasStandin::Impl {
+    httplib::Server server;
+};
+
+namespace {
+
+uint64_t unix_now()
+{
+    return uint64_t(std::time(nullptr));
+}
+
+tln::KeyPair key_from_phrase(const std::string& phrase)
+{
+    eng::crypto::Sha256Digest seed = eng::crypto::sha256_text(phrase);
+    std::string hex = eng::crypto::to_hex(seed.data(), seed.size());
+    tln::KeyPair pair;
+    tln::KeyPair::from_hex(hex, pair);
+    return pair;
+}
+
+tln::KeyPair signer(const StandinSigning& signing)
+{
+    if (signing.foreign_key) return key_from_phrase("tessaline stand-in foreign key");
+    return QuasStandin::test_key(signing.key_id);
+}
+
+std::string path_of(const std::string& target)
+{
+    return target.substr(0, target.find('?'));
+}
+
+} // namespace
+
+// [SECTION] Requests and answers
+
+std::string StandinRequest::header(const std::string& lower_name) const
+{
+    for (const auto& [name, value] : headers)
+        if (name == lower_name) return value;
+    return {};
+}
+
+eng::json::Value StandinRequest::json() const
+{
+    eng::json::Value value;
+    if (!eng::json::parse(body, value)) return {};
+    return value;
+}
+
+StandinAnswer StandinAnswer::json(int status, const eng::json::Value& value)
+{
+    StandinAnswer answer;
+    answer.status = status;
+    answer.body = value.dump();
+    return answer;
+}
+
+StandinAnswer StandinAnswer::error(int status, const std::string& text, const std::string& code)
+{
+    eng::json::Value doc;
+    doc["error"] = text;
+    if (!code.empty()) doc["code"] = code;
+    return json(status, doc);
+}
+
+// [SECTION] Serving
+
+QuasStandin::QuasStandin() : impl_(std::make_unique<Impl>())
+{
+    add_account("standin-token", StandinAccount{1001, "Tester", 0, 0, 0, 1, 0});
+    add_default_routes();
+}
+
+QuasStandin::~QuasStandin()
+{
+    stop();
+}
+
+bool QuasStandin::start(int port)
+{
+    httplib::Server& server = impl_->server;
+    // Catch-all routes rather than a pre-routing hook: the body has been
+    // read by the time a route runs.
+    httplib::Server::Handler handle = [this](const httplib::Request& req, httplib::Response& res) {
+        StandinRequest request;
+        request.method = req.method;
+        request.target = req.target;
+        request.body = req.body;
+        for (const auto& [name, value] : req.headers)
+            request.headers.emplace_back(eng::to_lower(name), value);
+        StandinAnswer answer = dispatch(request);
+        res.status = answer.status;
+        for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+        res.set_content(answer.body, answer.content_type);
+    };
+    server.Get(".*", handle);
+    server.Post(".*", handle);
+    server.Put(".*", handle);
+    server.Patch(".*", handle);
+    server.Delete(".*", handle);
+    server.set_keep_alive_max_count(1);
+    if (port == 0) {
+        port_ = server.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) return false;
+    } else {
+        if (!server.bind_to_port("127.0.0.1", port)) return false;
+        port_ = port;
+    }
+    thread_ = std::thread([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void QuasStandin::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    stopping_cv_.notify_all();
+    if (thread_.joinable()) {
+        impl_->server.stop();
+        thread_.join();
+    }
+}
+
+std::string QuasStandin::base() const
+{
+    return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+// False when the stand-in stopped while waiting.
+bool QuasStandin::wait_fault(const StandinFault& fault)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (fault.silent) {
+        stopping_cv_.wait(lock, [this] { return stopping_; });
+        return false;
+    }
+    if (fault.delay > 0)
+        stopping_cv_.wait_for(lock, std::chrono::duration<double>(fault.delay),
+                              [this] { return stopping_; });
+    return !stopping_;
+}
+
+StandinAnswer QuasStandin::dispatch(const StandinRequest& request)
+{
+    const std::string path = path_of(request.target);
+    std::optional<StandinFault> fault;
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        auto f = faults_.find(path);
+        if (f != faults_.end() && f->second.times != 0) {
+            fault = f->second;
+            if (f->second.times > 0) --f->second.times;
+        }
+        auto r = routes_.find({request.method, path});
+        if (r != routes_.end()) handler = r->second;
+    }
+    if (fault) {
+        if (!wait_fault(*fault)) return StandinAnswer::error(503, "the stand-in stopped");
+        if (fault->status != 0) {
+            StandinAnswer answer;
+            answer.status = fault->status;
+            answer.body = fault->body;
+            answer.content_type = fault->content_type;
+            return answer;
+        }
+    }
+    if (path.starts_with("/v1/server/"))
+        if (std::optional<StandinAnswer> refusal = check_signed(request)) return *refusal;
+    if (!handler) return StandinAnswer::error(404, "no such endpoint", "not_found");
+    return handler(request);
+}
+
+std::optional<StandinAnswer> QuasStandin::check_signed(const StandinRequest& request)
+{
+    auto refuse = [](const char* text) { return StandinAnswer::error(401, text, "bad_signature"); };
+    uint64_t id = 0, time = 0;
+    std::string id_text = request.header("x-quas-server"), time_text = request.header("x-quas-time");
+    std::string nonce = request.header("x-quas-nonce"), sig_text = request.header("x-quas-sig");
+    if (id_text.empty() || time_text.empty() || nonce.size() != 32 || sig_text.empty())
+        return refuse("the request is not signed");
+    id = std::strtoull(id_text.c_str(), nullptr, 10);
+    time = std::strtoull(time_text.c_str(), nullptr, 10);
+    uint64_t now = unix_now();
+    if (time + 300 < now || time > now + 300) return refuse("the request's time is off");
+
+    std::vector<uint8_t> sig;
+    tln::KeyPair key;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = servers_by_id_.find(id);
+        if (it == servers_by_id_.end()) return refuse("this server is not registered");
+        key = it->second;
+        if (std::find(seen_nonces_.begin(), seen_nonces_.end(), nonce) != seen_nonces_.end())
+            return refuse("the request's nonce was used before");
+        seen_nonces_.push_back(nonce);
+    }
+    if (!eng::crypto::base64_decode(sig_text.data(), sig_text.size(), sig) || sig.size() != 64)
+        return refuse("the request's signature is not readable");
+    std::string text = tln::canonical_request(request.method, request.target, time, nonce,
+                                              request.body);
+    if (!eng::crypto::ed25519_verify(text.data(), text.size(), sig.data(), key.public_key.data()))
+        return refuse("the request's signature does not check out");
+    return std::nullopt;
+}
+
+// [SECTION] Settings of the tests
+
+void QuasStandin::route(const std::string& method, const std::string& path, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    routes_[{method, path}] = std::move(handler);
+}
+
+void QuasStandin::set_fault(const std::string& path, StandinFault fault)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_[path] = std::move(fault);
+}
+
+void QuasStandin::clear_faults()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.clear();
+}
+
+std::vector<StandinRequest> QuasStandin::requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+size_t QuasStandin::count(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return size_t(std::count_if(requests_.begin(), requests_.end(), [&](const StandinRequest& r) {
+        return path_of(r.target) == path;
+    }));
+}
+
+void QuasStandin::clear_requests()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    requests_.clear();
+}
+
+tln::KeyPair QuasStandin::test_key(int slot)
+{
+    return key_from_phrase("tessaline stand-in ticket key " + std::to_string(slot));
+}
+
+void QuasStandin::publish(std::vector<int> slots)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    published_ = std::move(slots);
+}
+
+void QuasStandin::add_account(const std::string& token, StandinAccount account)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    accounts_[token] = std::move(account);
+}
+
+void QuasStandin::set_ticket_plan(StandinTicketPlan plan)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ticket_plan_ = std::move(plan);
+}
+
+void QuasStandin::set_servers(eng::json::Value servers)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    servers_ = std::move(servers);
+}
+
+void QuasStandin::set_list_signing(StandinSigning signing)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    list_signing_ = signing;
+}
+
+uint64_t QuasStandin::register_server(const tln::KeyPair& key)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint64_t id = next_server_id_++;
+    servers_by_id_[id] = key;
+    return id;
+}
+
+std::vector<eng::json::Value> QuasStandin::reports() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reports_;
+}
+
+// [SECTION] Signing
+
+std::string QuasStandin::make_ticket(const StandinAccount& account, uint64_t sid) const
+{
+    StandinTicketPlan plan;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        plan = ticket_plan_;
+    }
+    uint64_t now = unix_now();
+    std::string nonce = plan.nonce;
+    if (nonce.empty()) {
+        uint8_t bytes[16];
+        eng::crypto::random_bytes(bytes, sizeof bytes);
+        nonce = eng::crypto::to_hex(bytes, sizeof bytes);
+    }
+    eng::json::Value payload;
+    payload["v"] = plan.version;
+    payload["aid"] = account.aid;
+    payload["cn"] = account.cn;
+    payload["xp"] = account.xp;
+    payload["rank"] = account.rank;
+    payload["grole"] = account.grole;
+    payload["sid"] = plan.sid ? plan.sid : sid;
+    payload["iat"] = int64_t(now) + plan.iat_offset;
+    payload["exp"] = int64_t(now) + plan.exp_offset;
+    payload["nonce"] = nonce;
+    payload["rev"] = account.rev;
+    payload["gmute"] = account.gmute;
+    std::string ticket = tln::make_ticket(payload, signer(plan.signing), plan.signing.key_id);
+    if (plan.signing.flip_bit) {
+        // One bit of the payload, re-encoded: the text still reads, the
+        // signature no longer fits it.
+        std::string text = payload.dump();
+        size_t at = text.find("\"cn\":\"");
+        text[at == std::string::npos ? 0 : at + 6] ^= 1;
+        ticket = eng::crypto::base64_encode(text.data(), text.size(), true) +
+                 ticket.substr(ticket.find('.'));
+    }
+    return ticket;
+}
+
+std::string QuasStandin::sign_detached(const std::string& bytes) const
+{
+    StandinSigning signing;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        signing = list_signing_;
+    }
+    tln::KeyPair key = signer(signing);
+    eng::crypto::Ed25519Signature sig =
+        eng::crypto::ed25519_sign(bytes.data(), bytes.size(), key.seed.data(), key.public_key.data());
+    if (signing.flip_bit) sig[0] ^= 1;
+    return std::to_string(signing.key_id) + "." +
+           eng::crypto::base64_encode(sig.data(), sig.size(), false);
+}
+
+// [SECTION] The endpoints
+
+void QuasStandin::add_default_routes()
+{
+    route("GET", "/v1/status", [this](const StandinRequest&) {
+        eng::json::Value doc;
+        doc["time"] = unix_now();
+        doc["registration_open"] = true;
+        eng::json::Value& keys = doc["keys"];
+        keys = eng::json::Value(eng::json::Kind::object);
+        std::vector<int> slots;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            slots = published_;
+        }
+        for (int slot : slots) keys[std::to_string(slot)] = test_key(slot).public_key_hex();
+        return StandinAnswer::json(200, doc);
+    });
+
+    route("GET", "/v1/servers", [this](const StandinRequest&) {
+        eng::json::Value doc;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            doc["servers"] = servers_;
+        }
+        doc["time"] = unix_now();
+        StandinAnswer answer = StandinAnswer::json(200, doc);
+        answer.headers.emplace_back("X-QUAS-Sig", sign_detached(answer.body));
+        return answer;
+    });
+
+    route("POST", "/v1/ticket", [this](const StandinRequest& request) {
+        std::string auth = request.header("authorization");
+        std::optional<StandinAccount> account;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = auth.starts_with("Bearer ") ? accounts_.find(auth.substr(7)) : accounts_.end();
+            if (it != accounts_.end()) account = it->second;
+        }
+        if (!account) return StandinAnswer::error(401, "Please sign in again.", "signed_out");
+        uint64_t sid = request.json().find("server").as_uint(0);
+        if (sid == 0) return StandinAnswer::error(400, "Which server?", "bad_request");
+        eng::json::Value doc;
+        doc["ticket"] = make_ticket(*account, sid);
+        doc["blocked_packs"] = eng::json::Value(eng::json::Kind::array);
+        return StandinAnswer::json(200, doc);
+    });
+
+    route("POST", "/v1/thispc", [this](const StandinRequest& request) {
+        std::string hex = request.json().find("pubkey").as_string();
+        tln::KeyPair key;
+        if (!eng::crypto::from_hex(hex.data(), hex.size(), key.public_key.data(), 32))
+            return StandinAnswer::error(400, "That key cannot be read.", "bad_request");
+        key.present = true;
+        eng::json::Value doc;
+        doc["server_id"] = register_server(key);
+        return StandinAnswer::json(200, doc);
+    });
+
+    route("POST", "/v1/server/report", [this](const StandinRequest& request) {
+        eng::json::Value report;
+        if (!eng::json::parse(request.body, report) || report.kind != eng::json::Kind::object)
+            return StandinAnswer::error(400, "That report cannot be read.", "bad_request");
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reports_.push_back(report);
+        }
+        eng::json::Value doc;
+        doc["ok"] = true;
+        return StandinAnswer::json(200, doc);
+    });
+}
+
+} // namespace tlntest

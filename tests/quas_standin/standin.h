@@ -1,0 +1,170 @@
+// A stand-in for the central service, for tests only: never linked into the
+// program. It listens on 127.0.0.1 (plain HTTP, which the transport allows
+// only to this machine) and speaks the endpoints the service links use:
+//
+//   GET  /v1/status         {"time", "registration_open", "keys"}: the test
+//                           keys it publishes (slot 0 unless told otherwise)
+//   GET  /v1/servers        {"servers", "time"} with the detached signature
+//                           in "x-quas-sig"
+//   POST /v1/ticket         {"server"} with a bearer token -> {"ticket",
+//                           "blocked_packs"}; 401 "signed_out" for an
+//                           unknown token
+//   POST /v1/thispc         {"pubkey"} -> {"server_id"}: registers a server
+//   POST /v1/server/...     signed requests only (X-QUAS-*: known server,
+//                           time within 300 s, fresh nonce, good signature),
+//                           else 401; /v1/server/report keeps the report
+//
+// and answers 404 {"error", "code": "not_found"} elsewhere. Tests add or
+// replace routes, and can make any path answer slowly, with a status and
+// body of their choosing (a non-JSON body included), or not at all until the
+// stand-in stops. Every request is recorded.
+//
+// Threads: the stand-in serves on its own threads; every method may be
+// called from any thread. From a script: the program quas_standin prints its
+// port on one line and serves until it is terminated.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "eng/http.h"
+#include "eng/json.h"
+#include "game/service/signing.h"
+
+namespace tlntest {
+
+struct StandinRequest {
+    std::string method;
+    std::string target;        // path with its query, as sent
+    eng::net::HttpHeaders headers;  // names lower-cased
+    std::string body;
+
+    std::string header(const std::string& lower_name) const;
+    eng::json::Value json() const;  // null when the body is not JSON
+};
+
+struct StandinAnswer {
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+    eng::net::HttpHeaders headers;
+
+    static StandinAnswer json(int status, const eng::json::Value& value);
+    static StandinAnswer error(int status, const std::string& text, const std::string& code = {});
+};
+
+// What a path does instead of its route.
+struct StandinFault {
+    double delay = 0.0;           // seconds before answering
+    bool silent = false;          // no answer until the stand-in stops
+    int status = 0;               // non-zero: answer this instead of the route
+    std::string body;             // the body of that answer
+    std::string content_type = "text/html";
+    int times = -1;               // how many requests it hits; -1 for all
+};
+
+// How the stand-in signs a ticket or the server list.
+struct StandinSigning {
+    int key_id = 0;               // the slot named in the ticket or header
+    bool foreign_key = false;     // sign with a key nobody publishes
+    bool flip_bit = false;        // alter one bit of the signed bytes after signing
+};
+
+struct StandinAccount {
+    uint64_t aid = 0;
+    std::string cn;
+    uint32_t xp = 0;
+    int32_t rank = 0;
+    int grole = 0;
+    uint32_t rev = 1;
+    uint64_t gmute = 0;
+};
+
+struct StandinTicketPlan {
+    StandinSigning signing;
+    int64_t iat_offset = 0;       // seconds from now
+    int64_t exp_offset = 120;
+    uint64_t sid = 0;             // non-zero: issue for this server instead
+    int version = 1;
+    std::string nonce;            // empty: 32 fresh hex digits
+};
+
+class QuasStandin {
+public:
+    using Handler = std::function<StandinAnswer(const StandinRequest&)>;
+
+    // The account of the token "standin-token" exists from the start
+    // (aid 1001, code name "Tester").
+    QuasStandin();
+    ~QuasStandin();
+    QuasStandin(const QuasStandin&) = delete;
+    QuasStandin& operator=(const QuasStandin&) = delete;
+
+    // 0: a free port. False when it cannot listen.
+    bool start(int port = 0);
+    void stop();
+    int port() const { return port_; }
+    std::string base() const;  // "http://127.0.0.1:<port>"
+
+    void route(const std::string& method, const std::string& path, Handler handler);
+    void set_fault(const std::string& path, StandinFault fault);
+    void clear_faults();
+
+    std::vector<StandinRequest> requests() const;
+    size_t count(const std::string& path) const;
+    void clear_requests();
+
+    // The four test key pairs, one per slot, the same in every run.
+    static tln::KeyPair test_key(int slot);
+    // The slots /v1/status publishes.
+    void publish(std::vector<int> slots);
+
+    void add_account(const std::string& token, StandinAccount account);
+    void set_ticket_plan(StandinTicketPlan plan);
+    void set_servers(eng::json::Value servers);
+    void set_list_signing(StandinSigning signing);
+    // Registers a game server's public key; returns its id.
+    uint64_t register_server(const tln::KeyPair& key);
+    std::vector<eng::json::Value> reports() const;
+
+    // The ticket text and the signature header, as the routes make them.
+    std::string make_ticket(const StandinAccount& account, uint64_t sid) const;
+    std::string sign_detached(const std::string& bytes) const;
+
+private:
+    struct Impl;
+    StandinAnswer dispatch(const StandinRequest& request);
+    bool wait_fault(const StandinFault& fault);
+    std::optional<StandinAnswer> check_signed(const StandinRequest& request);
+    void add_default_routes();
+
+    mutable std::mutex mutex_;
+    std::condition_variable stopping_cv_;
+    bool stopping_ = false;
+    std::unique_ptr<Impl> impl_;
+    std::thread thread_;
+    int port_ = 0;
+
+    std::map<std::pair<std::string, std::string>, Handler> routes_;
+    std::map<std::string, StandinFault> faults_;
+    std::vector<StandinRequest> requests_;
+    std::vector<int> published_{0};
+    std::map<std::string, StandinAccount> accounts_;
+    StandinTicketPlan ticket_plan_;
+    eng::json::Value servers_{eng::json::Kind::array};
+    StandinSigning list_signing_;
+    std::map<uint64_t, tln::KeyPair> servers_by_id_;
+    std::vector<std::string> seen_nonces_;
+    std::vector<eng::json::Value> reports_;
+    uint64_t next_server_id_ = 9001;
+};
+
+} // namespace tlntest
