@@ -125,6 +125,28 @@ TEST_F(Folder, AtomicWriteReplacesAndCreatesFolders)
     EXPECT_FALSE(exists("a/b/c/settings.cfg.tmp"));
 }
 
+TEST_F(Folder, PrivateAtomicWriteIsOwnerOnlyWhateverTheUmaskOrAStaleTemporary)
+{
+    ASSERT_TRUE(eng::fs::write_text_atomic(path("secret.tmp"), "stale"));
+    ASSERT_EQ(chmod(path("secret.tmp").c_str(), 0666), 0);
+    mode_t old_mask = umask(0);
+    bool written = eng::fs::write_file_atomic_private(path("secret"), "token", 5);
+    umask(old_mask);
+    ASSERT_TRUE(written);
+    struct stat st{};
+    ASSERT_EQ(stat(path("secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(eng::fs::read_text(path("secret")), "token");
+    EXPECT_FALSE(exists("secret.tmp"));
+
+    // A temporary name that is a link is not followed to its target.
+    ASSERT_TRUE(eng::fs::write_text_atomic(path("elsewhere"), "keep"));
+    ASSERT_EQ(symlink(path("elsewhere").c_str(), path("other.tmp").c_str()), 0);
+    EXPECT_FALSE(eng::fs::write_file_atomic_private(path("other"), "token", 5));
+    EXPECT_EQ(eng::fs::read_text(path("elsewhere")), "keep");
+    EXPECT_FALSE(exists("other"));
+}
+
 TEST_F(Folder, AtomicWriteOverAFolderFailsAndLeavesNoTemporary)
 {
     std::error_code ec;

@@ -135,7 +135,7 @@ constexpr size_t small_file_limit = 8192;
 // the token, whatever the write reported.
 bool is_private(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & 07777) == 0600;
 }

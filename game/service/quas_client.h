@@ -30,12 +30,12 @@ constexpr double quas_last_presence_timeout = 3.0;
 constexpr double quas_leave_drain = 2.0;
 
 struct QuReply {
-    int status = 0;          // 0: no answer; 502: the body was not JSON
-    eng::json::Value json;   // null for an empty body or no answer
-    std::string body;        // exactly as received
-    std::string sig;         // the "x-quas-sig" header
-    std::string error;       // empty for a good reply (200..299)
-    std::string code;        // the service's "code" on a refusal
+    int status = 0;        // 0: no answer; 502: the body was not JSON
+    eng::json::Value json; // null for an empty body or no answer
+    std::string body;      // exactly as received
+    std::string sig;       // the "x-quas-sig" header
+    std::string error;     // empty for a good reply (200..299)
+    std::string code;      // the service's "code" on a refusal
 
     bool ok() const { return status >= 200 && status <= 299; }
 };

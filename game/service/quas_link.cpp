@@ -1,7 +1,7 @@
 #include "game/service/quas_link.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -20,7 +20,8 @@ constexpr const char* not_registered = "this server is not registered with Quill
 bool has_json_extension(const std::string& name)
 {
     size_t dot = name.rfind('.');
-    return dot != std::string::npos && dot > 0 && name.compare(dot, std::string::npos, ".json") == 0;
+    return dot != std::string::npos && dot > 0 &&
+           name.compare(dot, std::string::npos, ".json") == 0;
 }
 
 // 0 is no answer and 500 up is the service's trouble: both are worth
@@ -123,8 +124,7 @@ void QuasLink::get(const std::string& path, Callback callback, double timeout)
     send("GET", path, std::string(), std::move(callback), timeout);
 }
 
-QuasReply QuasLink::post_now(const std::string& path, const eng::json::Value& body,
-                             double timeout)
+QuasReply QuasLink::post_now(const std::string& path, const eng::json::Value& body, double timeout)
 {
     if (!has_identity()) {
         QuasReply reply;
@@ -144,17 +144,18 @@ void QuasLink::poll()
 void QuasLink::post_report(const std::string& file, const eng::json::Value& report, bool retry,
                            Callback callback)
 {
-    post(report_path, report,
-         [file, retry, callback = std::move(callback)](const QuasReply& reply) {
-             if (report_settled(reply.status)) {
-                 if (!file.empty()) std::remove(file.c_str());
-                 if (retry)
-                     eng::log_message(1, "QUAS: a waiting match report was %s",
-                                      reply.ok() ? "taken" : ("refused: " + reply.error).c_str());
-             }
-             if (callback) callback(reply);
-         },
-         quas_link_timeout);
+    post(
+        report_path, report,
+        [file, retry, callback = std::move(callback)](const QuasReply& reply) {
+            if (report_settled(reply.status)) {
+                if (!file.empty()) std::remove(file.c_str());
+                if (retry)
+                    eng::log_message(1, "QUAS: a waiting match report was %s",
+                                     reply.ok() ? "taken" : ("refused: " + reply.error).c_str());
+            }
+            if (callback) callback(reply);
+        },
+        quas_link_timeout);
 }
 
 void QuasLink::report(uint64_t match_id, const eng::json::Value& report, Callback callback)

@@ -31,9 +31,9 @@
 namespace tlns {
 
 struct QuasReply {
-    int status = 0;          // 0: no answer or not sent; 502: the body was not JSON
-    eng::json::Value json;   // null for an empty body or no answer
-    std::string error;       // empty for a good reply (200..299)
+    int status = 0;        // 0: no answer or not sent; 502: the body was not JSON
+    eng::json::Value json; // null for an empty body or no answer
+    std::string error;     // empty for a good reply (200..299)
 
     bool ok() const { return status >= 200 && status <= 299; }
 };

@@ -52,8 +52,8 @@ eng::net::HttpHeaders sign_request(uint64_t server_id, const KeyPair& key, std::
     eng::crypto::random_bytes(nonce_bytes, sizeof nonce_bytes);
     std::string nonce = eng::crypto::to_hex(nonce_bytes, sizeof nonce_bytes);
     std::string text = canonical_request(method, path, time, nonce, body);
-    eng::crypto::Ed25519Signature sig = eng::crypto::ed25519_sign(
-        text.data(), text.size(), key.seed.data(), key.public_key.data());
+    eng::crypto::Ed25519Signature sig =
+        eng::crypto::ed25519_sign(text.data(), text.size(), key.seed.data(), key.public_key.data());
     return {
         {"X-QUAS-Server", std::to_string(server_id)},
         {"X-QUAS-Time", std::to_string(time)},

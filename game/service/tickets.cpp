@@ -73,7 +73,8 @@ bool is_loopback_ipv4(std::string_view host)
 
 std::string join_url(std::string_view base, std::string_view path)
 {
-    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
+    while (!base.empty() && base.back() == '/')
+        base.remove_suffix(1);
     std::string url(base);
     if (!path.starts_with('/')) url += '/';
     url.append(path);
@@ -111,8 +112,8 @@ const TicketKeys& builtin_ticket_keys()
         for (int id = 0; id < ticket_key_slots; ++id) {
             if (!hex[id]) continue;
             std::string_view digits = hex[id];
-            keys.present[size_t(id)] = eng::crypto::from_hex(
-                digits.data(), digits.size(), keys.key[size_t(id)].data(), 32);
+            keys.present[size_t(id)] = eng::crypto::from_hex(digits.data(), digits.size(),
+                                                             keys.key[size_t(id)].data(), 32);
         }
         return keys;
     }();
@@ -142,7 +143,8 @@ bool ticket_keys_from_config(std::string_view base, const eng::json::Value& keys
             int id = 0;
             if (!read_key_id(name, id) || value.kind != eng::json::Kind::string) continue;
             eng::crypto::Ed25519PublicKey key{};
-            if (!eng::crypto::from_hex(value.text.data(), value.text.size(), key.data(), key.size()))
+            if (!eng::crypto::from_hex(value.text.data(), value.text.size(), key.data(),
+                                       key.size()))
                 continue;
             table.key[size_t(id)] = key;
             table.present[size_t(id)] = true;
@@ -235,7 +237,8 @@ bool check_signature(const void* bytes, size_t length, std::string_view signatur
     if (dot == std::string_view::npos) return false;
     int id = 0;
     eng::crypto::Ed25519Signature sig{};
-    if (!read_key_id(signature.substr(0, dot), id) || !decode_signature(signature.substr(dot + 1), sig))
+    if (!read_key_id(signature.substr(0, dot), id) ||
+        !decode_signature(signature.substr(dot + 1), sig))
         return false;
     TicketKeys keys = ticket_keys();
     return keys.present[size_t(id)] && verify(keys, id, bytes, length, sig);

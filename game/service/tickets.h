@@ -45,7 +45,7 @@ struct Ticket {
     std::string cn;
     uint32_t xp = 0;
     int32_t rank = 0;
-    uint8_t grole = 0;  // at most 3
+    uint8_t grole = 0; // at most 3
     uint64_t sid = 0;
     uint64_t iat = 0;
     uint64_t exp = 0;

@@ -30,14 +30,21 @@ TEST(QuasClient, WithoutAnAddressTheCallbackRunsAtOnce)
         if (with_pool) client.set_base("");
         bool ran = false;
         QuReply seen;
-        client.get("/v1/status", [&](const QuReply& r) { ran = true; seen = r; }, quas_timeout);
+        client.get(
+            "/v1/status",
+            [&](const QuReply& r) {
+                ran = true;
+                seen = r;
+            },
+            quas_timeout);
         ASSERT_TRUE(ran) << with_pool;
         EXPECT_EQ(seen.status, 0);
         EXPECT_EQ(seen.error, "Quillon's address is not set.");
         EXPECT_TRUE(seen.body.empty() && seen.sig.empty() && seen.code.empty());
         EXPECT_EQ(seen.json.kind, eng::json::Kind::null);
-        EXPECT_EQ(quas_error_text(seen), "Quillon's services cannot be reached; try again shortly.");
-        client.post("/v1/poll", eng::json::Value(), nullptr, quas_timeout);  // nothing at all
+        EXPECT_EQ(quas_error_text(seen),
+                  "Quillon's services cannot be reached; try again shortly.");
+        client.post("/v1/poll", eng::json::Value(), nullptr, quas_timeout); // nothing at all
         EXPECT_EQ(client.busy_count(), 0u);
         client.poll();
         client.drain(0.1);
@@ -56,13 +63,15 @@ TEST(QuasClient, RequestsCarryJsonTypeOnlyWithABodyAndTheTokenWhenSet)
     EXPECT_EQ(get.timeout, 15.0);
 
     client.token = "tok-123";
-    eng::net::HttpRequest post = client.build_request("POST", "v1/session", "{}", quas_sign_in_timeout);
+    eng::net::HttpRequest post =
+        client.build_request("POST", "v1/session", "{}", quas_sign_in_timeout);
     EXPECT_EQ(post.url, "https://quas.example/api/v1/session");
     EXPECT_EQ(post.body, "{}");
     EXPECT_EQ(post.headers, (eng::net::HttpHeaders{{"Content-Type", "application/json"},
                                                    {"Authorization", "Bearer tok-123"}}));
     EXPECT_EQ(post.timeout, 30.0);
-    EXPECT_EQ(client.build_request("POST", "/v1/poll", "{}", quas_last_presence_timeout).timeout, 3.0);
+    EXPECT_EQ(client.build_request("POST", "/v1/poll", "{}", quas_last_presence_timeout).timeout,
+              3.0);
 }
 
 TEST(QuasClient, ReplyFromAnAnswer)
@@ -149,8 +158,15 @@ protected:
     {
         QuReply got;
         bool ran = false;
-        client.send(method, path, body, [&](const QuReply& r) { got = r; ran = true; }, timeout);
-        for (int i = 0; i < 200 && !ran; ++i) client.drain(0.1);
+        client.send(
+            method, path, body,
+            [&](const QuReply& r) {
+                got = r;
+                ran = true;
+            },
+            timeout);
+        for (int i = 0; i < 200 && !ran; ++i)
+            client.drain(0.1);
         EXPECT_TRUE(ran) << path;
         return got;
     }
@@ -193,7 +209,8 @@ TEST_F(QuasService, PostOfNullSendsAnEmptyObjectAndNoTokenWhenSignedOut)
 {
     client.token.clear();
     bool ran = false;
-    client.post("/v1/poll", eng::json::Value(), [&](const QuReply&) { ran = true; }, quas_timeout);
+    client.post(
+        "/v1/poll", eng::json::Value(), [&](const QuReply&) { ran = true; }, quas_timeout);
     client.drain(5);
     ASSERT_TRUE(ran);
     std::vector<tlntest::StandinRequest> seen = standin->requests();
@@ -232,7 +249,8 @@ TEST_F(QuasService, NoAnswerIsStatusZero)
     closed.set_base("http://127.0.0.1:1");
     QuReply got;
     got.status = -1;
-    closed.get("/v1/status", [&](const QuReply& r) { got = r; }, quas_timeout);
+    closed.get(
+        "/v1/status", [&](const QuReply& r) { got = r; }, quas_timeout);
     closed.drain(10);
     EXPECT_EQ(got.status, 0);
     EXPECT_NE(got.error, "");
@@ -256,9 +274,15 @@ TEST_F(QuasService, RepliesArriveOnlyWhenPolledOnThePollingThread)
 {
     std::thread::id ran_on;
     int calls = 0;
-    client.get("/v1/status", [&](const QuReply&) { ran_on = std::this_thread::get_id(); ++calls; },
-               quas_timeout);
-    for (int i = 0; i < 500 && standin->count("/v1/status") == 0; ++i) usleep(2000);
+    client.get(
+        "/v1/status",
+        [&](const QuReply&) {
+            ran_on = std::this_thread::get_id();
+            ++calls;
+        },
+        quas_timeout);
+    for (int i = 0; i < 500 && standin->count("/v1/status") == 0; ++i)
+        usleep(2000);
     usleep(50000);
     EXPECT_EQ(calls, 0);
     EXPECT_GE(client.busy_count(), 1u);
@@ -276,10 +300,13 @@ TEST_F(QuasService, SetBaseAgainMovesOnlyLaterRequests)
     slow.delay = 0.3;
     standin->set_fault("/v1/me", slow);
     int done = 0;
-    client.get("/v1/me", [&](const QuReply&) { ++done; }, quas_timeout);
+    client.get(
+        "/v1/me", [&](const QuReply&) { ++done; }, quas_timeout);
     client.set_base(second.base());
-    client.get("/v1/me", [&](const QuReply&) { ++done; }, quas_timeout);
-    for (int i = 0; i < 100 && done < 2; ++i) client.drain(0.1);
+    client.get(
+        "/v1/me", [&](const QuReply&) { ++done; }, quas_timeout);
+    for (int i = 0; i < 100 && done < 2; ++i)
+        client.drain(0.1);
     EXPECT_EQ(done, 2);
     EXPECT_EQ(standin->count("/v1/me"), 1u);
     EXPECT_EQ(second.count("/v1/me"), 1u);
@@ -295,8 +322,10 @@ TEST_F(QuasService, DestroyedClientRunsNoCallbackAfterwards)
         QuasClient doomed;
         doomed.set_base(standin->base());
         for (int i = 0; i < 5; ++i)
-            doomed.get("/v1/me", [ran](const QuReply&) { ++*ran; }, quas_timeout);
-        for (int i = 0; i < 500 && standin->count("/v1/me") == 0; ++i) usleep(2000);
+            doomed.get(
+                "/v1/me", [ran](const QuReply&) { ++*ran; }, quas_timeout);
+        for (int i = 0; i < 500 && standin->count("/v1/me") == 0; ++i)
+            usleep(2000);
     }
     EXPECT_EQ(*ran, 0);
 }
@@ -366,9 +395,9 @@ TEST_F(QuasService, ServerListSignatureChecksOutOnlyFromAKnownKey)
     EXPECT_TRUE(check_signature(r.body.data(), r.body.size(), r.sig));
     EXPECT_EQ(r.json.find("servers").at(0).find("id").as_uint(0), 9001u);
 
-    for (tlntest::StandinSigning bad : {tlntest::StandinSigning{0, false, true},
-                                        tlntest::StandinSigning{3, false, false},
-                                        tlntest::StandinSigning{0, true, false}}) {
+    for (tlntest::StandinSigning bad :
+         {tlntest::StandinSigning{0, false, true}, tlntest::StandinSigning{3, false, false},
+          tlntest::StandinSigning{0, true, false}}) {
         standin->set_list_signing(bad);
         r = fetch("GET", "/v1/servers");
         ASSERT_TRUE(r.ok());
@@ -383,14 +412,14 @@ TEST(RememberedSignIn, FileIsPrivateFromCreationAndReplacedWhole)
     engtest::TempFolder dir("signin");
     ASSERT_FALSE(dir.path.empty());
     const std::string path = dir.path + "/session.dat";
-    mode_t old_mask = umask(0);  // even a careless umask gets no wider rights
+    mode_t old_mask = umask(0); // even a careless umask gets no wider rights
     // A stale temporary file with wide rights must not keep them.
     ASSERT_TRUE(eng::fs::write_text_atomic(path + ".tmp.keep", "x"));
     rename((path + ".tmp.keep").c_str(), (path + ".tmp").c_str());
     chmod((path + ".tmp").c_str(), 0666);
     ASSERT_TRUE(save_private_file(path, "secret-token", 12));
     umask(old_mask);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(load_small_file(path), "secret-token");
@@ -400,7 +429,7 @@ TEST(RememberedSignIn, FileIsPrivateFromCreationAndReplacedWhole)
     EXPECT_EQ(load_small_file(path), "t2");
     ASSERT_TRUE(save_private_file(path, nullptr, 0));
     EXPECT_NE(access(path.c_str(), F_OK), 0);
-    EXPECT_TRUE(save_private_file(path, nullptr, 0));  // already gone
+    EXPECT_TRUE(save_private_file(path, nullptr, 0)); // already gone
 }
 
 TEST(RememberedSignIn, FailedWriteKeepsTheOldFile)
@@ -432,7 +461,7 @@ TEST(RememberedSignIn, SmallFileIsOneTo8192Bytes)
     EXPECT_EQ(load_small_file(dir.path), "");
     remove_file(path);
     EXPECT_NE(access(path.c_str(), F_OK), 0);
-    remove_file(path);  // a missing file is ignored
+    remove_file(path); // a missing file is ignored
 }
 
 } // namespace

@@ -58,7 +58,10 @@ TEST(QuasLink, WithoutAnIdentityEveryRequestIsRefusedAtOnce)
         int calls = 0;
         QuasReply seen;
         seen.status = -1;
-        auto keep = [&](const QuasReply& r) { seen = r; ++calls; };
+        auto keep = [&](const QuasReply& r) {
+            seen = r;
+            ++calls;
+        };
         link.post("/v1/server/heartbeat", eng::json::Value(), keep, quas_link_timeout);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(seen.status, 0);
@@ -87,7 +90,7 @@ TEST(QuasLink, RequestIsSignedOverThePathOfItsWholeUrl)
     EXPECT_EQ(r.url, "https://quas.example/api/v1/server/report");
     EXPECT_EQ(r.body, "{\"a\":1}");
     EXPECT_EQ(r.timeout, 15.0);
-    ASSERT_EQ(r.headers.size(), 4u);  // no Content-Type of its own
+    ASSERT_EQ(r.headers.size(), 4u); // no Content-Type of its own
     EXPECT_EQ(r.headers[0], (std::pair<std::string, std::string>{"X-QUAS-Server", "31"}));
     EXPECT_EQ(r.headers[1].first, "X-QUAS-Time");
     uint64_t t = std::stoull(r.headers[1].second);
@@ -96,9 +99,11 @@ TEST(QuasLink, RequestIsSignedOverThePathOfItsWholeUrl)
     std::string text =
         tln::canonical_request("POST", "/api/v1/server/report", t, r.headers[2].second, r.body);
     std::vector<uint8_t> sig;
-    ASSERT_TRUE(eng::crypto::base64_decode(r.headers[3].second.data(), r.headers[3].second.size(), sig));
+    ASSERT_TRUE(
+        eng::crypto::base64_decode(r.headers[3].second.data(), r.headers[3].second.size(), sig));
     ASSERT_EQ(sig.size(), 64u);
-    EXPECT_TRUE(eng::crypto::ed25519_verify(text.data(), text.size(), sig.data(), key.public_key.data()));
+    EXPECT_TRUE(
+        eng::crypto::ed25519_verify(text.data(), text.size(), sig.data(), key.public_key.data()));
 }
 
 TEST(QuasLink, ReplyFromAnAnswer)
@@ -169,7 +174,10 @@ protected:
     }
     void TearDown() override { eng::set_log_sink(nullptr); }
 
-    std::string file(uint64_t match) const { return pending + "/" + std::to_string(match) + ".json"; }
+    std::string file(uint64_t match) const
+    {
+        return pending + "/" + std::to_string(match) + ".json";
+    }
 
     static eng::json::Value report_of(uint64_t match)
     {
@@ -192,7 +200,7 @@ protected:
     tln::KeyPair key;
     uint64_t id = 0;
     std::string pending;
-    std::vector<std::string> logged;  // the sink runs on the polling thread
+    std::vector<std::string> logged; // the sink runs on the polling thread
 };
 
 TEST_F(QuasLinkService, SignedRequestsAreAcceptedAndOthersRefused)
@@ -201,8 +209,13 @@ TEST_F(QuasLinkService, SignedRequestsAreAcceptedAndOthersRefused)
     link.start(standin->base(), "", id, key);
     QuasReply got;
     int calls = 0;
-    link.post("/v1/server/heartbeat", eng::json::Value(), [&](const QuasReply& r) { got = r; ++calls; },
-              quas_link_timeout);
+    link.post(
+        "/v1/server/heartbeat", eng::json::Value(),
+        [&](const QuasReply& r) {
+            got = r;
+            ++calls;
+        },
+        quas_link_timeout);
     EXPECT_EQ(calls, 0);
     ASSERT_TRUE(poll_until(link, [&] { return calls == 1; }));
     EXPECT_EQ(got.status, 404) << "signed, so past the check to the missing route";
@@ -226,10 +239,15 @@ TEST_F(QuasLinkService, SignedRequestsAreAcceptedAndOthersRefused)
     EXPECT_EQ(standin->reports().back(), report_of(2));
 
     calls = 0;
-    link.get("/v1/server/profile?aid=5", [&](const QuasReply& r) { got = r; ++calls; },
-             quas_link_timeout);
+    link.get(
+        "/v1/server/profile?aid=5",
+        [&](const QuasReply& r) {
+            got = r;
+            ++calls;
+        },
+        quas_link_timeout);
     ASSERT_TRUE(poll_until(link, [&] { return calls == 1; }));
-    EXPECT_EQ(got.status, 404);  // the query is part of the signed path
+    EXPECT_EQ(got.status, 404); // the query is part of the signed path
 }
 
 TEST_F(QuasLinkService, TakenReportLeavesNoFile)
@@ -238,7 +256,10 @@ TEST_F(QuasLinkService, TakenReportLeavesNoFile)
     link.start(standin->base(), pending, id, key);
     EXPECT_TRUE(std::filesystem::is_directory(pending));
     int calls = 0;
-    link.report(57, report_of(57), [&](const QuasReply& r) { EXPECT_EQ(r.status, 200); ++calls; });
+    link.report(57, report_of(57), [&](const QuasReply& r) {
+        EXPECT_EQ(r.status, 200);
+        ++calls;
+    });
     ASSERT_TRUE(exists(file(57)));
     EXPECT_EQ(eng::fs::read_text(file(57)).value_or(""), report_of(57).dump());
     EXPECT_EQ(link.waiting_reports(), 1u);
@@ -255,7 +276,10 @@ TEST_F(QuasLinkService, UnreachableReportWaitsForARetryAMinuteLater)
     QuasLink link;
     link.start("http://127.0.0.1:1", pending, id, key);
     int calls = 0;
-    link.report(8, report_of(8), [&](const QuasReply& r) { EXPECT_EQ(r.status, 0); ++calls; });
+    link.report(8, report_of(8), [&](const QuasReply& r) {
+        EXPECT_EQ(r.status, 0);
+        ++calls;
+    });
     ASSERT_TRUE(poll_until(link, [&] { return calls == 1; }));
     EXPECT_TRUE(exists(file(8)));
 
@@ -281,7 +305,10 @@ TEST_F(QuasLinkService, RefusedReportIsDroppedAndOnlyARetryLogsIt)
     QuasLink link;
     link.start(standin->base(), pending, id, key);
     int calls = 0;
-    link.report(9, report_of(9), [&](const QuasReply& r) { EXPECT_EQ(r.status, 400); ++calls; });
+    link.report(9, report_of(9), [&](const QuasReply& r) {
+        EXPECT_EQ(r.status, 400);
+        ++calls;
+    });
     ASSERT_TRUE(poll_until(link, [&] { return calls == 1; }));
     EXPECT_FALSE(exists(file(9)));
     EXPECT_TRUE(logged.empty());
@@ -289,8 +316,8 @@ TEST_F(QuasLinkService, RefusedReportIsDroppedAndOnlyARetryLogsIt)
     ASSERT_TRUE(eng::fs::write_text_atomic(file(10), report_of(10).dump()));
     link.retry_reports(60);
     ASSERT_TRUE(poll_until(link, [&] { return !exists(file(10)); }));
-    EXPECT_EQ(logged,
-              (std::vector<std::string>{"1 QUAS: a waiting match report was refused: Bad report."}));
+    EXPECT_EQ(logged, (std::vector<std::string>{
+                          "1 QUAS: a waiting match report was refused: Bad report."}));
 }
 
 TEST_F(QuasLinkService, ServiceTroubleKeepsTheFileForEveryRetry)
@@ -299,12 +326,16 @@ TEST_F(QuasLinkService, ServiceTroubleKeepsTheFileForEveryRetry)
     QuasLink link;
     link.start(standin->base(), pending, id, key);
     int calls = 0;
-    link.report(11, report_of(11), [&](const QuasReply& r) { EXPECT_EQ(r.status, 503); ++calls; });
+    link.report(11, report_of(11), [&](const QuasReply& r) {
+        EXPECT_EQ(r.status, 503);
+        ++calls;
+    });
     ASSERT_TRUE(poll_until(link, [&] { return calls == 1; }));
     for (double now : {60.0, 120.0, 180.0}) {
         size_t before = standin->count("/v1/server/report");
         link.retry_reports(now);
-        ASSERT_TRUE(poll_until(link, [&] { return standin->count("/v1/server/report") == before + 1; }));
+        ASSERT_TRUE(
+            poll_until(link, [&] { return standin->count("/v1/server/report") == before + 1; }));
         usleep(50000);
         link.poll();
         EXPECT_TRUE(exists(file(11))) << now;
@@ -312,7 +343,7 @@ TEST_F(QuasLinkService, ServiceTroubleKeepsTheFileForEveryRetry)
     EXPECT_EQ(standin->count("/v1/server/report"), 4u);
     EXPECT_TRUE(logged.empty());
 
-    fault(502, "<html>gateway</html>");  // not JSON: also the service's trouble
+    fault(502, "<html>gateway</html>"); // not JSON: also the service's trouble
     link.retry_reports(240);
     ASSERT_TRUE(poll_until(link, [&] { return standin->count("/v1/server/report") == 5; }));
     usleep(50000);
@@ -331,7 +362,7 @@ TEST_F(QuasLinkService, OnlyReadableJsonFilesWithTheExactExtensionAreRetried)
     std::filesystem::create_directories(pending + "/folder.json");
     QuasLink link;
     link.start(standin->base(), pending, id, key);
-    EXPECT_EQ(link.waiting_reports(), 3u);  // broken, 4 and the folder
+    EXPECT_EQ(link.waiting_reports(), 3u); // broken, 4 and the folder
     for (double now : {60.0, 120.0}) {
         link.retry_reports(now);
         ASSERT_TRUE(poll_until(link, [&] { return !exists(pending + "/4.json"); }));
@@ -367,9 +398,13 @@ TEST_F(QuasLinkService, ReportRetriedWhileItsFirstPostRunsGoesTwice)
     QuasLink link;
     link.start(standin->base(), pending, id, key);
     int calls = 0;
-    link.report(13, report_of(13), [&](const QuasReply& r) { EXPECT_EQ(r.status, 200); ++calls; });
+    link.report(13, report_of(13), [&](const QuasReply& r) {
+        EXPECT_EQ(r.status, 200);
+        ++calls;
+    });
     link.retry_reports(60);
-    ASSERT_TRUE(poll_until(link, [&] { return calls == 1 && standin->count("/v1/server/report") == 2; }));
+    ASSERT_TRUE(
+        poll_until(link, [&] { return calls == 1 && standin->count("/v1/server/report") == 2; }));
     ASSERT_TRUE(poll_until(link, [&] { return logged.size() == 1; }));
     EXPECT_FALSE(exists(file(13)));
     std::vector<eng::json::Value> taken = standin->reports();
@@ -387,11 +422,14 @@ TEST_F(QuasLinkService, DestroyedLinkRunsNoCallbackAndKeepsItsFiles)
     {
         QuasLink link;
         link.start(standin->base(), pending, id, key);
-        for (uint64_t m = 20; m < 24; ++m) link.report(m, report_of(m), [ran](const QuasReply&) { ++*ran; });
-        for (int i = 0; i < 500 && standin->count("/v1/server/report") == 0; ++i) usleep(2000);
+        for (uint64_t m = 20; m < 24; ++m)
+            link.report(m, report_of(m), [ran](const QuasReply&) { ++*ran; });
+        for (int i = 0; i < 500 && standin->count("/v1/server/report") == 0; ++i)
+            usleep(2000);
     }
     EXPECT_EQ(*ran, 0);
-    for (uint64_t m = 20; m < 24; ++m) EXPECT_TRUE(exists(file(m))) << m;
+    for (uint64_t m = 20; m < 24; ++m)
+        EXPECT_TRUE(exists(file(m))) << m;
 }
 
 } // namespace

@@ -11,7 +11,8 @@ namespace {
 
 // RFC 8032, section 7.1, test 1.
 constexpr const char* rfc_seed = "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60";
-constexpr const char* rfc_public = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
+constexpr const char* rfc_public =
+    "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
 constexpr const char* empty_sha256 =
     "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
@@ -33,7 +34,8 @@ TEST(KeyPair, FromHexDerivesThePublicKeyAndIgnoresBlanksAround)
 
     KeyPair upper;
     std::string shout = rfc_seed;
-    for (char& c : shout) c = char(toupper(c));
+    for (char& c : shout)
+        c = char(toupper(c));
     ASSERT_TRUE(KeyPair::from_hex(shout, upper));
     EXPECT_EQ(upper.public_key, pair.public_key);
 }
@@ -43,7 +45,11 @@ TEST(KeyPair, FromHexRefusesAnyOtherTextAndLeavesThePairAsItWas)
     const std::string seed = rfc_seed;
     std::string bad_digit = seed;
     bad_digit[40] = 'g';
-    const std::string cases[] = {seed.substr(0, 63), seed + "0", bad_digit, "", "   ",
+    const std::string cases[] = {seed.substr(0, 63),
+                                 seed + "0",
+                                 bad_digit,
+                                 "",
+                                 "   ",
                                  seed.substr(0, 32) + " " + seed.substr(32)};
     for (const std::string& text : cases) {
         KeyPair pair = KeyPair::generate();
@@ -69,9 +75,10 @@ TEST(KeyPair, GenerateMakesAFreshUsablePair)
 
 TEST(CanonicalRequest, FiveLinesWithTheBodyHashLast)
 {
-    EXPECT_EQ(canonical_request("GET", "/v1/status", 1700000000, "00112233445566778899aabbccddeeff", ""),
-              std::string("GET\n/v1/status\n1700000000\n00112233445566778899aabbccddeeff\n") +
-                  empty_sha256);
+    EXPECT_EQ(
+        canonical_request("GET", "/v1/status", 1700000000, "00112233445566778899aabbccddeeff", ""),
+        std::string("GET\n/v1/status\n1700000000\n00112233445566778899aabbccddeeff\n") +
+            empty_sha256);
     std::string post = canonical_request("POST", "/x?a=1", 5, "n", "abc");
     EXPECT_EQ(post, "POST\n/x?a=1\n5\nn\n"
                     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -97,14 +104,16 @@ TEST(SignRequest, FourHeadersInOrderThatVerifyOverTheCanonicalText)
     std::vector<uint8_t> sig;
     ASSERT_TRUE(eng::crypto::base64_decode(h[3].second.data(), h[3].second.size(), sig));
     ASSERT_EQ(sig.size(), 64u);
-    std::string text = canonical_request("POST", "/v1/server/report", 1700000123, h[2].second, "{}");
-    EXPECT_TRUE(eng::crypto::ed25519_verify(text.data(), text.size(), sig.data(),
-                                            key.public_key.data()));
+    std::string text =
+        canonical_request("POST", "/v1/server/report", 1700000123, h[2].second, "{}");
+    EXPECT_TRUE(
+        eng::crypto::ed25519_verify(text.data(), text.size(), sig.data(), key.public_key.data()));
     // Any other body, path or time breaks it.
-    for (std::string other : {canonical_request("POST", "/v1/server/report", 1700000123, h[2].second, "{ }"),
-                              canonical_request("POST", "/v1/server/reports", 1700000123, h[2].second, "{}"),
-                              canonical_request("POST", "/v1/server/report", 1700000124, h[2].second, "{}"),
-                              canonical_request("GET", "/v1/server/report", 1700000123, h[2].second, "{}")})
+    for (std::string other :
+         {canonical_request("POST", "/v1/server/report", 1700000123, h[2].second, "{ }"),
+          canonical_request("POST", "/v1/server/reports", 1700000123, h[2].second, "{}"),
+          canonical_request("POST", "/v1/server/report", 1700000124, h[2].second, "{}"),
+          canonical_request("GET", "/v1/server/report", 1700000123, h[2].second, "{}")})
         EXPECT_FALSE(eng::crypto::ed25519_verify(other.data(), other.size(), sig.data(),
                                                  key.public_key.data()));
 }
@@ -134,7 +143,8 @@ TEST(UrlPath, FromTheFirstSlashAfterTheHostQueryIncluded)
         {"HTTPS://quas.example/x", "//quas.example/x"},
         {"", "/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(url_path(c.url), c.path) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(url_path(c.url), c.path) << c.url;
     EXPECT_EQ(url_path(join_url("https://quas.example/api/", "/v1/server/report")),
               "/api/v1/server/report");
 }

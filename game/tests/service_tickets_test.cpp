@@ -27,13 +27,15 @@ protected:
     static eng::json::Value keys_doc(std::initializer_list<std::pair<const char*, std::string>> m)
     {
         eng::json::Value doc(eng::json::Kind::object);
-        for (const auto& [name, hex] : m) doc.members.emplace_back(name, eng::json::Value(hex));
+        for (const auto& [name, hex] : m)
+            doc.members.emplace_back(name, eng::json::Value(hex));
         return doc;
     }
     static void publish(int slot, const KeyPair& key)
     {
-        ASSERT_TRUE(ticket_keys_from_config("http://127.0.0.1:1",
-                                            keys_doc({{std::to_string(slot).c_str(), key.public_key_hex()}})));
+        ASSERT_TRUE(ticket_keys_from_config(
+            "http://127.0.0.1:1",
+            keys_doc({{std::to_string(slot).c_str(), key.public_key_hex()}})));
     }
     static eng::json::Value payload()
     {
@@ -79,27 +81,46 @@ TEST(JoinUrl, ExactlyOneSlashBetweenBaseAndPath)
         {"https://q.example", "", "https://q.example/"},
         {"", "/v1/status", "/v1/status"},
     };
-    for (const Case& c : cases) EXPECT_EQ(join_url(c.base, c.path), c.url) << c.base << " " << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(join_url(c.base, c.path), c.url) << c.base << " " << c.path;
 }
 
 TEST(IsLocalAddress, OnlyThisMachine)
 {
     const char* local[] = {
-        "http://LocalHost:8080/v1", "http://127.10.0.1/", "https://[::1]:8443/x", "127.0.0.1",
-        "localhost", "https://127.0.0.1", "http://[::1]",
+        "http://LocalHost:8080/v1",
+        "http://127.10.0.1/",
+        "https://[::1]:8443/x",
+        "127.0.0.1",
+        "localhost",
+        "https://127.0.0.1",
+        "http://[::1]",
     };
-    for (const char* a : local) EXPECT_TRUE(is_local_address(a)) << a;
+    for (const char* a : local)
+        EXPECT_TRUE(is_local_address(a)) << a;
     const char* remote[] = {
-        "http://127/", "http://localhost.example.com/", "ftp://localhost/", "HTTP://localhost/",
-        "", "http://", "https://[::2]:80/", "https://quas.example/", "http://10.0.0.1",
-        "https://:443/", "127", "http://::1",  // unbracketed: the host ends at the first ":"
+        "http://127/",
+        "http://localhost.example.com/",
+        "ftp://localhost/",
+        "HTTP://localhost/",
+        "",
+        "http://",
+        "https://[::2]:80/",
+        "https://quas.example/",
+        "http://10.0.0.1",
+        "https://:443/",
+        "127",
+        "http://::1", // unbracketed: the host ends at the first ":"
         // Not in the rule as first written, but each of these is answered by
         // another machine: a name under 127.* resolves anywhere, and user
         // information sends the request to the host after the "@".
-        "https://127.evil.example/", "https://127.0.0.1.evil.example/",
-        "https://127.0.0.1@evil.example/", "http://localhost:80@evil.example/",
+        "https://127.evil.example/",
+        "https://127.0.0.1.evil.example/",
+        "https://127.0.0.1@evil.example/",
+        "http://localhost:80@evil.example/",
     };
-    for (const char* a : remote) EXPECT_FALSE(is_local_address(a)) << a;
+    for (const char* a : remote)
+        EXPECT_FALSE(is_local_address(a)) << a;
 }
 
 // [SECTION] Key tables
@@ -121,15 +142,17 @@ TEST_F(TicketKeysTest, LocalServicePublishesKeysThatReplaceOrAdd)
 {
     const TicketKeys builtin = builtin_ticket_keys();
     KeyPair a = pair(0), b = pair(1), c = pair(2);
-    ASSERT_TRUE(ticket_keys_from_config(
-        "http://localhost:8080", keys_doc({{"1", a.public_key_hex()}, {"0", b.public_key_hex()},
-                                           {"3", c.public_key_hex()}, {"3", a.public_key_hex()}})));
+    ASSERT_TRUE(
+        ticket_keys_from_config("http://localhost:8080", keys_doc({{"1", a.public_key_hex()},
+                                                                   {"0", b.public_key_hex()},
+                                                                   {"3", c.public_key_hex()},
+                                                                   {"3", a.public_key_hex()}})));
     TicketKeys k = ticket_keys();
     EXPECT_EQ(k.present, (std::array<bool, 4>{true, true, true, true}));
     EXPECT_EQ(k.key[0], b.public_key);
     EXPECT_EQ(k.key[1], a.public_key);
     EXPECT_EQ(k.key[2], builtin.key[2]);
-    EXPECT_EQ(k.key[3], a.public_key);  // the later member wins
+    EXPECT_EQ(k.key[3], a.public_key); // the later member wins
 
     // Publishing again replaces the whole table; empty leaves the built-ins.
     ASSERT_TRUE(ticket_keys_from_config("http://127.0.0.1", eng::json::Value()));
@@ -142,9 +165,14 @@ TEST_F(TicketKeysTest, MalformedMembersAreSkippedTheRestTaken)
 {
     KeyPair a = pair(0), b = pair(1);
     std::string hex = a.public_key_hex();
-    eng::json::Value doc = keys_doc({{"4", hex}, {"-1", hex}, {"x", hex}, {"", hex},
-                                     {"0", hex.substr(0, 63)}, {"0", hex + "0"},
-                                     {"0", hex.substr(0, 62) + "zz"}, {"3", b.public_key_hex()}});
+    eng::json::Value doc = keys_doc({{"4", hex},
+                                     {"-1", hex},
+                                     {"x", hex},
+                                     {"", hex},
+                                     {"0", hex.substr(0, 63)},
+                                     {"0", hex + "0"},
+                                     {"0", hex.substr(0, 62) + "zz"},
+                                     {"3", b.public_key_hex()}});
     doc.members.emplace_back("0", eng::json::Value(12));
     ASSERT_TRUE(ticket_keys_from_config("http://127.0.0.1", doc));
     TicketKeys k = ticket_keys();
@@ -173,8 +201,8 @@ TEST_F(TicketKeysTest, ConcurrentPublishersAndReadersSeeWholeTables)
     std::thread writer([&] {
         for (int i = 0; i < 2000; ++i) {
             const KeyPair& k = i % 2 ? a : b;
-            ticket_keys_from_config("http://127.0.0.1",
-                                    keys_doc({{"0", k.public_key_hex()}, {"3", k.public_key_hex()}}));
+            ticket_keys_from_config("http://127.0.0.1", keys_doc({{"0", k.public_key_hex()},
+                                                                  {"3", k.public_key_hex()}}));
         }
     });
     for (int i = 0; i < 2000; ++i) {
@@ -193,7 +221,7 @@ TEST_F(TicketKeysTest, MadeTicketVerifiesAndReadsEveryField)
     publish(0, key);
     eng::json::Value p = payload();
     p["grole"] = 7;
-    p["xp"] = (uint64_t(1) << 32) + 5;  // low bits kept
+    p["xp"] = (uint64_t(1) << 32) + 5; // low bits kept
     p["extra"] = "ignored";
     std::string text = make_ticket(p, key, 0);
     EXPECT_EQ(text.find_first_of("=+/"), std::string::npos);
@@ -242,11 +270,20 @@ TEST_F(TicketKeysTest, MalformedTicketsAreNotTickets)
     sig_bytes.push_back(1);
     std::string sig65 = eng::crypto::base64_encode(sig_bytes.data(), 65, true);
     const std::string cases[] = {
-        "", "abc", pay + "." + sig, pay + ".4." + sig, pay + ".x." + sig, pay + ".." + sig,
-        pay + ".-1." + sig, pay + ".0." + sig63, pay + ".0." + sig65, pay + ".0." + sig + ".x",
+        "",
+        "abc",
+        pay + "." + sig,
+        pay + ".4." + sig,
+        pay + ".x." + sig,
+        pay + ".." + sig,
+        pay + ".-1." + sig,
+        pay + ".0." + sig63,
+        pay + ".0." + sig65,
+        pay + ".0." + sig + ".x",
         pay.substr(0, 10) + "*" + pay.substr(11) + ".0." + sig,
     };
-    for (const std::string& c : cases) EXPECT_EQ(reason_of(c), "not a ticket") << c;
+    for (const std::string& c : cases)
+        EXPECT_EQ(reason_of(c), "not a ticket") << c;
 }
 
 TEST_F(TicketKeysTest, UnknownKeyForgedOrAlteredTicketsAreRefused)
@@ -276,8 +313,8 @@ TEST_F(TicketKeysTest, SignedButUnreadableOrIncompleteTickets)
     KeyPair key = pair(0);
     publish(0, key);
     auto signed_text = [&](const std::string& json) {
-        eng::crypto::Ed25519Signature s =
-            eng::crypto::ed25519_sign(json.data(), json.size(), key.seed.data(), key.public_key.data());
+        eng::crypto::Ed25519Signature s = eng::crypto::ed25519_sign(
+            json.data(), json.size(), key.seed.data(), key.public_key.data());
         return eng::crypto::base64_encode(json.data(), json.size(), true) + ".0." +
                eng::crypto::base64_encode(s.data(), s.size(), true);
     };
@@ -293,7 +330,7 @@ TEST_F(TicketKeysTest, SignedButUnreadableOrIncompleteTickets)
         const char* member;
         eng::json::Value value;
     } cases[] = {
-        {"nonce", "0123456789abcde"}, {"cn", ""}, {"cn", 5}, {"aid", -4}, {"aid", 0}, {"sid", 0},
+        {"nonce", "0123456789abcde"},   {"cn", ""}, {"cn", 5}, {"aid", -4}, {"aid", 0}, {"sid", 0},
         {"nonce", 12345678901234567.0},
     };
     for (const Case& c : cases) {
@@ -326,24 +363,33 @@ TEST_F(TicketKeysTest, DetachedSignatureOverTheBytesAsReceived)
     publish(0, key);
     const std::string body = "{\"servers\":[]}";
     auto sign = [&](const KeyPair& k, const std::string& bytes) {
-        eng::crypto::Ed25519Signature s =
-            eng::crypto::ed25519_sign(bytes.data(), bytes.size(), k.seed.data(), k.public_key.data());
+        eng::crypto::Ed25519Signature s = eng::crypto::ed25519_sign(
+            bytes.data(), bytes.size(), k.seed.data(), k.public_key.data());
         return eng::crypto::base64_encode(s.data(), s.size(), false);
     };
     std::string sig = sign(key, body);
     EXPECT_TRUE(check_signature(body.data(), body.size(), "0." + sig));
     std::string url_form = sig;
-    for (char& c : url_form) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    for (char& c : url_form)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
     EXPECT_TRUE(check_signature(body.data(), body.size(), "0." + url_form));
 
     std::vector<uint8_t> raw;
     eng::crypto::base64_decode(sig.data(), sig.size(), raw);
     const std::string refused[] = {
-        "", sig, "-1." + sig, "4." + sig, "3." + sig, "0." + sig.substr(0, 40) + "." + sig.substr(40), "0.x" + sig,
-        "0." + eng::crypto::base64_encode(raw.data(), 63, false), "0." + sign(other, body),
+        "",
+        sig,
+        "-1." + sig,
+        "4." + sig,
+        "3." + sig,
+        "0." + sig.substr(0, 40) + "." + sig.substr(40),
+        "0.x" + sig,
+        "0." + eng::crypto::base64_encode(raw.data(), 63, false),
+        "0." + sign(other, body),
         "0." + sign(key, body + " "),
     };
-    for (const std::string& s : refused) EXPECT_FALSE(check_signature(body.data(), body.size(), s)) << s;
+    for (const std::string& s : refused)
+        EXPECT_FALSE(check_signature(body.data(), body.size(), s)) << s;
     std::string altered = body;
     altered[3] ^= 1;
     EXPECT_FALSE(check_signature(altered.data(), altered.size(), "0." + sig));

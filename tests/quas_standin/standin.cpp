@@ -104,7 +104,8 @@ bool QuasStandin::start(int port)
             request.headers.emplace_back(eng::to_lower(name), value);
         StandinAnswer answer = dispatch(request);
         res.status = answer.status;
-        for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+        for (const auto& [name, value] : answer.headers)
+            res.set_header(name, value);
         res.set_content(answer.body, answer.content_type);
     };
     server.Get(".*", handle);
@@ -121,7 +122,8 @@ bool QuasStandin::start(int port)
         port_ = port;
     }
     thread_ = std::thread([&server] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -193,7 +195,8 @@ std::optional<StandinAnswer> QuasStandin::check_signed(const StandinRequest& req
 {
     auto refuse = [](const char* text) { return StandinAnswer::error(401, text, "bad_signature"); };
     uint64_t id = 0, time = 0;
-    std::string id_text = request.header("x-quas-server"), time_text = request.header("x-quas-time");
+    std::string id_text = request.header("x-quas-server"),
+                time_text = request.header("x-quas-time");
     std::string nonce = request.header("x-quas-nonce"), sig_text = request.header("x-quas-sig");
     if (id_text.empty() || time_text.empty() || nonce.size() != 32 || sig_text.empty())
         return refuse("the request is not signed");
@@ -215,8 +218,8 @@ std::optional<StandinAnswer> QuasStandin::check_signed(const StandinRequest& req
     }
     if (!eng::crypto::base64_decode(sig_text.data(), sig_text.size(), sig) || sig.size() != 64)
         return refuse("the request's signature is not readable");
-    std::string text = tln::canonical_request(request.method, request.target, time, nonce,
-                                              request.body);
+    std::string text =
+        tln::canonical_request(request.method, request.target, time, nonce, request.body);
     if (!eng::crypto::ed25519_verify(text.data(), text.size(), sig.data(), key.public_key.data()))
         return refuse("the request's signature does not check out");
     return std::nullopt;
@@ -361,8 +364,8 @@ std::string QuasStandin::sign_detached(const std::string& bytes) const
         signing = list_signing_;
     }
     tln::KeyPair key = signer(signing);
-    eng::crypto::Ed25519Signature sig =
-        eng::crypto::ed25519_sign(bytes.data(), bytes.size(), key.seed.data(), key.public_key.data());
+    eng::crypto::Ed25519Signature sig = eng::crypto::ed25519_sign(
+        bytes.data(), bytes.size(), key.seed.data(), key.public_key.data());
     if (signing.flip_bit) sig[0] ^= 1;
     return std::to_string(signing.key_id) + "." +
            eng::crypto::base64_encode(sig.data(), sig.size(), false);
@@ -383,7 +386,8 @@ void QuasStandin::add_default_routes()
             std::lock_guard<std::mutex> lock(mutex_);
             slots = published_;
         }
-        for (int slot : slots) keys[std::to_string(slot)] = test_key(slot).public_key_hex();
+        for (int slot : slots)
+            keys[std::to_string(slot)] = test_key(slot).public_key_hex();
         return StandinAnswer::json(200, doc);
     });
 
@@ -404,7 +408,8 @@ void QuasStandin::add_default_routes()
         std::optional<StandinAccount> account;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            auto it = auth.starts_with("Bearer ") ? accounts_.find(auth.substr(7)) : accounts_.end();
+            auto it =
+                auth.starts_with("Bearer ") ? accounts_.find(auth.substr(7)) : accounts_.end();
             if (it != accounts_.end()) account = it->second;
         }
         if (!account) return StandinAnswer::error(401, "Please sign in again.", "signed_out");

@@ -43,12 +43,12 @@ namespace tlntest {
 
 struct StandinRequest {
     std::string method;
-    std::string target;        // path with its query, as sent
-    eng::net::HttpHeaders headers;  // names lower-cased
+    std::string target;            // path with its query, as sent
+    eng::net::HttpHeaders headers; // names lower-cased
     std::string body;
 
     std::string header(const std::string& lower_name) const;
-    eng::json::Value json() const;  // null when the body is not JSON
+    eng::json::Value json() const; // null when the body is not JSON
 };
 
 struct StandinAnswer {
@@ -63,19 +63,19 @@ struct StandinAnswer {
 
 // What a path does instead of its route.
 struct StandinFault {
-    double delay = 0.0;           // seconds before answering
-    bool silent = false;          // no answer until the stand-in stops
-    int status = 0;               // non-zero: answer this instead of the route
-    std::string body;             // the body of that answer
+    double delay = 0.0;  // seconds before answering
+    bool silent = false; // no answer until the stand-in stops
+    int status = 0;      // non-zero: answer this instead of the route
+    std::string body;    // the body of that answer
     std::string content_type = "text/html";
-    int times = -1;               // how many requests it hits; -1 for all
+    int times = -1; // how many requests it hits; -1 for all
 };
 
 // How the stand-in signs a ticket or the server list.
 struct StandinSigning {
-    int key_id = 0;               // the slot named in the ticket or header
-    bool foreign_key = false;     // sign with a key nobody publishes
-    bool flip_bit = false;        // alter one bit of the signed bytes after signing
+    int key_id = 0;           // the slot named in the ticket or header
+    bool foreign_key = false; // sign with a key nobody publishes
+    bool flip_bit = false;    // alter one bit of the signed bytes after signing
 };
 
 struct StandinAccount {
@@ -90,11 +90,11 @@ struct StandinAccount {
 
 struct StandinTicketPlan {
     StandinSigning signing;
-    int64_t iat_offset = 0;       // seconds from now
+    int64_t iat_offset = 0; // seconds from now
     int64_t exp_offset = 120;
-    uint64_t sid = 0;             // non-zero: issue for this server instead
+    uint64_t sid = 0; // non-zero: issue for this server instead
     int version = 1;
-    std::string nonce;            // empty: 32 fresh hex digits
+    std::string nonce; // empty: 32 fresh hex digits
 };
 
 class QuasStandin {
@@ -112,7 +112,7 @@ public:
     bool start(int port = 0);
     void stop();
     int port() const { return port_; }
-    std::string base() const;  // "http://127.0.0.1:<port>"
+    std::string base() const; // "http://127.0.0.1:<port>"
 
     void route(const std::string& method, const std::string& path, Handler handler);
     void set_fault(const std::string& path, StandinFault fault);
