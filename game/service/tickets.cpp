@@ -139,7 +139,8 @@ bool ticket_keys_from_config(std::string_view base, const eng::json::Value& keys
     if (!is_local_address(base)) return false;
     TicketKeys table;
     if (keys.kind == eng::json::Kind::object) {
-        for (const auto& [name, value] : keys.members) {
+        for (const auto& member : keys.members) {
+            const auto& [name, value] = *member;
             int id = 0;
             if (!read_key_id(name, id) || value.kind != eng::json::Kind::string) continue;
             eng::crypto::Ed25519PublicKey key{};

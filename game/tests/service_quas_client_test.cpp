@@ -128,7 +128,7 @@ TEST(QuasClient, ReplyFromAnAnswer)
 
 // [SECTION] Against the stand-in service
 
-class QuasService : public ::testing::Test {
+class QuasClientThread : public ::testing::Test {
 protected:
     static inline std::unique_ptr<QuasStandin> standin;
 
@@ -186,7 +186,7 @@ protected:
     QuasClient client;
 };
 
-TEST_F(QuasService, GoodReplyKeepsBodyJsonAndHeaders)
+TEST_F(QuasClientThread, GoodReplyKeepsBodyJsonAndHeaders)
 {
     QuReply r = fetch("GET", "/v1/status");
     EXPECT_EQ(r.status, 200);
@@ -205,7 +205,7 @@ TEST_F(QuasService, GoodReplyKeepsBodyJsonAndHeaders)
     EXPECT_TRUE(seen[0].body.empty());
 }
 
-TEST_F(QuasService, PostOfNullSendsAnEmptyObjectAndNoTokenWhenSignedOut)
+TEST_F(QuasClientThread, PostOfNullSendsAnEmptyObjectAndNoTokenWhenSignedOut)
 {
     client.token.clear();
     bool ran = false;
@@ -221,7 +221,7 @@ TEST_F(QuasService, PostOfNullSendsAnEmptyObjectAndNoTokenWhenSignedOut)
     EXPECT_EQ(seen[0].header("authorization"), "");
 }
 
-TEST_F(QuasService, FailedAnswersThroughTheWholeRoad)
+TEST_F(QuasClientThread, FailedAnswersThroughTheWholeRoad)
 {
     StandinFault html;
     html.status = 200;
@@ -243,7 +243,7 @@ TEST_F(QuasService, FailedAnswersThroughTheWholeRoad)
     EXPECT_EQ(r.code, "signed_out");
 }
 
-TEST_F(QuasService, NoAnswerIsStatusZero)
+TEST_F(QuasClientThread, NoAnswerIsStatusZero)
 {
     QuasClient closed;
     closed.set_base("http://127.0.0.1:1");
@@ -259,7 +259,7 @@ TEST_F(QuasService, NoAnswerIsStatusZero)
     EXPECT_EQ(quas_error_text(got), "Quillon's services cannot be reached; try again shortly.");
 }
 
-TEST_F(QuasService, SilentServiceRunsIntoTheRequestsOwnTimeOut)
+TEST_F(QuasClientThread, SilentServiceRunsIntoTheRequestsOwnTimeOut)
 {
     StandinFault silent;
     silent.silent = true;
@@ -270,7 +270,7 @@ TEST_F(QuasService, SilentServiceRunsIntoTheRequestsOwnTimeOut)
     standin->clear_faults();
 }
 
-TEST_F(QuasService, RepliesArriveOnlyWhenPolledOnThePollingThread)
+TEST_F(QuasClientThread, RepliesArriveOnlyWhenPolledOnThePollingThread)
 {
     std::thread::id ran_on;
     int calls = 0;
@@ -292,7 +292,7 @@ TEST_F(QuasService, RepliesArriveOnlyWhenPolledOnThePollingThread)
     EXPECT_EQ(client.busy_count(), 0u);
 }
 
-TEST_F(QuasService, SetBaseAgainMovesOnlyLaterRequests)
+TEST_F(QuasClientThread, SetBaseAgainMovesOnlyLaterRequests)
 {
     QuasStandin second;
     ASSERT_TRUE(second.start());
@@ -312,7 +312,7 @@ TEST_F(QuasService, SetBaseAgainMovesOnlyLaterRequests)
     EXPECT_EQ(second.count("/v1/me"), 1u);
 }
 
-TEST_F(QuasService, DestroyedClientRunsNoCallbackAfterwards)
+TEST_F(QuasClientThread, DestroyedClientRunsNoCallbackAfterwards)
 {
     StandinFault slow;
     slow.delay = 0.3;
@@ -332,7 +332,7 @@ TEST_F(QuasService, DestroyedClientRunsNoCallbackAfterwards)
 
 // [SECTION] Tickets and the server list from the stand-in
 
-TEST_F(QuasService, IssuedTicketsVerifyOrAreRefusedWithTheirReason)
+TEST_F(QuasClientThread, IssuedTicketsVerifyOrAreRefusedWithTheirReason)
 {
     take_published_keys();
     QuReply r = ticket_for(9001);
@@ -380,7 +380,7 @@ TEST_F(QuasService, IssuedTicketsVerifyOrAreRefusedWithTheirReason)
     }
 }
 
-TEST_F(QuasService, ServerListSignatureChecksOutOnlyFromAKnownKey)
+TEST_F(QuasClientThread, ServerListSignatureChecksOutOnlyFromAKnownKey)
 {
     QuReply unverified = fetch("GET", "/v1/servers");
     EXPECT_FALSE(check_signature(unverified.body.data(), unverified.body.size(), unverified.sig));

@@ -148,7 +148,7 @@ TEST(QuasLink, ReplyFromAnAnswer)
 
 // [SECTION] Against the stand-in service
 
-class QuasLinkService : public ::testing::Test {
+class QuasLinkThread : public ::testing::Test {
 protected:
     static inline std::unique_ptr<QuasStandin> standin;
 
@@ -203,7 +203,7 @@ protected:
     std::vector<std::string> logged; // the sink runs on the polling thread
 };
 
-TEST_F(QuasLinkService, SignedRequestsAreAcceptedAndOthersRefused)
+TEST_F(QuasLinkThread, SignedRequestsAreAcceptedAndOthersRefused)
 {
     QuasLink link;
     link.start(standin->base(), "", id, key);
@@ -250,7 +250,7 @@ TEST_F(QuasLinkService, SignedRequestsAreAcceptedAndOthersRefused)
     EXPECT_EQ(got.status, 404); // the query is part of the signed path
 }
 
-TEST_F(QuasLinkService, TakenReportLeavesNoFile)
+TEST_F(QuasLinkThread, TakenReportLeavesNoFile)
 {
     QuasLink link;
     link.start(standin->base(), pending, id, key);
@@ -271,7 +271,7 @@ TEST_F(QuasLinkService, TakenReportLeavesNoFile)
     EXPECT_TRUE(logged.empty());
 }
 
-TEST_F(QuasLinkService, UnreachableReportWaitsForARetryAMinuteLater)
+TEST_F(QuasLinkThread, UnreachableReportWaitsForARetryAMinuteLater)
 {
     QuasLink link;
     link.start("http://127.0.0.1:1", pending, id, key);
@@ -299,7 +299,7 @@ TEST_F(QuasLinkService, UnreachableReportWaitsForARetryAMinuteLater)
     EXPECT_EQ(standin->count("/v1/server/report"), 1u);
 }
 
-TEST_F(QuasLinkService, RefusedReportIsDroppedAndOnlyARetryLogsIt)
+TEST_F(QuasLinkThread, RefusedReportIsDroppedAndOnlyARetryLogsIt)
 {
     fault(400);
     QuasLink link;
@@ -320,7 +320,7 @@ TEST_F(QuasLinkService, RefusedReportIsDroppedAndOnlyARetryLogsIt)
                           "1 QUAS: a waiting match report was refused: Bad report."}));
 }
 
-TEST_F(QuasLinkService, ServiceTroubleKeepsTheFileForEveryRetry)
+TEST_F(QuasLinkThread, ServiceTroubleKeepsTheFileForEveryRetry)
 {
     fault(503, "{\"error\":\"Down.\"}");
     QuasLink link;
@@ -351,7 +351,7 @@ TEST_F(QuasLinkService, ServiceTroubleKeepsTheFileForEveryRetry)
     EXPECT_TRUE(exists(file(11)));
 }
 
-TEST_F(QuasLinkService, OnlyReadableJsonFilesWithTheExactExtensionAreRetried)
+TEST_F(QuasLinkThread, OnlyReadableJsonFilesWithTheExactExtensionAreRetried)
 {
     std::filesystem::create_directories(pending);
     ASSERT_TRUE(eng::fs::write_text_atomic(pending + "/report.JSON", report_of(1).dump()));
@@ -374,7 +374,7 @@ TEST_F(QuasLinkService, OnlyReadableJsonFilesWithTheExactExtensionAreRetried)
     EXPECT_EQ(standin->reports().back(), report_of(4));
 }
 
-TEST_F(QuasLinkService, WithoutAPendingFolderAReportIsPostedOnceAndNeverKept)
+TEST_F(QuasLinkThread, WithoutAPendingFolderAReportIsPostedOnceAndNeverKept)
 {
     fault(503, "{}");
     QuasLink link;
@@ -389,7 +389,7 @@ TEST_F(QuasLinkService, WithoutAPendingFolderAReportIsPostedOnceAndNeverKept)
     EXPECT_EQ(standin->count("/v1/server/report"), 1u);
 }
 
-TEST_F(QuasLinkService, ReportRetriedWhileItsFirstPostRunsGoesTwice)
+TEST_F(QuasLinkThread, ReportRetriedWhileItsFirstPostRunsGoesTwice)
 {
     StandinFault slow;
     slow.delay = 0.3;
@@ -413,7 +413,7 @@ TEST_F(QuasLinkService, ReportRetriedWhileItsFirstPostRunsGoesTwice)
     EXPECT_EQ(taken[taken.size() - 2], report_of(13));
 }
 
-TEST_F(QuasLinkService, DestroyedLinkRunsNoCallbackAndKeepsItsFiles)
+TEST_F(QuasLinkThread, DestroyedLinkRunsNoCallbackAndKeepsItsFiles)
 {
     StandinFault slow;
     slow.delay = 0.3;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,7 @@ protected:
     {
         eng::json::Value doc(eng::json::Kind::object);
         for (const auto& [name, hex] : m)
-            doc.members.emplace_back(name, eng::json::Value(hex));
+            doc.members.push_back(std::make_unique<eng::json::Member>(name, eng::json::Value(hex)));
         return doc;
     }
     static void publish(int slot, const KeyPair& key)
@@ -173,7 +174,7 @@ TEST_F(TicketKeysTest, MalformedMembersAreSkippedTheRestTaken)
                                      {"0", hex + "0"},
                                      {"0", hex.substr(0, 62) + "zz"},
                                      {"3", b.public_key_hex()}});
-    doc.members.emplace_back("0", eng::json::Value(12));
+    doc.members.push_back(std::make_unique<eng::json::Member>("0", eng::json::Value(12)));
     ASSERT_TRUE(ticket_keys_from_config("http://127.0.0.1", doc));
     TicketKeys k = ticket_keys();
     EXPECT_FALSE(k.present[0]);
