@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +18,8 @@
 #include "game/service/quas_client.h"
 #include "game/service/tickets.h"
 #include "tests/quas_standin/standin.h"
+
+extern char** environ;
 
 namespace tln {
 namespace {
@@ -403,6 +409,43 @@ TEST_F(QuasClientThread, ServerListSignatureChecksOutOnlyFromAKnownKey)
         ASSERT_TRUE(r.ok());
         EXPECT_FALSE(check_signature(r.body.data(), r.body.size(), r.sig));
     }
+}
+
+TEST(QuasStandinProgram, ServesOnThePortItPrintsUntilTerminated)
+{
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = TLN_QUAS_STANDIN_PROGRAM;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    ASSERT_EQ(spawned, 0) << program;
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) == 1 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    int port = std::atoi(line.c_str());
+    EXPECT_GT(port, 0) << line;
+
+    QuasClient client;
+    client.set_base("http://127.0.0.1:" + std::to_string(port));
+    QuReply got;
+    client.get("/v1/status", [&](const QuReply& r) { got = r; }, quas_timeout);
+    client.drain(10);
+    EXPECT_EQ(got.status, 200) << got.error;
+    EXPECT_EQ(got.json.find("keys").find("0").as_string().size(), 64u);
+
+    kill(pid, SIGTERM);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // [SECTION] The remembered sign-in file

@@ -122,9 +122,11 @@ bool QuasStandin::start(int port)
         port_ = port;
     }
     thread_ = std::thread([&server] { server.listen_after_bind(); });
-    while (!server.is_running())
+    for (int i = 0; i < 5000 && !server.is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    if (server.is_running()) return true;
+    stop();
+    return false;
 }
 
 void QuasStandin::stop()
