@@ -83,7 +83,7 @@ void Connection::finish_packet(Bytes& p, std::vector<Bytes>& out, double now, bo
     // Sampled rather than read back from `sent`: at more than 1024 packets a
     // second that ring is overwritten before a record is a second old.
     if (until_sample == 0) {
-        loss_samples[next_sample] = LossSample{next_seq, now, false};
+        loss_samples[next_sample] = LossSample{now, next_seq, false};
         rec.sample = int16_t(next_sample);
         next_sample = (next_sample + 1) % kLossSamples;
         if (sample_stride > 1) {

@@ -97,9 +97,9 @@ struct Connection {
         int16_t sample = -1;  // its loss sample, when it has one
         std::vector<uint16_t> ids;
     };
-    struct LossSample {
-        uint16_t seq = 0;
+    struct LossSample {  // 16 bytes: 1024 of them per connection
         double sent_time = -1.0;
+        uint16_t seq = 0;
         bool acked = false;
     };
     struct PieceIn {
