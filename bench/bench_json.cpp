@@ -1,6 +1,6 @@
 // Reading and writing a 1 MiB JSON document shaped like the central
 // service's replies: an array of records with names, numbers, flags, short
-// lists and the odd escaped text.
+// lists and the odd escaped text; and refusing a hostile body.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,7 +63,26 @@ void BM_JsonWrite(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+// A hostile reply at the HTTP body cap, 16 MiB of "[0,0,0,...]": refused at
+// the value limit after its first 262,144 values.
+void BM_JsonRefuseHostileBody(benchmark::State& state) {
+    std::string text = "[0";
+    while (text.size() < (16u << 20) - 2)
+        text += ",0";
+    text += "]";
+    for (auto _ : state) {
+        eng::json::Value v;
+        bool ok = eng::json::parse(text, v);
+        if (ok) {
+            state.SkipWithError("the hostile body was read");
+            break;
+        }
+        benchmark::DoNotOptimize(v.items.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRefuseHostileBody)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);

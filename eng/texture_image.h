@@ -7,7 +7,9 @@
 // classification, the mip chain and the colour-key operations for
 // interface sheets. The DDS and TGA readers report a cv1::data::Status code
 // on failure and never turn it into text; the loaders fail with one fixed
-// text. Keeps no state and logs nothing; any thread.
+// text. Every reader keeps to the picture size limit of eng/image.h, the
+// strict TGA reader with header_out_of_range. Keeps no state and logs
+// nothing; any thread.
 #pragma once
 
 #include <cstddef>
