@@ -13,6 +13,7 @@
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
 #include <dlfcn.h>
+#include <sys/socket.h>
 
 #include "eng/log.h"
 #include "eng/text.h"
@@ -247,6 +248,12 @@ size_t receive_header(char* data, size_t size, size_t count, void* target) {
     return n;
 }
 
+// libcurl's own sockets are inherited by every program started while a
+// request is open; this one is made close-on-exec.
+curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 // A line break in a field would let its text start a header of its own.
 bool breaks_line(const std::string& text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
@@ -302,6 +309,7 @@ HttpResponse http_request(const HttpRequest& request) {
     c.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     c.easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
     c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &open_socket);
     c.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     c.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     c.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);

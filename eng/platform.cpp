@@ -63,8 +63,18 @@ bool run_command(const std::vector<std::string>& args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    // The program gets standard input, output and error only. Our own
+    // descriptors are close-on-exec already; this also covers those that
+    // libraries open without it (libcurl's socket pair, for one).
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    int spawned = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (spawned == 0)
+        spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return false;
     int status = 0;
     pid_t waited;

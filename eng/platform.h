@@ -22,7 +22,8 @@ namespace eng {
 void show_fatal_error(std::string_view title, std::string_view message);
 
 // args[0] names the program (searched in PATH); all of args are its argv and
-// the process's environment is passed on. True when the program ran and
+// the process's environment is passed on. It inherits standard input, output
+// and error and no other descriptor. True when the program ran and
 // ended normally with a status other than 127 or 255.
 bool run_command(const std::vector<std::string>& args);
 

@@ -1,6 +1,8 @@
 #include "eng/http.h"
 
 #include "eng/log.h"
+#include "eng/files.h"
+#include "eng/platform.h"
 #include "eng/tests/temp_folder.h"
 #include "eng/text.h"
 
@@ -558,6 +560,26 @@ TEST_F(Https, StopDropsQueuedAndUnpolledJobsWithoutTheirCallbacks) {
     pool.poll();
     EXPECT_EQ(delivered, 0);
     EXPECT_EQ(pool.busy_count(), 0u);
+}
+
+// A program started while a request is open must not hold its connection.
+TEST_F(Https, ConnectionIsNotInheritedByAStartedProgram) {
+    HttpPool pool;
+    pool.start(1);
+    bool done = false;
+    pool.submit({"GET", url("/delay/1500"), {}, "", 15.0}, [&](HttpResponse) { done = true; });
+    eng::sleep_for(0.5);  // connected, waiting for the reply
+    auto sockets_in_child = [] {
+        engtest::TempFolder folder{"curlfds"};
+        std::string listing = folder.path + "/fds.txt";
+        eng::run_command({"sh", "-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + listing + "'"});
+        std::string text = eng::fs::read_text(listing).value_or("");
+        return text.find("socket:") != std::string::npos;
+    };
+    bool socket_seen = sockets_in_child();
+    pool.drain(10.0);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(socket_seen);
 }
 
 size_t thread_count() {

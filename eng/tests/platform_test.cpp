@@ -1,10 +1,12 @@
 #include "eng/platform.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -214,8 +216,28 @@ TEST(RunCommand, PassesArgumentsAndEnvironment) {
     unsetenv("TLN_RUN_COMMAND_TEST");
 }
 
+// Whether the descriptor open on a path ending in `name` is close-on-exec,
+// read from /proc; nullopt when none is open.
+std::optional<bool> close_on_exec(const std::string& name) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (ec || !target.ends_with(name)) continue;
+        // /proc files give no size, so they are read as a stream.
+        std::ifstream in("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = info.find("flags:");
+        if (at == std::string::npos) return std::nullopt;
+        unsigned long flags = std::strtoul(info.c_str() + at + 6, nullptr, 8);
+        return (flags & O_CLOEXEC) != 0;
+    }
+    return std::nullopt;
+}
+
 // A child holding the log (or any file of ours) would keep it, and a
-// grandchild would outlive the program with it.
+// grandchild would outlive the program with it. Besides what run_command
+// hands on, the descriptors themselves are close-on-exec, for any other way
+// a program may be started.
 TEST(RunCommand, ChildInheritsNoDescriptorOfTheEngine) {
     engtest::TempFolder folder{"fds"};
     ASSERT_FALSE(folder.path.empty());
@@ -225,6 +247,8 @@ TEST(RunCommand, ChildInheritsNoDescriptorOfTheEngine) {
     eng::set_log_file(log);
     eng::fs::FileHandle handle;
     ASSERT_TRUE(handle.open(data));
+    EXPECT_EQ(close_on_exec("/game.log"), std::optional<bool>(true));
+    EXPECT_EQ(close_on_exec("/data.bin"), std::optional<bool>(true));
     const std::string listing = folder.path + "/fds.txt";
     ASSERT_TRUE(eng::run_command(
         {"sh", "-c", "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + listing + "'"}));
