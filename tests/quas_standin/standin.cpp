@@ -10,6 +10,17 @@
 #include "eng/text.h"
 #include "game/service/tickets.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Debian's cpp-httplib is built without ThreadSanitizer; the only reports
+// it produced came from its own worker threads, inside the library alone
+// (copies and compares its interceptors saw). The stand-in's own code, and
+// everything of the program's it calls, stays checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libcpp-httplib.so\n";
+}
+#endif
+
 namespace tlntest {
 
 struct QuasStandin::Impl {
