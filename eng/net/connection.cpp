@@ -144,16 +144,16 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
     // down, or the peer acknowledges nothing) it goes again only after twice
     // its wait, and its wait doubles each time; past its free resends it
     // doubles with such an ack too.
-    auto due = [&](Piece& piece) {
-        if (piece.acked) return false;
-        if (piece.last_sent < 0) return true;
+    enum Due { kNotDue, kDue, kDueBackingOff };
+    auto due = [&](const Piece& piece) {
+        if (piece.acked) return kNotDue;
+        if (piece.last_sent < 0) return kDue;
         const double waited = now - piece.last_sent;
         const double wait = resend_wait(piece.backoffs);
-        if (waited < wait) return false;
+        if (waited < wait) return kNotDue;
         const bool later_acked = ack_heard && int16_t(newest_ack - piece.seq) > 0;
-        if (!later_acked && waited < 2 * wait) return false;
-        if ((!later_acked || piece.resent >= kFreeResends) && piece.backoffs < 255) ++piece.backoffs;
-        return true;
+        if (!later_acked && waited < 2 * wait) return kNotDue;
+        return !later_acked || piece.resent >= kFreeResends ? kDueBackingOff : kDue;
     };
 
     // One walk of `reliable_out` for the whole flush: a packet goes on from
@@ -184,7 +184,8 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
                 window_ended = true;
                 break;
             }
-            if (!due(piece)) {
+            const Due d = due(piece);
+            if (d == kNotDue) {
                 ++walk;
                 continue;
             }
@@ -200,6 +201,7 @@ void Connection::build_packets(std::vector<Bytes>& out, double now) {
                 ++resends;
                 if (piece.resent < 255) ++piece.resent;
             }
+            if (d == kDueBackingOff && piece.backoffs < 255) ++piece.backoffs;
             if (piece.first_sent < 0) piece.first_sent = now;
             piece.last_sent = now;
             piece.seq = next_seq;

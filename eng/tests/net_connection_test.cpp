@@ -420,6 +420,16 @@ TEST(NetConnection, ResendsBackOffWhileNothingIsAcknowledged) {
         EXPECT_NEAR(sent_at[i] - sent_at[i - 1], want, 0.006) << i;
     }
     EXPECT_LT(sent_at.size(), 10u);
+
+    // A backing-off piece that spills into the flush's next packet backs off once.
+    Connection b(kToken, 0);
+    b.rtt = 0.02f;
+    b.queue(filled(1000), true);
+    b.queue(filled(1000), true);
+    ASSERT_EQ(flush(b, 0).size(), 2u);
+    ASSERT_EQ(all_entries(flush(b, 0.13)).size(), 2u);
+    EXPECT_EQ(b.reliable_out[0].backoffs, 1);
+    EXPECT_EQ(b.reliable_out[1].backoffs, 1);
 }
 
 TEST(NetConnection, RttStartsAtFirstSampleThenSmooths) {
