@@ -85,6 +85,15 @@ std::shared_ptr<Pcm> tone(size_t frames)
     return p;
 }
 
+// Waits, up to two seconds, until the output thread has played `seconds` of
+// the voice; a loaded machine may start the thread late.
+double wait_until_played(Mixer& m, uint32_t id, double seconds)
+{
+    double played = 0.0;
+    for (int i = 0; i < 200 && (played = m.voice_time(id)) < seconds; ++i) eng::sleep_for(0.01);
+    return played;
+}
+
 std::vector<int16_t> read_samples(const std::string& path, size_t skip_bytes)
 {
     std::vector<int16_t> s;
@@ -147,10 +156,10 @@ TEST(AudioOutputThread, TheDeviceGetsWhatTheMixerCaptured)
     {
         Mixer m;
         m.set_capture_path(capture);
-        m.play(tone(48000), {});
+        uint32_t id = m.play(tone(48000), {});
         ASSERT_TRUE(m.start_output());
         EXPECT_TRUE(m.start_output());  // already running: nothing new
-        eng::sleep_for(0.2);
+        EXPECT_GE(wait_until_played(m, id, 0.1), 0.1);
         m.stop_output();
         EXPECT_EQ(m.output, nullptr);
         m.write_capture();
@@ -199,18 +208,23 @@ TEST(AudioOutputThread, PausedOutputHoldsTheVoicesAndWritesNothing)
     Mixer m;
     uint32_t id = m.play(tone(48000 * 10), {});
     ASSERT_TRUE(m.start_output());
-    eng::sleep_for(0.05);
+    ASSERT_GT(wait_until_played(m, id, 0.02), 0.0);
     m.set_paused(true);
-    eng::sleep_for(0.08);  // the block in flight ends
-    double held = m.voice_time(id);
+    // The block in flight ends; then nothing moves.
+    double held = -1.0;
+    for (int i = 0; i < 50; ++i) {
+        eng::sleep_for(0.03);
+        double now_at = m.voice_time(id);
+        if (now_at == held) break;
+        held = now_at;
+    }
     eng::sleep_for(0.1);
     EXPECT_EQ(m.voice_time(id), held);
     // With an output, advance leaves the mixing to the thread.
     m.advance(1.0);
     EXPECT_EQ(m.voice_time(id), held);
     m.set_paused(false);
-    eng::sleep_for(0.1);
-    EXPECT_GT(m.voice_time(id), held);
+    EXPECT_GT(wait_until_played(m, id, held + 0.02), held);
 }
 
 TEST(AudioOutputThread, DestroyingTheMixerStopsTheThreadAndWritesTheCapture)
@@ -219,10 +233,11 @@ TEST(AudioOutputThread, DestroyingTheMixerStopsTheThreadAndWritesTheCapture)
     std::string capture = config.dir.path + "/end.wav";
     {
         Mixer m;
-        m.play(tone(48000), {});
+        uint32_t id = m.play(tone(48000), {});
         ASSERT_TRUE(m.start_output());
         m.set_capture_path(capture);
-        eng::sleep_for(0.05);
+        double from = m.voice_time(id);
+        wait_until_played(m, id, from + 0.03);
     }
     std::vector<int16_t> mixed = read_samples(capture, 44);
     EXPECT_GT(mixed.size(), 0u);
