@@ -20,11 +20,12 @@ std::shared_ptr<Pcm> tone(uint32_t channels, uint32_t rate, float hz)
     auto p = std::make_shared<Pcm>();
     p->channels = channels;
     p->sample_rate = rate;
-    size_t frames = rate;  // one second
+    size_t frames = rate; // one second
     p->samples.resize(frames * channels);
     for (size_t i = 0; i < frames; ++i)
         for (uint32_t c = 0; c < channels; ++c)
-            p->samples[i * channels + c] = int16_t(12000 * std::sin(2 * M_PI * hz * double(i) / rate + c));
+            p->samples[i * channels + c] =
+                int16_t(12000 * std::sin(2 * M_PI * hz * double(i) / rate + c));
     return p;
 }
 
@@ -43,7 +44,8 @@ void fill(Mixer& m, int voices, bool gliding_pan)
     m.fade_bus(3, 0.3f, 5.0f);
     m.set_master_gain(2.0f);
     if (gliding_pan)
-        for (auto& v : m.voices) v.pan = -v.pan_start;
+        for (auto& v : m.voices)
+            v.pan = -v.pan_start;
 }
 
 void BM_MixBlock(benchmark::State& state)
@@ -68,7 +70,8 @@ void BM_MixBlockPanGlide(benchmark::State& state)
     std::vector<float> out(2 * eng::audio::kBlockFrames);
     for (auto _ : state) {
         state.PauseTiming();
-        for (auto& v : m.voices) v.pan = -v.pan_start;
+        for (auto& v : m.voices)
+            v.pan = -v.pan_start;
         state.ResumeTiming();
         m.mix(out.data(), eng::audio::kBlockFrames);
         benchmark::DoNotOptimize(out.data());

@@ -53,7 +53,8 @@ void BM_GuiFrame(benchmark::State& state)
         TlnGui::ShowCommandPalette();
         ImGui::Render();
     };
-    for (int i = 0; i < 10; ++i) frame();  // glyphs baked, window settled
+    for (int i = 0; i < 10; ++i)
+        frame(); // glyphs baked, window settled
     for (auto _ : state) {
         frame();
         benchmark::DoNotOptimize(ImGui::GetDrawData());

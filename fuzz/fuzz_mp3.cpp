@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (error.empty()) abort();
         return 0;
     }
-    if (pcm.samples.empty() || pcm.channels < 1 || pcm.channels > 2 || pcm.sample_rate == 0) abort();
+    if (pcm.samples.empty() || pcm.channels < 1 || pcm.channels > 2 || pcm.sample_rate == 0)
+        abort();
     if (size >= 4) eng::audio::mpeg_frame_length(data);
     return 0;
 }

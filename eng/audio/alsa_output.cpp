@@ -35,7 +35,7 @@ struct AlsaApi {
     decltype(&snd_pcm_writei) pcm_writei = nullptr;
     decltype(&snd_pcm_recover) pcm_recover = nullptr;
     decltype(&snd_pcm_close) pcm_close = nullptr;
-    decltype(&snd_strerror) strerror_fn = nullptr;  // optional
+    decltype(&snd_strerror) strerror_fn = nullptr; // optional
 };
 
 std::string& library_name()
@@ -89,7 +89,10 @@ void* thread_main(void* arg)
 
 } // namespace
 
-void set_alsa_library_name(const std::string& name) { library_name() = name; }
+void set_alsa_library_name(const std::string& name)
+{
+    library_name() = name;
+}
 
 // [SECTION] Start and stop
 
@@ -124,7 +127,7 @@ bool Mixer::start_output()
     if (code < 0) {
         log_message(2, "Audio: the sound device took no 16-bit stereo (%s); the game runs silent",
                     error_text(code));
-        return false;  // the object's destructor closes the device
+        return false; // the object's destructor closes the device
     }
     output = std::move(made);
     if (pthread_create(&output->thread, nullptr, thread_main, output.get()) != 0) {
@@ -133,11 +136,15 @@ bool Mixer::start_output()
         return false;
     }
     output->thread_started = true;
-    log_message(1, "Audio: ALSA output, %d Hz stereo, %zu-frame blocks", int(kOutputRate), kBlockFrames);
+    log_message(1, "Audio: ALSA output, %d Hz stereo, %zu-frame blocks", int(kOutputRate),
+                kBlockFrames);
     return true;
 }
 
-void Mixer::stop_output() { output.reset(); }
+void Mixer::stop_output()
+{
+    output.reset();
+}
 
 void Mixer::set_paused(bool paused)
 {

@@ -28,10 +28,10 @@ class AlsaOutput {
 public:
     _snd_pcm* pcm = nullptr;
     Mixer* mixer = nullptr;
-    pthread_t thread {};
+    pthread_t thread{};
     bool thread_started = false;
-    std::atomic<uint8_t> running {0};
-    std::atomic<uint8_t> paused {0};
+    std::atomic<uint8_t> running{0};
+    std::atomic<uint8_t> paused{0};
     std::vector<float> block;
     std::vector<int16_t> out;
 

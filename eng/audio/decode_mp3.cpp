@@ -34,7 +34,7 @@ bool fail(std::string* error, const char* text)
 
 struct Decoder {
     mpg123_handle* handle = nullptr;
-    long rate = 0;  // of the frames being decoded
+    long rate = 0; // of the frames being decoded
     int channels = 0;
 
     explicit Decoder(bool whole_frames_fed)
@@ -124,7 +124,7 @@ size_t mpeg_frame_length(const uint8_t* p)
     int sample_index = (p[2] >> 2) & 3;
     if (version == 1 || layer_bits == 0 || rate_index == 0 || rate_index == 15 || sample_index == 3)
         return 0;
-    int layer = 4 - layer_bits;  // 1, 2 or 3
+    int layer = 4 - layer_bits; // 1, 2 or 3
     bool mpeg1 = version == 3;
     size_t bit_rate = kBitRates[mpeg1 ? 0 : 1][layer - 1][rate_index];
     static const size_t kSampleRates[3] = {44100, 48000, 32000};

@@ -23,8 +23,14 @@ namespace eng::audio {
 
 namespace {
 
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p) { return uint32_t(u16(p)) | (uint32_t(u16(p + 2)) << 16); }
+uint16_t u16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t u32(const uint8_t* p)
+{
+    return uint32_t(u16(p)) | (uint32_t(u16(p + 2)) << 16);
+}
 
 bool fail(std::string* error, const char* text)
 {
@@ -33,12 +39,12 @@ bool fail(std::string* error, const char* text)
 }
 
 constexpr int16_t kStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 constexpr int8_t kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
@@ -150,21 +156,26 @@ bool decode_wav(const uint8_t* bytes, size_t size, Pcm& out, std::string* error)
         switch (bits) {
         case 8:
             s.resize(data_length);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t((int(data[i]) - 128) * 256);
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] = int16_t((int(data[i]) - 128) * 256);
             break;
         case 16:
             s.resize(data_length / 2);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(u16(data + 2 * i));
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] = int16_t(u16(data + 2 * i));
             break;
         case 24:
             s.resize(data_length / 3);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(u16(data + 3 * i + 1));
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] = int16_t(u16(data + 3 * i + 1));
             break;
         case 32:
             s.resize(data_length / 4);
-            for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(u16(data + 4 * i + 2));
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] = int16_t(u16(data + 4 * i + 2));
             break;
-        default: return fail(error, "unsupported PCM sample width");
+        default:
+            return fail(error, "unsupported PCM sample width");
         }
     } else if (tag == 3 && bits == 32) {
         s.resize(data_length / 4);
@@ -192,7 +203,8 @@ bool decode_wav(const uint8_t* bytes, size_t size, Pcm& out, std::string* error)
 
 bool decode(const uint8_t* bytes, size_t size, Pcm& out, std::string* error)
 {
-    if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0) return decode_wav(bytes, size, out, error);
+    if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0)
+        return decode_wav(bytes, size, out, error);
     return decode_mp3(bytes, size, out, error);
 }
 

@@ -22,7 +22,10 @@ namespace {
 constexpr float kRate = float(kOutputRate);
 
 // Written so that NaN takes the floor too.
-float at_least(float value, float floor) { return value > floor ? value : floor; }
+float at_least(float value, float floor)
+{
+    return value > floor ? value : floor;
+}
 
 float clamp_pan(float pan)
 {
@@ -70,7 +73,8 @@ void stop_voice(Voice& v, float seconds)
 
 const char* bus_name(uint8_t bus)
 {
-    static const char* const names[kBusCount] = {"sfx", "car", "dialogue", "music", "ambience", "ui", "movie"};
+    static const char* const names[kBusCount] = {"sfx",      "car", "dialogue", "music",
+                                                 "ambience", "ui",  "movie"};
     return bus < kBusCount ? names[bus] : "?";
 }
 
@@ -230,7 +234,8 @@ void Mixer::take_levels(float* peak_out, float* rms_out)
     std::lock_guard<std::mutex> lock(mutex);
     if (peak_out) *peak_out = peak;
     if (rms_out)
-        *rms_out = frames_measured ? float(std::sqrt(sum_squares / (2.0 * double(frames_measured)))) : 0.0f;
+        *rms_out = frames_measured ? float(std::sqrt(sum_squares / (2.0 * double(frames_measured))))
+                                   : 0.0f;
     peak = 0.0f;
     sum_squares = 0.0;
     frames_measured = 0;
@@ -305,7 +310,8 @@ void Mixer::mix_sound(Voice& v, float* out, size_t frames, float bus_start, floa
         float f = float(v.position - double(k));
         size_t next = k + 1 < n ? k + 1 : (v.loop ? 0 : n - 1);
 
-        float p = gliding ? clamp_pan(v.pan_start + (float(i) / count) * (v.pan - v.pan_start)) : v.pan;
+        float p =
+            gliding ? clamp_pan(v.pan_start + (float(i) / count) * (v.pan - v.pan_start)) : v.pan;
         float left, right;
         if (mono) {
             float a = x[k], b = x[next];
@@ -420,7 +426,8 @@ void Mixer::write_capture()
         path.swap(capture_path);
     }
     if (write_wav(path, samples, kOutputRate))
-        log_message(1, "Audio: wrote %s (%.1f s)", path.c_str(), double(samples.size()) / 2.0 / double(kOutputRate));
+        log_message(1, "Audio: wrote %s (%.1f s)", path.c_str(),
+                    double(samples.size()) / 2.0 / double(kOutputRate));
     else
         log_message(2, "Audio: could not write %s", path.c_str());
 }
@@ -460,7 +467,8 @@ bool write_wav(const std::string& path, const std::vector<int16_t>& samples, uin
     put_u16(p + 34, 16);
     std::memcpy(p + 36, "data", 4);
     put_u32(p + 40, uint32_t(data_bytes));
-    for (size_t i = 0; i < samples.size(); ++i) put_u16(p + 44 + 2 * i, uint16_t(samples[i]));
+    for (size_t i = 0; i < samples.size(); ++i)
+        put_u16(p + 44 + 2 * i, uint16_t(samples[i]));
     return fs::write_file_atomic(path, file.data(), file.size());
 }
 

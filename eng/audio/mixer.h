@@ -29,7 +29,7 @@ constexpr uint8_t kBusCount = 7;
 struct Pcm {
     uint32_t channels = 1;
     uint32_t sample_rate = 22050;
-    std::vector<int16_t> samples;  // interleaved; frames = samples / channels
+    std::vector<int16_t> samples; // interleaved; frames = samples / channels
 };
 
 // Buses by index: 0 "sfx", 1 "car", 2 "dialogue", 3 "music", 4 "ambience",
@@ -39,7 +39,7 @@ const char* bus_name(uint8_t bus);
 struct Bus {
     float gain = 1.0f;
     float target = 1.0f;
-    float step = 0.0f;  // gain change per output frame
+    float step = 0.0f; // gain change per output frame
     uint8_t paused = 0;
 };
 
@@ -47,10 +47,10 @@ struct PlayParams {
     uint8_t bus = 0;
     float gain = 1.0f;
     float pitch = 1.0f;
-    float pan = 0.0f;  // -1 left .. 1 right
+    float pan = 0.0f; // -1 left .. 1 right
     uint8_t loop = 0;
-    float fade_in = 0.0f;  // seconds
-    double start = 0.0;    // seconds into the sound
+    float fade_in = 0.0f; // seconds
+    double start = 0.0;   // seconds into the sound
 };
 
 // What a stream voice pulls from: stereo float frames at 48000 a second.
@@ -65,12 +65,12 @@ public:
 struct Voice {
     uint32_t id = 0;
     std::shared_ptr<Pcm> sound;
-    std::shared_ptr<StreamSource> stream;  // empty for sound voices
-    double position = 0.0;                 // in source frames
+    std::shared_ptr<StreamSource> stream; // empty for sound voices
+    double position = 0.0;                // in source frames
     float pitch = 1.0f;
     float gain = 0.0f;
     float target = 0.0f;
-    float step = 0.0f;  // per output frame, never negative
+    float step = 0.0f; // per output frame, never negative
     float pan_start = 0.0f;
     float pan = 0.0f;
     uint8_t bus = 0;
@@ -82,13 +82,13 @@ class AlsaOutput;
 
 struct Mixer {
     std::mutex mutex;
-    std::vector<Voice> voices;  // in order of starting
+    std::vector<Voice> voices; // in order of starting
     Bus buses[kBusCount];
     float master_gain = 1.0f;
     uint32_t next_id = 1;
-    std::vector<float> block;    // advance's block, 2 x kBlockFrames
-    std::vector<float> scratch;  // stream voices' frames
-    double accumulator = 0.0;    // advance's frames not yet mixed
+    std::vector<float> block;   // advance's block, 2 x kBlockFrames
+    std::vector<float> scratch; // stream voices' frames
+    double accumulator = 0.0;   // advance's frames not yet mixed
     std::vector<int16_t> capture_samples;
     std::string capture_path;
     uint8_t capturing = 0;

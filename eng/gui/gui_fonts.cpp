@@ -37,7 +37,8 @@ void index_folder(const stdfs::path& folder, int depth, FontIndex& index)
             if (depth + 1 <= 4) index_folder(entry.path(), depth + 1, index);
             continue;
         }
-        if (is_font_file(entry.path())) index.emplace(entry.path().filename().string(), entry.path().string());
+        if (is_font_file(entry.path()))
+            index.emplace(entry.path().filename().string(), entry.path().string());
     }
 }
 
@@ -48,15 +49,22 @@ struct FontList {
 
 // In the order the fonts are loaded; the slot order of GuiHost.
 const FontList kFontLists[7] = {
-    {16, {"DejaVuSans.ttf", "NotoSans-Regular.ttf", "LiberationSans-Regular.ttf", "Helvetica.ttc", "Arial.ttf"}},
-    {16, {"DejaVuSans-Bold.ttf", "NotoSans-Bold.ttf", "LiberationSans-Bold.ttf", "HelveticaNeue.ttc", "Arial Bold.ttf"}},
+    {16,
+     {"DejaVuSans.ttf", "NotoSans-Regular.ttf", "LiberationSans-Regular.ttf", "Helvetica.ttc",
+      "Arial.ttf"}},
+    {16,
+     {"DejaVuSans-Bold.ttf", "NotoSans-Bold.ttf", "LiberationSans-Bold.ttf", "HelveticaNeue.ttc",
+      "Arial Bold.ttf"}},
     {16,
      {"DejaVuSansCondensed-Bold.ttf", "NotoSans-CondensedBold.ttf", "LiberationSansNarrow-Bold.ttf",
       "Avenir Next Condensed.ttc", "Arial Narrow Bold.ttf"}},
-    {14, {"DejaVuSansMono.ttf", "NotoSansMono-Regular.ttf", "LiberationMono-Regular.ttf", "Menlo.ttc"}},
+    {14,
+     {"DejaVuSansMono.ttf", "NotoSansMono-Regular.ttf", "LiberationMono-Regular.ttf", "Menlo.ttc"}},
     {16, {"DejaVuSans-Bold.ttf", "NotoSans-Black.ttf", "Arial Black.ttf"}},
     {16, {"Tahoma.ttf", "tahoma.ttf", "DejaVuSans.ttf", "NotoSans-Regular.ttf", "Verdana.ttf"}},
-    {16, {"Tahoma Bold.ttf", "tahomabd.ttf", "DejaVuSans-Bold.ttf", "NotoSans-Bold.ttf", "Verdana Bold.ttf"}},
+    {16,
+     {"Tahoma Bold.ttf", "tahomabd.ttf", "DejaVuSans-Bold.ttf", "NotoSans-Bold.ttf",
+      "Verdana Bold.ttf"}},
 };
 
 } // namespace
@@ -64,7 +72,8 @@ const FontList kFontLists[7] = {
 FontIndex build_font_index(const std::vector<std::string>& folders)
 {
     FontIndex index;
-    for (const std::string& folder : folders) index_folder(folder, -1, index);
+    for (const std::string& folder : folders)
+        index_folder(folder, -1, index);
     return index;
 }
 
@@ -86,13 +95,15 @@ ImFont* GuiHost::load_font(const char* const* names, size_t count, float size)
     return load_font_from(system_font_index(), names, count, size);
 }
 
-ImFont* GuiHost::load_font_from(const FontIndex& index, const char* const* names, size_t count, float size)
+ImFont* GuiHost::load_font_from(const FontIndex& index, const char* const* names, size_t count,
+                                float size)
 {
     ImGuiIO& io = ImGui::GetIO();
     // A file the index names may still be unreadable or no font at all:
     // the GUI library then reports an error instead of asserting, and the
     // next name is tried.
-    bool asserts = io.ConfigErrorRecoveryEnableAssert, tooltips = io.ConfigErrorRecoveryEnableTooltip;
+    bool asserts = io.ConfigErrorRecoveryEnableAssert,
+         tooltips = io.ConfigErrorRecoveryEnableTooltip;
     io.ConfigErrorRecoveryEnableAssert = false;
     io.ConfigErrorRecoveryEnableTooltip = false;
     ImFontConfig config;
@@ -113,7 +124,8 @@ void GuiHost::load_fonts(const FontIndex& index)
     ImFont** slots[7] = {&font_regular, &font_bold, &font_condensed, &font_mono,
                          &font_black,   &font_ui,   &font_ui_bold};
     for (int i = 0; i < 7; ++i)
-        *slots[i] = load_font_from(index, kFontLists[i].names.data(), kFontLists[i].names.size(), kFontLists[i].size);
+        *slots[i] = load_font_from(index, kFontLists[i].names.data(), kFontLists[i].names.size(),
+                                   kFontLists[i].size);
     // After every list was tried, so that each fallback names a font that
     // exists.
     if (!font_regular) font_regular = ImGui::GetIO().Fonts->AddFontDefault();
@@ -129,7 +141,7 @@ void GuiHost::load_fonts(const FontIndex& index)
 
 float gui_scale_step(float requested)
 {
-    if (!(requested >= 0.5f)) return 0.5f;  // NaN too
+    if (!(requested >= 0.5f)) return 0.5f; // NaN too
     return std::round(std::min(requested, 4.0f) * 40.0f) / 40.0f;
 }
 

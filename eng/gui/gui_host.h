@@ -35,14 +35,14 @@ struct GuiHost {
     GuiStyleFn style_fn = nullptr;
     ImFont* font_regular = nullptr;
     ImFont* font_bold = nullptr;
-    ImFont* font_condensed = nullptr;  // bold condensed
+    ImFont* font_condensed = nullptr; // bold condensed
     ImFont* font_mono = nullptr;
     ImFont* font_black = nullptr;
     ImFont* font_ui = nullptr;
     ImFont* font_ui_bold = nullptr;
-    ImFont* font_ui_bold_alt = nullptr;  // always font_ui_bold
-    float ui_scale = 0.0f;   // what the style was last built for
-    float top_inset = 0.0f;  // pixels the application's bar takes; set every frame
+    ImFont* font_ui_bold_alt = nullptr; // always font_ui_bold
+    float ui_scale = 0.0f;              // what the style was last built for
+    float top_inset = 0.0f;             // pixels the application's bar takes; set every frame
     bool installed = false;
 
     GuiHost() = default;
@@ -64,7 +64,8 @@ struct GuiHost {
     // Loads the seven preference lists from `index` and applies the
     // fallbacks; the context must exist.
     void load_fonts(const FontIndex& index);
-    ImFont* load_font_from(const FontIndex& index, const char* const* names, size_t count, float size);
+    ImFont* load_font_from(const FontIndex& index, const char* const* names, size_t count,
+                           float size);
     // Rebuilds the style when the scale step changed; true when it did.
     bool apply_scale(float requested_scale);
     // Moves the main viewport's work area below the application's bar.

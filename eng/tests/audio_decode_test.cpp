@@ -40,7 +40,7 @@ struct Format {
     uint32_t rate = 22050;
     uint16_t block_align = 2;
     uint16_t bits = 16;
-    int extensible_tag = -1;  // sub-format of a 0xFFFE format
+    int extensible_tag = -1; // sub-format of a 0xFFFE format
 
     Bytes body() const
     {
@@ -56,7 +56,8 @@ struct Format {
             put16(b, bits);
             put32(b, 0);
             put16(b, uint16_t(extensible_tag));
-            for (int i = 0; i < 14; ++i) b.push_back(0);
+            for (int i = 0; i < 14; ++i)
+                b.push_back(0);
         }
         return b;
     }
@@ -121,7 +122,10 @@ TEST(DecodeWav, PcmWidthsKeepTheUpperSixteenBits)
         {"8-bit is offset by 128", 8, {128, 0, 255, 129}, {0, -32768, 32512, 256}},
         {"16-bit is copied", 16, {0x34, 0x12, 0xFF, 0xFF, 0x00, 0x80}, {0x1234, -1, -32768}},
         {"24-bit drops the low byte", 24, {0xAA, 0x34, 0x12, 0x01, 0x00, 0x80}, {0x1234, -32768}},
-        {"32-bit drops the low two bytes", 32, {0xAA, 0xBB, 0x34, 0x12, 1, 2, 0xFF, 0x7F}, {0x1234, 0x7FFF}},
+        {"32-bit drops the low two bytes",
+         32,
+         {0xAA, 0xBB, 0x34, 0x12, 1, 2, 0xFF, 0x7F},
+         {0x1234, 0x7FFF}},
         {"a trailing part sample is ignored", 16, {1, 0, 2, 0, 3}, {1, 2}},
     };
     for (const Case& c : cases) {
@@ -143,8 +147,10 @@ TEST(DecodeWav, FloatSamplesAreClampedAndTruncated)
     f.bits = 32;
     f.block_align = 4;
     Pcm out;
-    ASSERT_TRUE(decode(wav(f, floats({1.5f, -2.0f, 0.5f, -0.5f, 1.0f, -1.0f, NAN, -INFINITY})), out));
-    EXPECT_EQ(out.samples, (std::vector<int16_t> {32767, -32767, 16383, -16383, 32767, -32767, 0, -32767}));
+    ASSERT_TRUE(
+        decode(wav(f, floats({1.5f, -2.0f, 0.5f, -0.5f, 1.0f, -1.0f, NAN, -INFINITY})), out));
+    EXPECT_EQ(out.samples,
+              (std::vector<int16_t>{32767, -32767, 16383, -16383, 32767, -32767, 0, -32767}));
 }
 
 TEST(DecodeWav, ExtensibleFormatUsesItsSubFormat)
@@ -156,12 +162,12 @@ TEST(DecodeWav, ExtensibleFormatUsesItsSubFormat)
     ASSERT_TRUE(decode(wav(f, {1, 0, 2, 0, 3, 0}), out));
     EXPECT_EQ(out.channels, 2u);
     // The sample count need not be a multiple of the channels.
-    EXPECT_EQ(out.samples, (std::vector<int16_t> {1, 2, 3}));
+    EXPECT_EQ(out.samples, (std::vector<int16_t>{1, 2, 3}));
 
     f.extensible_tag = 3;
     f.bits = 32;
     ASSERT_TRUE(decode(wav(f, floats({0.5f})), out));
-    EXPECT_EQ(out.samples, (std::vector<int16_t> {16383}));
+    EXPECT_EQ(out.samples, (std::vector<int16_t>{16383}));
 }
 
 TEST(DecodeWav, UnsupportedFormatsAreNamed)
@@ -178,7 +184,7 @@ TEST(DecodeWav, UnsupportedFormatsAreNamed)
     double_float.bits = 64;
     Format mp3_in_wave;
     mp3_in_wave.tag = 0x55;
-    Format short_extensible;  // too short to hold a sub-format
+    Format short_extensible; // too short to hold a sub-format
     short_extensible.tag = 0xFFFE;
     const Case cases[] = {
         {"12-bit PCM", twelve_bit, "unsupported PCM sample width"},
@@ -205,7 +211,7 @@ TEST(DecodeWav, ChunksAreFoundInAnyOrderWithPadBytes)
 
     Bytes odd = riff_head();
     chunk(odd, "LIST", {1, 2, 3});
-    odd.push_back(0);  // the pad byte of an odd-sized chunk
+    odd.push_back(0); // the pad byte of an odd-sized chunk
     chunk(odd, "fmt ", f.body());
     chunk(odd, "data", data);
 
@@ -222,7 +228,7 @@ TEST(DecodeWav, ChunksAreFoundInAnyOrderWithPadBytes)
     for (const Bytes* b : {&data_first, &odd, &replaced, &short_format_skipped}) {
         Pcm out;
         ASSERT_TRUE(decode(*b, out));
-        EXPECT_EQ(out.samples, (std::vector<int16_t> {5, 6}));
+        EXPECT_EQ(out.samples, (std::vector<int16_t>{5, 6}));
     }
 }
 
@@ -235,8 +241,8 @@ TEST(DecodeWav, StatedSizesBeyondTheFileAreCutToIt)
     chunk(forged, "data", {1, 0, 2, 0, 3, 0}, 0xFFFFFFF0);
     Pcm out;
     ASSERT_TRUE(decode(forged, out));
-    EXPECT_EQ(out.samples, (std::vector<int16_t> {1, 2, 3}));
-    EXPECT_LT(out.samples.capacity(), 1024u);  // nothing sized from the claim
+    EXPECT_EQ(out.samples, (std::vector<int16_t>{1, 2, 3}));
+    EXPECT_LT(out.samples.capacity(), 1024u); // nothing sized from the claim
 
     // A chunk before the format that claims more than the file ends the walk.
     Bytes lost = riff_head();
@@ -331,7 +337,8 @@ TEST(DecodeImaAdpcm, MatchesSoxOnMonoAndStereoFiles)
         const char* raw;
         uint32_t channels, rate;
     };
-    const Case cases[] = {{"ima_mono.wav", "ima_mono.raw", 1, 11025}, {"ima_stereo.wav", "ima_stereo.raw", 2, 22050}};
+    const Case cases[] = {{"ima_mono.wav", "ima_mono.raw", 1, 11025},
+                          {"ima_stereo.wav", "ima_stereo.raw", 2, 22050}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wav);
         Pcm out;
@@ -352,7 +359,7 @@ TEST(DecodeImaAdpcm, CodesFollowTheStepAndIndexTables)
     const uint8_t mono[] = {0, 0, 0, 0, 0x07, 100, 0, 88, 0, 0x0F};
     Pcm out;
     ASSERT_TRUE(eng::audio::decode_ima_adpcm(mono, sizeof mono, 1, 5, out));
-    EXPECT_EQ(out.samples, (std::vector<int16_t> {0, 11, 13, 100, -32768, -32768 + 4095}));
+    EXPECT_EQ(out.samples, (std::vector<int16_t>{0, 11, 13, 100, -32768, -32768 + 4095}));
 
     // A step index above 88 counts as 88.
     const uint8_t high_index[] = {0, 0, 200, 0, 0x01};
@@ -395,7 +402,8 @@ TEST(DecodeImaAdpcm, BlockLayoutAndItsLimits)
         SCOPED_TRACE(c.what);
         Pcm p;
         p.samples.clear();
-        EXPECT_EQ(eng::audio::decode_ima_adpcm(zeros.data(), c.size, c.channels, c.block_align, p), c.ok);
+        EXPECT_EQ(eng::audio::decode_ima_adpcm(zeros.data(), c.size, c.channels, c.block_align, p),
+                  c.ok);
         EXPECT_EQ(p.samples.size(), c.samples);
     }
 
@@ -414,9 +422,10 @@ TEST(DecodeMp3, DecodesMonoAndStereoFrames)
     struct Case {
         const char* file;
         uint32_t channels, rate;
-        size_t samples;  // frames x samples a frame x channels
+        size_t samples; // frames x samples a frame x channels
     };
-    const Case cases[] = {{"tone_mono.mp3", 1, 22050, 6 * 576}, {"tone_stereo.mp3", 2, 44100, 5 * 1152 * 2}};
+    const Case cases[] = {{"tone_mono.mp3", 1, 22050, 6 * 576},
+                          {"tone_stereo.mp3", 2, 44100, 5 * 1152 * 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         Pcm out;
@@ -427,7 +436,8 @@ TEST(DecodeMp3, DecodesMonoAndStereoFrames)
         EXPECT_EQ(out.samples.size(), c.samples);
         // A tone at -6 dB: its peak lies near half of full scale.
         int peak = 0;
-        for (int16_t s : out.samples) peak = std::max(peak, std::abs(int(s)));
+        for (int16_t s : out.samples)
+            peak = std::max(peak, std::abs(int(s)));
         EXPECT_GT(peak, 12000);
         EXPECT_LT(peak, 21000);
     }
@@ -448,7 +458,8 @@ TEST(DecodeMp3, GarbageTheDecoderGivesUpOnIsRescanned)
     ASSERT_TRUE(decode(mp3, plain));
     // The decoder's own search ends well before 70000 bytes of junk.
     Bytes junk(70000, 0);
-    for (size_t i = 0; i < junk.size(); i += 7) junk[i] = 0xFF;
+    for (size_t i = 0; i < junk.size(); i += 7)
+        junk[i] = 0xFF;
     junk.insert(junk.end(), mp3.begin(), mp3.end());
     Pcm rescued;
     std::string error;
@@ -476,7 +487,7 @@ TEST(DecodeMp3, BadFilesGiveTheirTexts)
     Bytes id3_only = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
     id3_only.resize(30, 0);
     Bytes id3_beyond = id3_only;
-    id3_beyond[6] = 0x7F;  // 256 MiB of tag in 30 bytes
+    id3_beyond[6] = 0x7F; // 256 MiB of tag in 30 bytes
     Bytes text(300, 'a');
     Bytes first_frame_cut(mp3.begin(), mp3.begin() + 60);
     struct Case {

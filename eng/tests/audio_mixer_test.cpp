@@ -51,15 +51,18 @@ struct LogLines {
     std::vector<std::pair<int, std::string>> lines;
     LogLines()
     {
-        eng::set_log_sink([this](int level, const std::string& text) { lines.emplace_back(level, text); });
+        eng::set_log_sink(
+            [this](int level, const std::string& text) { lines.emplace_back(level, text); });
     }
     ~LogLines() { eng::set_log_sink(nullptr); }
 };
 
 TEST(AudioMixer, BusNames)
 {
-    const char* expected[] = {"sfx", "car", "dialogue", "music", "ambience", "ui", "movie", "?", "?"};
-    for (uint8_t i = 0; i < 9; ++i) EXPECT_STREQ(eng::audio::bus_name(i == 8 ? 255 : i), expected[i]);
+    const char* expected[] = {"sfx", "car",   "dialogue", "music", "ambience",
+                              "ui",  "movie", "?",        "?"};
+    for (uint8_t i = 0; i < 9; ++i)
+        EXPECT_STREQ(eng::audio::bus_name(i == 8 ? 255 : i), expected[i]);
 }
 
 TEST(AudioMixer, IdsStartAtOneSkipZeroAndRefusedSoundsGetNone)
@@ -128,7 +131,8 @@ TEST(AudioMixer, OneFrameSoundIsSilentAndGoneAfterOneBlock)
     Mixer m;
     m.play(steady(20000, 1), {});
     std::vector<float> out = mix(m);
-    for (float s : out) ASSERT_EQ(s, 0.0f);
+    for (float s : out)
+        ASSERT_EQ(s, 0.0f);
     EXPECT_EQ(m.voice_count(), 0u);
 }
 
@@ -140,7 +144,8 @@ TEST(AudioMixer, LoopOfNFramesRepeatsEveryNMinusOneFrames)
     m.play(sound(1, 48000, {3277, 6554, 9830, 13107}), on_bus(0, true));
     std::vector<float> out = mix(m, 12);
     const float expected[] = {3277, 6554, 9830};
-    for (size_t i = 0; i < 12; ++i) EXPECT_NEAR(out[2 * i], expected[i % 3] / 32768.0f, 1e-6) << i;
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_NEAR(out[2 * i], expected[i % 3] / 32768.0f, 1e-6) << i;
     EXPECT_EQ(m.voice_count(), 1u);
 }
 
@@ -149,7 +154,8 @@ TEST(AudioMixer, LoopOfOneFrameHoldsItsFrame)
     Mixer m;
     m.play(steady(16384, 1), on_bus(0, true));
     std::vector<float> out = mix(m, 8);
-    for (float s : out) EXPECT_NEAR(s, 0.5f, 1e-6);
+    for (float s : out)
+        EXPECT_NEAR(s, 0.5f, 1e-6);
     EXPECT_EQ(m.voice_count(), 1u);
 }
 
@@ -189,13 +195,13 @@ TEST(AudioMixer, SetVoiceGlidesThePanOverTheNextBlock)
 {
     Mixer m;
     uint32_t id = m.play(steady(16384, 10000), {});
-    m.set_voice(id, 1.0f, 1.0f, -3.0f);  // held to -1
+    m.set_voice(id, 1.0f, 1.0f, -3.0f); // held to -1
     std::vector<float> out = mix(m, 100);
-    EXPECT_NEAR(out[1], 0.5f, 1e-5);  // starts at the centre
+    EXPECT_NEAR(out[1], 0.5f, 1e-5); // starts at the centre
     EXPECT_GT(out[2 * 50 + 1], 0.0f);
     EXPECT_LT(out[2 * 50 + 1], 0.5f);
     out = mix(m, 100);
-    EXPECT_NEAR(out[0], 0.5f, 1e-5);  // full left from then on
+    EXPECT_NEAR(out[0], 0.5f, 1e-5); // full left from then on
     EXPECT_NEAR(out[1], 0.0f, 1e-5);
 }
 
@@ -203,10 +209,12 @@ TEST(AudioMixer, PitchAndRateSetTheSourceStep)
 {
     struct Case {
         float pitch;
-        double expected_frames;  // source frames after one 480-frame block
+        double expected_frames; // source frames after one 480-frame block
     };
-    const Case cases[] = {{1.0f, 480 * 22050 / 48000.0}, {2.0f, 2 * 480 * 22050 / 48000.0},
-                          {0.0f, 0.01 * 480 * 22050 / 48000.0}, {-5.0f, 0.01 * 480 * 22050 / 48000.0}};
+    const Case cases[] = {{1.0f, 480 * 22050 / 48000.0},
+                          {2.0f, 2 * 480 * 22050 / 48000.0},
+                          {0.0f, 0.01 * 480 * 22050 / 48000.0},
+                          {-5.0f, 0.01 * 480 * 22050 / 48000.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pitch);
         Mixer m;
@@ -227,8 +235,10 @@ TEST(AudioMixer, StopFadesOverAtLeast48FramesThenTheVoiceGoes)
     EXPECT_EQ(m.voice_count(), 1u);
     std::vector<float> out = mix(m);
     // Gain 1 falls by 1/48 a frame: frame i plays at 1 - (i + 1) / 48.
-    for (size_t i = 0; i < 48; ++i) EXPECT_NEAR(out[2 * i], 0.5f * (1.0f - float(i + 1) / 48.0f), 1e-4) << i;
-    for (size_t i = 48; i < 480; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
+    for (size_t i = 0; i < 48; ++i)
+        EXPECT_NEAR(out[2 * i], 0.5f * (1.0f - float(i + 1) / 48.0f), 1e-4) << i;
+    for (size_t i = 48; i < 480; ++i)
+        ASSERT_EQ(out[2 * i], 0.0f) << i;
     EXPECT_EQ(m.voice_count(), 0u);
 }
 
@@ -240,8 +250,8 @@ TEST(AudioMixer, StoppingVoicesIgnoreFadesAndCanBeStoppedAgain)
     m.fade(id, 1.0f, 0.0f);
     m.set_voice(id, 1.0f, 2.0f, 0.0f);
     mix(m, 10);
-    EXPECT_NEAR(m.voice_time(id), 10.0 / 48000, 1e-9);  // pitch unchanged
-    m.stop(id, 0.0f);                                     // a shorter fade
+    EXPECT_NEAR(m.voice_time(id), 10.0 / 48000, 1e-9); // pitch unchanged
+    m.stop(id, 0.0f);                                  // a shorter fade
     mix(m, 480);
     EXPECT_EQ(m.voice_count(), 0u);
 }
@@ -266,7 +276,7 @@ TEST(AudioMixer, FadeInStartsSilentAndRisesToTheGain)
     Mixer m;
     PlayParams p;
     p.gain = 0.5f;
-    p.fade_in = 0.005f;  // 240 frames
+    p.fade_in = 0.005f; // 240 frames
     m.play(steady(32000, 48000), p);
     std::vector<float> out = mix(m);
     float full = 0.5f * 32000 / 32768.0f;
@@ -281,14 +291,15 @@ TEST(AudioMixer, BusFadeSilencesWithoutStopping)
     uint32_t music = m.play(steady(16384, 96000), on_bus(3));
     uint32_t sfx = m.play(steady(8192, 96000), on_bus(0));
     m.fade_bus(3, 0.0f, 0.0f);
-    mix(m);  // the 48-frame fade
+    mix(m); // the 48-frame fade
     std::vector<float> out = mix(m);
-    for (size_t i = 0; i < 480; ++i) ASSERT_NEAR(out[2 * i], 0.25f, 1e-6);
+    for (size_t i = 0; i < 480; ++i)
+        ASSERT_NEAR(out[2 * i], 0.25f, 1e-6);
     EXPECT_TRUE(m.is_playing(music));
     EXPECT_EQ(m.bus_voice_count(3), 1u);
-    EXPECT_NEAR(m.voice_time(music), m.voice_time(sfx), 1e-9);  // it went on all the same
+    EXPECT_NEAR(m.voice_time(music), m.voice_time(sfx), 1e-9); // it went on all the same
 
-    m.fade_bus(3, 1.0f, 0.01f);  // one block
+    m.fade_bus(3, 1.0f, 0.01f); // one block
     out = mix(m);
     EXPECT_NEAR(out[0], 0.25f, 1e-4);
     EXPECT_NEAR(out[2 * 479], 0.25f + 0.5f * 479 / 480, 1e-5);
@@ -301,13 +312,14 @@ TEST(AudioMixer, PausedBusHoldsItsVoicesUntilTheyAreStopped)
     mix(m, 100);
     m.pause_bus(5, 1);
     std::vector<float> out = mix(m);
-    for (float s : out) ASSERT_EQ(s, 0.0f);
+    for (float s : out)
+        ASSERT_EQ(s, 0.0f);
     EXPECT_NEAR(m.voice_time(id), 100.0 / 48000, 1e-9);
     EXPECT_TRUE(m.is_playing(id));
 
     m.stop(id, 0.0f);
     out = mix(m);
-    EXPECT_GT(out[0], 0.0f);  // a stopping voice is mixed to fade out
+    EXPECT_GT(out[0], 0.0f); // a stopping voice is mixed to fade out
     EXPECT_EQ(m.voice_count(), 0u);
 }
 
@@ -347,7 +359,8 @@ struct FixedStream : eng::audio::StreamSource {
     size_t read(float* stereo, size_t frames) override
     {
         size_t n = std::min(frames, left);
-        for (size_t i = 0; i < 2 * n; ++i) stereo[i] = value;
+        for (size_t i = 0; i < 2 * n; ++i)
+            stereo[i] = value;
         left -= n;
         return n;
     }
@@ -363,7 +376,7 @@ TEST(AudioMixer, StreamVoicesPlayUntilTheirSourceEnds)
     EXPECT_NEAR(m.voice_time(id), 480.0 / 48000, 1e-9);
     out = mix(m);
     EXPECT_NEAR(out[2 * 219], 0.25f, 1e-6);
-    EXPECT_EQ(out[2 * 220], 0.0f);  // frames it did not give are silent
+    EXPECT_EQ(out[2 * 220], 0.0f); // frames it did not give are silent
     EXPECT_EQ(m.voice_count(), 0u);
 }
 
@@ -373,7 +386,11 @@ TEST(AudioMixer, LimiterBendsLoudSamplesBelowOne)
         float input;
         float expected;
     };
-    const Case cases[] = {{0.5f, 0.5f}, {0.8f, 0.8f}, {1.0f, 0.9f}, {-1.0f, -0.9f}, {9.0f, 0.8f + 0.2f * 41.0f / 42.0f}};
+    const Case cases[] = {{0.5f, 0.5f},
+                          {0.8f, 0.8f},
+                          {1.0f, 0.9f},
+                          {-1.0f, -0.9f},
+                          {9.0f, 0.8f + 0.2f * 41.0f / 42.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         Mixer m;
@@ -384,8 +401,10 @@ TEST(AudioMixer, LimiterBendsLoudSamplesBelowOne)
     }
     Mixer m;
     m.set_master_gain(1000.0f);
-    for (int i = 0; i < 8; ++i) m.play(steady(32767, 1000), {});
-    for (float s : mix(m, 100)) ASSERT_LT(s, 1.0f);
+    for (int i = 0; i < 8; ++i)
+        m.play(steady(32767, 1000), {});
+    for (float s : mix(m, 100))
+        ASSERT_LT(s, 1.0f);
 }
 
 TEST(AudioMixer, MasterGainIsNeverNegative)
@@ -394,7 +413,8 @@ TEST(AudioMixer, MasterGainIsNeverNegative)
     m.set_master_gain(-2.0f);
     EXPECT_EQ(m.master_gain, 0.0f);
     m.play(steady(16384, 1000), {});
-    for (float s : mix(m, 10)) ASSERT_EQ(s, 0.0f);
+    for (float s : mix(m, 10))
+        ASSERT_EQ(s, 0.0f);
 }
 
 TEST(AudioMixer, LevelsMeasureSinceTheLastTake)
@@ -419,7 +439,7 @@ TEST(AudioMixer, AdvanceMixesWholeFramesAndCarriesTheRest)
     EXPECT_EQ(m.voice_time(id), 0.0);
     m.advance(0.5 / 48000);
     EXPECT_NEAR(m.voice_time(id), 1.0 / 48000, 1e-12);
-    m.advance(0.0251);  // 1204.8 frames: three blocks, the last of 244
+    m.advance(0.0251); // 1204.8 frames: three blocks, the last of 244
     EXPECT_NEAR(m.voice_time(id), 1205.0 / 48000, 1e-9);
     m.advance(-1.0);
     EXPECT_NEAR(m.voice_time(id), 1205.0 / 48000, 1e-9);
@@ -436,7 +456,8 @@ std::vector<uint8_t> read_bytes(const std::string& path)
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
 }
 
 int16_t sample_at(const std::vector<uint8_t>& b, size_t index)
@@ -452,7 +473,7 @@ TEST(AudioMixer, CaptureWritesWhatWasMixedAsRiffWave)
     {
         Mixer m;
         m.play_stream(std::make_shared<FixedStream>(0.5f, 10), {});
-        mix(m, 4);  // before the capture: not written
+        mix(m, 4); // before the capture: not written
         EXPECT_TRUE(m.set_capture_path(path));
         mix(m, 6);
         m.play_stream(std::make_shared<FixedStream>(-2.0f, 10), {});
@@ -471,7 +492,7 @@ TEST(AudioMixer, CaptureWritesWhatWasMixedAsRiffWave)
     EXPECT_EQ(le32(b, 32), 4u | 16u << 16);
     EXPECT_EQ(std::memcmp(b.data() + 36, "data", 4), 0);
     EXPECT_EQ(le32(b, 40), 32u);
-    EXPECT_EQ(sample_at(b, 0), 16384);  // 0.5 x 32767 = 16383.5, away from 0
+    EXPECT_EQ(sample_at(b, 0), 16384); // 0.5 x 32767 = 16383.5, away from 0
     EXPECT_EQ(sample_at(b, 11), 16384);
     // The first stream has ended; -2 goes through the limiter to
     // -(0.8 + 0.2 x 6 / 7).
@@ -490,8 +511,9 @@ TEST(AudioMixer, CaptureEndsWithTheMixerAndRestartsOnANewPath)
         m.play(steady(16384, 48000 * 3), {});
         m.set_capture_path(first);
         mix(m, 100);
-        m.set_capture_path(second);  // drops the 100 frames
-        for (int i = 0; i < 100; ++i) m.advance(0.01);
+        m.set_capture_path(second); // drops the 100 frames
+        for (int i = 0; i < 100; ++i)
+            m.advance(0.01);
     }
     EXPECT_FALSE(eng::fs::read_file(first));
     std::vector<uint8_t> b = read_bytes(second);
@@ -520,7 +542,7 @@ TEST(AudioMixer, FailedCaptureWriteIsAWarning)
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].first, 2);
     EXPECT_EQ(log.lines[0].second, "Audio: could not write " + path);
-    m.write_capture();  // the samples are gone either way
+    m.write_capture(); // the samples are gone either way
     EXPECT_EQ(log.lines.size(), 1u);
 }
 

@@ -38,14 +38,15 @@ struct LogLines {
 
 // ALSA reads its configuration from the file ALSA_CONFIG_PATH names.
 struct AlsaConfig {
-    engtest::TempFolder dir {"audio-alsa"};
+    engtest::TempFolder dir{"audio-alsa"};
     std::string raw;
 
     explicit AlsaConfig(const std::string& text)
     {
         raw = dir.path + "/device.raw";
         std::string conf = text;
-        for (size_t at; (at = conf.find("@RAW@")) != std::string::npos;) conf.replace(at, 5, raw);
+        for (size_t at; (at = conf.find("@RAW@")) != std::string::npos;)
+            conf.replace(at, 5, raw);
         std::string path = dir.path + "/asound.conf";
         eng::fs::write_text_atomic(path, conf);
         setenv("ALSA_CONFIG_PATH", path.c_str(), 1);
@@ -81,7 +82,8 @@ std::shared_ptr<Pcm> tone(size_t frames)
     p->channels = 1;
     p->sample_rate = 48000;
     p->samples.resize(frames);
-    for (size_t i = 0; i < frames; ++i) p->samples[i] = int16_t((i * 97) % 20000 - 10000);
+    for (size_t i = 0; i < frames; ++i)
+        p->samples[i] = int16_t((i * 97) % 20000 - 10000);
     return p;
 }
 
@@ -90,7 +92,8 @@ std::shared_ptr<Pcm> tone(size_t frames)
 double wait_until_played(Mixer& m, uint32_t id, double seconds)
 {
     double played = 0.0;
-    for (int i = 0; i < 200 && (played = m.voice_time(id)) < seconds; ++i) eng::sleep_for(0.01);
+    for (int i = 0; i < 200 && (played = m.voice_time(id)) < seconds; ++i)
+        eng::sleep_for(0.01);
     return played;
 }
 
@@ -112,7 +115,8 @@ TEST(AudioOutput, NoDeviceLeavesTheGameSilent)
     EXPECT_FALSE(m.start_output());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].first, 2);
-    EXPECT_EQ(log.lines[0].second, "Audio: no sound device (No such file or directory); the game runs silent");
+    EXPECT_EQ(log.lines[0].second,
+              "Audio: no sound device (No such file or directory); the game runs silent");
     // Without an output the main thread drives the mixer.
     uint32_t id = m.play(tone(4800), {});
     m.advance(0.01);
@@ -126,14 +130,16 @@ TEST(AudioOutput, ADeviceWithoutStereoIsRefused)
     Mixer m;
     EXPECT_FALSE(m.start_output());
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].second,
-              "Audio: the sound device took no 16-bit stereo (Invalid argument); the game runs silent");
+    EXPECT_EQ(
+        log.lines[0].second,
+        "Audio: the sound device took no 16-bit stereo (Invalid argument); the game runs silent");
     EXPECT_EQ(m.output, nullptr);
 }
 
 TEST(AudioOutput, WithoutTheLibraryEveryStartWarnsAndTheMixerStillRuns)
 {
-    std::string command = std::string(TLN_TEST_HELPER_DIR) + "/eng_audio_no_alsa libtessaline-no-such-asound.so.2";
+    std::string command =
+        std::string(TLN_TEST_HELPER_DIR) + "/eng_audio_no_alsa libtessaline-no-such-asound.so.2";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::vector<std::string> lines;
@@ -143,8 +149,10 @@ TEST(AudioOutput, WithoutTheLibraryEveryStartWarnsAndTheMixerStillRuns)
         lines.back().pop_back();
     }
     EXPECT_EQ(pclose(pipe), 0);
-    const std::string warning = "log 2 Audio: no ALSA library (libasound.so.2); the game runs silent";
-    std::vector<std::string> expected = {warning, "start 0", warning, "start 0", "time 0.050", "voices 0"};
+    const std::string warning =
+        "log 2 Audio: no ALSA library (libasound.so.2); the game runs silent";
+    std::vector<std::string> expected = {warning,   "start 0",    warning,
+                                         "start 0", "time 0.050", "voices 0"};
     EXPECT_EQ(lines, expected);
 }
 
@@ -158,7 +166,7 @@ TEST(AudioOutputThread, TheDeviceGetsWhatTheMixerCaptured)
         m.set_capture_path(capture);
         uint32_t id = m.play(tone(48000), {});
         ASSERT_TRUE(m.start_output());
-        EXPECT_TRUE(m.start_output());  // already running: nothing new
+        EXPECT_TRUE(m.start_output()); // already running: nothing new
         EXPECT_GE(wait_until_played(m, id, 0.1), 0.1);
         m.stop_output();
         EXPECT_EQ(m.output, nullptr);
@@ -167,7 +175,9 @@ TEST(AudioOutputThread, TheDeviceGetsWhatTheMixerCaptured)
     {
         std::lock_guard<std::mutex> lock(log.mutex);
         ASSERT_GE(log.lines.size(), 2u);
-        EXPECT_EQ(log.lines[0], std::make_pair(1, std::string("Audio: ALSA output, 48000 Hz stereo, 480-frame blocks")));
+        EXPECT_EQ(log.lines[0],
+                  std::make_pair(
+                      1, std::string("Audio: ALSA output, 48000 Hz stereo, 480-frame blocks")));
         EXPECT_EQ(log.lines[1].second.rfind("Audio: wrote " + capture, 0), 0u);
     }
     std::vector<int16_t> sent = read_samples(config.raw, 0);

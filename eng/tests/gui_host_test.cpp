@@ -3,8 +3,8 @@
 // area below the application's bar.
 #include "eng/gui/gui_host.h"
 
-#include <imgui.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -43,7 +43,7 @@ TEST(GuiFontIndex, WalksFourFoldersDeepWithTheFontExtensions)
     const std::string root = dir.path + "/fonts";
     touch(root + "/top.ttf");
     touch(root + "/a/b/c/d/e/deepest.ttf");    // folder e has depth 4
-    touch(root + "/a/b/c/d/e/f/too_deep.ttf");  // folder f has depth 5
+    touch(root + "/a/b/c/d/e/f/too_deep.ttf"); // folder f has depth 5
     for (const char* name : {"x.otf", "x.ttc", "X.TTF", "x.Ttf", "x.woff", "x.ttf.txt", "ttf"})
         touch(root + "/kinds/" + name);
     FontIndex index = eng::build_font_index({root});
@@ -53,7 +53,7 @@ TEST(GuiFontIndex, WalksFourFoldersDeepWithTheFontExtensions)
     std::vector<std::string> kinds;
     for (const auto& [name, path] : index)
         if (path.find("/kinds/") != std::string::npos) kinds.push_back(name);
-    EXPECT_EQ(kinds, (std::vector<std::string> {"X.TTF", "x.otf", "x.ttc"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"X.TTF", "x.otf", "x.ttc"}));
 }
 
 TEST(GuiFontIndex, EarlierFoldersWinAndUnreadableFoldersAreSkipped)
@@ -64,11 +64,12 @@ TEST(GuiFontIndex, EarlierFoldersWinAndUnreadableFoldersAreSkipped)
     touch(dir.path + "/second/locked/Hidden.ttf");
     touch(dir.path + "/second/zz/After.ttf");
     chmod((dir.path + "/second/locked").c_str(), 0);
-    FontIndex index = eng::build_font_index({dir.path + "/missing", dir.path + "/first", dir.path + "/second"});
+    FontIndex index =
+        eng::build_font_index({dir.path + "/missing", dir.path + "/first", dir.path + "/second"});
     chmod((dir.path + "/second/locked").c_str(), 0755);
     EXPECT_EQ(index.at("Same.ttf"), dir.path + "/first/Same.ttf");
     EXPECT_EQ(index.at("After.ttf"), dir.path + "/second/zz/After.ttf");
-    if (geteuid() != 0) {  // root reads it anyway
+    if (geteuid() != 0) { // root reads it anyway
         EXPECT_EQ(index.count("Hidden.ttf"), 0u);
     }
 }
@@ -92,7 +93,8 @@ std::string font_file(ImFont* font)
 TEST(GuiFonts, OnlyDejaVuFillsEverySlotFromIt)
 {
     FontIndex index = dejavu_only();
-    if (!index.count("DejaVuSansCondensed-Bold.ttf")) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    if (!index.count("DejaVuSansCondensed-Bold.ttf"))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
     GuiContext gui;
     GuiHost host;
     host.load_fonts(index);
@@ -115,8 +117,8 @@ TEST(GuiFonts, WithoutAnyListedFileEverySlotIsTheBuiltInFont)
     GuiHost host;
     host.load_fonts({});
     ASSERT_NE(host.font_regular, nullptr);
-    for (ImFont* f : {host.font_bold, host.font_condensed, host.font_mono, host.font_black, host.font_ui,
-                      host.font_ui_bold, host.font_ui_bold_alt})
+    for (ImFont* f : {host.font_bold, host.font_condensed, host.font_mono, host.font_black,
+                      host.font_ui, host.font_ui_bold, host.font_ui_bold_alt})
         EXPECT_EQ(f, host.font_regular);
     EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 1);
 }
@@ -127,7 +129,8 @@ TEST(GuiFonts, FallbacksNameFontsThatExist)
     // file, and the fallbacks of bold (condensed, black, UI bold) follow it.
     FontIndex index;
     index["NotoSans-Bold.ttf"] = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf";
-    if (!stdfs::exists(index["NotoSans-Bold.ttf"])) GTEST_SKIP() << "fonts-noto-core is not installed";
+    if (!stdfs::exists(index["NotoSans-Bold.ttf"]))
+        GTEST_SKIP() << "fonts-noto-core is not installed";
     GuiContext gui;
     GuiHost host;
     host.load_fonts(index);
@@ -143,14 +146,15 @@ TEST(GuiFonts, FallbacksNameFontsThatExist)
 TEST(GuiFonts, AFileThatIsNoFontIsPassedOver)
 {
     engtest::TempFolder dir("gui-fonts");
-    touch(dir.path + "/DejaVuSans.ttf");  // one byte of text
+    touch(dir.path + "/DejaVuSans.ttf"); // one byte of text
     FontIndex index;
     index["DejaVuSans.ttf"] = dir.path + "/DejaVuSans.ttf";
     index["NotoSans-Regular.ttf"] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
     index["LiberationSans-Regular.ttf"] = dir.path + "/missing.ttf";
     GuiContext gui;
     GuiHost host;
-    const char* names[] = {"Nowhere.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf", "NotoSans-Regular.ttf"};
+    const char* names[] = {"Nowhere.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf",
+                           "NotoSans-Regular.ttf"};
     ImFont* font = host.load_font_from(index, names, 4, 16);
     if (stdfs::exists(index["NotoSans-Regular.ttf"])) {
         EXPECT_EQ(font_file(font), "NotoSans-Regular.ttf");
@@ -182,9 +186,9 @@ TEST(GuiScale, TheStyleIsRebuiltOnlyWhenTheStepChanges)
     GuiContext gui;
     GuiHost host;
     host.style_fn = padded_style;
-    EXPECT_TRUE(host.apply_scale(1.0f));  // the first frame always builds it
+    EXPECT_TRUE(host.apply_scale(1.0f)); // the first frame always builds it
     EXPECT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, 10);
-    ImGui::GetStyle().WindowPadding.x = 99;  // a rebuild would undo this
+    ImGui::GetStyle().WindowPadding.x = 99; // a rebuild would undo this
     EXPECT_FALSE(host.apply_scale(1.0004f));
     EXPECT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, 99);
 
@@ -201,7 +205,7 @@ TEST(GuiScale, TheStyleIsRebuiltOnlyWhenTheStepChanges)
     EXPECT_TRUE(host.apply_scale(2.0125f));
     EXPECT_FLOAT_EQ(host.ui_scale, 2.025f);
 
-    GuiHost plain;  // without a style function: the library's defaults
+    GuiHost plain; // without a style function: the library's defaults
     EXPECT_TRUE(plain.apply_scale(1.0f));
     EXPECT_FLOAT_EQ(ImGui::GetStyle().WindowPadding.x, ImGuiStyle().WindowPadding.x);
 }

@@ -12,10 +12,13 @@ int main(int argc, char** argv)
 {
     if (argc != 2) return 2;
     eng::audio::set_alsa_library_name(argv[1]);
-    eng::set_log_sink([](int level, const std::string& text) { std::printf("log %d %s\n", level, text.c_str()); });
+    eng::set_log_sink([](int level, const std::string& text) {
+        std::printf("log %d %s\n", level, text.c_str());
+    });
 
     eng::audio::Mixer mixer;
-    for (int i = 0; i < 2; ++i) std::printf("start %d\n", mixer.start_output() ? 1 : 0);
+    for (int i = 0; i < 2; ++i)
+        std::printf("start %d\n", mixer.start_output() ? 1 : 0);
 
     auto pcm = std::make_shared<eng::audio::Pcm>();
     pcm->sample_rate = 48000;
