@@ -112,6 +112,11 @@ ImFont* GuiHost::load_font_from(const FontIndex& index, const char* const* names
     for (size_t i = 0; i < count && !font; ++i) {
         auto found = index.find(names[i]);
         if (found == index.end()) continue;
+        // The GUI library asserts outright on font data of 100 bytes or
+        // less instead of reporting it: such a file is no font anyway.
+        std::error_code ec;
+        uintmax_t bytes = stdfs::file_size(found->second, ec);
+        if (ec || bytes <= 100) continue;
         font = io.Fonts->AddFontFromFileTTF(found->second.c_str(), size, &config);
     }
     io.ConfigErrorRecoveryEnableAssert = asserts;

@@ -143,23 +143,25 @@ TEST(GuiFonts, FallbacksNameFontsThatExist)
     EXPECT_EQ(host.font_ui, host.font_regular);
 }
 
-TEST(GuiFonts, AFileThatIsNoFontIsPassedOver)
+TEST(GuiFonts, FilesThatAreNoFontArePassedOver)
 {
     engtest::TempFolder dir("gui-fonts");
-    touch(dir.path + "/DejaVuSans.ttf"); // one byte of text
+    touch(dir.path + "/Tiny.ttf"); // one byte
+    eng::fs::write_text_atomic(dir.path + "/Garbage.ttf", std::string(4096, 'g'));
     FontIndex index;
-    index["DejaVuSans.ttf"] = dir.path + "/DejaVuSans.ttf";
+    index["Tiny.ttf"] = dir.path + "/Tiny.ttf";
+    index["Garbage.ttf"] = dir.path + "/Garbage.ttf";
+    index["Missing.ttf"] = dir.path + "/missing.ttf";
     index["NotoSans-Regular.ttf"] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
-    index["LiberationSans-Regular.ttf"] = dir.path + "/missing.ttf";
     GuiContext gui;
     GuiHost host;
-    const char* names[] = {"Nowhere.ttf", "DejaVuSans.ttf", "LiberationSans-Regular.ttf",
+    const char* names[] = {"Nowhere.ttf", "Tiny.ttf", "Missing.ttf", "Garbage.ttf",
                            "NotoSans-Regular.ttf"};
-    ImFont* font = host.load_font_from(index, names, 4, 16);
+    EXPECT_EQ(host.load_font_from(index, names, 4, 16), nullptr);
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 0);
     if (stdfs::exists(index["NotoSans-Regular.ttf"])) {
-        EXPECT_EQ(font_file(font), "NotoSans-Regular.ttf");
+        EXPECT_EQ(font_file(host.load_font_from(index, names, 5, 16)), "NotoSans-Regular.ttf");
     }
-    EXPECT_EQ(host.load_font_from(index, names, 3, 16), nullptr);
 }
 
 TEST(GuiScale, RequestsMoveInStepsOfAFortieth)
