@@ -1,0 +1,325 @@
+// The recording file. All numbers little-endian.
+//
+//   header
+//   offset  size        field
+//   0       4           magic "TLNR"
+//   4       4           format u32: 2 written, 1 and 2 read
+//   8       4           version u32: the game protocol version
+//   12      4           match_id u32
+//   16      8           started i64: Unix seconds
+//   24      varint+n    server_name, n <= 128
+//   ..      4+n         setup: u32 length, then a whole MatchLoad message
+//   ..      varint+n    packs_digest, n <= 64                (format 2 only)
+//   ..      2           pack count u16, <= 64                (format 2 only)
+//   ..      varint+n    each pack name, n <= 96              (format 2 only)
+//
+//   block, repeated
+//   0       4           raw length u32: bytes of entries, 1..64 MiB;
+//                       0 is the end marker (with a stored length of 0)
+//   4       4           stored length u32: bytes that follow
+//   8       stored      raw length == stored length: the entries as they are;
+//                       else one zlib stream (RFC 1950) that inflates to
+//                       exactly raw length bytes
+//
+//   entry, repeated inside a block's raw bytes, never crossing its end
+//   0       4           time i32: milliseconds from the opening, never
+//                       decreasing
+//   4       4           length u32
+//   8       length      one protocol message: id byte, then body
+#include "game/rules/recording.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "eng/files.h"
+
+namespace tln {
+
+namespace {
+
+constexpr uint8_t magic[4] = {'T', 'L', 'N', 'R'};
+constexpr int compression_level = 6;
+// Deflate cannot expand by more than this (a 258-byte match in two bits),
+// so a raw length beyond it is a forgery and costs no allocation.
+constexpr uint64_t deflate_ratio_max = 1032;
+constexpr const char* not_a_recording = "Not a match recording.";
+constexpr const char* damaged_block = "A block of the recording is damaged.";
+
+// A failed write is not noticed: a disk that fills up leaves a file that
+// ends early, which the reader takes for a recording cut short.
+void write_all(int fd, const void* data, size_t size)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        size -= size_t(n);
+    }
+}
+
+void put_u32_at(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+}
+
+uint32_t get_u32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+eng::net::Bytes header_bytes(const RecordingHeader& h)
+{
+    using namespace eng::net;
+    Bytes out;
+    out.reserve(64 + h.server_name.size() + h.setup.size() + h.packs_digest.size() +
+                h.packs.size() * (recording_pack_name_max + 2));
+    for (uint8_t c : magic) put_byte(out, c);
+    put_u32(out, recording_format);
+    put_u32(out, h.version);
+    put_u32(out, h.match_id);
+    put_u64(out, uint64_t(h.started));
+    write_blob(out, h.server_name);
+    put_u32(out, uint32_t(h.setup.size()));
+    out.insert(out.end(), h.setup.begin(), h.setup.end());
+    write_blob(out, h.packs_digest);
+    const size_t packs = std::min(h.packs.size(), recording_packs_max);
+    put_u16(out, uint16_t(packs));
+    for (size_t i = 0; i < packs; ++i) write_blob(out, h.packs[i]);
+    return out;
+}
+
+// Inflates one block's zlib stream into `out`, which grows with what the
+// stream really yields rather than with the length the file claims. The
+// header is checked here and the rest inflated raw, so the Adler-32 trailer
+// is not judged: a block is good when it inflates to exactly `raw` bytes.
+bool inflate_block(const uint8_t* data, uint32_t stored, uint32_t raw, std::vector<uint8_t>& out)
+{
+    if (stored < 2) return false;
+    const unsigned cmf = data[0];
+    const unsigned flg = data[1];
+    if (((cmf << 8) | flg) % 31 != 0) return false;
+    if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7) return false;
+    if (flg & 0x20) return false; // a preset dictionary
+    if (uint64_t(raw) > uint64_t(stored) * deflate_ratio_max + 258) return false;
+
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    z.next_in = const_cast<Bytef*>(data + 2);
+    z.avail_in = stored - 2;
+    out.clear();
+    size_t have = 0;
+    int rc = Z_OK;
+    for (;;) {
+        if (have == out.size()) {
+            if (have == raw) {
+                // Full: the stream must end here without one byte more.
+                uint8_t probe;
+                z.next_out = &probe;
+                z.avail_out = 1;
+                rc = inflate(&z, Z_NO_FLUSH);
+                if (z.avail_out == 0) rc = Z_DATA_ERROR;
+                break;
+            }
+            out.resize(std::min<size_t>(raw, std::max<size_t>(have * 2, 65536)));
+        }
+        z.next_out = out.data() + have;
+        z.avail_out = uInt(out.size() - have);
+        rc = inflate(&z, Z_NO_FLUSH);
+        have = out.size() - z.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+        if (rc == Z_BUF_ERROR && z.avail_out != 0) break; // the input ran out
+    }
+    inflateEnd(&z);
+    out.resize(have);
+    return rc == Z_STREAM_END && have == raw;
+}
+
+} // namespace
+
+int32_t recording_time_ms(double seconds)
+{
+    if (!(seconds > 0)) return 0;
+    const double ms = std::trunc(seconds * 1000.0);
+    return ms >= double(INT32_MAX) ? INT32_MAX : int32_t(ms);
+}
+
+// [SECTION] Writer
+
+bool RecordingWriter::open(const std::string& path, const RecordingHeader& header)
+{
+    close();
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) return false;
+    const eng::net::Bytes head = header_bytes(header);
+    write_all(fd_, head.data(), head.size());
+    bytes_written = head.size();
+    buffer_.clear();
+    last_time_ = 0;
+    return true;
+}
+
+void RecordingWriter::append(int32_t time, const uint8_t* bytes, size_t length)
+{
+    if (fd_ < 0) return;
+    // An entry that no reader would take is not written at all.
+    if (length > recording_block_raw_max - 8) return;
+    if (buffer_.size() + 8 + length > recording_block_raw_max) flush_block();
+    last_time_ = std::max(last_time_, time);
+    const size_t at = buffer_.size();
+    buffer_.resize(at + 8 + length);
+    put_u32_at(buffer_, at, uint32_t(last_time_));
+    put_u32_at(buffer_, at + 4, uint32_t(length));
+    if (length > 0) std::memcpy(buffer_.data() + at + 8, bytes, length);
+    if (buffer_.size() >= recording_block_target) flush_block();
+}
+
+void RecordingWriter::flush_block()
+{
+    if (fd_ < 0 || buffer_.empty()) return;
+    const uint32_t raw = uint32_t(buffer_.size());
+    uLongf packed_size = compressBound(raw);
+    packed_.resize(packed_size);
+    const bool packed_ok = compress2(packed_.data(), &packed_size, buffer_.data(), raw,
+                                     compression_level) == Z_OK &&
+                           packed_size != 0 && packed_size != raw;
+    const uint8_t* data = packed_ok ? packed_.data() : buffer_.data();
+    const uint32_t stored = packed_ok ? uint32_t(packed_size) : raw;
+
+    uint8_t head[8];
+    for (int i = 0; i < 4; ++i) {
+        head[i] = uint8_t(raw >> (8 * i));
+        head[4 + i] = uint8_t(stored >> (8 * i));
+    }
+    write_all(fd_, head, sizeof head);
+    write_all(fd_, data, stored);
+    bytes_written += 8 + uint64_t(stored);
+    buffer_.clear();
+}
+
+void RecordingWriter::close()
+{
+    if (fd_ < 0) return;
+    flush_block();
+    const uint8_t end[8] = {};
+    write_all(fd_, end, sizeof end);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+// [SECTION] Reader
+
+bool RecordingReader::open(const std::string& path, RecordingHeader& header)
+{
+    eng::fs::FileHandle file;
+    if (!file.open(path)) return false;
+    std::vector<uint8_t> head(size_t(std::min<uint64_t>(file.size, recording_list_bytes)));
+    head.resize(size_t(file.read_at(0, head.data(), head.size())));
+    file.close();
+    eng::net::Reader in;
+    in.data = head.data();
+    in.size = head.size();
+    return read_header(in, header);
+}
+
+bool RecordingReader::read_header(eng::net::Reader& in, RecordingHeader& h)
+{
+    if (in.left() < 4 || std::memcmp(in.data + in.pos, magic, 4) != 0) return false;
+    in.pos += 4;
+    if (in.left() < 4) return false;
+    const uint32_t format = in.u32();
+    if (format != 1 && format != 2) return false;
+    h.version = in.u32();
+    h.match_id = in.u32();
+    h.started = int64_t(in.u64());
+    h.server_name = in.blob(recording_server_name_max);
+    if (in.left() < 4) return false;
+    const uint32_t setup_size = in.u32();
+    if (in.bad || setup_size > in.left()) return false;
+    h.setup.assign(in.data + in.pos, in.data + in.pos + setup_size);
+    in.pos += setup_size;
+    h.packs_digest.clear();
+    h.packs.clear();
+    if (format == 2) {
+        h.packs_digest = in.blob(recording_packs_digest_max);
+        if (in.left() < 2) return false;
+        const uint16_t count = in.u16();
+        if (count > recording_packs_max || in.bad) return false;
+        h.packs.reserve(count);
+        for (uint16_t i = 0; i < count; ++i) h.packs.push_back(in.blob(recording_pack_name_max));
+    }
+    return !in.bad;
+}
+
+bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& header,
+                           std::vector<RecordingEntry>& entries, bool& complete,
+                           std::string* error)
+{
+    entries.clear();
+    complete = false;
+    eng::net::Reader in;
+    in.data = bytes;
+    in.size = size;
+    if (!read_header(in, header)) {
+        if (error) *error = not_a_recording;
+        return false;
+    }
+    std::vector<uint8_t> inflated;
+    int32_t last_time = 0;
+    while (in.left() >= 8) {
+        const uint32_t raw = in.u32();
+        const uint32_t stored = in.u32();
+        if (raw == 0) {
+            complete = true;
+            break;
+        }
+        if (raw > recording_block_raw_max || stored > in.left()) break;
+        const uint8_t* data = in.data + in.pos;
+        in.pos += stored;
+        if (stored != raw) {
+            if (!inflate_block(data, stored, raw, inflated)) {
+                if (error) *error = damaged_block;
+                break;
+            }
+            data = inflated.data();
+        }
+        // An entry that would run past the block's end drops the rest of the
+        // block only; times that run backwards mean the block is damaged.
+        bool damaged = false;
+        size_t at = 0;
+        while (raw - at >= 8) {
+            const int32_t time = int32_t(get_u32(data + at));
+            const uint32_t length = get_u32(data + at + 4);
+            if (length > raw - at - 8) break;
+            if (time < last_time) {
+                damaged = true;
+                break;
+            }
+            last_time = time;
+            RecordingEntry& e = entries.emplace_back();
+            e.time = time;
+            e.message.assign(data + at + 8, data + at + 8 + length);
+            at += 8 + size_t(length);
+        }
+        if (damaged) {
+            if (error) *error = damaged_block;
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace tln
