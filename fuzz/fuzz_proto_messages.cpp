@@ -1,7 +1,7 @@
-// The joining, lobby, room, chat, server-settings and match decoders over
-// outside bytes: the input is one whole message (its id byte, then a body), handed
-// to the decoder of that id. A message that decodes must encode again to
-// bytes that decode to the same record.
+// The joining, lobby, room, chat, server-settings, match, round, score and
+// mode decoders over outside bytes: the input is one whole message (its id
+// byte, then a body), handed to the decoder of that id. A message that
+// decodes must encode again to bytes that decode to the same record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "game/proto/lobby.h"
 #include "game/proto/match.h"
 #include "game/proto/match_world.h"
+#include "game/proto/round_score.h"
 #include "game/proto/server_settings.h"
 
 namespace {
@@ -126,6 +127,16 @@ void run(Span m) {
     case Msg::Rearm: return check<Rearm>(m, decode_rearm, encode_rearm);
     case Msg::HorrorItemUsed: return check<HorrorItemUsed>(m, decode_horror_item_used, encode_horror_item_used);
     case Msg::CannonFx: return check<CannonFx>(m, decode_cannon_fx, encode_cannon_fx);
+
+    case Msg::RoundStart: return check<RoundStart>(m, decode_round_start, encode_round_start);
+    case Msg::RoundEnd: return check<RoundEnd>(m, decode_round_end, encode_round_end);
+    case Msg::Score: return check<Score>(m, decode_score, encode_score);
+    case Msg::MatchOver: return check<MatchOver>(m, decode_match_over, encode_match_over);
+    case Msg::MatchRewards: return check<MatchRewards>(m, decode_match_rewards, encode_match_rewards);
+    case Msg::SpecialPoint: return check<SpecialPoint>(m, decode_special_point, encode_special_point);
+    case Msg::ModeState: return check<ModeState>(m, decode_mode_state, encode_mode_state);
+    case Msg::ModeEvent: return check<ModeEvent>(m, decode_mode_event, encode_mode_event);
+    case Msg::VoteState: return check<VoteState>(m, decode_vote_state, encode_vote_state);
     default: return;
     }
 }

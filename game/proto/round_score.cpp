@@ -377,7 +377,8 @@ void write_mode_state(Bytes& out, const ModeState& s)
     write_u16_pair(out, s.red_rounds, s.blue_rounds);
     write_object_states(out, s.objects);
     write_role_states(out, s.roles);
-    for (float c : s.cooldowns) write_float(out, std::clamp(c, 0.0f, skill_cooldown_max));
+    for (float c : s.cooldowns)
+        write_float(out, std::min(not_below_zero(c), skill_cooldown_max));
     write_byte(out, clamp_byte(s.streak));
     write_byte(out, clamp_byte(s.nemesis_kills));
     write_byte(out, clamp_byte(s.nemesis_deaths));
@@ -421,7 +422,8 @@ void read_mode_state(ModeState& s, Reader& in)
                  [](Reader& r, ObjectState& o) { read_object_state(o, r); });
     in.read_list(s.roles, mode_roles_max, role_state_size,
                  [](Reader& r, RoleState& role) { read_role_state(role, r); });
-    for (float& c : s.cooldowns) c = in.read_float();
+    for (float& c : s.cooldowns)
+        c = in.read_float();
     s.streak = in.byte();
     s.nemesis_kills = in.byte();
     s.nemesis_deaths = in.byte();

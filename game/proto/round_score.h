@@ -79,7 +79,7 @@ inline constexpr size_t role_state_size = 14;
 // [SECTION] RoundStart and RoundEnd
 
 struct RoundStart {
-    uint8_t round = 0;    // counted from the match's start
+    uint8_t round = 0;   // counted from the match's start
     float time_left = 0; // seconds
 
     bool operator==(const RoundStart&) const = default;
@@ -91,8 +91,8 @@ Bytes encode_round_start(const RoundStart& start);
 bool decode_round_start(std::span<const uint8_t> message, RoundStart& out);
 
 struct RoundEnd {
-    uint8_t winner = 2; // 0 red, 1 blue, 2 neither
-    uint8_t cause = 0;  // given by the mode rule that ended the round
+    uint8_t winner = 2;       // 0 red, 1 blue, 2 neither
+    uint8_t cause = 0;        // given by the mode rule that ended the round
     uint32_t red_rounds = 0;  // written clamped to 255
     uint32_t blue_rounds = 0; // written clamped to 255
 
@@ -206,7 +206,7 @@ bool decode_special_point(std::span<const uint8_t> message, SpecialPoint& out);
 // [SECTION] ModeState
 
 struct ObjectState {
-    uint8_t kind = 0; // map object kind: 10 dropped weapon, 11 cannon, mode objects
+    uint8_t kind = 0;  // map object kind: 10 dropped weapon, 11 cannon, mode objects
     uint8_t state = 0; // a cannon: 1 while someone mans it
     uint8_t side = 2;  // 2: none
     uint8_t number = 0;

@@ -102,10 +102,14 @@ std::string amount_range_text(const BoxPrize& p, std::string_view unit)
 std::string prize_text(const BoxPrize& p)
 {
     switch (p.kind) {
-    case BoxPrizeKind::Sp: return amount_range_text(p, " SP");
-    case BoxPrizeKind::Xp: return amount_range_text(p, " XP");
-    case BoxPrizeKind::Boost: return "a boost item for " + day_range(p) + label(p);
-    case BoxPrizeKind::Part: return "a character part for " + day_range(p) + label(p);
+    case BoxPrizeKind::Sp:
+        return amount_range_text(p, " SP");
+    case BoxPrizeKind::Xp:
+        return amount_range_text(p, " XP");
+    case BoxPrizeKind::Boost:
+        return "a boost item for " + day_range(p) + label(p);
+    case BoxPrizeKind::Part:
+        return "a character part for " + day_range(p) + label(p);
     case BoxPrizeKind::Weapon: {
         std::string out = "a gun to keep";
         if (p.lo != 0) out += ", up to " + eng::group_thousands(p.lo) + " SP";
@@ -138,7 +142,8 @@ std::string quest_text(const Quest& q)
         return eng::format(goals[g].format, target, target == 1 ? "" : "es");
     case QuestGoal::EarnSp:
         return eng::format(goals[g].format, eng::group_thousands(target).c_str());
-    default: return eng::format(goals[g].format, target);
+    default:
+        return eng::format(goals[g].format, target);
     }
 }
 

@@ -69,7 +69,8 @@ void write_all(int fd, const void* data, size_t size)
 
 void put_u32_at(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = uint8_t(v >> (8 * i));
 }
 
 uint32_t get_u32(const uint8_t* p)
@@ -83,7 +84,8 @@ eng::net::Bytes header_bytes(const RecordingHeader& h)
     Bytes out;
     out.reserve(64 + h.server_name.size() + h.setup.size() + h.packs_digest.size() +
                 h.packs.size() * (recording_pack_name_max + 2));
-    for (uint8_t c : magic) put_byte(out, c);
+    for (uint8_t c : magic)
+        put_byte(out, c);
     put_u32(out, recording_format);
     put_u32(out, h.version);
     put_u32(out, h.match_id);
@@ -94,7 +96,8 @@ eng::net::Bytes header_bytes(const RecordingHeader& h)
     write_blob(out, h.packs_digest);
     const size_t packs = std::min(h.packs.size(), recording_packs_max);
     put_u16(out, uint16_t(packs));
-    for (size_t i = 0; i < packs; ++i) write_blob(out, h.packs[i]);
+    for (size_t i = 0; i < packs; ++i)
+        write_blob(out, h.packs[i]);
     return out;
 }
 
@@ -193,9 +196,9 @@ void RecordingWriter::flush_block()
     const uint32_t raw = uint32_t(buffer_.size());
     uLongf packed_size = compressBound(raw);
     packed_.resize(packed_size);
-    const bool packed_ok = compress2(packed_.data(), &packed_size, buffer_.data(), raw,
-                                     compression_level) == Z_OK &&
-                           packed_size != 0 && packed_size != raw;
+    const bool packed_ok =
+        compress2(packed_.data(), &packed_size, buffer_.data(), raw, compression_level) == Z_OK &&
+        packed_size != 0 && packed_size != raw;
     const uint8_t* data = packed_ok ? packed_.data() : buffer_.data();
     const uint32_t stored = packed_ok ? uint32_t(packed_size) : raw;
 
@@ -259,14 +262,14 @@ bool RecordingReader::read_header(eng::net::Reader& in, RecordingHeader& h)
         const uint16_t count = in.u16();
         if (count > recording_packs_max || in.bad) return false;
         h.packs.reserve(count);
-        for (uint16_t i = 0; i < count; ++i) h.packs.push_back(in.blob(recording_pack_name_max));
+        for (uint16_t i = 0; i < count; ++i)
+            h.packs.push_back(in.blob(recording_pack_name_max));
     }
     return !in.bad;
 }
 
 bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& header,
-                           std::vector<RecordingEntry>& entries, bool& complete,
-                           std::string* error)
+                           std::vector<RecordingEntry>& entries, bool& complete, std::string* error)
 {
     entries.clear();
     complete = false;

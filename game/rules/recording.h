@@ -35,8 +35,8 @@ struct RecordingHeader {
     uint32_t match_id = 0;
     int64_t started = 0; // Unix seconds at which the match started loading
     std::string server_name;
-    std::vector<uint8_t> setup; // a whole MatchLoad message, its `you` 0
-    std::string packs_digest;   // empty: play without any pack check
+    std::vector<uint8_t> setup;     // a whole MatchLoad message, its `you` 0
+    std::string packs_digest;       // empty: play without any pack check
     std::vector<std::string> packs; // "id:" and the pack file's SHA-256 in hex
 
     bool operator==(const RecordingHeader&) const = default;

@@ -58,7 +58,8 @@ Score filled_score(size_t rows)
     Score s;
     s.red_rounds = 300;
     s.blue_rounds = 2;
-    for (size_t i = 0; i < rows; ++i) s.rows.push_back(filled_score_row(int32_t(i + 1)));
+    for (size_t i = 0; i < rows; ++i)
+        s.rows.push_back(filled_score_row(int32_t(i + 1)));
     return s;
 }
 
@@ -68,7 +69,8 @@ MatchOver filled_match_over(size_t scores, size_t rewards)
     o.winner = 1;
     o.top = 0;
     o.scores = filled_score(scores).rows;
-    for (size_t i = 0; i < rewards; ++i) o.rewards.push_back(filled_reward_row(int32_t(i + 1)));
+    for (size_t i = 0; i < rewards; ++i)
+        o.rewards.push_back(filled_reward_row(int32_t(i + 1)));
     o.recording = 4711;
     o.unreported = 1;
     return o;
@@ -113,8 +115,10 @@ ModeState filled_mode_state(size_t objects, size_t roles)
     s.undead = 6;
     s.red_rounds = 700;
     s.blue_rounds = 800;
-    for (size_t i = 0; i < objects; ++i) s.objects.push_back(filled_object(uint8_t(i)));
-    for (size_t i = 0; i < roles; ++i) s.roles.push_back(filled_role(int32_t(i + 1)));
+    for (size_t i = 0; i < objects; ++i)
+        s.objects.push_back(filled_object(uint8_t(i)));
+    for (size_t i = 0; i < roles; ++i)
+        s.roles.push_back(filled_role(int32_t(i + 1)));
     s.cooldowns = {1, 2, 3, 4, 9999};
     s.streak = 7;
     s.nemesis_kills = 8;
@@ -165,8 +169,8 @@ std::vector<MessageCase> all_cases()
         make_case("RoundStart", start, encode_round_start(start), decode_round_start),
         make_case("RoundEnd", end, encode_round_end(end), decode_round_end),
         make_case("Score", filled_score(24), encode_score(filled_score(24)), decode_score),
-        make_case("MatchOver", filled_match_over(24, 24), encode_match_over(filled_match_over(24, 24)),
-                  decode_match_over),
+        make_case("MatchOver", filled_match_over(24, 24),
+                  encode_match_over(filled_match_over(24, 24)), decode_match_over),
         make_case("MatchRewards", filled_rewards(), encode_match_rewards(filled_rewards()),
                   decode_match_rewards, {{'x', match_rewards_text_max}}),
         make_case("SpecialPoint", point, encode_special_point(point), decode_special_point),
@@ -230,14 +234,14 @@ TEST(ProtoRoundScoreLayouts, RewardRowInWireOrder)
     Bytes b;
     write_reward_row(b, filled_reward_row(0x01020304));
     const uint8_t want[] = {
-        0x04, 0x03, 0x02, 0x01,  // id
-        0xFB, 0xFF, 0xFF, 0xFF,  // xp -5
-        0x87, 0xD6, 0x12, 0x00,  // sp 1234567
-        1,    255,  9,           // ranked_up, bags, dropped
-        150,  0,    0x2C, 0x01,  // sp_pct, xp_pct 300
-        1,    0xD4, 0xFE,        // won, special -300
-        7,    12,   0,           // set, clan_points
-        1,    1,    3,           // pending, xp_capped, levels_left
+        0x04, 0x03, 0x02, 0x01, // id
+        0xFB, 0xFF, 0xFF, 0xFF, // xp -5
+        0x87, 0xD6, 0x12, 0x00, // sp 1234567
+        1,    255,  9,          // ranked_up, bags, dropped
+        150,  0,    0x2C, 0x01, // sp_pct, xp_pct 300
+        1,    0xD4, 0xFE,       // won, special -300
+        7,    12,   0,          // set, clan_points
+        1,    1,    3,          // pending, xp_capped, levels_left
     };
     ASSERT_EQ(b.size(), sizeof want);
     EXPECT_EQ(std::memcmp(b.data(), want, sizeof want), 0);
@@ -305,7 +309,8 @@ TEST(ProtoRoundScore, ListsOverTheirMaximaOrTheBytesLeftFailTheWhole)
     write_byte(m, big.winner);
     write_i32(m, big.top);
     write_count(m, 25, 25);
-    for (const ScoreRow& r : big.scores) write_score_row(m, r);
+    for (const ScoreRow& r : big.scores)
+        write_score_row(m, r);
     write_count(m, 0, 24);
     write_i32(m, 0);
     write_flag(m, false);
@@ -349,7 +354,8 @@ TEST(ProtoRoundScore, RewardFlagsReadAnyNonzeroByteAsOne)
 {
     Bytes m = encode_match_rewards(MatchRewards{{filled_reward_row(1)}, ""});
     const size_t row = 2; // after the id and the count
-    for (size_t flag : {12u, 19u, 25u, 26u}) m[row + flag] = 0x80;
+    for (size_t flag : {12u, 19u, 25u, 26u})
+        m[row + flag] = 0x80;
     MatchRewards got;
     ASSERT_TRUE(decode_match_rewards(m, got));
     EXPECT_EQ(got.rows[0].ranked_up, 1);

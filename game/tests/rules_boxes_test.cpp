@@ -40,8 +40,8 @@ TEST(RulesBoxes, PromotionBoxByRankBands)
         int rank;
         BoxKind box;
     };
-    for (const Case c : {Case{0, 0}, {4, 0}, {5, 1}, {19, 1}, {20, 2}, {34, 2}, {35, 3},
-                         {74, 3}, {-1, 0}}) {
+    for (const Case c :
+         {Case{0, 0}, {4, 0}, {5, 1}, {19, 1}, {20, 2}, {34, 2}, {35, 3}, {74, 3}, {-1, 0}}) {
         EXPECT_EQ(promotion_box(c.rank), c.box) << c.rank;
     }
 }
@@ -80,7 +80,8 @@ TEST(RulesBoxes, PrizeTexts)
         {prize(K::Box, 4, 4, ""), "4 x box"},
         {prize(BoxPrizeKind(6), 1, 1), "?"},
     };
-    for (const Case& c : cases) EXPECT_EQ(prize_text(c.prize), c.text) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(prize_text(c.prize), c.text) << c.text;
 }
 
 TEST(RulesBoxes, PrizeAndGoalNamesAreQuestionMarksOutOfRange)
@@ -125,13 +126,15 @@ TEST(RulesBoxes, QuestTexts)
         {quest(G(15), 3), "?"},
         {quest(G(200), 3, "Own words"), "Own words"},
     };
-    for (const Case& c : cases) EXPECT_EQ(quest_text(c.quest), c.text) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(quest_text(c.quest), c.text) << c.text;
 }
 
 TEST(RulesBoxes, QuestProgressReadsTheCounterOfItsGoal)
 {
     QuestCounters counters{};
-    for (size_t i = 0; i < counters.size(); ++i) counters[i] = uint32_t(100 + i);
+    for (size_t i = 0; i < counters.size(); ++i)
+        counters[i] = uint32_t(100 + i);
     EXPECT_EQ(quest_progress(quest(QuestGoal::Kills, 1), counters), 100u);
     EXPECT_EQ(quest_progress(quest(QuestGoal::MgKills, 1), counters), 114u);
     EXPECT_EQ(quest_progress(quest(QuestGoal(15), 1), counters), 0u);

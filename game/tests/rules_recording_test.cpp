@@ -10,8 +10,8 @@
 #include <random>
 
 #include "eng/files.h"
-#include "eng/text.h"
 #include "eng/tests/temp_folder.h"
+#include "eng/text.h"
 #include "game/proto/match.h"
 #include "game/proto/match_world.h"
 #include "game/proto/round_score.h"
@@ -61,7 +61,8 @@ Bytes header_bytes(const RecordingHeader& h, uint32_t format)
     if (format == 2) {
         eng::net::write_blob(out, h.packs_digest);
         eng::net::put_u16(out, uint16_t(h.packs.size()));
-        for (const std::string& p : h.packs) eng::net::write_blob(out, p);
+        for (const std::string& p : h.packs)
+            eng::net::write_blob(out, p);
     }
     return out;
 }
@@ -123,8 +124,8 @@ Loaded load(const Bytes& file)
     Loaded l;
     l.complete = true; // load must clear it
     l.entries.push_back(entry(5, {1}));
-    l.ok = RecordingReader::load(file.data(), file.size(), l.header, l.entries, l.complete,
-                                 &l.error);
+    l.ok =
+        RecordingReader::load(file.data(), file.size(), l.header, l.entries, l.complete, &l.error);
     return l;
 }
 
@@ -239,7 +240,8 @@ TEST(RulesRecording, WriterStoppedMidMatchReadsBackToItsLastBlock)
     EXPECT_TRUE(l.error.empty());
     ASSERT_GE(l.entries.size(), 2000u);
     ASSERT_LT(l.entries.size(), sent.size());
-    for (size_t i = 0; i < l.entries.size(); ++i) ASSERT_EQ(l.entries[i], sent[i]) << i;
+    for (size_t i = 0; i < l.entries.size(); ++i)
+        ASSERT_EQ(l.entries[i], sent[i]) << i;
 
     // The writer's destructor closed the file: now it is whole.
     const Loaded whole = load(read_all(path));
@@ -279,11 +281,13 @@ TEST(RulesRecording, TimesAreNeverNegativeAndNeverRunBackwards)
     RecordingWriter w;
     ASSERT_TRUE(w.open(path, sample_header()));
     const uint8_t m[] = {80};
-    for (int32_t t : {0, -20, 100, 90, 200}) w.append(t, m, 1);
+    for (int32_t t : {0, -20, 100, 90, 200})
+        w.append(t, m, 1);
     w.close();
     const Loaded l = load(read_all(path));
     std::vector<int32_t> times;
-    for (const RecordingEntry& e : l.entries) times.push_back(e.time);
+    for (const RecordingEntry& e : l.entries)
+        times.push_back(e.time);
     EXPECT_EQ(times, (std::vector<int32_t>{0, 0, 100, 100, 200}));
 }
 
@@ -292,7 +296,8 @@ TEST(RulesRecording, WriterWritesAtMostSixtyFourPackNames)
     engtest::TempFolder dir("recording");
     RecordingHeader h = sample_header();
     h.packs.clear();
-    for (int i = 0; i < 70; ++i) h.packs.push_back(eng::format("p%d", i));
+    for (int i = 0; i < 70; ++i)
+        h.packs.push_back(eng::format("p%d", i));
     RecordingWriter w;
     ASSERT_TRUE(w.open(dir.path + "/p.replay", h));
     w.close();
@@ -419,7 +424,8 @@ TEST(RulesRecording, RawAndCompressedBlocksReadTheSame)
     std::vector<RecordingEntry> second;
     for (int i = 0; i < 4; ++i) {
         Bytes noise(40);
-        for (uint8_t& b : noise) b = uint8_t(rng());
+        for (uint8_t& b : noise)
+            b = uint8_t(rng());
         second.push_back({100 + i, noise});
     }
     const Bytes raw_first = entries_bytes(first);
@@ -513,7 +519,8 @@ TEST(RulesRecording, DamagedBlocksStopTheReadingWithTheirText)
     const Bytes head = header_bytes(sample_header(), 2);
     const Bytes good = entries_bytes(three_entries(0));
     std::vector<RecordingEntry> later;
-    for (int i = 0; i < 20; ++i) later.push_back({50 + i, Bytes(30, uint8_t(i))});
+    for (int i = 0; i < 20; ++i)
+        later.push_back({50 + i, Bytes(30, uint8_t(i))});
     const Bytes next = entries_bytes(later);
     const Bytes packed = zlib(next);
     ASSERT_LT(packed.size() + 10, next.size());
@@ -620,7 +627,8 @@ TEST(RulesRecording, EveryCutOfAFileReadsAsAPrefix)
         ASSERT_EQ(l.ok, cut >= header_size) << cut;
         ASSERT_FALSE(l.complete) << cut;
         ASSERT_LE(l.entries.size(), sent.size());
-        for (size_t i = 0; i < l.entries.size(); ++i) ASSERT_EQ(l.entries[i], sent[i]) << cut;
+        for (size_t i = 0; i < l.entries.size(); ++i)
+            ASSERT_EQ(l.entries[i], sent[i]) << cut;
     }
     EXPECT_EQ(load(file).entries, sent);
 }
@@ -652,12 +660,14 @@ std::vector<RecordingEntry> synthetic_match(int seconds)
         }
         out.push_back({ms, proto::encode_snapshot(s)});
         if (rng() % 2 == 0)
-            out.push_back({ms, proto::encode_shot_fx({int32_t(rng() % 16 + 1), 3,
+            out.push_back({ms, proto::encode_shot_fx({int32_t(rng() % 16 + 1),
+                                                      3,
                                                       {coord(rng), coord(rng), 150},
                                                       {coord(rng), coord(rng), 150}})});
         if (tick % 40 == 0) {
             proto::Score score;
-            for (int p = 0; p < 16; ++p) score.rows.push_back({p + 1, uint16_t(tick / 40)});
+            for (int p = 0; p < 16; ++p)
+                score.rows.push_back({p + 1, uint16_t(tick / 40)});
             out.push_back({ms, proto::encode_score(score)});
         }
     }
