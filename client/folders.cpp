@@ -1,0 +1,56 @@
+#include "client/folders.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "data/names.h"
+
+namespace tln {
+
+namespace {
+
+std::string parent_of(const std::string& folder)
+{
+    std::filesystem::path p(folder);
+    std::filesystem::path parent = p.parent_path();
+    return parent.empty() ? folder : parent.string();
+}
+
+} // namespace
+
+std::optional<std::string> find_data_folder(const std::string& candidate)
+{
+    if (candidate.empty()) return std::nullopt;
+    for (const std::string& folder : {candidate, candidate + "/data", candidate + "/Client/data"})
+        if (cv1::data::is_data_folder(folder)) return folder;
+    return std::nullopt;
+}
+
+std::string search_data_folder(const std::string& settings_data, const std::string& exe_dir,
+                               const std::string& config_dir)
+{
+    if (!settings_data.empty())
+        if (auto hit = find_data_folder(settings_data)) return *hit;
+    std::string up1 = parent_of(exe_dir);
+    std::string up2 = parent_of(up1);
+    std::string up3 = parent_of(up2);
+    std::string up4 = parent_of(up3);
+    for (const std::string& folder : {exe_dir, up1, up3, up4})
+        if (auto hit = find_data_folder(folder)) return *hit;
+    if (auto hit = find_data_folder(config_dir)) return *hit;
+    return {};
+}
+
+std::string find_content_folder(const std::string& exe_dir)
+{
+    std::string parent = parent_of(exe_dir);
+    std::string beside = exe_dir + "/Content";
+    for (const std::string& folder :
+         {beside, parent + "/Resources/Content", parent + "/Client/Content"}) {
+        std::error_code ec;
+        if (std::filesystem::exists(folder + "/fidelity", ec)) return folder;
+    }
+    return beside;
+}
+
+} // namespace tln

@@ -1,0 +1,26 @@
+// Where the Corvane data folder and the program's content folder are: the
+// searches the program's entry runs before anything else is opened. They
+// only ask the file system whether entries exist. Any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tln {
+
+// The candidate itself, else its "data", else its "Client/data", whichever
+// first holds Corvane's "area" and "lobby" folders; none when no one does.
+std::optional<std::string> find_data_folder(const std::string& candidate);
+
+// When no "--data" was given: the settings' folder, then the program's
+// folder E, its parent and the folders three and four levels above it (not
+// two), then the configuration folder, each through find_data_folder.
+// Empty when none holds the data.
+std::string search_data_folder(const std::string& settings_data, const std::string& exe_dir,
+                               const std::string& config_dir);
+
+// The first of E/Content, P/Resources/Content and P/Client/Content (P the
+// parent of E) that holds an entry "fidelity"; E/Content when none does.
+std::string find_content_folder(const std::string& exe_dir);
+
+} // namespace tln

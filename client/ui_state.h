@@ -1,0 +1,119 @@
+// The menu state: the one record in which every menu page keeps what it has
+// open, selected and typed between frames. Owned by the application object,
+// reached through it by every page; main thread only. Plain fields with
+// their defaults and nothing else: the pages give the fields they add their
+// own meaning.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "client/screen.h"
+#include "client/settings.h"
+#include "game/proto/room_settings.h"
+
+namespace tln {
+
+struct UiState {
+    // [SECTION] Sign-in and joining
+    bool signin_open = false;
+    bool signin_busy = false;
+    bool create_account = false;
+    std::string typed_user;
+    std::string typed_password;
+    std::string typed_password_again;
+    std::string signin_status;
+    uint32_t signin_toast = 0; // handle of the sign-in progress toast, 0 none
+    bool joining = false;      // a server join is under way; holds back the server invitation
+    double join_started = 0.0;
+    uint32_t join_toast = 0;
+    bool server_password_open = false;
+    std::string server_password;
+    bool password_change_open = false;
+    std::string password_change_old;
+    std::string password_change_new;
+    std::string typed_codename;
+    int server_selected = 0; // row of the server list
+
+    // [SECTION] Lobby and making a room
+    int room_selected = -1;
+    bool make_room_open = false;
+    proto::RoomSettings make_room;
+    bool daytime_picked = false;
+    bool room_password_open = false;
+    std::string room_password;
+
+    // [SECTION] Shop and inventory
+    int shop_kind = 0;      // 0 weapons, 1 characters, 2 inventory, 3 items, 4 capsule machine
+    int inventory_page = 1; // 0 character, 1 weapon, 2 item, 3 gift, 4 spray
+    int shop_card = -1;
+    int inventory_card = -1;
+    int kit_selected = -1;
+    int pending_dialog = -1;
+    bool id_card_open = false;
+    uint64_t id_card_soldier = 0;
+    int capsule_machine = -1;
+    int capsule_coins = 1; // 1, 5, 10, 20 or 50
+
+    // [SECTION] Recordings
+    bool server_recordings_asked = false;
+    bool keep_recordings = false; // "Keep each match you finish on %s"
+
+    // Where the shop and the recordings page go back to.
+    Screen back_screen = Screen::channels;
+
+    // [SECTION] Options window
+    bool options_open = false;
+    int options_page = 0;
+    int options_subpage = 0;
+    int key_capture = -1; // action whose key is being captured
+    int pad_capture = -1; // action whose pad button is being captured
+    double capture_started = 0.0;
+    Settings options_settings; // the working copy while the window is open
+
+    // [SECTION] Window flags
+    bool credits_open = false;
+    bool touch_arrange_open = false;
+    int touch_drag = -1;
+    bool renderer_restart_open = false;
+    bool clans_open = false;
+    int clan_mark_background = 1;
+    int clan_mark_frame = 0;
+    int clan_mark_symbol = 1;
+    int clan_mark_part = 0; // 0 background, 1 frame, 2 symbol
+    bool emblem_open = false;
+
+    // [SECTION] Staff panel
+    bool staff_open = false;
+    int staff_tab = 0;
+    bool staff_reports_requested = false;
+    bool staff_open_reports_only = true;
+    int staff_channel_selected = -1;
+    int staff_channel_rank_low = 0;
+    int staff_channel_rank_high = 74;
+
+    // [SECTION] Other windows
+    bool report_open = false;
+    uint64_t report_soldier = 0;
+    bool vote_call_open = false;
+    uint64_t vote_soldier = 0;
+    bool rewards_open = false;
+    int rewards_tab = 0;
+    double box_opening_started = -1.0;
+    bool friends_open = false;
+    int friends_tab = 0;
+    bool soldier_menu_open = false;
+    uint64_t soldier_menu_soldier = 0;
+    bool room_invite_open = false;
+    std::string clans_filter;
+    int clans_selected = -1;
+    double clans_browsed = -100.0; // so the first showing asks at once
+    bool quit_confirm_open = false;
+
+    // [SECTION] Two-click confirmations: the time of the first click
+    double staff_events_armed = -10.0;
+    double friends_armed = -10.0;
+    double clans_armed = -10.0;
+};
+
+} // namespace tln
