@@ -27,6 +27,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "eng/window/x11_library.h"
+
 namespace {
 
 using eng::Window;
@@ -401,7 +403,7 @@ TEST_F(WindowTest, CapturedMouseGivesRelativeMotionAndWarpsBackToTheCentre)
     open(640, 480);
     w.set_mouse_captured(true);
     XSync(t, False);
-    EXPECT_TRUE(pointer_grabbed_by_window());
+    EXPECT_TRUE(wait_for([&] { return pointer_grabbed_by_window(); }));
     ASSERT_TRUE(wait_for([&] { return pointer_now() == std::make_pair(320, 240); }));
     settle();
     w.input.end_frame();
@@ -416,11 +418,11 @@ TEST_F(WindowTest, CapturedMouseGivesRelativeMotionAndWarpsBackToTheCentre)
     settle();
     EXPECT_EQ(w.input.motion_x, 10);
     EXPECT_EQ(w.input.motion_y, 0);
-    EXPECT_EQ(pointer_now(), std::make_pair(320, 240));
+    EXPECT_TRUE(wait_for([&] { return pointer_now() == std::make_pair(320, 240); }));
 
     w.set_mouse_captured(false);
     XSync(t, False);
-    EXPECT_FALSE(pointer_grabbed_by_window());
+    EXPECT_TRUE(wait_for([&] { return !pointer_grabbed_by_window(); }));
 }
 
 TEST_F(WindowTest, LosingFocusReleasesEverythingAndRegainingItGrabsAgain)
@@ -431,14 +433,14 @@ TEST_F(WindowTest, LosingFocusReleasesEverythingAndRegainingItGrabsAgain)
     ASSERT_TRUE(pump_until([&] { return w.input.keys[87] && w.input.buttons[0]; }));
     w.set_mouse_captured(true);
     XSync(t, False);
-    ASSERT_TRUE(pointer_grabbed_by_window());
+    ASSERT_TRUE(wait_for([&] { return pointer_grabbed_by_window(); }));
 
     XSetInputFocus(t, DefaultRootWindow(t), RevertToNone, CurrentTime);
     XSync(t, False);
     ASSERT_TRUE(pump_until([&] { return !w.focused; }));
     EXPECT_EQ(w.input.keys[87], 0);
     EXPECT_EQ(w.input.buttons[0], 0);
-    EXPECT_FALSE(pointer_grabbed_by_window());
+    EXPECT_TRUE(wait_for([&] { return !pointer_grabbed_by_window(); }));
     w.input.end_frame();
     EXPECT_EQ(w.input.keys[87], 0);
     EXPECT_EQ(w.input.first_pressed(), 0);
@@ -448,7 +450,7 @@ TEST_F(WindowTest, LosingFocusReleasesEverythingAndRegainingItGrabsAgain)
     XSync(t, False);
     ASSERT_TRUE(pump_until([&] { return w.focused; }));
     XSync(t, False);
-    EXPECT_TRUE(pointer_grabbed_by_window());
+    EXPECT_TRUE(wait_for([&] { return pointer_grabbed_by_window(); }));
     EXPECT_TRUE(wait_for([&] { return pointer_now() == std::make_pair(320, 240); }));
 }
 
@@ -486,7 +488,7 @@ TEST_F(WindowTest, TestModeTakesNoInputAndNeverGrabs)
     for (const ImGuiInputEvent& e : GImGui->InputEventsQueue) EXPECT_EQ(e.Type, ImGuiInputEventType_Focus);
 
     w.set_mouse_captured(true);
-    XSync(t, False);
+    settle();
     EXPECT_FALSE(pointer_grabbed_by_window());
     auto before = pointer_now();
     w.warp_pointer(300, 300);
@@ -547,12 +549,40 @@ TEST_F(WindowTest, FullscreenRequestsGoToTheRootOnlyOnChange)
         }
         return actions;
     };
+    // The window's requests reach the server on their own connection:
+    // gather until a marker sent after them arrives too.
+    auto requests_then_marker = [&] {
+        std::vector<long> all;
+        wait_for([&] {
+            std::vector<long> got = requests();
+            all.insert(all.end(), got.begin(), got.end());
+            return !all.empty() && all.back() == 99;
+        });
+        if (!all.empty() && all.back() == 99) all.pop_back();
+        return all;
+    };
+    auto mark = [&] {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w.native_window;
+        ev.xclient.message_type = state;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 99;
+        ev.xclient.data.l[1] = long(fs);
+        ev.xclient.data.l[3] = 1;
+        // Through the window's own connection, after its requests.
+        eng::x11::library()->SendEvent(static_cast<Display*>(w.display), DefaultRootWindow(t), False,
+                                       SubstructureNotifyMask, &ev);
+        eng::x11::library()->Flush(static_cast<Display*>(w.display));
+    };
     w.set_fullscreen(1, 0, 0);
     w.set_fullscreen(1, 0, 0);
-    EXPECT_EQ(requests(), std::vector<long>{1});
+    mark();
+    EXPECT_EQ(requests_then_marker(), std::vector<long>{1});
     EXPECT_EQ(w.fullscreen, 1);
     w.set_fullscreen(0, 1280, 720);
-    EXPECT_EQ(requests(), std::vector<long>{0});
+    mark();
+    EXPECT_EQ(requests_then_marker(), std::vector<long>{0});
     EXPECT_TRUE(pump_until([&] { return w.width == 1280 && w.height == 720; }));
 }
 
@@ -728,6 +758,21 @@ TEST(WindowKeys, X11HasNoOnScreenKeyboard)
     EXPECT_FALSE(eng::text_input_take_edit(out));
     EXPECT_FALSE(eng::text_input_take_submit(out));
     EXPECT_EQ(out, "kept");
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowLibrary, LibX11IsLoadedAtRunTimeNotLinked)
+{
+    std::string cmd = std::string(TLN_TEST_HELPER_DIR) + "/eng_window_probe";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    ASSERT_NE(fgets(line, sizeof line, p), nullptr);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_STREQ(line, "before=0 loaded=1 after=1\n");
 }
 
 } // namespace

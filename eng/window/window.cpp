@@ -245,7 +245,11 @@ bool Window::pump_events()
     if (!X || !x11 || !display) return false;
     Display* d = dpy(display);
     const int32_t centre_x = width / 2, centre_y = height / 2;
-    while (X->Pending(d) > 0) {
+    // One check of the connection per batch, not per event: each check is a
+    // system call.
+    int batch = 0;
+    while (batch > 0 || (batch = X->Pending(d)) > 0) {
+        --batch;
         XEvent ev;
         X->NextEvent(d, &ev);
         if (test_mode && (ev.type == KeyPress || ev.type == KeyRelease || ev.type == ButtonPress ||
