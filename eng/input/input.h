@@ -1,5 +1,5 @@
-// The keyboard and mouse state of one window for one frame, and the names
-// that the settings file and the binding screens give key codes.
+// The keyboard and mouse state of one window for one frame. The names of the
+// codes are in names.h.
 //
 // Key codes are one number space: 0 no key, 1-255 Windows virtual-key codes
 // (the window maps X11 key symbols onto them), 256-260 mouse buttons 1-5.
@@ -10,14 +10,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "eng/input/names.h"
 
 namespace eng::input {
 
-constexpr int mouse_button_code = 256;  // code of mouse button 1; buttons 2-5 follow
+constexpr int mouse_button_code = key_mouse1;  // buttons 2-5 follow
 constexpr int mouse_button_count = 5;
-constexpr int last_key_code = 260;
+constexpr int last_key_code = key_mouse5;
 
 struct Input {
     uint8_t keys[256] = {};
@@ -39,9 +39,5 @@ struct Input {
     int first_pressed() const;
     bool any_activity() const;
 };
-
-std::string key_name(int code);
-// Case-blind; 0 when the text names nothing.
-int parse_key_name(std::string_view text);
 
 } // namespace eng::input

@@ -22,72 +22,8 @@
 #include <cstring>
 
 #include "eng/log.h"
-#include "eng/text.h"
 
 namespace eng::input {
-
-// [SECTION] Names and labels
-
-namespace {
-
-struct ButtonRow {
-    uint32_t bit;
-    const char* name;
-    const char* xbox;
-    const char* playstation;
-};
-
-constexpr ButtonRow button_rows[] = {
-    {pad_dpad_up, "DPAD_UP", "D-Pad Up", "D-Pad Up"},
-    {pad_dpad_down, "DPAD_DOWN", "D-Pad Down", "D-Pad Down"},
-    {pad_dpad_left, "DPAD_LEFT", "D-Pad Left", "D-Pad Left"},
-    {pad_dpad_right, "DPAD_RIGHT", "D-Pad Right", "D-Pad Right"},
-    {pad_start, "START", "Menu", "Options"},
-    {pad_back, "BACK", "View", "Share"},
-    {pad_ls, "LS", "Left Stick", "L3"},
-    {pad_rs, "RS", "Right Stick", "R3"},
-    {pad_lb, "LB", "LB", "L1"},
-    {pad_rb, "RB", "RB", "R1"},
-    {pad_a, "A", "A", "Cross"},
-    {pad_b, "B", "B", "Circle"},
-    {pad_x, "X", "X", "Square"},
-    {pad_y, "Y", "Y", "Triangle"},
-    {pad_lt, "LT", "LT", "L2"},
-    {pad_rt, "RT", "RT", "R2"},
-};
-
-const ButtonRow* button_row(uint32_t bit)
-{
-    for (const ButtonRow& row : button_rows)
-        if (row.bit == bit) return &row;
-    return nullptr;
-}
-
-} // namespace
-
-std::string pad_button_name(uint32_t bit)
-{
-    const ButtonRow* row = button_row(bit);
-    return row ? row->name : "";
-}
-
-uint32_t parse_pad_button(std::string_view text)
-{
-    std::string upper = to_upper(text);
-    // Ascending bit order, which the table keeps.
-    for (const ButtonRow& row : button_rows)
-        if (upper == row.name) return row.bit;
-    return 0;
-}
-
-std::string pad_button_label(uint32_t bit, int layout)
-{
-    const ButtonRow* row = button_row(bit);
-    if (!row) return "-";
-    if (layout == pad_layout_dualsense && bit == pad_back) return "Create";
-    if (layout == pad_layout_ds4 || layout == pad_layout_dualsense) return row->playstation;
-    return row->xbox;
-}
 
 // [SECTION] Pads
 
@@ -164,7 +100,7 @@ uint32_t Pads::first_pressed() const
 {
     uint32_t fresh = buttons & ~previous_buttons;
     for (uint32_t bit = pad_dpad_up; bit <= pad_rt; bit <<= 1)
-        if ((fresh & bit) && button_row(bit)) return bit;
+        if (fresh & bit) return bit;
     return 0;
 }
 

@@ -1,7 +1,7 @@
 // The game controller: one gamepad read from the Linux input event devices,
-// or a state the self-test injects, as a button mask, two sticks and two
-// triggers; the names and labels of the buttons; the DualShock 4 and
-// DualSense input-report readers with their self-check.
+// or a state the self-test injects, as a button mask (bits and their names
+// in names.h), two sticks and two triggers; the DualShock 4 and DualSense
+// input-report readers with their self-check.
 //
 // The open device is process-wide (one controller per process) and is read
 // only through its event device: key and absolute-axis records. While none is
@@ -17,25 +17,9 @@
 #include <string>
 #include <string_view>
 
-namespace eng::input {
+#include "eng/input/names.h"
 
-// Button bits; 0x400 and 0x800 name no button.
-constexpr uint32_t pad_dpad_up = 0x1;
-constexpr uint32_t pad_dpad_down = 0x2;
-constexpr uint32_t pad_dpad_left = 0x4;
-constexpr uint32_t pad_dpad_right = 0x8;
-constexpr uint32_t pad_start = 0x10;
-constexpr uint32_t pad_back = 0x20;
-constexpr uint32_t pad_ls = 0x40;
-constexpr uint32_t pad_rs = 0x80;
-constexpr uint32_t pad_lb = 0x100;
-constexpr uint32_t pad_rb = 0x200;
-constexpr uint32_t pad_a = 0x1000;  // bottom face button
-constexpr uint32_t pad_b = 0x2000;  // right
-constexpr uint32_t pad_x = 0x4000;  // left
-constexpr uint32_t pad_y = 0x8000;  // top
-constexpr uint32_t pad_lt = 0x10000;
-constexpr uint32_t pad_rt = 0x20000;
+namespace eng::input {
 
 // Label sets.
 constexpr int pad_layout_none = 0;
@@ -72,10 +56,6 @@ struct Pads {
     uint32_t first_pressed() const;
     void set_rumble(float low, float high);
 };
-
-std::string pad_button_name(uint32_t bit);
-uint32_t parse_pad_button(std::string_view text);
-std::string pad_button_label(uint32_t bit, int layout);
 
 // [SECTION] The event device
 

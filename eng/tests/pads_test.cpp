@@ -504,50 +504,6 @@ TEST(Pads, InjectedStateOverridesTheDeviceUntilCleared)
     set_pad_device_folder("/dev/input");
 }
 
-// [SECTION] Names and labels
-
-TEST(PadNames, NamesLabelsAndParsing)
-{
-    const struct {
-        uint32_t bit;
-        const char* name;
-        const char* xbox;
-        const char* ds4;
-        const char* dualsense;
-    } rows[] = {
-        {0x1, "DPAD_UP", "D-Pad Up", "D-Pad Up", "D-Pad Up"},
-        {0x8, "DPAD_RIGHT", "D-Pad Right", "D-Pad Right", "D-Pad Right"},
-        {0x10, "START", "Menu", "Options", "Options"},
-        {0x20, "BACK", "View", "Share", "Create"},
-        {0x40, "LS", "Left Stick", "L3", "L3"},
-        {0x80, "RS", "Right Stick", "R3", "R3"},
-        {0x100, "LB", "LB", "L1", "L1"},
-        {0x200, "RB", "RB", "R1", "R1"},
-        {0x1000, "A", "A", "Cross", "Cross"},
-        {0x2000, "B", "B", "Circle", "Circle"},
-        {0x4000, "X", "X", "Square", "Square"},
-        {0x8000, "Y", "Y", "Triangle", "Triangle"},
-        {0x10000, "LT", "LT", "L2", "L2"},
-        {0x20000, "RT", "RT", "R2", "R2"},
-    };
-    for (auto r : rows) {
-        EXPECT_EQ(pad_button_name(r.bit), r.name);
-        EXPECT_EQ(parse_pad_button(r.name), r.bit);
-        EXPECT_EQ(pad_button_label(r.bit, pad_layout_xbox), r.xbox);
-        EXPECT_EQ(pad_button_label(r.bit, pad_layout_ds4), r.ds4);
-        EXPECT_EQ(pad_button_label(r.bit, pad_layout_dualsense), r.dualsense);
-    }
-    for (uint32_t bad : {0x0u, 0x1001u, 0x400u, 0x800u, 0x40000u, 0x80000000u}) {
-        EXPECT_EQ(pad_button_name(bad), "") << bad;
-        EXPECT_EQ(pad_button_label(bad, pad_layout_xbox), "-") << bad;
-    }
-    EXPECT_EQ(parse_pad_button("rt"), 0x20000u);
-    EXPECT_EQ(parse_pad_button("Lt"), 0x10000u);
-    EXPECT_EQ(parse_pad_button("dpad_left"), 0x4u);
-    EXPECT_EQ(parse_pad_button("L2"), 0u);
-    EXPECT_EQ(parse_pad_button(""), 0u);
-}
-
 // [SECTION] Input reports
 
 TEST(PadReports, SelfCheckPassesAndSaysSo)

@@ -168,7 +168,13 @@ TEST_F(WindowTest, SmallDescriptorMakesTheSmallestWindowAndTitlesItInUtf8)
     d.width = 100;
     d.height = 50;
     ASSERT_TRUE(w.create(d));
-    XSync(t, False);
+    // The window maps itself last, so once it is viewable the server has
+    // handled its title and size too.
+    ASSERT_TRUE(wait_for([&] {
+        w.pump_events();
+        XWindowAttributes a;
+        return XGetWindowAttributes(t, w.native_window, &a) && a.map_state == IsViewable;
+    }));
     EXPECT_EQ(w.width, 320);
     EXPECT_EQ(w.height, 200);
     EXPECT_NE(w.native_window, 0u);
