@@ -1,0 +1,186 @@
+// Construction, initialisation and shut-down of the application object, and
+// the configuration and cache folders.
+#include "client/app.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include "eng/files.h"
+#include "eng/http.h"
+#include "eng/log.h"
+#include "eng/platform.h"
+#include "eng/text.h"
+#include "game/rules/name_tables.h"
+
+namespace tln {
+
+const char* const default_quas_address = "https://quas.quillon.net/";
+
+namespace {
+
+std::string user_dir(const char* variable, const char* home_part)
+{
+    const char* base = getenv(variable);
+    if (base && *base) return std::string(base) + "/tessaline";
+    const char* home = getenv("HOME");
+    return std::string(home ? home : ".") + "/" + home_part + "/tessaline";
+}
+
+std::u32string ascii_u32(const char* text)
+{
+    std::u32string out;
+    for (; *text; ++text) out.push_back(static_cast<unsigned char>(*text));
+    return out;
+}
+
+} // namespace
+
+std::string config_dir()
+{
+    return user_dir("XDG_CONFIG_HOME", ".config");
+}
+
+std::string cache_dir()
+{
+    return user_dir("XDG_CACHE_HOME", ".cache");
+}
+
+// [SECTION] Construction
+
+App::App() : ui(std::make_unique<UiState>())
+{
+}
+
+// [SECTION] Initialisation
+
+bool App::init(const LaunchOptions& launch)
+{
+    options = launch;
+    Settings::load(settings);
+    test_mode = !options.shot.empty() || !options.autotest.empty();
+
+    eng::WindowDesc desc;
+    desc.title = ascii_u32("Tessaline");
+    desc.width = options.window_width > 0 ? options.window_width : settings.width;
+    desc.height = options.window_height > 0 ? options.window_height : settings.height;
+    if (!test_mode) {
+        auto [usable_w, usable_h] = window.usable_size();
+        if (usable_w >= 640 && usable_h >= 480) {
+            desc.width = std::min(desc.width, usable_w);
+            desc.height = std::min(desc.height, usable_h);
+        }
+    }
+    desc.fullscreen = settings.display && !test_mode ? 1 : 0;
+    desc.test_mode = test_mode;
+    if (!window.create(desc)) return false;
+
+    DeviceStart start;
+    start.vsync = settings.vsync;
+    start.flags[0] = options.device_flags[0];
+    start.flags[1] = options.device_flags[1];
+    start.renderer = options.renderer;
+    if (!start_device(start)) {
+        device_failed = true;
+        return false;
+    }
+    eng::log_message(1, "Renderer: %s on %s", renderer_kind().c_str(), device_description().c_str());
+    auto [desktop_w, desktop_h] = window.desktop_size();
+    eng::log_message(1, "Screen: %dx%d; the window is %dx%d (%s)", desktop_w, desktop_h,
+                     window.width, window.height,
+                     window.fullscreen == 1 ? "the whole screen" : "windowed");
+
+    frame_targets_ready = frame_pipe.init(device);
+    if (frame_targets_ready)
+        frame_pipe.load_sky_art(options.content_folder);
+    else
+        eng::log_message(3, "The frame's targets could not be set up: the match will not draw");
+
+    if (!create_gui_host()) return false;
+    if (gui) ui::set_fonts(*gui);
+    ui::set_sheets(&sheets);
+    TlnGui::SetNotificationCorner(2);
+    TlnGui::SetMaxNotifications(6);
+
+    // The X11 window never calls these; they stay for the platforms that do.
+    window.on_surface = [](void*) {};
+    window.on_focus = [this](bool focused) { mixer.set_paused(!focused); };
+
+    if (!test_mode) mixer.start_output();
+
+    if (!data.set_root(options.data_folder)) {
+        eng::show_fatal_error("Tessaline",
+                              "The Corvane client data could not be opened.\nSee game.log for details.");
+        return false;
+    }
+
+    sound_bank.mixer = &mixer;
+    sound_bank.data = &data;
+    apply_volumes(sound_bank, settings);
+
+    session.set_chat_prefs(settings.global_chat);
+    session.set_invites(settings.room_invites);
+    std::string quas = !options.quas.empty()  ? options.quas
+                       : !settings.quas.empty() ? settings.quas
+                                                : std::string(default_quas_address);
+    eng::net::set_user_agent(eng::format("Tessaline/%u (%s)", 1u, platform_name(3)));
+    session.set_service(quas, config_dir() + (test_mode ? "/session-test.dat" : "/session.dat"));
+    session.content_folder =
+        test_mode ? eng::fs::exe_dir() + "/content-cache-test" : cache_dir() + "/content";
+    session.pack_cache_limit = static_cast<uint64_t>(std::max(0, settings.cache_mb)) * 1048576u;
+    session.download_ask_limit =
+        static_cast<uint64_t>(std::max(0, settings.download_ask_mb)) * 1048576u;
+    session.pack_mount = [this](const PackFiles& files, const std::string& manifest,
+                                const std::string& text, std::string& reason) {
+        return mount_packs(files, manifest, text, reason);
+    };
+    for (const SavedServer& saved : settings.servers)
+        session.servers.push_back(ServerEntry::from_saved(saved));
+    session.qu_status();
+    if (!test_mode && settings.remember) session.qu_resume();
+
+    sound_bank.log_sounds = !options.autotest.empty();
+    ui::set_click_hook([this] { sound_bank.play_menu(0); });
+    sheets.data = &data;
+    sheets.clan_marks = &clan_marks;
+
+    model_stage = std::make_unique<ModelStage>();
+    model_stage->start(*this);
+
+    ui->typed_user = settings.account;
+    ui->server_selected = 0;
+    if (!settings.last_server.empty()) {
+        std::vector<ServerEntry> list = server_list();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == settings.last_server) ui->server_selected = static_cast<int>(i);
+    }
+
+    loading_thread = std::thread([this] { load_data(); });
+    return true;
+}
+
+// [SECTION] Shut-down
+
+App::~App()
+{
+    if (loading_thread.joinable()) loading_thread.join();
+    world.reset();
+    if (model_stage) {
+        model_stage->stop();
+        model_stage.reset();
+    }
+    session.leave_server("closed");
+    pack::clear_registry();
+    data.set_patch_folder("");
+    pack::remove_folder(packs_folder);
+    if (local_server) local_server->stop();
+    ui::set_sheets(nullptr);
+    // The kit's hook and sink reach into this object; they go with it.
+    ui::set_click_hook(nullptr);
+    ui::set_toast_sink(nullptr);
+    shutdown_gui_and_device();
+    // The members go in reverse order; the mixer's destructor joins the
+    // audio output thread.
+}
+
+} // namespace tln

@@ -1,0 +1,195 @@
+// The client application: one object per process, created by the program's
+// entry, run by run() and destroyed by the entry. It owns every long-lived
+// part of the client and fixes the order in which they are built, started,
+// stopped and destroyed; every screen is a free function taking it.
+//
+// Sections, by file: construction, init and shut-down (app.cpp); the run
+// loop and the frame (app_frame.cpp); screen switching and the overlays
+// (app_screens.cpp); the loading thread and the map lists (app_loading.cpp).
+//
+// Main thread only, except the loading thread's hand-over: the loading text
+// under the loading mutex, the progress and the loaded flag atomically, and
+// the map list, map names and notice under the loading mutex before the
+// loaded flag is set.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/launch_options.h"
+#include "client/screen.h"
+#include "client/seams.h"
+#include "client/settings.h"
+#include "client/sound_bank.h"
+#include "client/ui_state.h"
+#include "data/atlases.h"
+#include "data/clan_marks.h"
+#include "data/game_data.h"
+#include "data/text_files.h"
+#include "eng/audio/mixer.h"
+#include "eng/image.h"
+#include "eng/input/pads.h"
+#include "eng/window/window.h"
+#include "game/rules/maps.h"
+
+namespace tln {
+
+// The configuration and cache folders ("tessaline" in $XDG_CONFIG_HOME /
+// $XDG_CACHE_HOME, else in $HOME/.config / $HOME/.cache, else in ".").
+std::string config_dir();
+std::string cache_dir();
+
+// The built-in address of the central service; "--quas" and the settings'
+// `quas` override it.
+extern const char* const default_quas_address;
+
+// What the graphics device's description takes from the settings and the
+// launch options.
+struct DeviceStart {
+    bool vsync = false;
+    uint8_t flags[2] = {};
+    std::string renderer;
+};
+
+struct MapModes {
+    std::string name;
+    MapGameTypes types;
+    uint8_t objective = 0; // 0 none, 1..4 the mission kinds
+};
+
+class App {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    bool init(const LaunchOptions& options);
+    int run(const LaunchOptions& options);
+    void frame();
+    void update_picture_size();
+    void save_settings();
+    void go(Screen screen);
+    void draw_screen();
+
+    // [SECTION] Loading thread and map lists
+    void load_data();
+    std::string loading_text();
+    const cv1::data::MapNameRow* find_map_name(const std::string& name) const;
+    std::string map_title(const std::string& name) const;
+    uint8_t map_flag(const std::string& name);
+    std::vector<std::string> maps_for_mode(int mode, bool all);
+    std::vector<std::string> room_map_names();
+
+    // [SECTION] Per-frame input, screenshots and the server list
+    void update_input();
+    bool save_screenshot(const std::string& path);
+    void request_screenshot(const std::string& name) { screenshot_request = name; }
+    std::vector<ServerEntry> server_list();
+    void handle_session_events();
+    void unmount_packs();
+    bool mount_packs(const PackFiles& files, const std::string& manifest_json,
+                     const std::string& text, std::string& reason);
+    void step_replay();
+
+    // [SECTION] Members, in the order of construction
+    eng::Device* device = nullptr; // the graphics device, once it exists
+    eng::Window window;
+    eng::GuiHost* gui = nullptr; // the GUI host, once it exists
+    eng::audio::Mixer mixer;
+    eng::input::Pads pads;
+    bool pad_active = false;
+    bool pad_keys[4] = {};
+    float pad_cursor_x = -1.0f, pad_cursor_y = -1.0f;
+    double rumble_until = -1.0;
+    float rumble_strength = 0.0f;
+    float rumble_sent = 0.0f;
+    FramePipe frame_pipe;
+    bool frame_targets_ready = false;
+    int32_t picture_width = 1600, picture_height = 900;
+    bool test_mode = false;
+    SoundBank sound_bank;
+    Settings settings;
+    Session session;
+    cv1::data::GameData data;
+    cv1::data::ClanMarks clan_marks;
+    cv1::data::LobbyAtlases sheets;
+    std::unique_ptr<ModelStage> model_stage;
+    std::unique_ptr<GameWorld> world;
+    std::unique_ptr<UiState> ui;
+    std::unique_ptr<tlns::Server> local_server;
+    uint64_t local_server_id = 0;
+    bool local_start_pending = false;
+    LaunchOptions options;
+    bool device_failed = false;
+    Screen screen = Screen::boot;
+    double screen_entered = 0.0;
+    double frame_time = 0.0;
+    double last_frame_time = 0.0;
+    float dt = 0.0f;
+    float fps = 0.0f;
+    uint32_t frame_count = 0;
+    bool quit = false;
+    std::thread loading_thread;
+    std::atomic<bool> loaded{false};
+    std::atomic<float> loading_progress{0.0f};
+    std::mutex loading_mutex;
+    std::string loading_text_value = "Starting";
+    bool sheets_uploaded = false;
+    std::vector<cv1::data::MapNameRow> map_names;
+    std::vector<MapModes> map_modes;
+    bool map_modes_stale = false;
+    std::vector<cv::MapListEntry> map_list;
+    std::string packs_folder;
+    pack::BaseIndex base_index;
+    bool base_index_built = false;
+    bool pack_unmount_requested = false;
+    std::atomic<uint32_t> pack_generation{0};
+    std::string notice;
+    bool world_teardown_requested = false;
+    bool watching_recording = false;
+    ServerEntry pending_server;
+    std::string screenshot_request;
+    int32_t autotest_step = 0;
+    double autotest_time = 0.0;
+    bool autotest_switches[3] = {true, false, false};
+    int32_t shot_countdown = -1;
+
+    // Called on the loading thread after each step's text and progress are
+    // published; the tests watch the steps through it. Null in the program.
+    std::function<void(const std::string& text, float progress)> on_loading_step;
+
+private:
+    void set_loading_step(const char* text, float progress);
+    void shot_countdown_step();
+    void sort_by_title(std::vector<std::string>& names) const;
+
+    // The graphics device and the GUI host as the application drives them
+    // (app_platform.cpp).
+    bool start_device(const DeviceStart& desc);
+    std::string renderer_kind() const;
+    std::string device_description() const;
+    void resize_device(int32_t width, int32_t height);
+    void begin_device_frame();
+    void present_device();
+    bool device_lost() const;
+    bool read_back(eng::Image& image);
+    bool create_gui_host();
+    void gui_new_frame(float scale);
+    void gui_set_top_inset(float inset);
+    void gui_render();
+    bool gui_wants_text_input() const;
+    void shutdown_gui_and_device();
+};
+
+// The news text built from "Notice.txt": version lines dropped, a trailing
+// "endl" cut, every other line trimmed and ended with a line feed.
+std::string build_notice(std::string_view text);
+
+} // namespace tln

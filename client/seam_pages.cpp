@@ -1,0 +1,81 @@
+// The menu pages and windows until the menu work draws them. The boot page
+// shows the loading thread's step text and progress and moves on to the
+// server list once loading is done; every other page shows only which
+// screen it is, so that a screenshot tells where the program stands. The
+// windows and modals draw nothing. Without a GUI context nothing is drawn.
+#include <imgui.h>
+
+#include "client/app.h"
+
+namespace tln {
+
+namespace {
+
+void status_window(App& app, const char* title)
+{
+    if (!ImGui::GetCurrentContext()) return;
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(view->WorkPos.x + view->WorkSize.x * 0.5f,
+                                   view->WorkPos.y + view->WorkSize.y * 0.5f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(420.0f, 0.0f), ImGuiCond_Always);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav;
+    if (ImGui::Begin("##status", nullptr, flags)) {
+        ImGui::TextUnformatted("Tessaline");
+        ImGui::Separator();
+        ImGui::TextUnformatted(title);
+        std::string text = app.loading_text();
+        ImGui::TextUnformatted(text.c_str());
+        ImGui::ProgressBar(app.loading_progress.load(), ImVec2(-1.0f, 0.0f));
+    }
+    ImGui::End();
+}
+
+} // namespace
+
+void boot_page(App& app)
+{
+    status_window(app, "Loading the Corvane data");
+    if (app.loaded.load() && app.sheets_uploaded) app.go(Screen::servers);
+}
+
+#define TLN_PLACEHOLDER_PAGE(page, screen)                                                        \
+    void page(App& app)                                                                           \
+    {                                                                                             \
+        status_window(app, "Screen: " screen " (not drawn yet)");                                 \
+    }
+
+TLN_PLACEHOLDER_PAGE(servers_page, "servers")
+TLN_PLACEHOLDER_PAGE(codename_page, "codename")
+TLN_PLACEHOLDER_PAGE(channels_page, "channels")
+TLN_PLACEHOLDER_PAGE(lobby_page, "lobby")
+TLN_PLACEHOLDER_PAGE(room_page, "room")
+TLN_PLACEHOLDER_PAGE(shop_page, "shop")
+TLN_PLACEHOLDER_PAGE(loading_page, "loading")
+TLN_PLACEHOLDER_PAGE(match_page, "match")
+TLN_PLACEHOLDER_PAGE(result_page, "result")
+TLN_PLACEHOLDER_PAGE(replay_page, "replay")
+TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
+#undef TLN_PLACEHOLDER_PAGE
+
+void touch_arrange_modal(App&) {}
+void credits_modal(App&) {}
+void renderer_restart_modal(App&) {}
+void options_modal(App&) {}
+void staff_panel(App&) {}
+void report_modal(App&) {}
+void vote_call_modal(App&) {}
+void vote_banner(App&) {}
+void emblem_modal(App&) {}
+void clans_modal(App&) {}
+void rewards_modal(App&) {}
+void friends_modal(App&) {}
+void room_invite_dialog(App&) {}
+void id_card_modal(App&) {}
+void box_opening_modal(App&) {}
+void clan_invitation_modal(App&) {}
+void room_invitation_modal(App&) {}
+void server_invitation_modal(App&) {}
+
+} // namespace tln

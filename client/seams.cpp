@@ -1,0 +1,144 @@
+// The seams' empty bodies, by subsystem. A seam does nothing: no session,
+// no renderer, no pack, no page exists yet. The work that builds a
+// subsystem deletes its section here.
+#include "client/seams.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "client/app.h"
+
+namespace tln {
+
+// [SECTION] Renderer
+bool FramePipe::init(eng::Device*)
+{
+    return false;
+}
+void FramePipe::load_sky_art(const std::string&) {}
+void FramePipe::begin(const FrameDescription&, const float[4]) {}
+void FramePipe::end() {}
+void ModelStage::start(App&) {}
+void ModelStage::stop() {}
+
+// [SECTION] Client session
+ServerEntry ServerEntry::from_saved(const SavedServer& saved)
+{
+    ServerEntry entry;
+    entry.name = saved.name;
+    entry.saved = true;
+    return entry;
+}
+void Session::update(double) {}
+void Session::flush(double) {}
+void Session::set_chat_prefs(bool) {}
+void Session::set_invites(bool) {}
+void Session::set_service(const std::string&, const std::string&) {}
+void Session::qu_status() {}
+void Session::qu_resume() {}
+void Session::leave_server(const std::string&) {}
+
+// [SECTION] Match world
+void GameWorld::update(float) {}
+void GameWorld::draw() {}
+bool GameWorld::ready() const
+{
+    return false;
+}
+
+// [SECTION] Application parts built later: the server list, session
+// events, packs, recordings and the gamepads' menu driving.
+std::vector<ServerEntry> App::server_list()
+{
+    return session.servers;
+}
+void App::handle_session_events() {}
+void App::unmount_packs()
+{
+    pack_unmount_requested = false;
+}
+bool App::mount_packs(const PackFiles&, const std::string&, const std::string&, std::string& reason)
+{
+    reason = "Content packs cannot be mounted yet.";
+    return false;
+}
+void App::step_replay() {}
+void App::update_input() {}
+
+// [SECTION] Self-test
+void autotest::run(App&) {}
+
+} // namespace tln
+
+namespace tlns {
+void Server::stop() {}
+} // namespace tlns
+
+namespace tln::pack {
+void clear_registry() {}
+void remove_folder(const std::string&) {}
+} // namespace tln::pack
+
+namespace cv {
+std::vector<MapListEntry> list_maps(cv1::data::GameData&)
+{
+    return {};
+}
+std::optional<Map> load_map(cv1::data::GameData&, const std::string&, int)
+{
+    return std::nullopt;
+}
+} // namespace cv
+
+// [SECTION] Game UI kit and GUI layer
+namespace tln::ui {
+namespace {
+Rect current_area;
+ToastSink current_sink;
+}
+void game_style(ImGuiStyle&) {}
+void set_fonts(eng::GuiHost&) {}
+void set_sheets(cv1::data::LobbyAtlases*) {}
+void load_sheet_pixels(cv1::data::LobbyAtlases&, cv1::data::GameData&) {}
+void upload_sheets(cv1::data::LobbyAtlases&, eng::Device*) {}
+void set_sharp_interface(bool) {}
+void set_time(double, float) {}
+void set_area(const Rect& rect, float, float)
+{
+    current_area = rect;
+}
+Rect area()
+{
+    return current_area;
+}
+void to_screen(float x, float y, float& screen_x, float& screen_y)
+{
+    float scale = current_area.height / 900.0f;
+    if (scale < 0.5f) scale = 0.5f;
+    screen_x = current_area.x + x * scale;
+    screen_y = current_area.y + y * scale;
+}
+void forget_timers(const char*) {}
+void end_text_input() {}
+void set_click_hook(std::function<void()>) {}
+void set_toast_sink(ToastSink sink)
+{
+    current_sink = std::move(sink);
+}
+void toast(int kind, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    // Without a sink a toast is a GUI notification, which does not exist yet.
+    if (current_sink) current_sink(kind, text);
+}
+} // namespace tln::ui
+
+namespace TlnGui {
+void ClearNotifications() {}
+void SetNotificationCorner(int) {}
+void SetMaxNotifications(int) {}
+} // namespace TlnGui

@@ -1,0 +1,213 @@
+// Seams: the calls the application makes into subsystems that later work
+// builds (the renderer, the session, the match world, the game server,
+// content packs, the game UI kit and the GUI layer, the menu pages, the
+// self-test, Corvane maps). Each is one small function or type with the
+// name and the signature it will have, and does nothing yet; the work that
+// builds the subsystem replaces its section here. Main thread unless said.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/settings.h"
+#include "data/map.h"
+#include "game/proto/lobby.h"
+#include "game/rules/channels.h"
+
+struct ImGuiStyle;
+
+namespace cv1::data {
+class GameData;
+struct LobbyAtlases;
+} // namespace cv1::data
+
+namespace eng {
+class Device;
+struct GuiHost;
+} // namespace eng
+
+namespace tln {
+
+class App;
+
+// [SECTION] Renderer
+
+struct FrameDescription {
+    int32_t picture_width = 0;
+    int32_t picture_height = 0;
+    int antialiasing = 0;
+    bool fidelity = false;
+    FidelityStyle fidelity_style;
+    float area_x = 0, area_y = 0, area_width = 0, area_height = 0;
+    float render_scale = 1.0f;
+};
+
+struct FramePipe {
+    // Whether the targets and passes could be set up; not yet: false.
+    bool init(eng::Device* device);
+    void load_sky_art(const std::string& content_folder);
+    void begin(const FrameDescription& description, const float clear[4]);
+    void end();
+};
+
+struct ModelStage {
+    void start(App& app);
+    void stop();
+};
+
+// [SECTION] Client session
+
+// One row of the server list.
+struct ServerEntry {
+    uint64_t id = 0;
+    std::string name;
+    std::string address;
+    uint16_t port = 27240;
+    bool this_pc = false;
+    bool saved = false;
+
+    static ServerEntry from_saved(const SavedServer& saved);
+};
+
+using PackFiles = std::vector<std::string>;
+using PackMountFn =
+    std::function<bool(const PackFiles& files, const std::string& manifest_json,
+                       const std::string& text, std::string& reason)>;
+
+struct Session {
+    int state = 0; // 0 none, 1 connecting, 2 link up, 3 joined, 4 failed
+    bool in_room = false;
+    bool in_channel = false;
+    int staff_role = 0;
+    std::vector<ServerEntry> servers;
+    GamesConfig games;
+    std::string content_folder;
+    uint64_t pack_cache_limit = 0;
+    uint64_t download_ask_limit = 0;
+    PackMountFn pack_mount;
+    std::deque<proto::ChatLine> lobby_chat; // chat lines with their time
+    std::deque<double> lobby_chat_times;
+    bool box_opening = false;
+    bool clan_invitation = false;
+    bool room_invitation = false;
+    bool server_invitation = false;
+
+    void update(double now);
+    void flush(double now);
+    void set_chat_prefs(bool global_chat);
+    void set_invites(bool room_invites);
+    void set_service(const std::string& base_address, const std::string& token_file);
+    void qu_status();
+    void qu_resume();
+    void leave_server(const std::string& reason);
+};
+
+// [SECTION] Match world and game server
+
+struct GameWorld {
+    void update(float dt);
+    void draw();
+    bool ready() const;
+};
+
+} // namespace tln
+
+namespace tlns {
+struct Server {
+    void stop();
+};
+} // namespace tlns
+
+namespace tln::pack {
+void clear_registry();
+void remove_folder(const std::string& path);
+struct BaseIndex {};
+} // namespace tln::pack
+
+// [SECTION] Corvane maps
+namespace cv {
+struct MapListEntry {
+    std::string name;
+    std::string file;
+    std::string title;
+    uint8_t flag = 0; // 1: the map's ".xml" companion exists
+};
+std::vector<MapListEntry> list_maps(cv1::data::GameData& data);
+// parts 4: only the spawn and objective data.
+std::optional<Map> load_map(cv1::data::GameData& data, const std::string& name, int parts);
+} // namespace cv
+
+// [SECTION] Game UI kit and GUI layer
+namespace tln::ui {
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+using ToastSink = std::function<void(int kind, const std::string& text)>;
+
+void game_style(ImGuiStyle& style);
+void set_fonts(eng::GuiHost& host);
+void set_sheets(cv1::data::LobbyAtlases* sheets);
+void load_sheet_pixels(cv1::data::LobbyAtlases& sheets, cv1::data::GameData& data);
+void upload_sheets(cv1::data::LobbyAtlases& sheets, eng::Device* device);
+void set_sharp_interface(bool on);
+void set_time(double now, float dt);
+// The area is kept so that area() and to_screen() answer with it.
+void set_area(const Rect& rect, float window_width, float window_height);
+Rect area();
+void to_screen(float x, float y, float& screen_x, float& screen_y);
+void forget_timers(const char* prefix);
+void end_text_input();
+void set_click_hook(std::function<void()> hook);
+void set_toast_sink(ToastSink sink);
+// Formats into 512 bytes and hands the toast to the sink; kinds 0 information,
+// 1 success, 2 warning, 3 error.
+void toast(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+} // namespace tln::ui
+
+namespace TlnGui {
+void ClearNotifications();
+void SetNotificationCorner(int corner);
+void SetMaxNotifications(int count);
+} // namespace TlnGui
+
+// [SECTION] Menu pages and windows, and the self-test
+namespace tln {
+void boot_page(App& app);
+void servers_page(App& app);
+void codename_page(App& app);
+void channels_page(App& app);
+void lobby_page(App& app);
+void room_page(App& app);
+void shop_page(App& app);
+void loading_page(App& app);
+void match_page(App& app);
+void result_page(App& app);
+void replay_page(App& app);
+void recordings_page(App& app);
+void touch_arrange_modal(App& app);
+void credits_modal(App& app);
+void renderer_restart_modal(App& app);
+void options_modal(App& app);
+void staff_panel(App& app);
+void report_modal(App& app);
+void vote_call_modal(App& app);
+void vote_banner(App& app);
+void emblem_modal(App& app);
+void clans_modal(App& app);
+void rewards_modal(App& app);
+void friends_modal(App& app);
+void room_invite_dialog(App& app);
+void id_card_modal(App& app);
+void box_opening_modal(App& app);
+void clan_invitation_modal(App& app);
+void room_invitation_modal(App& app);
+void server_invitation_modal(App& app);
+namespace autotest {
+void run(App& app);
+}
+} // namespace tln
