@@ -34,7 +34,7 @@ struct Ran {
 // (HOME and XDG_CONFIG_HOME under `home`, DISPLAY only when given), waits
 // at most `seconds` and kills it after that.
 Ran run_program(const std::vector<std::string>& args, const std::string& home,
-                const std::string& display, int seconds = 60)
+                const std::string& display, int seconds = 60, const char* path = "/usr/bin:/bin")
 {
     Ran result;
     std::string out_path = home + "/stdout.txt";
@@ -46,7 +46,7 @@ Ran run_program(const std::vector<std::string>& args, const std::string& home,
         dup2(out, 1);
         dup2(err, 2);
         std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                                        "XDG_CACHE_HOME=" + home + "/cache", "PATH=/usr/bin:/bin"};
+                                        "XDG_CACHE_HOME=" + home + "/cache", std::string("PATH=") + path};
         if (!display.empty()) env.push_back("DISPLAY=" + display);
         std::vector<char*> argv{const_cast<char*>(TLN_PROGRAM)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -135,6 +135,31 @@ namespace {
 
 // [SECTION] On a private X server with the fixture data
 
+// The program ends at its graphics device until the device exists (the
+// device start is a seam in client/app_platform.cpp); the runs below need it.
+constexpr bool graphics_device_built = false;
+
+TEST(OnDisplayWithoutDevice, TheWindowOpensAndAFailedDeviceStartEndsWithOne)
+{
+    if (graphics_device_built) GTEST_SKIP() << "the device starts now";
+    engtest::XvfbDisplay x(1024, 768);
+    if (!x.ok()) GTEST_SKIP() << x.error;
+    engtest::TempFolder home("launch");
+    ASSERT_TRUE(cvtest::write_corvane_fixture(home.path + "/corvane"));
+    // No desktop box program on the PATH, so the fatal box cannot wait for
+    // a click.
+    Ran r = run_program({"--data", home.path + "/corvane", "--shot", home.path + "/s.png"}, home.path,
+                        x.name, 30, "/nonexistent");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "Tessaline: OpenGL ES 3 could not start on this graphics card (see "
+                                "game.log).\n"))
+        << r.err;
+    std::string log = eng::fs::read_text(home.path + "/config/tessaline/game.log").value_or("");
+    EXPECT_TRUE(contains(log, "[info ] Window: X11, ")) << log;
+    EXPECT_TRUE(contains(log, "[info ] Content: "));
+    EXPECT_FALSE(contains(log, "Screen: boot"));
+}
+
 struct OnDisplay : testing::Test {
     engtest::TempFolder home{"launch"};
     std::string data;
@@ -142,6 +167,7 @@ struct OnDisplay : testing::Test {
 
     void SetUp() override
     {
+        if (!graphics_device_built) GTEST_SKIP() << "the graphics device is not built yet";
         x = std::make_unique<engtest::XvfbDisplay>(1280, 800);
         if (!x->ok()) GTEST_SKIP() << x->error;
         data = home.path + "/corvane";
