@@ -26,12 +26,19 @@
 #define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
+
 namespace eng {
+
 namespace {
+
+// 16-bit RGBA rows of a 4096 x 4096 picture take 128 MiB.
 constexpr size_t kMaxStbBlock = size_t(160) << 20;
-}
+
+} // namespace
+
 void* stb_malloc(size_t size) { return size > kMaxStbBlock ? nullptr : std::malloc(size); }
 void* stb_realloc(void* p, size_t size) { return size > kMaxStbBlock ? nullptr : std::realloc(p, size); }
+
 } // namespace eng
 
 #pragma GCC diagnostic push
@@ -69,11 +76,14 @@ bool looks_like_tga(const uint8_t* b, size_t size) {
 // without checking that they add up to at most 256 symbols, and writes past
 // the table when they do. The walk below finds every table stb could read:
 // it follows segments by their length, as stb does, and steps through scan
-// data to the next marker. Counts cut off by the end of the data read as 0,
-// as they do in stb.
+// data to the next marker. Counts past the end of the data read as 0, as
+// they do in stb.
 bool jpeg_tables_fit(const uint8_t* b, size_t n) {
-    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;
-    size_t at = 2;
+    // stb takes any run of 0xFF before the start marker as fill.
+    size_t at = 0;
+    while (at < n && b[at] == 0xFF) ++at;
+    if (at == 0 || at >= n || b[at] != 0xD8) return true;
+    ++at;
     while (at + 1 < n) {
         if (b[at] != 0xFF) {  // scan data, or junk stb skips too
             ++at;
@@ -97,7 +107,8 @@ bool jpeg_tables_fit(const uint8_t* b, size_t n) {
             size_t p = at + 4;
             while (p < end) {
                 unsigned symbols = 0;
-                for (size_t i = p + 1; i < p + 17 && i < end; ++i) symbols += b[i];
+                // stb reads all sixteen counts even past the segment's end.
+                for (size_t i = p + 1; i < p + 17 && i < n; ++i) symbols += b[i];
                 if (symbols > 256) return false;
                 p += 17 + symbols;
             }

@@ -350,10 +350,18 @@ TEST(DecodeImage, JpegHuffmanTableOfMoreThan256CodesIsRefused) {
             EXPECT_EQ(error, "bad DHT header") << at << " " << count;
         }
     }
-    // Counts cut off by the end of the file count as none, as stb reads them.
-    Bytes cut = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x00, 0x00, 200, 100};
-    EXPECT_FALSE(decode(cut, img, &error));
-    EXPECT_EQ(error, "bad DHT header");
+    // stb reads all sixteen counts, past the segment's length and up to the
+    // end of the file; it takes fill bytes before the start marker. Both were
+    // found by fuzzing after the first version of the check.
+    const Bytes tricks[] = {
+        {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x00, 0x00, 200, 100},
+        {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x04, 0x00, 0, 0xFF, 0xD9, 200, 100, 0, 0},
+        {0xFF, 0xFF, 0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00, 200, 100},
+    };
+    for (const Bytes& file : tricks) {
+        EXPECT_FALSE(decode(file, img, &error));
+        EXPECT_EQ(error, "bad DHT header");
+    }
 }
 
 TEST(DecodeImage, BmpWithoutRowsIsRefused) {
