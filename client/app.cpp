@@ -64,16 +64,16 @@ bool App::init(const LaunchOptions& launch)
     desc.title = ascii_u32("Tessaline");
     desc.width = options.window_width > 0 ? options.window_width : settings.width;
     desc.height = options.window_height > 0 ? options.window_height : settings.height;
-    if (!test_mode) {
-        auto [usable_w, usable_h] = window.usable_size();
-        if (usable_w >= 640 && usable_h >= 480) {
-            desc.width = std::min(desc.width, usable_w);
-            desc.height = std::min(desc.height, usable_h);
-        }
-    }
     desc.fullscreen = settings.display && !test_mode ? 1 : 0;
     desc.test_mode = test_mode;
     if (!window.create(desc)) return false;
+    // The window knows the desktop only once it is connected to the display,
+    // so a window larger than the usable desktop is cut down right after.
+    if (!test_mode && window.fullscreen == 0) {
+        auto [usable_w, usable_h] = window.usable_size();
+        if (usable_w >= 640 && usable_h >= 480 && (desc.width > usable_w || desc.height > usable_h))
+            window.set_fullscreen(0, std::min(desc.width, usable_w), std::min(desc.height, usable_h));
+    }
 
     DeviceStart start;
     start.vsync = settings.vsync;
