@@ -165,9 +165,11 @@ public:
     // published; the tests watch the steps through it. Null in the program.
     std::function<void(const std::string& text, float progress)> on_loading_step;
 
+    // The "--shot" countdown, after each frame that ran.
+    void shot_countdown_step();
+
 private:
     void set_loading_step(const char* text, float progress);
-    void shot_countdown_step();
     void sort_by_title(std::vector<std::string>& names) const;
 
     // The graphics device and the GUI host as the application drives them
