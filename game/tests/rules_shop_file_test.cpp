@@ -266,6 +266,8 @@ TEST(ShopFile, LeadingSectionValues)
         {"marquee =\n", nullptr, 3000, 0},
         {"MARQUEE = Loud\nCoin_Price = 7\n", "Loud", 7, 0},
     };
+    const std::string long_marquee = "marquee = " + std::string(300, 'x') + "\x01\n";
+    EXPECT_EQ(read_ok(long_marquee).marquee, std::string(240, 'x'));
     for (const auto& r : rows) {
         const ShopConfig c = read_ok(r.text);
         EXPECT_EQ(c.marquee, r.marquee ? r.marquee : default_marquee()) << r.text;
