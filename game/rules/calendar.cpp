@@ -57,7 +57,10 @@ uint64_t clamp_time(__int128 s)
     return uint64_t(s);
 }
 
-uint64_t add_sat(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+uint64_t add_sat(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 // A yearly event's start in a given year: its month, day, hour and minute,
 // the leap day read as 28 February in every year.
@@ -82,8 +85,7 @@ int64_t year_of(uint64_t t)
 // value saturates instead of overflowing; every caller refuses it then.
 bool scan_int(std::string_view text, size_t& pos, int& out)
 {
-    while (pos < text.size() &&
-           (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
+    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
         ++pos;
     size_t p = pos;
     bool negative = false;
@@ -106,8 +108,7 @@ bool scan_literal(std::string_view text, size_t& pos, char c)
 
 bool scan_blanks(std::string_view text, size_t& pos)
 {
-    while (pos < text.size() &&
-           (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
+    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
         ++pos;
     return true;
 }
@@ -159,8 +160,8 @@ bool parse_date_time(std::string_view text, uint64_t& t)
     }
     if (read < 3) return false;
     const int y = fields[0], mo = fields[1], d = fields[2], h = fields[3], mi = fields[4];
-    if (y < 1970 || y > 2200 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
-        mi < 0 || mi > 59)
+    if (y < 1970 || y > 2200 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 ||
+        mi > 59)
         return false;
     t = days_from_civil(y, mo, d, h, mi);
     return true;
@@ -180,9 +181,12 @@ uint64_t game_day_start(uint32_t day, unsigned day_starts)
 const char* repeat_name(EventRepeat repeat)
 {
     switch (repeat) {
-    case EventRepeat::Once: return "Once";
-    case EventRepeat::Weekly: return "Every week";
-    case EventRepeat::Yearly: return "Every year";
+    case EventRepeat::Once:
+        return "Once";
+    case EventRepeat::Weekly:
+        return "Every week";
+    case EventRepeat::Yearly:
+        return "Every year";
     }
     return "?";
 }
@@ -261,7 +265,8 @@ uint64_t Event::next_start(uint64_t t) const
         const uint64_t base = t - (t - start) % seconds_a_week;
         return base > UINT64_MAX - seconds_a_week ? 0 : base + seconds_a_week;
     }
-    default: return t < start ? start : 0;
+    default:
+        return t < start ? start : 0;
     }
 }
 

@@ -12,8 +12,7 @@ namespace {
 // The moment from which the built-in events are dated: 2026-10-01 00:00 UTC.
 constexpr uint64_t builtin_events_time = 1790812800;
 
-BoxPrize prize(BoxPrizeKind kind, uint16_t weight, uint32_t lo, uint32_t hi,
-               const char* match = "")
+BoxPrize prize(BoxPrizeKind kind, uint16_t weight, uint32_t lo, uint32_t hi, const char* match = "")
 {
     BoxPrize p;
     p.kind = kind;
@@ -28,7 +27,8 @@ std::vector<RewardBox> make_builtin_boxes()
 {
     using K = BoxPrizeKind;
     std::vector<RewardBox> boxes(box_kind_count);
-    for (int k = 0; k < box_kind_count; ++k) boxes[k].box = uint8_t(k);
+    for (int k = 0; k < box_kind_count; ++k)
+        boxes[k].box = uint8_t(k);
     boxes[0].prizes = {prize(K::Sp, 60, 300, 900), prize(K::Boost, 25, 1, 1),
                        prize(K::Part, 15, 3, 3)};
     boxes[1].prizes = {prize(K::Sp, 60, 400, 1000), prize(K::Boost, 25, 1, 1),
@@ -47,7 +47,8 @@ std::vector<RewardBox> make_builtin_boxes()
         "White Tiger",
     };
     for (int k = 4; k < box_kind_count; ++k)
-        boxes[k].prizes = {prize(K::Sp, 45, 300, 1200), prize(K::Part, 35, 3, 3, holiday_words[k - 4]),
+        boxes[k].prizes = {prize(K::Sp, 45, 300, 1200),
+                           prize(K::Part, 35, 3, 3, holiday_words[k - 4]),
                            prize(K::Boost, 20, 1, 1)};
     return boxes;
 }
@@ -76,10 +77,13 @@ T at_most(T value, T limit)
     return value > limit ? limit : value;
 }
 
-uint8_t box_or_none(uint8_t box) { return box < box_kind_count ? box : box_none; }
+uint8_t box_or_none(uint8_t box)
+{
+    return box < box_kind_count ? box : box_none;
+}
 
 // The largest lo and hi of each prize kind, by kind.
-constexpr uint32_t prize_amount_max[box_prize_kind_count] = {
+constexpr uint32_t prize_lo_hi_max[box_prize_kind_count] = {
     1'000'000, 1'000'000, 365, 365, 1'000'000, 10,
 };
 
@@ -87,7 +91,7 @@ void normalise_prize(BoxPrize& p)
 {
     if (unsigned(p.kind) >= unsigned(box_prize_kind_count)) p.kind = BoxPrizeKind::Sp;
     p.weight = std::clamp<uint16_t>(p.weight, 1, 1000);
-    const uint32_t most = prize_amount_max[unsigned(p.kind)];
+    const uint32_t most = prize_lo_hi_max[unsigned(p.kind)];
     p.lo = at_most(p.lo, most);
     p.hi = at_most(p.hi, most);
     // A weapon prize's two numbers are separate amounts (its price limit and
@@ -131,7 +135,8 @@ void give_unique_ids(std::vector<Record>& list, Id Record::*id)
     std::unordered_set<Id> seen;
     for (Record& r : list) {
         if (r.*id == 0 || seen.count(r.*id)) {
-            while (next == 0 || held.count(next)) ++next;
+            while (next == 0 || held.count(next))
+                ++next;
             r.*id = next;
             held.insert(next);
             next = Id(next + 1);
@@ -140,7 +145,10 @@ void give_unique_ids(std::vector<Record>& list, Id Record::*id)
     }
 }
 
-uint64_t add_sat(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+uint64_t add_sat(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 void normalise_event(Event& e)
 {
@@ -174,7 +182,7 @@ const RewardBox& builtin_reward_box(uint8_t kind)
 
 std::vector<WeekDay> builtin_week()
 {
-    return {{300, box_none}, {400, box_none}, {500, box_none}, {600, box_none},
+    return {{300, box_none}, {400, box_none},  {500, box_none}, {600, box_none},
             {800, box_none}, {1000, box_none}, {0, 1}};
 }
 
@@ -185,13 +193,13 @@ void RewardsConfig::set_defaults()
     week = builtin_week();
     using G = QuestGoal;
     quests = {
-        pool_quest(1, G::Kills, 20, 500, 14),          pool_quest(2, G::Kills, 40, 900, 6),
-        pool_quest(3, G::Headshots, 8, 700, 10),       pool_quest(4, G::Wins, 2, 600, 10),
-        pool_quest(5, G::Matches, 3, 400, 12),         pool_quest(6, G::Minutes, 45, 500, 10),
-        pool_quest(7, G::KnifeKills, 3, 800, 6),       pool_quest(8, G::GrenadeKills, 3, 700, 6),
-        pool_quest(9, G::SniperKills, 10, 700, 8),     pool_quest(10, G::PistolKills, 8, 700, 8),
-        pool_quest(11, G::SmgKills, 15, 600, 8),       pool_quest(12, G::RifleKills, 15, 500, 10),
-        pool_quest(13, G::ShotgunKills, 10, 700, 6),   pool_quest(14, G::MultiKills, 3, 800, 6),
+        pool_quest(1, G::Kills, 20, 500, 14),        pool_quest(2, G::Kills, 40, 900, 6),
+        pool_quest(3, G::Headshots, 8, 700, 10),     pool_quest(4, G::Wins, 2, 600, 10),
+        pool_quest(5, G::Matches, 3, 400, 12),       pool_quest(6, G::Minutes, 45, 500, 10),
+        pool_quest(7, G::KnifeKills, 3, 800, 6),     pool_quest(8, G::GrenadeKills, 3, 700, 6),
+        pool_quest(9, G::SniperKills, 10, 700, 8),   pool_quest(10, G::PistolKills, 8, 700, 8),
+        pool_quest(11, G::SmgKills, 15, 600, 8),     pool_quest(12, G::RifleKills, 15, 500, 10),
+        pool_quest(13, G::ShotgunKills, 10, 700, 6), pool_quest(14, G::MultiKills, 3, 800, 6),
         pool_quest(15, G::EarnSp, 3000, 600, 8),
     };
     quests_a_day = 3;
@@ -205,8 +213,8 @@ void RewardsConfig::set_defaults()
         bool enabled;
     };
     static constexpr Default order[7] = {
-        {T::NewYear, true}, {T::Valentine, false}, {T::Easter, true},  {T::Summer, false},
-        {T::Halloween, true}, {T::Christmas, true}, {T::Weekend, false},
+        {T::NewYear, true},   {T::Valentine, false}, {T::Easter, true},   {T::Summer, false},
+        {T::Halloween, true}, {T::Christmas, true},  {T::Weekend, false},
     };
     events.clear();
     for (size_t i = 0; i < 7; ++i) {
@@ -227,7 +235,8 @@ void RewardsConfig::normalise(RewardsConfig& c)
         box.box = uint8_t(k);
         const std::vector<BoxPrize>& from = found ? found->prizes : builtin_reward_box(k).prizes;
         box.prizes.assign(from.begin(), from.begin() + std::min(from.size(), box_prizes_max));
-        for (BoxPrize& p : box.prizes) normalise_prize(p);
+        for (BoxPrize& p : box.prizes)
+            normalise_prize(p);
         if (box.prizes.empty()) box.prizes.push_back(prize(BoxPrizeKind::Sp, 1, 500, 500));
         boxes.push_back(std::move(box));
     }
@@ -249,7 +258,8 @@ void RewardsConfig::normalise(RewardsConfig& c)
     }
 
     if (c.quests.size() > rewards_quests_max) c.quests.resize(rewards_quests_max);
-    for (Quest& q : c.quests) normalise_quest_fields(q);
+    for (Quest& q : c.quests)
+        normalise_quest_fields(q);
     give_unique_ids(c.quests, &Quest::id);
 
     c.quests_a_day = std::clamp<uint8_t>(c.quests_a_day, 1, 5);
@@ -259,7 +269,8 @@ void RewardsConfig::normalise(RewardsConfig& c)
 
     if (c.events.size() > rewards_events_max) c.events.resize(rewards_events_max);
     give_unique_ids(c.events, &Event::id);
-    for (Event& e : c.events) normalise_event(e);
+    for (Event& e : c.events)
+        normalise_event(e);
 }
 
 const RewardBox* RewardsConfig::find_box(uint8_t kind) const

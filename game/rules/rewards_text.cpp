@@ -10,15 +10,16 @@ namespace tln {
 
 namespace {
 
-constexpr const char* header = "# Tessaline rewards and events. Written by the server; a Game Master "
-                               "edits them in the game\n"
-                               "# (F9, Events and Rewards). Times are UTC. The rewards notes say "
-                               "what each line means.\n";
+constexpr const char* header =
+    "# Tessaline rewards and events. Written by the server; a Game Master "
+    "edits them in the game\n"
+    "# (F9, Events and Rewards). Times are UTC. The rewards notes say "
+    "what each line means.\n";
 
 constexpr const char* goal_words[quest_goal_count] = {
-    "kills",         "headshots",     "wins",         "matches",       "minutes",
-    "earn_sp",       "multi_kills",   "knife_kills",  "grenade_kills", "pistol_kills",
-    "rifle_kills",   "smg_kills",     "sniper_kills", "shotgun_kills", "mg_kills",
+    "kills",       "headshots",   "wins",         "matches",       "minutes",
+    "earn_sp",     "multi_kills", "knife_kills",  "grenade_kills", "pistol_kills",
+    "rifle_kills", "smg_kills",   "sniper_kills", "shotgun_kills", "mg_kills",
 };
 
 constexpr const char* theme_words[event_theme_count] = {
@@ -31,7 +32,10 @@ constexpr const char* repeat_words[event_repeat_count] = {"once", "weekly", "yea
 constexpr const char* prize_words[box_prize_kind_count] = {"sp",   "xp",     "boost",
                                                            "part", "weapon", "box"};
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // The words of a short line stop early; the fields it lacks read as empty,
 // so their numbers are 0.
@@ -69,16 +73,20 @@ std::string join(std::initializer_list<std::string> fields)
         if (!out.empty()) out += ' ';
         out += f;
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
     return out;
 }
 
-std::string num(uint64_t v) { return std::to_string(v); }
+std::string num(uint64_t v)
+{
+    return std::to_string(v);
+}
 
 std::string quest_line(const Quest& q)
 {
-    return join({quest_goal_word(q.goal), num(q.target), num(q.sp), num(q.xp), num(q.weight),
-                 q.text});
+    return join(
+        {quest_goal_word(q.goal), num(q.target), num(q.sp), num(q.xp), num(q.weight), q.text});
 }
 
 void add(eng::ini::Section& s, const char* key, std::string value)
@@ -103,7 +111,8 @@ std::vector<std::string> split_words(std::string_view text, size_t n)
     std::string_view rest = eng::trim(text);
     while (out.size() < n && !rest.empty()) {
         size_t cut = 0;
-        while (cut < rest.size() && !is_blank(rest[cut])) ++cut;
+        while (cut < rest.size() && !is_blank(rest[cut]))
+            ++cut;
         out.emplace_back(rest.substr(0, cut));
         rest = eng::trim(rest.substr(cut));
     }
@@ -111,7 +120,7 @@ std::vector<std::string> split_words(std::string_view text, size_t n)
     return out;
 }
 
-uint64_t parse_count(std::string_view text)
+uint64_t parse_count64(std::string_view text)
 {
     const std::string s(eng::trim(text));
     return std::strtoull(s.c_str(), nullptr, 10);
@@ -123,7 +132,10 @@ const char* quest_goal_word(QuestGoal goal)
     return g < unsigned(quest_goal_count) ? goal_words[g] : "kills";
 }
 
-int quest_goal_from_word(std::string_view w) { return word_index(w, goal_words, quest_goal_count); }
+int quest_goal_from_word(std::string_view w)
+{
+    return word_index(w, goal_words, quest_goal_count);
+}
 
 const char* event_theme_word(EventTheme theme)
 {
@@ -143,10 +155,10 @@ bool parse_quest_line(std::string_view text, Quest& quest)
     const int goal = quest_goal_from_word(word(w, 0));
     if (goal < 0) return false;
     quest.goal = QuestGoal(goal);
-    quest.target = uint16_t(parse_count(word(w, 1)));
-    quest.sp = uint32_t(parse_count(word(w, 2)));
-    quest.xp = uint32_t(parse_count(word(w, 3)));
-    quest.weight = uint16_t(parse_count(word(w, 4)));
+    quest.target = uint16_t(parse_count64(word(w, 1)));
+    quest.sp = uint32_t(parse_count64(word(w, 2)));
+    quest.xp = uint32_t(parse_count64(word(w, 3)));
+    quest.weight = uint16_t(parse_count64(word(w, 4)));
     quest.text = w.size() > 5 ? w[5] : std::string();
     return true;
 }
@@ -175,9 +187,11 @@ std::string RewardsConfig::to_text(const RewardsConfig& c)
     }
 
     eng::ini::Section& play = new_section(doc, "play");
-    for (const PlayStep& p : c.play) add(play, "step", join({num(p.minutes), num(p.sp), box_field(p.box)}));
+    for (const PlayStep& p : c.play)
+        add(play, "step", join({num(p.minutes), num(p.sp), box_field(p.box)}));
     eng::ini::Section& week = new_section(doc, "week");
-    for (const WeekDay& d : c.week) add(week, "day", join({num(d.sp), box_field(d.box)}));
+    for (const WeekDay& d : c.week)
+        add(week, "day", join({num(d.sp), box_field(d.box)}));
 
     for (const Quest& q : c.quests) {
         eng::ini::Section& s = new_section(doc, "quest");
@@ -197,11 +211,13 @@ std::string RewardsConfig::to_text(const RewardsConfig& c)
         add(s, "sp_pct", num(e.sp_pct));
         add(s, "xp_pct", num(e.xp_pct));
         if (e.drop_box != box_none) {
-            const std::string key = e.drop_box < box_kind_count ? box_kind_info(e.drop_box).key : "none";
+            const std::string key =
+                e.drop_box < box_kind_count ? box_kind_info(e.drop_box).key : "none";
             add(s, "drop", join({key, num(e.drop_permille)}));
         }
         if (e.sign_in_sp != 0) add(s, "sign_in_sp", num(e.sign_in_sp));
-        for (const Quest& q : e.quests) add(s, "quest", quest_line(q));
+        for (const Quest& q : e.quests)
+            add(s, "quest", quest_line(q));
         add(s, "enabled", e.enabled ? "true" : "false");
     }
     return header + eng::ini::write(doc);
@@ -223,9 +239,9 @@ void read_box(const eng::ini::Section& s, std::vector<RewardBox>& boxes)
         if (pk < 0) continue;
         BoxPrize p;
         p.kind = BoxPrizeKind(pk);
-        p.weight = uint16_t(parse_count(word(w, 1)));
-        p.lo = uint32_t(parse_count(word(w, 2)));
-        p.hi = uint32_t(parse_count(word(w, 3)));
+        p.weight = uint16_t(parse_count64(word(w, 1)));
+        p.lo = uint32_t(parse_count64(word(w, 2)));
+        p.hi = uint32_t(parse_count64(word(w, 3)));
         p.match = w.size() > 4 ? w[4] : std::string();
         box.prizes.push_back(std::move(p));
     }
@@ -249,7 +265,7 @@ bool read_event(const eng::ini::Section& s, Event& e)
     if (s.has("drop")) {
         const std::vector<std::string> w = split_words(s.get("drop"), 1);
         e.drop_box = box_from_field(word(w, 0));
-        e.drop_permille = uint16_t(parse_count(w.size() > 1 ? std::string_view(w[1]) : ""));
+        e.drop_permille = uint16_t(parse_count64(w.size() > 1 ? std::string_view(w[1]) : ""));
     }
     const int sign_in = s.get_int("sign_in_sp", 0);
     e.sign_in_sp = sign_in > 0 ? uint32_t(sign_in) : 0;
@@ -277,14 +293,15 @@ bool RewardsConfig::from_text(std::string_view text, RewardsConfig& config, std:
     c.all_quests_sp = all_sp > 0 ? uint32_t(all_sp) : 0;
     c.all_quests_box = box_from_field(root.get("all_quests_box", "gift"));
 
-    for (const eng::ini::Section* s : doc.sections_named("box")) read_box(*s, c.boxes);
+    for (const eng::ini::Section* s : doc.sections_named("box"))
+        read_box(*s, c.boxes);
 
     if (const eng::ini::Section* play = doc.find("play")) {
         for (std::string_view line : play->get_list("step")) {
             const std::vector<std::string> w = split_words(line, 2);
             PlayStep step;
-            step.minutes = uint16_t(parse_count(word(w, 0)));
-            step.sp = uint32_t(parse_count(word(w, 1)));
+            step.minutes = uint16_t(parse_count64(word(w, 0)));
+            step.sp = uint32_t(parse_count64(word(w, 1)));
             step.box = box_from_field(w.size() > 2 ? std::string_view(w[2]) : "");
             c.play.push_back(step);
         }
@@ -293,7 +310,7 @@ bool RewardsConfig::from_text(std::string_view text, RewardsConfig& config, std:
         for (std::string_view line : week->get_list("day")) {
             const std::vector<std::string> w = split_words(line, 1);
             WeekDay day;
-            day.sp = uint32_t(parse_count(word(w, 0)));
+            day.sp = uint32_t(parse_count64(word(w, 0)));
             day.box = box_from_field(w.size() > 1 ? std::string_view(w[1]) : "");
             c.week.push_back(day);
         }

@@ -29,9 +29,10 @@ namespace tln {
 // Up to n words split at runs of blanks or tabs, then the trimmed rest (maybe
 // empty) as the last element, inner spaces kept.
 std::vector<std::string> split_words(std::string_view text, size_t n);
-// The trimmed word as strtoul reads it in base 10; no digits: 0. Callers keep
+// The trimmed word as strtoul reads it in base 10, all 64 bits of it (the shop
+// file's parse_count cuts to 32 bits instead); no digits: 0. Callers keep
 // the low bits that fit their field.
-uint64_t parse_count(std::string_view word);
+uint64_t parse_count64(std::string_view word);
 // "<goal> <target> <sp> <xp> <weight> <text...>"; false (quest untouched)
 // when the first word is no goal word.
 bool parse_quest_line(std::string_view text, Quest& quest);

@@ -15,7 +15,10 @@ uint64_t count(const Value& object, const char* key, uint64_t fallback, uint64_t
     return std::min(object.find(key).as_uint(fallback), largest);
 }
 
-std::string text(const Value& object, const char* key) { return object.find(key).as_string(); }
+std::string text(const Value& object, const char* key)
+{
+    return object.find(key).as_string();
+}
 
 // The elements of a list member; anything but an array holds none.
 const std::vector<Value>& list(const Value& object, const char* key)
@@ -40,7 +43,10 @@ std::vector<Record> read_list(const Value& object, const char* key, size_t most,
     return out;
 }
 
-Value array() { return Value(Kind::array); }
+Value array()
+{
+    return Value(Kind::array);
+}
 
 BoxPrize prize_from_json(const Value& v)
 {
@@ -121,7 +127,8 @@ Value event_to_json(const Event& e)
     v["drop_permille"] = e.drop_permille;
     v["sign_in_sp"] = e.sign_in_sp;
     Value& quests = v["quests"] = array();
-    for (const Quest& q : e.quests) quests.push_back(quest_to_json(q));
+    for (const Quest& q : e.quests)
+        quests.push_back(quest_to_json(q));
     v["enabled"] = e.enabled;
     return v;
 }
@@ -130,7 +137,8 @@ Value RewardsConfig::to_json(const RewardsConfig& c)
 {
     Value v(Kind::object);
     Value& boxes = v["boxes"] = array();
-    for (const RewardBox& b : c.boxes) boxes.push_back(box_to_json(b));
+    for (const RewardBox& b : c.boxes)
+        boxes.push_back(box_to_json(b));
     Value& play = v["play"] = array();
     for (const PlayStep& s : c.play) {
         Value step(Kind::object);
@@ -147,13 +155,15 @@ Value RewardsConfig::to_json(const RewardsConfig& c)
         week.push_back(std::move(day));
     }
     Value& quests = v["quests"] = array();
-    for (const Quest& q : c.quests) quests.push_back(quest_to_json(q));
+    for (const Quest& q : c.quests)
+        quests.push_back(quest_to_json(q));
     v["quests_a_day"] = c.quests_a_day;
     v["all_quests_sp"] = c.all_quests_sp;
     v["all_quests_box"] = c.all_quests_box;
     v["day_starts"] = c.day_starts;
     Value& events = v["events"] = array();
-    for (const Event& e : c.events) events.push_back(event_to_json(e));
+    for (const Event& e : c.events)
+        events.push_back(event_to_json(e));
     return v;
 }
 
@@ -163,7 +173,8 @@ RewardBox box_from_json(const Value& v)
 {
     RewardBox box;
     box.box = uint8_t(count(v, "box", 0, 255));
-    for (const Value& item : list(v, "prizes")) box.prizes.push_back(prize_from_json(item));
+    for (const Value& item : list(v, "prizes"))
+        box.prizes.push_back(prize_from_json(item));
     return box;
 }
 

@@ -8,9 +8,13 @@
 namespace tln {
 namespace {
 
-uint64_t at(int y, int mo, int d, int h = 0, int mi = 0) { return days_from_civil(y, mo, d, h, mi); }
+uint64_t at(int y, int mo, int d, int h = 0, int mi = 0)
+{
+    return days_from_civil(y, mo, d, h, mi);
+}
 
-TEST(CivilDates, TableOfInstants) {
+TEST(CivilDates, TableOfInstants)
+{
     struct Row {
         int y, mo, d, h, mi;
         uint64_t seconds;
@@ -43,7 +47,8 @@ TEST(CivilDates, TableOfInstants) {
     }
 }
 
-TEST(CivilDates, BeforeNineteenSeventyGivesZeroAndDaysCarryOver) {
+TEST(CivilDates, BeforeNineteenSeventyGivesZeroAndDaysCarryOver)
+{
     EXPECT_EQ(at(1969, 12, 31, 23, 59), 0u);
     EXPECT_EQ(at(1900, 1, 1), 0u);
     EXPECT_EQ(at(-5000, 6, 1), 0u);
@@ -55,7 +60,8 @@ TEST(CivilDates, BeforeNineteenSeventyGivesZeroAndDaysCarryOver) {
 
 // The C library's UTC calendar is the oracle over four centuries, day by
 // day, leap years and century years included.
-TEST(CivilDates, AgreeWithTheCLibraryFrom1970To2400) {
+TEST(CivilDates, AgreeWithTheCLibraryFrom1970To2400)
+{
     for (uint64_t day = 0; day < 157000; day += 1) {
         const uint64_t t = day * 86400 + (day % 1440) * 60;
         const time_t tt = time_t(t);
@@ -73,7 +79,8 @@ TEST(CivilDates, AgreeWithTheCLibraryFrom1970To2400) {
     }
 }
 
-TEST(CivilDates, LargestTimesDoNotWrap) {
+TEST(CivilDates, LargestTimesDoNotWrap)
+{
     int64_t y;
     int mo, d, h, mi;
     civil_from_seconds(UINT64_MAX, y, mo, d, h, mi);
@@ -81,7 +88,8 @@ TEST(CivilDates, LargestTimesDoNotWrap) {
     EXPECT_EQ(days_from_civil(y + 1, 1, 1, 0, 0), UINT64_MAX);
 }
 
-TEST(ParseDateTime, AcceptsAndRefuses) {
+TEST(ParseDateTime, AcceptsAndRefuses)
+{
     struct Row {
         const char* text;
         bool ok;
@@ -119,7 +127,8 @@ TEST(ParseDateTime, AcceptsAndRefuses) {
     }
 }
 
-TEST(GameDay, DaysBeginAtTheGivenHour) {
+TEST(GameDay, DaysBeginAtTheGivenHour)
+{
     EXPECT_EQ(game_day(3600, 2), 0u);
     EXPECT_EQ(game_day(90000, 1), 1u);
     EXPECT_EQ(game_day(86400 + 3599, 1), 0u);
@@ -138,14 +147,16 @@ TEST(GameDay, DaysBeginAtTheGivenHour) {
         }
 }
 
-TEST(EventNames, DisplayNames) {
+TEST(EventNames, DisplayNames)
+{
     EXPECT_STREQ(repeat_name(EventRepeat::Once), "Once");
     EXPECT_STREQ(repeat_name(EventRepeat::Weekly), "Every week");
     EXPECT_STREQ(repeat_name(EventRepeat::Yearly), "Every year");
     EXPECT_STREQ(repeat_name(EventRepeat(3)), "?");
     const char* themes[] = {"Its own", "Christmas", "Halloween",   "Easter", "Valentine's",
                             "Summer",  "New Year",  "Anniversary", "Weekend"};
-    for (int k = 0; k < 9; ++k) EXPECT_STREQ(event_theme_name(EventTheme(k)), themes[k]);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_STREQ(event_theme_name(EventTheme(k)), themes[k]);
     EXPECT_STREQ(event_theme_name(EventTheme(9)), "?");
     EXPECT_STREQ(event_theme_name(EventTheme(255)), "?");
 }
@@ -159,7 +170,8 @@ Event event(EventRepeat repeat, uint64_t start, uint64_t end)
     return e;
 }
 
-TEST(EventWindow, YearlyFromTheLeapDayRunsOnTheTwentyEighthInOtherYears) {
+TEST(EventWindow, YearlyFromTheLeapDayRunsOnTheTwentyEighthInOtherYears)
+{
     const Event e =
         event(EventRepeat::Yearly, at(2028, 2, 29, 12, 30), at(2028, 2, 29, 12, 30) + 2 * 86400);
     uint64_t s = 0, en = 0;
@@ -178,7 +190,8 @@ TEST(EventWindow, YearlyFromTheLeapDayRunsOnTheTwentyEighthInOtherYears) {
     EXPECT_EQ(en, at(2100, 3, 2, 12, 30));
 }
 
-TEST(EventWindow, YearlyAcrossTheNewYear) {
+TEST(EventWindow, YearlyAcrossTheNewYear)
+{
     const Event e = event(EventRepeat::Yearly, at(2026, 12, 20), at(2027, 1, 3));
     uint64_t s = 0, en = 0;
     ASSERT_TRUE(e.window_at(at(2028, 1, 2), &s, &en)); // last year's window
@@ -197,7 +210,8 @@ TEST(EventWindow, YearlyAcrossTheNewYear) {
     EXPECT_EQ(e.next_start(at(3000, 6, 1)), at(3000, 12, 20));
 }
 
-TEST(EventWindow, YearlyFromTheFirstYearDoesNotReachBack) {
+TEST(EventWindow, YearlyFromTheFirstYearDoesNotReachBack)
+{
     // The window that began in December 1969 ended on 3 January 1970.
     const Event e = event(EventRepeat::Yearly, at(2026, 12, 20), at(2027, 1, 3));
     uint64_t s = 1, en = 1;
@@ -207,7 +221,8 @@ TEST(EventWindow, YearlyFromTheFirstYearDoesNotReachBack) {
     EXPECT_FALSE(e.window_at(at(1970, 1, 10)));
 }
 
-TEST(EventWindow, TooLongWindowsNeverRun) {
+TEST(EventWindow, TooLongWindowsNeverRun)
+{
     const uint64_t start = at(2026, 1, 1);
     const Event yearly = event(EventRepeat::Yearly, start, start + 400 * 86400);
     const Event weekly = event(EventRepeat::Weekly, start, start + 8 * 86400);
@@ -220,7 +235,8 @@ TEST(EventWindow, TooLongWindowsNeverRun) {
     EXPECT_TRUE(event(EventRepeat::Weekly, start, start + 7 * 86400).window_at(start + 5));
 }
 
-TEST(EventWindow, WeeklyFromSaturdayToMonday) {
+TEST(EventWindow, WeeklyFromSaturdayToMonday)
+{
     const Event e = event(EventRepeat::Weekly, at(2026, 10, 3), at(2026, 10, 5));
     uint64_t s = 0, en = 0;
     EXPECT_FALSE(e.window_at(at(2026, 10, 2, 23, 59))); // before the first Saturday
@@ -229,14 +245,15 @@ TEST(EventWindow, WeeklyFromSaturdayToMonday) {
     EXPECT_EQ(s, at(2026, 10, 10));
     EXPECT_EQ(en, at(2026, 10, 12));
     EXPECT_FALSE(e.window_at(at(2026, 10, 12)));
-    EXPECT_TRUE(e.window_at(at(2040, 6, 3, 10))); // a Sunday years later
+    EXPECT_TRUE(e.window_at(at(2040, 6, 3, 10)));  // a Sunday years later
     EXPECT_FALSE(e.window_at(at(2040, 6, 6, 10))); // a Wednesday
     EXPECT_EQ(e.next_start(at(2026, 10, 10)), at(2026, 10, 17));
     EXPECT_EQ(e.next_start(at(2026, 10, 1)), at(2026, 10, 3));
     EXPECT_EQ(e.next_start(at(2026, 10, 14)), at(2026, 10, 17));
 }
 
-TEST(EventWindow, OffOrEmptyEventsNeverRun) {
+TEST(EventWindow, OffOrEmptyEventsNeverRun)
+{
     Event off_event = event(EventRepeat::Once, 100, 200);
     off_event.enabled = false;
     const Event& off = off_event;
@@ -250,7 +267,8 @@ TEST(EventWindow, OffOrEmptyEventsNeverRun) {
     }
 }
 
-TEST(EventWindow, OnceAndUnknownRepeats) {
+TEST(EventWindow, OnceAndUnknownRepeats)
+{
     for (EventRepeat r : {EventRepeat::Once, EventRepeat(7)}) {
         const Event e = event(r, 1000, 2000);
         uint64_t s = 0, en = 0;
@@ -265,7 +283,8 @@ TEST(EventWindow, OnceAndUnknownRepeats) {
     }
 }
 
-TEST(EventWindow, NearTheEndOfTimeNothingWraps) {
+TEST(EventWindow, NearTheEndOfTimeNothingWraps)
+{
     const Event weekly = event(EventRepeat::Weekly, UINT64_MAX - 3 * 86400, UINT64_MAX - 86400);
     EXPECT_TRUE(weekly.window_at(UINT64_MAX - 2 * 86400));
     EXPECT_EQ(weekly.next_start(UINT64_MAX - 2 * 86400), 0u);
@@ -276,7 +295,8 @@ TEST(EventWindow, NearTheEndOfTimeNothingWraps) {
     EXPECT_LE(s, en);
 }
 
-TEST(HolidayEvents, Christmas) {
+TEST(HolidayEvents, Christmas)
+{
     const Event e = holiday_event(EventTheme::Christmas, at(2026, 1, 2));
     EXPECT_EQ(e.name, "Christmas");
     EXPECT_EQ(e.theme, EventTheme::Christmas);
@@ -288,8 +308,9 @@ TEST(HolidayEvents, Christmas) {
     EXPECT_EQ(e.drop_box, 4);
     EXPECT_EQ(e.drop_permille, 150);
     EXPECT_EQ(e.sign_in_sp, 1000u);
-    EXPECT_EQ(e.banner,
-              "Merry Christmas, soldiers! SP x1.5 and a Gift Box chance every match, until January 3.");
+    EXPECT_EQ(
+        e.banner,
+        "Merry Christmas, soldiers! SP x1.5 and a Gift Box chance every match, until January 3.");
     ASSERT_EQ(e.quests.size(), 1u);
     EXPECT_EQ(e.quests[0].id, 0);
     EXPECT_EQ(e.quests[0].goal, QuestGoal::Kills);
@@ -302,7 +323,8 @@ TEST(HolidayEvents, Christmas) {
     EXPECT_EQ(e.id, 0u);
 }
 
-TEST(HolidayEvents, WindowsAndPay) {
+TEST(HolidayEvents, WindowsAndPay)
+{
     struct Row {
         EventTheme theme;
         const char* name;
@@ -362,7 +384,8 @@ TEST(HolidayEvents, WindowsAndPay) {
     EXPECT_EQ(holiday_event(EventTheme::None, t).banner, "");
 }
 
-TEST(HolidayEvents, WeekendStartsOnTheSaturdayOfTheWeek) {
+TEST(HolidayEvents, WeekendStartsOnTheSaturdayOfTheWeek)
+{
     // Made on a Sunday: the following Saturday; on a Saturday: that day.
     EXPECT_EQ(holiday_event(EventTheme::Weekend, at(2026, 10, 4, 9)).start, at(2026, 10, 10));
     EXPECT_EQ(holiday_event(EventTheme::Weekend, at(2026, 10, 3, 23, 59)).start, at(2026, 10, 3));

@@ -41,7 +41,8 @@ RewardsConfig normalised(RewardsConfig c)
     return c;
 }
 
-TEST(RewardsConfig, NewlyMadeValues) {
+TEST(RewardsConfig, NewlyMadeValues)
+{
     const RewardsConfig c;
     EXPECT_TRUE(c.boxes.empty() && c.play.empty() && c.week.empty() && c.quests.empty() &&
                 c.events.empty());
@@ -51,12 +52,14 @@ TEST(RewardsConfig, NewlyMadeValues) {
     EXPECT_EQ(c.day_starts, 0);
 }
 
-TEST(RewardsDefaults, BoxesPlayWeekAndQuests) {
+TEST(RewardsDefaults, BoxesPlayWeekAndQuests)
+{
     RewardsConfig c;
     c.quests_a_day = 1;
     c.set_defaults();
     ASSERT_EQ(c.boxes.size(), 10u);
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(c.boxes[k].box, k);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(c.boxes[k].box, k);
     EXPECT_EQ(c.boxes[0].prizes,
               (std::vector<BoxPrize>{prize(K::Sp, 60, 300, 900), prize(K::Boost, 25, 1, 1),
                                      prize(K::Part, 15, 3, 3)}));
@@ -65,18 +68,21 @@ TEST(RewardsDefaults, BoxesPlayWeekAndQuests) {
               (std::vector<BoxPrize>{prize(K::Sp, 45, 10000, 30000), prize(K::Boost, 20, 30, 30),
                                      prize(K::Part, 15, 30, 30), prize(K::Weapon, 15, 0, 40000),
                                      prize(K::Sp, 5, 100000, 100000)}));
-    EXPECT_EQ(c.boxes[5].prizes,
-              (std::vector<BoxPrize>{
-                  prize(K::Sp, 45, 300, 1200),
-                  prize(K::Part, 35, 3, 3, "Pumpkin|Scream|Skull|Angel Wings|Devil Wings|blackdevil"),
-                  prize(K::Boost, 20, 1, 1)}));
+    EXPECT_EQ(
+        c.boxes[5].prizes,
+        (std::vector<BoxPrize>{
+            prize(K::Sp, 45, 300, 1200),
+            prize(K::Part, 35, 3, 3, "Pumpkin|Scream|Skull|Angel Wings|Devil Wings|blackdevil"),
+            prize(K::Boost, 20, 1, 1)}));
     EXPECT_EQ(c.boxes[4].prizes[1].match, "Santa|X-MAS");
     EXPECT_EQ(c.boxes[9].prizes[1].match, "White Tiger");
 
-    EXPECT_EQ(c.play, (std::vector<PlayStep>{{60, 300, 255}, {120, 400, 255}, {180, 500, 255},
-                                             {240, 600, 0}}));
-    EXPECT_EQ(c.week, (std::vector<WeekDay>{{300, 255}, {400, 255}, {500, 255}, {600, 255},
-                                            {800, 255}, {1000, 255}, {0, 1}}));
+    EXPECT_EQ(c.play, (std::vector<PlayStep>{
+                          {60, 300, 255}, {120, 400, 255}, {180, 500, 255}, {240, 600, 0}}));
+    EXPECT_EQ(
+        c.week,
+        (std::vector<WeekDay>{
+            {300, 255}, {400, 255}, {500, 255}, {600, 255}, {800, 255}, {1000, 255}, {0, 1}}));
     ASSERT_EQ(c.quests.size(), 15u);
     EXPECT_EQ(c.quests[0].id, 1);
     EXPECT_EQ(c.quests[0].target, 20);
@@ -91,7 +97,8 @@ TEST(RewardsDefaults, BoxesPlayWeekAndQuests) {
     EXPECT_EQ(normalised(c), c);
 }
 
-TEST(RewardsDefaults, SevenEventsDatedFromOctober2026) {
+TEST(RewardsDefaults, SevenEventsDatedFromOctober2026)
+{
     RewardsConfig c;
     c.set_defaults();
     struct Row {
@@ -121,7 +128,8 @@ TEST(RewardsDefaults, SevenEventsDatedFromOctober2026) {
     EXPECT_EQ(c.events[6].repeat, EventRepeat::Weekly);
 }
 
-TEST(RewardsNormalise, BoxesComeOneOfEachKindInOrder) {
+TEST(RewardsNormalise, BoxesComeOneOfEachKindInOrder)
+{
     EXPECT_EQ(normalised(RewardsConfig{}).boxes, [] {
         RewardsConfig d;
         d.set_defaults();
@@ -133,7 +141,8 @@ TEST(RewardsNormalise, BoxesComeOneOfEachKindInOrder) {
                box(12, {prize(K::Sp, 1, 1, 1)})};
     const RewardsConfig n = normalised(c);
     ASSERT_EQ(n.boxes.size(), 10u);
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(n.boxes[k].box, k);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(n.boxes[k].box, k);
     EXPECT_EQ(n.boxes[5].prizes, (std::vector<BoxPrize>{prize(K::Sp, 1, 500, 500)}));
     EXPECT_EQ(n.boxes[2].prizes, (std::vector<BoxPrize>{prize(K::Xp, 3, 7, 9)}));
     EXPECT_EQ(n.boxes[0], builtin_reward_box(0));
@@ -141,7 +150,8 @@ TEST(RewardsNormalise, BoxesComeOneOfEachKindInOrder) {
     EXPECT_EQ(n.find_box(10), nullptr);
 }
 
-TEST(RewardsNormalise, Prizes) {
+TEST(RewardsNormalise, Prizes)
+{
     struct Row {
         BoxPrize in, out;
     };
@@ -159,8 +169,10 @@ TEST(RewardsNormalise, Prizes) {
         {prize(K::Xp, 4000, 9, 9), prize(K::Xp, 1000, 9, 9)},
         {prize(BoxPrizeKind(6), 5, 1, 2), prize(K::Sp, 5, 1, 2)},
         {prize(BoxPrizeKind(200), 5, 1, 2, "x"), prize(K::Sp, 5, 1, 2, "x")},
-        {prize(K::Part, 5, 3, 3, "  Santa\x01|\tX-MAS\x7f  "), prize(K::Part, 5, 3, 3, "Santa|X-MAS")},
-        {prize(K::Part, 5, 3, 3, std::string(100, 'a')), prize(K::Part, 5, 3, 3, std::string(80, 'a'))},
+        {prize(K::Part, 5, 3, 3, "  Santa\x01|\tX-MAS\x7f  "),
+         prize(K::Part, 5, 3, 3, "Santa|X-MAS")},
+        {prize(K::Part, 5, 3, 3, std::string(100, 'a')),
+         prize(K::Part, 5, 3, 3, std::string(80, 'a'))},
     };
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
@@ -173,23 +185,28 @@ TEST(RewardsNormalise, Prizes) {
     EXPECT_EQ(normalised(many).boxes[3].prizes.size(), 16u);
 }
 
-TEST(RewardsNormalise, PlayStepsAndWeek) {
+TEST(RewardsNormalise, PlayStepsAndWeek)
+{
     RewardsConfig c;
-    c.play = {{300, 1, 255}, {2, 2, 3}, {100, 3, 10}, {2000, 200000, 9},
-              {50, 5, 0},    {10, 6, 1}, {1, 7, 2},   {1, 8, 2}};
+    c.play = {{300, 1, 255}, {2, 2, 3},  {100, 3, 10}, {2000, 200000, 9},
+              {50, 5, 0},    {10, 6, 1}, {1, 7, 2},    {1, 8, 2}};
     c.week = {{1, 1}, {200000, 10}, {3, 255}};
     const RewardsConfig n = normalised(c);
-    EXPECT_EQ(n.play, (std::vector<PlayStep>{{5, 2, 3}, {10, 6, 1}, {50, 5, 0}, {100, 3, 255},
-                                             {300, 1, 255}, {1440, 100000, 9}}));
-    EXPECT_EQ(n.week, (std::vector<WeekDay>{{1, 1}, {100000, 255}, {3, 255}, {0, 255}, {0, 255},
-                                            {0, 255}, {0, 255}}));
+    EXPECT_EQ(
+        n.play,
+        (std::vector<PlayStep>{
+            {5, 2, 3}, {10, 6, 1}, {50, 5, 0}, {100, 3, 255}, {300, 1, 255}, {1440, 100000, 9}}));
+    EXPECT_EQ(n.week,
+              (std::vector<WeekDay>{
+                  {1, 1}, {100000, 255}, {3, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255}}));
     RewardsConfig nine;
     nine.week = std::vector<WeekDay>(9, WeekDay{5, 2});
     nine.week[7].sp = 77;
     EXPECT_EQ(normalised(nine).week, std::vector<WeekDay>(7, WeekDay{5, 2}));
 }
 
-TEST(RewardsNormalise, QuestPool) {
+TEST(RewardsNormalise, QuestPool)
+{
     RewardsConfig c;
     c.quests = {quest(0), quest(5), quest(5)};
     const RewardsConfig n = normalised(c);
@@ -224,7 +241,8 @@ TEST(RewardsNormalise, QuestPool) {
     EXPECT_EQ(big.quests[47].id, 48);
 }
 
-TEST(RewardsNormalise, IdsStayUniqueWhenTheLargestIsTheLast) {
+TEST(RewardsNormalise, IdsStayUniqueWhenTheLargestIsTheLast)
+{
     RewardsConfig c;
     c.quests = {quest(65535), quest(0), quest(1), quest(65535)};
     const RewardsConfig n = normalised(c);
@@ -241,7 +259,8 @@ TEST(RewardsNormalise, IdsStayUniqueWhenTheLargestIsTheLast) {
     EXPECT_EQ(e.events[1].id, 1u);
 }
 
-TEST(RewardsNormalise, RootValues) {
+TEST(RewardsNormalise, RootValues)
+{
     struct Row {
         uint8_t a_day, a_day_out, box, box_out, starts, starts_out;
         uint32_t sp, sp_out;
@@ -265,7 +284,8 @@ TEST(RewardsNormalise, RootValues) {
     }
 }
 
-TEST(RewardsNormalise, Events) {
+TEST(RewardsNormalise, Events)
+{
     Event e;
     e.name = "   ";
     e.banner = std::string(200, 'b');

@@ -23,7 +23,8 @@ RewardsConfig defaults()
     return c;
 }
 
-TEST(SplitWords, WordsThenTheRest) {
+TEST(SplitWords, WordsThenTheRest)
+{
     using V = std::vector<std::string>;
     EXPECT_EQ(split_words("  sp 45\t300   1200  ", 4), (V{"sp", "45", "300", "1200", ""}));
     EXPECT_EQ(split_words("part 35 3 3 Straw Hat|Snorkel  Cowboy ", 4),
@@ -34,17 +35,19 @@ TEST(SplitWords, WordsThenTheRest) {
     EXPECT_EQ(split_words("a b c", 0), (V{"a b c"}));
 }
 
-TEST(ParseCount, ReadsAsStrtoulInBaseTen) {
-    EXPECT_EQ(parse_count("  42 "), 42u);
-    EXPECT_EQ(parse_count("012"), 12u); // base 10, not octal
-    EXPECT_EQ(parse_count("7abc"), 7u);
-    EXPECT_EQ(parse_count("abc"), 0u);
-    EXPECT_EQ(parse_count(""), 0u);
-    EXPECT_EQ(parse_count("99999999999999999999999"), UINT64_MAX);
-    EXPECT_EQ(uint16_t(parse_count("70000")), 70000 % 65536); // callers keep the low bits
+TEST(ParseCount, ReadsAsStrtoulInBaseTen)
+{
+    EXPECT_EQ(parse_count64("  42 "), 42u);
+    EXPECT_EQ(parse_count64("012"), 12u); // base 10, not octal
+    EXPECT_EQ(parse_count64("7abc"), 7u);
+    EXPECT_EQ(parse_count64("abc"), 0u);
+    EXPECT_EQ(parse_count64(""), 0u);
+    EXPECT_EQ(parse_count64("99999999999999999999999"), UINT64_MAX);
+    EXPECT_EQ(uint16_t(parse_count64("70000")), 70000 % 65536); // callers keep the low bits
 }
 
-TEST(ParseQuestLine, GoalWordThenNumbersThenText) {
+TEST(ParseQuestLine, GoalWordThenNumbersThenText)
+{
     Quest q;
     q.id = 9;
     ASSERT_TRUE(parse_quest_line("Knife_Kills 3 1200 40 10 Get 3 knife  kills", q));
@@ -63,11 +66,13 @@ TEST(ParseQuestLine, GoalWordThenNumbersThenText) {
     EXPECT_FALSE(parse_quest_line("frags 5 1 2 3", q));
     EXPECT_FALSE(parse_quest_line("", q));
     EXPECT_EQ(q, before);
-    for (int g = 0; g < 15; ++g) EXPECT_EQ(quest_goal_from_word(quest_goal_word(QuestGoal(g))), g);
+    for (int g = 0; g < 15; ++g)
+        EXPECT_EQ(quest_goal_from_word(quest_goal_word(QuestGoal(g))), g);
     EXPECT_STREQ(quest_goal_word(QuestGoal(15)), "kills");
 }
 
-TEST(RewardsText, EmptyTextReadsAsTheBuiltInBoxesAndWeek) {
+TEST(RewardsText, EmptyTextReadsAsTheBuiltInBoxesAndWeek)
+{
     for (const char* text : {"", "# nothing but a comment\n"}) {
         const RewardsConfig c = read(text);
         EXPECT_EQ(c.day_starts, 0);
@@ -82,7 +87,8 @@ TEST(RewardsText, EmptyTextReadsAsTheBuiltInBoxesAndWeek) {
     }
 }
 
-TEST(RewardsText, RootValues) {
+TEST(RewardsText, RootValues)
+{
     RewardsConfig c = read("all_quests_sp = -5\nall_quests_box = crate\nday_starts = 7\n"
                            "quests_a_day = 4\n");
     EXPECT_EQ(c.all_quests_sp, 0u);
@@ -95,7 +101,8 @@ TEST(RewardsText, RootValues) {
     EXPECT_EQ(c.day_starts, 23);      // 300's low byte is 44, normalised to 23
 }
 
-TEST(RewardsText, BoxSectionsAndPrizeLines) {
+TEST(RewardsText, BoxSectionsAndPrizeLines)
+{
     const RewardsConfig c = read("[box]\nbox = Rabbit\n"
                                  "prize = part 35 3 3 Straw Hat|Snorkel  Cowboy\n"
                                  "prize = coins 10 1 1\n"
@@ -119,16 +126,19 @@ TEST(RewardsText, BoxSectionsAndPrizeLines) {
         }
 }
 
-TEST(RewardsText, PlayAndWeek) {
-    const RewardsConfig c = read("[play]\nstep = 60 300\nstep = 30 100 duffle_b\nstep = 90 5 crate\n"
-                                 "[week]\nday = 100\nday = 0 gift\n"
-                                 "[play]\nstep = 10 10\n");
+TEST(RewardsText, PlayAndWeek)
+{
+    const RewardsConfig c =
+        read("[play]\nstep = 60 300\nstep = 30 100 duffle_b\nstep = 90 5 crate\n"
+             "[week]\nday = 100\nday = 0 gift\n"
+             "[play]\nstep = 10 10\n");
     EXPECT_EQ(c.play, (std::vector<PlayStep>{{30, 100, 1}, {60, 300, 255}, {90, 5, 255}}));
-    EXPECT_EQ(c.week, (std::vector<WeekDay>{{100, 255}, {0, 4}, {0, 255}, {0, 255}, {0, 255},
-                                            {0, 255}, {0, 255}}));
+    EXPECT_EQ(c.week, (std::vector<WeekDay>{
+                          {100, 255}, {0, 4}, {0, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255}}));
 }
 
-TEST(RewardsText, QuestSections) {
+TEST(RewardsText, QuestSections)
+{
     const RewardsConfig c = read("[quest]\nid = 4\nquest = wins 2 600 0 10\n"
                                  "[quest]\nid = 4\nquest = nothing 1 1 1 1\n"
                                  "[quest]\nquest = earn_sp 3000 600 0 8 Make money\n");
@@ -139,15 +149,17 @@ TEST(RewardsText, QuestSections) {
     EXPECT_EQ(c.quests[1].text, "Make money");
 }
 
-TEST(RewardsText, EventSections) {
-    const RewardsConfig c = read("[event]\nid = 3\nname = Bad\nstart = 2026-13-01\nend = 2027-01-01\n"
-                                 "[event]\nid = -4\nname = Day one\ntheme = Weekend\nrepeat = WEEKLY\n"
-                                 "start = 2026-10-03\nend = 2026-10-05 12:30\n"
-                                 "drop = pirate 40\nsign_in_sp = -3\nquest = kills 5 10 0 1\n"
-                                 "quest = dancing 1 1 1 1\nenabled = no\n"
-                                 "[event]\nname = No end\nstart = 2026-10-03\n"
-                                 "[event]\ntheme = chess\nrepeat = monthly\nstart = 2030-01-01\n"
-                                 "end = 2030-01-02\ndrop = crate\n");
+TEST(RewardsText, EventSections)
+{
+    const RewardsConfig c =
+        read("[event]\nid = 3\nname = Bad\nstart = 2026-13-01\nend = 2027-01-01\n"
+             "[event]\nid = -4\nname = Day one\ntheme = Weekend\nrepeat = WEEKLY\n"
+             "start = 2026-10-03\nend = 2026-10-05 12:30\n"
+             "drop = pirate 40\nsign_in_sp = -3\nquest = kills 5 10 0 1\n"
+             "quest = dancing 1 1 1 1\nenabled = no\n"
+             "[event]\nname = No end\nstart = 2026-10-03\n"
+             "[event]\ntheme = chess\nrepeat = monthly\nstart = 2030-01-01\n"
+             "end = 2030-01-02\ndrop = crate\n");
     ASSERT_EQ(c.events.size(), 2u);
     const Event& e = c.events[0];
     EXPECT_EQ(e.id, 1u); // -4 reads as 0, then the next free id
@@ -171,7 +183,8 @@ TEST(RewardsText, EventSections) {
     EXPECT_TRUE(f.enabled);
 }
 
-TEST(RewardsText, UnreadableTextLeavesTheConfigurationAlone) {
+TEST(RewardsText, UnreadableTextLeavesTheConfigurationAlone)
+{
     RewardsConfig c = defaults();
     std::string error;
     EXPECT_FALSE(RewardsConfig::from_text("day_starts = 3\n[box\nbox = gift\n", c, &error));
@@ -181,7 +194,8 @@ TEST(RewardsText, UnreadableTextLeavesTheConfigurationAlone) {
     EXPECT_EQ(c, defaults());
 }
 
-TEST(RewardsText, WrittenLayout) {
+TEST(RewardsText, WrittenLayout)
+{
     const std::string text = RewardsConfig::to_text(defaults());
     EXPECT_EQ(text.rfind("# Tessaline rewards and events. Written by the server; a Game Master "
                          "edits them in the game\n# (F9, Events and Rewards). Times are UTC. The "
@@ -192,9 +206,8 @@ TEST(RewardsText, WrittenLayout) {
          {"day_starts = 0\r\nquests_a_day = 3\r\nall_quests_sp = 800\r\nall_quests_box = gift\r\n",
           "[box]\r\nbox = duffle_a\r\nprize = sp 60 300 900\r\nprize = boost 25 1 1\r\n",
           "prize = part 35 3 3 Santa|X-MAS\r\n", "prize = weapon 5 35000 15000\r\n",
-          "[play]\r\nstep = 60 300\r\n", "step = 240 600 duffle_a\r\n",
-          "[week]\r\nday = 300\r\n", "day = 0 duffle_b\r\n",
-          "[quest]\r\nid = 15\r\nquest = earn_sp 3000 600 0 8\r\n",
+          "[play]\r\nstep = 60 300\r\n", "step = 240 600 duffle_a\r\n", "[week]\r\nday = 300\r\n",
+          "day = 0 duffle_b\r\n", "[quest]\r\nid = 15\r\nquest = earn_sp 3000 600 0 8\r\n",
           "[event]\r\nid = 6\r\nname = Christmas\r\n",
           "theme = christmas\r\nrepeat = yearly\r\nstart = 2026-12-20 00:00\r\n"
           "end = 2027-01-03 00:00\r\nsp_pct = 150\r\nxp_pct = 100\r\ndrop = gift 150\r\n"
@@ -208,7 +221,8 @@ TEST(RewardsText, WrittenLayout) {
     EXPECT_EQ(text.find("sign_in_sp", weekend), std::string::npos);
 }
 
-TEST(RewardsText, WritingOutOfRangeValues) {
+TEST(RewardsText, WritingOutOfRangeValues)
+{
     RewardsConfig c;
     c.all_quests_box = 77;
     RewardBox b;
@@ -224,13 +238,14 @@ TEST(RewardsText, WritingOutOfRangeValues) {
     e.drop_box = 12;
     c.events = {e};
     const std::string text = RewardsConfig::to_text(c);
-    for (const char* line : {"all_quests_box = none\r\n", "box = none\r\n", "prize = sp 1 0 0\r\n",
-                             "step = 10 1 none\r\n", "theme = none\r\n", "repeat = once\r\n",
-                             "drop = none 0\r\n"})
+    for (const char* line :
+         {"all_quests_box = none\r\n", "box = none\r\n", "prize = sp 1 0 0\r\n",
+          "step = 10 1 none\r\n", "theme = none\r\n", "repeat = once\r\n", "drop = none 0\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
-TEST(RewardsText, RoundTripKeepsANormalisedConfiguration) {
+TEST(RewardsText, RoundTripKeepsANormalisedConfiguration)
+{
     RewardsConfig c = defaults();
     c.day_starts = 5;
     c.quests_a_day = 2;

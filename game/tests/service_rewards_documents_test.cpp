@@ -35,11 +35,13 @@ RewardsConfig read(const std::string& text)
 std::vector<std::string> keys(const Value& v)
 {
     std::vector<std::string> out;
-    for (const auto& m : v.members) out.push_back(m->first);
+    for (const auto& m : v.members)
+        out.push_back(m->first);
     return out;
 }
 
-TEST(RewardsDocuments, MembersInOrder) {
+TEST(RewardsDocuments, MembersInOrder)
+{
     using V = std::vector<std::string>;
     const RewardsConfig c = defaults();
     const Value doc = RewardsConfig::to_json(c);
@@ -62,7 +64,8 @@ TEST(RewardsDocuments, MembersInOrder) {
     EXPECT_EQ(event_to_json(c.events[5]).find("start").dump(), "1797724800");
 }
 
-TEST(RewardsDocuments, RoundTripKeepsEveryField) {
+TEST(RewardsDocuments, RoundTripKeepsEveryField)
+{
     RewardsConfig c = defaults();
     c.play.push_back({900, 77, 9});
     c.quests[2].text = "Aim for the head";
@@ -83,7 +86,8 @@ TEST(RewardsDocuments, RoundTripKeepsEveryField) {
     EXPECT_EQ(RewardsConfig::to_json(back).dump(), doc.dump());
 }
 
-TEST(RewardsDocuments, EmptyObject) {
+TEST(RewardsDocuments, EmptyObject)
+{
     const RewardsConfig c = read("{}");
     EXPECT_EQ(c.boxes, defaults().boxes);
     EXPECT_TRUE(c.play.empty());
@@ -96,7 +100,8 @@ TEST(RewardsDocuments, EmptyObject) {
     EXPECT_TRUE(c.events.empty());
 }
 
-TEST(RewardsDocuments, OnlyAnObjectIsAConfiguration) {
+TEST(RewardsDocuments, OnlyAnObjectIsAConfiguration)
+{
     for (const char* text : {"[]", "[{}]", "\"{}\"", "3", "null", "true"}) {
         SCOPED_TRACE(text);
         RewardsConfig c = defaults();
@@ -105,7 +110,8 @@ TEST(RewardsDocuments, OnlyAnObjectIsAConfiguration) {
     }
 }
 
-TEST(RewardsDocuments, NumbersAreWholeCountsClampedToTheirField) {
+TEST(RewardsDocuments, NumbersAreWholeCountsClampedToTheirField)
+{
     struct Row {
         const char* member;
         uint64_t expected;
@@ -141,7 +147,8 @@ TEST(RewardsDocuments, NumbersAreWholeCountsClampedToTheirField) {
     EXPECT_FALSE(eng::json::parse("{\"sp_pct\": NaN}", nan)); // no such JSON
 }
 
-TEST(RewardsDocuments, PrizeWeight) {
+TEST(RewardsDocuments, PrizeWeight)
+{
     const RewardBox b = box_from_json(
         parse("{\"box\": 300, \"prizes\": [{\"weight\": 70000}, {\"weight\": \"123\"}, 7, "
               "{\"kind\": 3, \"lo\": 5000000000, \"hi\": 2, \"match\": 12}]}"));
@@ -159,7 +166,8 @@ TEST(RewardsDocuments, PrizeWeight) {
     EXPECT_EQ(c.boxes[1].prizes[0].weight, 1000);
 }
 
-TEST(RewardsDocuments, QuestWithoutOwnText) {
+TEST(RewardsDocuments, QuestWithoutOwnText)
+{
     Quest q;
     q.id = 12;
     q.goal = QuestGoal::Matches;
@@ -177,7 +185,8 @@ TEST(RewardsDocuments, QuestWithoutOwnText) {
     EXPECT_EQ(quest_from_json(parse("[1,2]")), d);
 }
 
-TEST(RewardsDocuments, EventEnabledAndDefaults) {
+TEST(RewardsDocuments, EventEnabledAndDefaults)
+{
     EXPECT_FALSE(event_from_json(parse("{\"enabled\": 0}")).enabled);
     EXPECT_TRUE(event_from_json(parse("{\"enabled\": 2}")).enabled);
     EXPECT_FALSE(event_from_json(parse("{\"enabled\": false}")).enabled);
@@ -189,7 +198,8 @@ TEST(RewardsDocuments, EventEnabledAndDefaults) {
     EXPECT_EQ(e.drop_box, 255);
 }
 
-TEST(RewardsDocuments, WrongKindsAndHostileShapes) {
+TEST(RewardsDocuments, WrongKindsAndHostileShapes)
+{
     // Lists of another kind hold nothing; elements of another kind are
     // records of defaults.
     RewardsConfig c = read("{\"boxes\": {\"box\": 1}, \"play\": \"60\", \"week\": [1, null, "
@@ -214,25 +224,33 @@ TEST(RewardsDocuments, WrongKindsAndHostileShapes) {
     // Deep nesting: past the reader's limit the text is no document; within
     // it, a nested value is just a member of another kind.
     std::string deep;
-    for (int i = 0; i < 200; ++i) deep += "[";
-    for (int i = 0; i < 200; ++i) deep += "]";
+    for (int i = 0; i < 200; ++i)
+        deep += "[";
+    for (int i = 0; i < 200; ++i)
+        deep += "]";
     Value v;
     EXPECT_FALSE(eng::json::parse("{\"boxes\": " + deep + "}", v));
     std::string nested = "{\"boxes\": [{\"box\": 2, \"prizes\": [{\"weight\": ";
-    for (int i = 0; i < 50; ++i) nested += "[";
-    for (int i = 0; i < 50; ++i) nested += "]";
+    for (int i = 0; i < 50; ++i)
+        nested += "[";
+    for (int i = 0; i < 50; ++i)
+        nested += "]";
     nested += "}]}]}";
     c = read(nested);
     EXPECT_EQ(c.boxes[2].prizes, (std::vector<BoxPrize>{BoxPrize{}}));
 }
 
-TEST(RewardsDocuments, HugeListsKeepTheirFirstElements) {
+TEST(RewardsDocuments, HugeListsKeepTheirFirstElements)
+{
     std::string boxes = "{\"boxes\": [";
-    for (int i = 0; i < 20000; ++i) boxes += "{\"box\": 3, \"prizes\": [{\"lo\": 1, \"hi\": 1}]},";
+    for (int i = 0; i < 20000; ++i)
+        boxes += "{\"box\": 3, \"prizes\": [{\"lo\": 1, \"hi\": 1}]},";
     boxes += "{\"box\": 9, \"prizes\": []}], \"events\": [";
-    for (int i = 0; i < 20000; ++i) boxes += "{\"id\": 8},";
+    for (int i = 0; i < 20000; ++i)
+        boxes += "{\"id\": 8},";
     boxes += "{}], \"quests\": [";
-    for (int i = 0; i < 20000; ++i) boxes += "{},";
+    for (int i = 0; i < 20000; ++i)
+        boxes += "{},";
     boxes += "{}]}";
     const RewardsConfig c = read(boxes);
     ASSERT_EQ(c.boxes.size(), 10u);
@@ -244,7 +262,8 @@ TEST(RewardsDocuments, HugeListsKeepTheirFirstElements) {
     EXPECT_EQ(c.quests.size(), 48u);
 
     std::string prizes = "{\"boxes\": [{\"box\": 0, \"prizes\": [";
-    for (int i = 0; i < 1000; ++i) prizes += "{\"kind\": 1},";
+    for (int i = 0; i < 1000; ++i)
+        prizes += "{\"kind\": 1},";
     prizes += "{}]}]}";
     EXPECT_EQ(read(prizes).boxes[0].prizes.size(), 16u);
 }
