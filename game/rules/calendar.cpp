@@ -3,6 +3,7 @@
 #include "game/rules/calendar.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "eng/text.h"
 
@@ -128,6 +129,13 @@ void civil_from_seconds(uint64_t t, int64_t& year, int& month, int& day, int& ho
     minute = int(rest % 3600 / 60);
 }
 
+void civil_from_seconds(uint64_t t, int& year, int& month, int& day, int& hour, int& minute)
+{
+    int64_t y = 0;
+    civil_from_seconds(t, y, month, day, hour, minute);
+    year = int(std::min<int64_t>(y, INT_MAX));
+}
+
 std::string format_utc_minutes(uint64_t t)
 {
     int64_t y;
@@ -181,11 +189,11 @@ uint64_t game_day_start(uint32_t day, unsigned day_starts)
 const char* repeat_name(EventRepeat repeat)
 {
     switch (repeat) {
-    case EventRepeat::Once:
+    case repeat_once:
         return "Once";
-    case EventRepeat::Weekly:
+    case repeat_weekly:
         return "Every week";
-    case EventRepeat::Yearly:
+    case repeat_yearly:
         return "Every year";
     }
     return "?";
@@ -209,7 +217,7 @@ bool Event::window_at(uint64_t t, uint64_t* window_start, uint64_t* window_end) 
     const uint64_t len = end - start;
     uint64_t ws = 0, we = 0;
     switch (repeat) {
-    case EventRepeat::Yearly: {
+    case repeat_yearly: {
         if (len > seconds_a_leap_year) return false;
         const int64_t year = year_of(t);
         bool found = false;
@@ -228,7 +236,7 @@ bool Event::window_at(uint64_t t, uint64_t* window_start, uint64_t* window_end) 
         if (!found) return false;
         break;
     }
-    case EventRepeat::Weekly: {
+    case repeat_weekly: {
         if (len > seconds_a_week || t < start) return false;
         const uint64_t k = (t - start) / seconds_a_week;
         ws = start + k * seconds_a_week;
@@ -251,7 +259,7 @@ uint64_t Event::next_start(uint64_t t) const
 {
     if (!enabled || end <= start) return 0;
     switch (repeat) {
-    case EventRepeat::Yearly: {
+    case repeat_yearly: {
         const int64_t year = year_of(t);
         for (int64_t y : {year, year + 1}) {
             const __int128 s = yearly_candidate(start, y);
@@ -260,7 +268,7 @@ uint64_t Event::next_start(uint64_t t) const
         }
         return 0;
     }
-    case EventRepeat::Weekly: {
+    case repeat_weekly: {
         if (t < start) return start;
         const uint64_t base = t - (t - start) % seconds_a_week;
         return base > UINT64_MAX - seconds_a_week ? 0 : base + seconds_a_week;
@@ -320,7 +328,7 @@ Event holiday_event(EventTheme theme, uint64_t t)
 {
     Event e;
     e.theme = theme;
-    e.repeat = EventRepeat::Yearly;
+    e.repeat = repeat_yearly;
     const int64_t year = year_of(t);
     const uint64_t day_of_t = t / 86400;
     const unsigned k = unsigned(theme);
@@ -337,18 +345,18 @@ Event holiday_event(EventTheme theme, uint64_t t)
         e.drop_box = row.drop_box;
         e.drop_permille = row.drop_permille;
         e.sign_in_sp = row.sign_in_sp;
-        if (theme == EventTheme::Christmas)
+        if (theme == theme_christmas)
             e.quests.push_back(
                 holiday_quest(QuestGoal::Kills, 25, 1500, "Get 25 kills for the holidays"));
-        if (theme == EventTheme::Halloween)
+        if (theme == theme_halloween)
             e.quests.push_back(
                 holiday_quest(QuestGoal::KnifeKills, 3, 1200, "Get 3 knife kills in the dark"));
         return e;
     }
-    if (theme == EventTheme::Anniversary) {
+    if (theme == theme_anniversary) {
         e.name = "Anniversary";
         e.banner = "Happy birthday, Tessaline: SP and XP x2 all week.";
-        e.repeat = EventRepeat::Once;
+        e.repeat = repeat_once;
         e.start = day_of_t * 86400;
         e.end = add_sat(e.start, 7 * seconds_a_day);
         e.sp_pct = 200;
@@ -357,11 +365,11 @@ Event holiday_event(EventTheme theme, uint64_t t)
         e.drop_permille = 100;
         return e;
     }
-    if (theme == EventTheme::Weekend) {
+    if (theme == theme_weekend) {
         // Day 0 was a Thursday: the Saturday of the Sunday-to-Saturday week.
         e.name = "Weekend";
         e.banner = "Weekend: XP x1.5 until Monday.";
-        e.repeat = EventRepeat::Weekly;
+        e.repeat = repeat_weekly;
         const uint64_t saturday = (day_of_t + 4) / 7 * 7 + 2;
         e.start = saturday * 86400;
         e.end = add_sat(e.start, 2 * seconds_a_day);
@@ -369,7 +377,7 @@ Event holiday_event(EventTheme theme, uint64_t t)
         return e;
     }
     e.name = "Event";
-    e.repeat = EventRepeat::Once;
+    e.repeat = repeat_once;
     e.start = add_sat(day_of_t * 86400, seconds_a_day);
     e.end = add_sat(e.start, 3 * seconds_a_day);
     return e;

@@ -15,21 +15,25 @@
 
 namespace tln {
 
-enum class EventTheme : uint8_t {
-    None = 0,
-    Christmas = 1,
-    Halloween = 2,
-    Easter = 3,
-    Valentine = 4,
-    Summer = 5,
-    NewYear = 6,
-    Anniversary = 7,
-    Weekend = 8,
-};
+// Which holiday an event belongs to; a plain byte, so that any value read
+// from outside is kept and shows as "?".
+using EventTheme = uint8_t;
+inline constexpr EventTheme theme_none = 0;
+inline constexpr EventTheme theme_christmas = 1;
+inline constexpr EventTheme theme_halloween = 2;
+inline constexpr EventTheme theme_easter = 3;
+inline constexpr EventTheme theme_valentine = 4;
+inline constexpr EventTheme theme_summer = 5;
+inline constexpr EventTheme theme_new_year = 6;
+inline constexpr EventTheme theme_anniversary = 7;
+inline constexpr EventTheme theme_weekend = 8;
 inline constexpr int event_theme_count = 9;
 
 // Any value outside 0..2 counts as once.
-enum class EventRepeat : uint8_t { Once = 0, Weekly = 1, Yearly = 2 };
+using EventRepeat = uint8_t;
+inline constexpr EventRepeat repeat_once = 0;
+inline constexpr EventRepeat repeat_weekly = 1;
+inline constexpr EventRepeat repeat_yearly = 2;
 inline constexpr int event_repeat_count = 3;
 
 inline constexpr uint64_t seconds_a_day = 86400;
@@ -40,8 +44,8 @@ struct Event {
     uint32_t id = 0;
     std::string name;   // "Event" when empty after normalisation
     std::string banner; // the lobby's line while it runs
-    EventTheme theme = EventTheme::None;
-    EventRepeat repeat = EventRepeat::Once;
+    EventTheme theme = theme_none;
+    EventRepeat repeat = repeat_once;
     uint64_t start = 0; // the first window, [start, end)
     uint64_t end = 0;
     uint16_t sp_pct = 100;
@@ -68,6 +72,8 @@ struct Event {
 uint64_t days_from_civil(int64_t year, int month, int day, int hour, int minute);
 // The UTC date and time of t, seconds dropped.
 void civil_from_seconds(uint64_t t, int64_t& year, int& month, int& day, int& hour, int& minute);
+// The same with the year in an int, cut to INT_MAX (times past year 2^31).
+void civil_from_seconds(uint64_t t, int& year, int& month, int& day, int& hour, int& minute);
 // "YYYY-MM-DD HH:MM" in UTC.
 std::string format_utc_minutes(uint64_t t);
 // Reads "Y-M-D[ H:M]" (the time may be left out); t is written only when the

@@ -155,12 +155,11 @@ void normalise_event(Event& e)
     e.name = eng::clean_text(e.name, 40);
     if (e.name.empty()) e.name = "Event";
     e.banner = eng::clean_text(e.banner, 160);
-    if (unsigned(e.theme) >= unsigned(event_theme_count)) e.theme = EventTheme::None;
-    if (unsigned(e.repeat) >= unsigned(event_repeat_count)) e.repeat = EventRepeat::Once;
+    if (unsigned(e.theme) >= unsigned(event_theme_count)) e.theme = theme_none;
+    if (unsigned(e.repeat) >= unsigned(event_repeat_count)) e.repeat = repeat_once;
     if (e.end <= e.start) e.end = add_sat(e.start, seconds_a_day);
-    if (e.repeat == EventRepeat::Weekly) e.end = std::min(e.end, add_sat(e.start, seconds_a_week));
-    if (e.repeat == EventRepeat::Yearly)
-        e.end = std::min(e.end, add_sat(e.start, seconds_a_leap_year));
+    if (e.repeat == repeat_weekly) e.end = std::min(e.end, add_sat(e.start, seconds_a_week));
+    if (e.repeat == repeat_yearly) e.end = std::min(e.end, add_sat(e.start, seconds_a_leap_year));
     e.sp_pct = std::clamp<uint16_t>(e.sp_pct, 100, 500);
     e.xp_pct = std::clamp<uint16_t>(e.xp_pct, 100, 500);
     e.drop_box = box_or_none(e.drop_box);
@@ -207,14 +206,14 @@ void RewardsConfig::set_defaults()
     all_quests_box = 4;
     day_starts = 0;
 
-    using T = EventTheme;
     struct Default {
-        T theme;
+        EventTheme theme;
         bool enabled;
     };
     static constexpr Default order[7] = {
-        {T::NewYear, true},   {T::Valentine, false}, {T::Easter, true},   {T::Summer, false},
-        {T::Halloween, true}, {T::Christmas, true},  {T::Weekend, false},
+        {theme_new_year, true}, {theme_valentine, false}, {theme_easter, true},
+        {theme_summer, false},  {theme_halloween, true},  {theme_christmas, true},
+        {theme_weekend, false},
     };
     events.clear();
     for (size_t i = 0; i < 7; ++i) {

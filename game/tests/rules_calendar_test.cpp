@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ctime>
 #include <string>
 
@@ -86,6 +87,15 @@ TEST(CivilDates, LargestTimesDoNotWrap)
     civil_from_seconds(UINT64_MAX, y, mo, d, h, mi);
     EXPECT_GT(y, 500'000'000'000);
     EXPECT_EQ(days_from_civil(y + 1, 1, 1, 0, 0), UINT64_MAX);
+    int small_year = 0;
+    civil_from_seconds(UINT64_MAX, small_year, mo, d, h, mi);
+    EXPECT_EQ(small_year, INT_MAX);
+    civil_from_seconds(1790812800 + 3 * 3600 + 25 * 60, small_year, mo, d, h, mi);
+    EXPECT_EQ(small_year, 2026);
+    EXPECT_EQ(mo, 10);
+    EXPECT_EQ(d, 1);
+    EXPECT_EQ(h, 3);
+    EXPECT_EQ(mi, 25);
 }
 
 TEST(ParseDateTime, AcceptsAndRefuses)
@@ -149,9 +159,9 @@ TEST(GameDay, DaysBeginAtTheGivenHour)
 
 TEST(EventNames, DisplayNames)
 {
-    EXPECT_STREQ(repeat_name(EventRepeat::Once), "Once");
-    EXPECT_STREQ(repeat_name(EventRepeat::Weekly), "Every week");
-    EXPECT_STREQ(repeat_name(EventRepeat::Yearly), "Every year");
+    EXPECT_STREQ(repeat_name(repeat_once), "Once");
+    EXPECT_STREQ(repeat_name(repeat_weekly), "Every week");
+    EXPECT_STREQ(repeat_name(repeat_yearly), "Every year");
     EXPECT_STREQ(repeat_name(EventRepeat(3)), "?");
     const char* themes[] = {"Its own", "Christmas", "Halloween",   "Easter", "Valentine's",
                             "Summer",  "New Year",  "Anniversary", "Weekend"};
@@ -173,7 +183,7 @@ Event event(EventRepeat repeat, uint64_t start, uint64_t end)
 TEST(EventWindow, YearlyFromTheLeapDayRunsOnTheTwentyEighthInOtherYears)
 {
     const Event e =
-        event(EventRepeat::Yearly, at(2028, 2, 29, 12, 30), at(2028, 2, 29, 12, 30) + 2 * 86400);
+        event(repeat_yearly, at(2028, 2, 29, 12, 30), at(2028, 2, 29, 12, 30) + 2 * 86400);
     uint64_t s = 0, en = 0;
     ASSERT_TRUE(e.window_at(at(2029, 3, 1), &s, &en));
     EXPECT_EQ(s, at(2029, 2, 28, 12, 30));
@@ -192,7 +202,7 @@ TEST(EventWindow, YearlyFromTheLeapDayRunsOnTheTwentyEighthInOtherYears)
 
 TEST(EventWindow, YearlyAcrossTheNewYear)
 {
-    const Event e = event(EventRepeat::Yearly, at(2026, 12, 20), at(2027, 1, 3));
+    const Event e = event(repeat_yearly, at(2026, 12, 20), at(2027, 1, 3));
     uint64_t s = 0, en = 0;
     ASSERT_TRUE(e.window_at(at(2028, 1, 2), &s, &en)); // last year's window
     EXPECT_EQ(s, at(2027, 12, 20));
@@ -213,7 +223,7 @@ TEST(EventWindow, YearlyAcrossTheNewYear)
 TEST(EventWindow, YearlyFromTheFirstYearDoesNotReachBack)
 {
     // The window that began in December 1969 ended on 3 January 1970.
-    const Event e = event(EventRepeat::Yearly, at(2026, 12, 20), at(2027, 1, 3));
+    const Event e = event(repeat_yearly, at(2026, 12, 20), at(2027, 1, 3));
     uint64_t s = 1, en = 1;
     ASSERT_TRUE(e.window_at(at(1970, 1, 2), &s, &en));
     EXPECT_EQ(s, 0u);
@@ -224,20 +234,20 @@ TEST(EventWindow, YearlyFromTheFirstYearDoesNotReachBack)
 TEST(EventWindow, TooLongWindowsNeverRun)
 {
     const uint64_t start = at(2026, 1, 1);
-    const Event yearly = event(EventRepeat::Yearly, start, start + 400 * 86400);
-    const Event weekly = event(EventRepeat::Weekly, start, start + 8 * 86400);
+    const Event yearly = event(repeat_yearly, start, start + 400 * 86400);
+    const Event weekly = event(repeat_weekly, start, start + 8 * 86400);
     for (uint64_t t : {start, start + 86400, at(2027, 1, 2)}) {
         EXPECT_FALSE(yearly.window_at(t));
         EXPECT_FALSE(weekly.window_at(t));
     }
     // Exactly 366 and 7 days still run.
-    EXPECT_TRUE(event(EventRepeat::Yearly, start, start + 366 * 86400).window_at(start + 5));
-    EXPECT_TRUE(event(EventRepeat::Weekly, start, start + 7 * 86400).window_at(start + 5));
+    EXPECT_TRUE(event(repeat_yearly, start, start + 366 * 86400).window_at(start + 5));
+    EXPECT_TRUE(event(repeat_weekly, start, start + 7 * 86400).window_at(start + 5));
 }
 
 TEST(EventWindow, WeeklyFromSaturdayToMonday)
 {
-    const Event e = event(EventRepeat::Weekly, at(2026, 10, 3), at(2026, 10, 5));
+    const Event e = event(repeat_weekly, at(2026, 10, 3), at(2026, 10, 5));
     uint64_t s = 0, en = 0;
     EXPECT_FALSE(e.window_at(at(2026, 10, 2, 23, 59))); // before the first Saturday
     EXPECT_FALSE(e.window_at(at(2026, 9, 27, 12)));     // a Sunday before it
@@ -254,11 +264,11 @@ TEST(EventWindow, WeeklyFromSaturdayToMonday)
 
 TEST(EventWindow, OffOrEmptyEventsNeverRun)
 {
-    Event off_event = event(EventRepeat::Once, 100, 200);
+    Event off_event = event(repeat_once, 100, 200);
     off_event.enabled = false;
     const Event& off = off_event;
-    const Event empty = event(EventRepeat::Weekly, 200, 200);
-    const Event backwards = event(EventRepeat::Yearly, 300, 200);
+    const Event empty = event(repeat_weekly, 200, 200);
+    const Event backwards = event(repeat_yearly, 300, 200);
     for (const Event* e : {&off, &empty, &backwards}) {
         EXPECT_FALSE(e->window_at(150));
         EXPECT_FALSE(e->window_at(250));
@@ -269,7 +279,7 @@ TEST(EventWindow, OffOrEmptyEventsNeverRun)
 
 TEST(EventWindow, OnceAndUnknownRepeats)
 {
-    for (EventRepeat r : {EventRepeat::Once, EventRepeat(7)}) {
+    for (EventRepeat r : {repeat_once, EventRepeat(7)}) {
         const Event e = event(r, 1000, 2000);
         uint64_t s = 0, en = 0;
         EXPECT_FALSE(e.window_at(999));
@@ -285,10 +295,10 @@ TEST(EventWindow, OnceAndUnknownRepeats)
 
 TEST(EventWindow, NearTheEndOfTimeNothingWraps)
 {
-    const Event weekly = event(EventRepeat::Weekly, UINT64_MAX - 3 * 86400, UINT64_MAX - 86400);
+    const Event weekly = event(repeat_weekly, UINT64_MAX - 3 * 86400, UINT64_MAX - 86400);
     EXPECT_TRUE(weekly.window_at(UINT64_MAX - 2 * 86400));
     EXPECT_EQ(weekly.next_start(UINT64_MAX - 2 * 86400), 0u);
-    const Event yearly = event(EventRepeat::Yearly, at(2026, 12, 20), at(2027, 1, 3));
+    const Event yearly = event(repeat_yearly, at(2026, 12, 20), at(2027, 1, 3));
     EXPECT_EQ(yearly.next_start(UINT64_MAX), 0u);
     uint64_t s = 0, en = 0;
     (void)yearly.window_at(UINT64_MAX - 1, &s, &en);
@@ -297,10 +307,10 @@ TEST(EventWindow, NearTheEndOfTimeNothingWraps)
 
 TEST(HolidayEvents, Christmas)
 {
-    const Event e = holiday_event(EventTheme::Christmas, at(2026, 1, 2));
+    const Event e = holiday_event(theme_christmas, at(2026, 1, 2));
     EXPECT_EQ(e.name, "Christmas");
-    EXPECT_EQ(e.theme, EventTheme::Christmas);
-    EXPECT_EQ(e.repeat, EventRepeat::Yearly);
+    EXPECT_EQ(e.theme, theme_christmas);
+    EXPECT_EQ(e.repeat, repeat_yearly);
     EXPECT_EQ(e.start, at(2026, 12, 20)); // made on 2 January: the coming December
     EXPECT_EQ(e.end, at(2027, 1, 3));
     EXPECT_EQ(e.sp_pct, 150);
@@ -339,24 +349,24 @@ TEST(HolidayEvents, WindowsAndPay)
     };
     const uint64_t t = at(2026, 10, 1, 17, 40); // a Thursday
     const Row rows[] = {
-        {EventTheme::Halloween, "Halloween", "2026-10-24 00:00", "2026-11-02 00:00",
-         EventRepeat::Yearly, 100, 150, 5, 150, 0, 1},
-        {EventTheme::Easter, "Easter", "2026-04-01 00:00", "2026-04-15 00:00", EventRepeat::Yearly,
-         100, 100, 6, 150, 500, 0},
-        {EventTheme::Valentine, "Valentine's", "2026-02-10 00:00", "2026-02-17 00:00",
-         EventRepeat::Yearly, 100, 100, 8, 120, 0, 0},
-        {EventTheme::Summer, "Summer", "2026-07-01 00:00", "2026-08-01 00:00", EventRepeat::Yearly,
-         125, 100, 7, 100, 0, 0},
-        {EventTheme::NewYear, "New Year", "2026-12-31 00:00", "2027-01-08 00:00",
-         EventRepeat::Yearly, 100, 100, 9, 120, 1000, 0},
-        {EventTheme::Anniversary, "Anniversary", "2026-10-01 00:00", "2026-10-08 00:00",
-         EventRepeat::Once, 200, 200, 4, 100, 0, 0},
-        {EventTheme::Weekend, "Weekend", "2026-10-03 00:00", "2026-10-05 00:00",
-         EventRepeat::Weekly, 100, 150, 255, 0, 0, 0},
-        {EventTheme::None, "Event", "2026-10-02 00:00", "2026-10-05 00:00", EventRepeat::Once, 100,
-         100, 255, 0, 0, 0},
-        {EventTheme(9), "Event", "2026-10-02 00:00", "2026-10-05 00:00", EventRepeat::Once, 100,
-         100, 255, 0, 0, 0},
+        {theme_halloween, "Halloween", "2026-10-24 00:00", "2026-11-02 00:00", repeat_yearly, 100,
+         150, 5, 150, 0, 1},
+        {theme_easter, "Easter", "2026-04-01 00:00", "2026-04-15 00:00", repeat_yearly, 100, 100, 6,
+         150, 500, 0},
+        {theme_valentine, "Valentine's", "2026-02-10 00:00", "2026-02-17 00:00", repeat_yearly, 100,
+         100, 8, 120, 0, 0},
+        {theme_summer, "Summer", "2026-07-01 00:00", "2026-08-01 00:00", repeat_yearly, 125, 100, 7,
+         100, 0, 0},
+        {theme_new_year, "New Year", "2026-12-31 00:00", "2027-01-08 00:00", repeat_yearly, 100,
+         100, 9, 120, 1000, 0},
+        {theme_anniversary, "Anniversary", "2026-10-01 00:00", "2026-10-08 00:00", repeat_once, 200,
+         200, 4, 100, 0, 0},
+        {theme_weekend, "Weekend", "2026-10-03 00:00", "2026-10-05 00:00", repeat_weekly, 100, 150,
+         255, 0, 0, 0},
+        {theme_none, "Event", "2026-10-02 00:00", "2026-10-05 00:00", repeat_once, 100, 100, 255, 0,
+         0, 0},
+        {EventTheme(9), "Event", "2026-10-02 00:00", "2026-10-05 00:00", repeat_once, 100, 100, 255,
+         0, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -373,24 +383,27 @@ TEST(HolidayEvents, WindowsAndPay)
         EXPECT_EQ(e.sign_in_sp, r.sign_in);
         EXPECT_EQ(e.quests.size(), r.quests);
     }
-    const Event halloween = holiday_event(EventTheme::Halloween, t);
+    const Event halloween = holiday_event(theme_halloween, t);
     EXPECT_EQ(halloween.quests[0].goal, QuestGoal::KnifeKills);
     EXPECT_EQ(halloween.quests[0].target, 3);
     EXPECT_EQ(halloween.quests[0].sp, 1200u);
     EXPECT_EQ(halloween.quests[0].text, "Get 3 knife kills in the dark");
-    EXPECT_EQ(holiday_event(EventTheme::Weekend, t).banner, "Weekend: XP x1.5 until Monday.");
-    EXPECT_EQ(holiday_event(EventTheme::Anniversary, t).banner,
+    EXPECT_EQ(holiday_event(theme_weekend, t).banner, "Weekend: XP x1.5 until Monday.");
+    EXPECT_EQ(holiday_event(theme_anniversary, t).banner,
               "Happy birthday, Tessaline: SP and XP x2 all week.");
-    EXPECT_EQ(holiday_event(EventTheme::None, t).banner, "");
+    EXPECT_EQ(holiday_event(theme_none, t).banner, "");
+    // Themes are plain bytes: a number from a document names one directly.
+    EXPECT_EQ(holiday_event(6, t).name, "New Year");
+    EXPECT_EQ(holiday_event(200, t).theme, 200);
 }
 
 TEST(HolidayEvents, WeekendStartsOnTheSaturdayOfTheWeek)
 {
     // Made on a Sunday: the following Saturday; on a Saturday: that day.
-    EXPECT_EQ(holiday_event(EventTheme::Weekend, at(2026, 10, 4, 9)).start, at(2026, 10, 10));
-    EXPECT_EQ(holiday_event(EventTheme::Weekend, at(2026, 10, 3, 23, 59)).start, at(2026, 10, 3));
-    EXPECT_EQ(holiday_event(EventTheme::Weekend, at(2026, 10, 3)).start, at(2026, 10, 3));
-    EXPECT_EQ(holiday_event(EventTheme::Weekend, 0).start, at(1970, 1, 3));
+    EXPECT_EQ(holiday_event(theme_weekend, at(2026, 10, 4, 9)).start, at(2026, 10, 10));
+    EXPECT_EQ(holiday_event(theme_weekend, at(2026, 10, 3, 23, 59)).start, at(2026, 10, 3));
+    EXPECT_EQ(holiday_event(theme_weekend, at(2026, 10, 3)).start, at(2026, 10, 3));
+    EXPECT_EQ(holiday_event(theme_weekend, 0).start, at(1970, 1, 3));
 }
 
 } // namespace

@@ -108,13 +108,13 @@ TEST(RewardsDefaults, SevenEventsDatedFromOctober2026)
         const char* end;
     };
     const Row rows[7] = {
-        {EventTheme::NewYear, true, "2026-12-31 00:00", "2027-01-08 00:00"},
-        {EventTheme::Valentine, false, "2026-02-10 00:00", "2026-02-17 00:00"},
-        {EventTheme::Easter, true, "2026-04-01 00:00", "2026-04-15 00:00"},
-        {EventTheme::Summer, false, "2026-07-01 00:00", "2026-08-01 00:00"},
-        {EventTheme::Halloween, true, "2026-10-24 00:00", "2026-11-02 00:00"},
-        {EventTheme::Christmas, true, "2026-12-20 00:00", "2027-01-03 00:00"},
-        {EventTheme::Weekend, false, "2026-10-03 00:00", "2026-10-05 00:00"},
+        {theme_new_year, true, "2026-12-31 00:00", "2027-01-08 00:00"},
+        {theme_valentine, false, "2026-02-10 00:00", "2026-02-17 00:00"},
+        {theme_easter, true, "2026-04-01 00:00", "2026-04-15 00:00"},
+        {theme_summer, false, "2026-07-01 00:00", "2026-08-01 00:00"},
+        {theme_halloween, true, "2026-10-24 00:00", "2026-11-02 00:00"},
+        {theme_christmas, true, "2026-12-20 00:00", "2027-01-03 00:00"},
+        {theme_weekend, false, "2026-10-03 00:00", "2026-10-05 00:00"},
     };
     ASSERT_EQ(c.events.size(), 7u);
     for (size_t i = 0; i < 7; ++i) {
@@ -125,7 +125,7 @@ TEST(RewardsDefaults, SevenEventsDatedFromOctober2026)
         EXPECT_EQ(format_utc_minutes(c.events[i].start), rows[i].start);
         EXPECT_EQ(format_utc_minutes(c.events[i].end), rows[i].end);
     }
-    EXPECT_EQ(c.events[6].repeat, EventRepeat::Weekly);
+    EXPECT_EQ(c.events[6].repeat, repeat_weekly);
 }
 
 TEST(RewardsNormalise, BoxesComeOneOfEachKindInOrder)
@@ -307,8 +307,8 @@ TEST(RewardsNormalise, Events)
     EXPECT_EQ(n.id, 1u);
     EXPECT_EQ(n.name, "Event");
     EXPECT_EQ(n.banner, std::string(160, 'b'));
-    EXPECT_EQ(n.theme, EventTheme::None);
-    EXPECT_EQ(n.repeat, EventRepeat::Once);
+    EXPECT_EQ(n.theme, theme_none);
+    EXPECT_EQ(n.repeat, repeat_once);
     EXPECT_EQ(n.end, 5000u + 86400);
     EXPECT_EQ(n.sp_pct, 100);
     EXPECT_EQ(n.xp_pct, 500);
@@ -322,11 +322,11 @@ TEST(RewardsNormalise, Events)
     }
 
     Event weekly;
-    weekly.repeat = EventRepeat::Weekly;
+    weekly.repeat = repeat_weekly;
     weekly.start = 1000;
     weekly.end = 1000 + 10 * 86400;
     Event yearly;
-    yearly.repeat = EventRepeat::Yearly;
+    yearly.repeat = repeat_yearly;
     yearly.start = 1000;
     yearly.end = 1000 + 400 * 86400;
     Event forever;

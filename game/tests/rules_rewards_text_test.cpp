@@ -164,8 +164,8 @@ TEST(RewardsText, EventSections)
     const Event& e = c.events[0];
     EXPECT_EQ(e.id, 1u); // -4 reads as 0, then the next free id
     EXPECT_EQ(e.name, "Day one");
-    EXPECT_EQ(e.theme, EventTheme::Weekend);
-    EXPECT_EQ(e.repeat, EventRepeat::Weekly);
+    EXPECT_EQ(e.theme, theme_weekend);
+    EXPECT_EQ(e.repeat, repeat_weekly);
     EXPECT_EQ(e.start, days_from_civil(2026, 10, 3, 0, 0));
     EXPECT_EQ(e.end, days_from_civil(2026, 10, 5, 12, 30));
     EXPECT_EQ(e.drop_box, 7);
@@ -176,8 +176,8 @@ TEST(RewardsText, EventSections)
     EXPECT_FALSE(e.enabled);
     const Event& f = c.events[1];
     EXPECT_EQ(f.name, "Event");
-    EXPECT_EQ(f.theme, EventTheme::None);
-    EXPECT_EQ(f.repeat, EventRepeat::Once);
+    EXPECT_EQ(f.theme, theme_none);
+    EXPECT_EQ(f.repeat, repeat_once);
     EXPECT_EQ(f.drop_box, 255);
     EXPECT_EQ(f.drop_permille, 0);
     EXPECT_TRUE(f.enabled);
