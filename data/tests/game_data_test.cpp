@@ -273,6 +273,7 @@ protected:
 TEST_F(PatchTest, PatchArchivesOverlayTheBaseAndAreMarked)
 {
     EXPECT_FALSE(data.find(weapon, "x/demo/bhw/gun/gun.fxa"));
+    const size_t base_entries = data.list(weapon, "", "").size();
     const std::string base_click = text_of(sound, "bu4.mp3");
 
     data.set_patch_folder(patch + "/../0badf00d");
@@ -297,7 +298,7 @@ TEST_F(PatchTest, PatchArchivesOverlayTheBaseAndAreMarked)
     size_t base_count = 0, patch_count = 0;
     for (const ListedEntry& e : data.list(weapon, "", ""))
         (data.from_patch(weapon, e.id) ? patch_count : base_count)++;
-    EXPECT_EQ(base_count, 3u);
+    EXPECT_EQ(base_count, base_entries);
     EXPECT_EQ(patch_count, 2u);
 
     data.set_patch_folder("");
