@@ -153,10 +153,14 @@ bool read_element(ScriptReader& r, const cv1::data::XmlElement& e, Map& map, Spa
             }
             l.color = static_cast<uint32_t>(v);
         }
-        const float len = std::sqrt(l.direction.x * l.direction.x + l.direction.y * l.direction.y +
-                                    l.direction.z * l.direction.z);
-        if (ok && (!l.beam || !(len > 1e-6f))) l.direction = {0.0f, -1.0f, 0.0f};
-        else if (ok) l.direction = {l.direction.x / len, l.direction.y / len, l.direction.z / len};
+        const double x = l.direction.x, y = l.direction.y, z = l.direction.z;
+        const double len = std::sqrt(x * x + y * y + z * z);
+        if (!l.beam || !(len > 1e-6)) {
+            l.direction = {0.0f, -1.0f, 0.0f};
+        } else {
+            l.direction = {static_cast<float>(x / len), static_cast<float>(y / len),
+                           static_cast<float>(z / len)};
+        }
         map.lamps.push_back(l);
     } else if (is("Zone")) {
         MapZone z;

@@ -48,16 +48,16 @@ namespace cv {
 struct MapObject {
     std::string kind; // the object's type, for example "bomb"
     std::string name; // its file name
-    eng::Vec3 position;
-    eng::Vec3 angles;
-    std::string sector;
+    eng::Vec3 position{};
+    eng::Vec3 angles{};
+    std::string sector{};
 };
 
 struct MapSpawn {
     uint8_t team = 0; // 0 team 0 (red), 1 the other team (blue), 2 personal
     eng::Vec3 position;
     float yaw = 0.0f; // degrees
-    std::string name;
+    std::string name{};
 };
 
 struct MapEvacuation {
