@@ -164,7 +164,7 @@ bool merge_piece(Model& model, const Model& piece, std::string_view mesh_prefix,
             model.points.push_back({p.name, map[p.node]});
     for (const ModelMesh& mesh : piece.meshes) {
         ModelMesh copy = mesh;
-        copy.name = std::string(mesh_prefix) + mesh.name;
+        if (!starts_with(mesh.name, mesh_prefix)) copy.name = std::string(mesh_prefix) + mesh.name;
         if (copy.texture >= 0) copy.texture += texture_base;
         for (ModelVertex& v : copy.vertices)
             for (int k = 0; k < 4; ++k) {

@@ -16,7 +16,10 @@
 //           <part model>.lma or .fxa          worn parts
 //           <undead folder>/<...>.fxa/.fxm    an undead's pieces, and its
 //           <undead folder>/<motion>.lma      motions
-// Pieces join their skeleton by node name. Builders run on loader threads
+// Pieces join their skeleton by node name. A carried model's hand meshes
+// get the name prefix "hands:" and its gun meshes "gun:" (unless they carry
+// it already); its rig names its nodes with the same prefixes, which the
+// match reads for the hand and gun boxes. Builders run on loader threads
 // and read through the data root; what they return is a plain value.
 #pragma once
 

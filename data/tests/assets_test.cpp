@@ -44,7 +44,7 @@ TEST_F(AssetTest, CarriedModelMergesHandsAndGunWithMotionsAndPoints)
         ASSERT_TRUE(carried) << asset.name << ": " << error;
         const Model& m = carried->model;
         EXPECT_EQ(m.nodes.size(), 4u) << asset.name;
-        EXPECT_EQ(mesh_names(m), (std::vector<std::string>{"hands:hands:Bip01 R Hand", "gun:gun:body"}));
+        EXPECT_EQ(mesh_names(m), (std::vector<std::string>{"hands:Bip01 R Hand", "gun:body"}));
         for (const char* motion : {"idle", "draw", "reload", "shoot", "move"})
             EXPECT_TRUE(Model::find_motion(m, motion)) << motion;
         for (const char* point : {"flame", "cartridge", "Camera01"})
