@@ -79,17 +79,6 @@ void clear_registry() {}
 void remove_folder(const std::string&) {}
 } // namespace tln::pack
 
-namespace cv {
-std::vector<MapListEntry> list_maps(cv1::data::GameData&)
-{
-    return {};
-}
-std::optional<Map> load_map(cv1::data::GameData&, const std::string&, int)
-{
-    return std::nullopt;
-}
-} // namespace cv
-
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
 namespace {

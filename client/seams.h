@@ -129,19 +129,6 @@ void remove_folder(const std::string& path);
 struct BaseIndex {};
 } // namespace tln::pack
 
-// [SECTION] Corvane maps
-namespace cv {
-struct MapListEntry {
-    std::string name;
-    std::string file;
-    std::string title;
-    uint8_t flag = 0; // 1: the map's ".xml" companion exists
-};
-std::vector<MapListEntry> list_maps(cv1::data::GameData& data);
-// parts 4: only the spawn and objective data.
-std::optional<Map> load_map(cv1::data::GameData& data, const std::string& name, int parts);
-} // namespace cv
-
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
 struct Rect {

@@ -257,11 +257,11 @@ std::vector<MapListEntry> list_maps(GameData& data)
         MapListEntry m;
         m.name = canonical_map_name(e.key);
         if (!names.insert(m.name).second) continue;
-        m.key = e.key;
+        m.file = e.key;
         m.title = std::string(without_extension(file).substr(5));
         const std::string script = std::string(without_extension(e.key)) + ".xml";
         const auto id = library->find(script);
-        m.has_script = id && library->entry_name(*id) == script ? 1 : 0;
+        m.flag = id && library->entry_name(*id) == script ? 1 : 0;
         maps.push_back(std::move(m));
     }
     return maps;
@@ -284,7 +284,7 @@ std::optional<Map> load_map(GameData& data, std::string_view name, int parts, st
     }
     Map map;
     map.name = entry->name;
-    const std::string base(without_extension(entry->key));
+    const std::string base(without_extension(entry->file));
     if (parts & map_part_script) {
         const std::string key = base + ".xml";
         const auto bytes = data.read_named(area, key);
@@ -297,7 +297,7 @@ std::optional<Map> load_map(GameData& data, std::string_view name, int parts, st
     }
     Box bounds;
     if (parts & map_part_collision) {
-        if (!read_map(data, entry->key, map, error)) return std::nullopt;
+        if (!read_map(data, entry->file, map, error)) return std::nullopt;
         auto tree = std::make_shared<eng::CollisionTree>();
         MapGeometry::build_collision(map.geometry, *tree);
         map.collision = std::move(tree);

@@ -38,7 +38,7 @@ TEST_F(MapTest, ListsEveryMapInKeyOrderWithItsScriptFlag)
     ASSERT_TRUE(data.set_root(folder));
     std::vector<std::string> got;
     for (const cv::MapListEntry& m : cv::list_maps(data))
-        got.push_back(m.name + "|" + m.key + "|" + m.title + "|" + std::to_string(m.has_script));
+        got.push_back(m.name + "|" + m.file + "|" + m.title + "|" + std::to_string(m.flag));
     EXPECT_EQ(got, (std::vector<std::string>{
                        "missile|cv_m_missile/cv_m_missile.map|missile|1",
                        "noscript|cv_m_noscript/cv_m_noscript.map|noscript|0",
