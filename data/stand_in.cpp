@@ -176,13 +176,15 @@ Status read_model_file(const uint8_t* bytes, size_t size, Model& out,
     const uint32_t flags = r.u32();
     if (!r.ok()) return r.status;
     if (node_count > model_max_nodes) return Status::bone_count_out_of_range;
+    if (flags & ~3u) return Status::malformed_record;
     if (flags & 1) {
         m.grip = r.mat4();
         m.has_grip = true;
     }
     if (flags & 2) camera = r.vec3();
+    if (!r.ok()) return r.status;
     // Least record sizes: node 2 + 4 + 128, point 6, texture 3, mesh 14.
-    if (r.ok() && (uint64_t(node_count) * 134 + uint64_t(point_count) * 6 +
+    if ((uint64_t(node_count) * 134 + uint64_t(point_count) * 6 +
                    uint64_t(texture_count) * 3 + uint64_t(mesh_count) * 14) > r.left())
         return Status::header_out_of_range;
     m.nodes.resize(node_count);

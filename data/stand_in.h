@@ -16,6 +16,7 @@
 //   20    4    texture count
 //   24    4    mesh count
 //   28    4    flags: 1 a grip matrix follows, 2 a camera point follows
+//              (other bits: malformed_record)
 //   32         [grip: 16 f32] [camera point: 3 f32]
 //              nodes:    name, i32 parent (-1 or below the node), 16 f32 local
 //                        bind transform, 16 f32 inverse bind transform
@@ -44,7 +45,7 @@
 // unsupported_format_version, header_out_of_range (a count whose records
 // cannot fit in the bytes left), bone_count_out_of_range (nodes), name_too_long,
 // malformed_record (a parent not before its child, a non-finite number, a
-// texture index out of range, key times falling), unknown_node (a point or a
+// texture index out of range, key times falling, unknown flags), unknown_node (a point or a
 // weighted bone past the nodes), index_outside_vertex_buffer, empty_file (a
 // motion without clips, tracks or keys). Nothing is allocated for a count
 // before the bytes it needs are known to be there. Pure; any thread.

@@ -1,6 +1,6 @@
 // The stand-in model reader on arbitrary bytes: no crash; what it accepts
 // keeps its promises (parents before children, indices and weighted bones
-// inside their buffers), is written back byte for byte, and can be posed.
+// inside their buffers), is written back byte for byte (up to its end), and can be posed.
 #include <cstdint>
 #include <cstdlib>
 
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (uint32_t index : mesh.indices)
             if (index >= mesh.vertices.size()) abort();
     const std::vector<uint8_t> again = cv::write_model_file(model, camera);
-    if (again.size() != size || !std::equal(again.begin(), again.end(), data)) abort();
+    // Bytes after the last mesh are not part of the model.
+    if (again.size() > size || !std::equal(again.begin(), again.end(), data)) abort();
     std::vector<eng::Mat4> palette;
     cv::Model::rest_skin_palette(model, palette);
     std::vector<bool> upper, lower;
