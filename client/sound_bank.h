@@ -81,8 +81,8 @@ void apply_volumes(SoundBank& bank, const Settings& settings);
 // The cache key of a sound name: lower case, "/" separators.
 std::string sound_key(std::string_view name);
 
-// Distance attenuation of a positional sound, d in metres (Algorithm of the
-// positional sound, step 2); near and far as the caller gives them.
+// Gain of a positional sound at d metres: 1 within near (at least 2 m),
+// near / d out to far (at least near + 1), then down to nothing at twice far.
 float sound_attenuation(float d, float near, float far);
 
 } // namespace tln
