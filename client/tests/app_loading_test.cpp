@@ -2,6 +2,7 @@
 // questions the menus ask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -85,6 +86,20 @@ TEST(LoadingThread, PublishesEachStepTextAndProgressInOrderThenTheLoadedFlag)
     ASSERT_EQ(app.map_names.size(), 3u);
     EXPECT_EQ(app.map_names[1].title, "Missile Base");
     EXPECT_EQ(app.notice, "Welcome to Corvane\n\nServers are up.\n\n");
+    // Only maps with their world script are kept.
+    std::vector<std::string> listed;
+    for (const cv::MapListEntry& m : app.map_list) {
+        EXPECT_EQ(m.flag, 1);
+        listed.push_back(m.name);
+    }
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "missile"), listed.end());
+    EXPECT_EQ(app.map_title("missile"), "Missile Base");
+    // Every listed map here offers some mode, and is named once.
+    std::vector<std::string> room = app.room_map_names();
+    std::vector<std::string> sorted_room = room, sorted_listed = listed;
+    std::sort(sorted_room.begin(), sorted_room.end());
+    std::sort(sorted_listed.begin(), sorted_listed.end());
+    EXPECT_EQ(sorted_room, sorted_listed);
     EXPECT_TRUE(log.has("Sounds: 10 of 10 menu sounds, music "));
     EXPECT_FALSE(log.has("no archives or files"));
 }
