@@ -63,15 +63,16 @@ void BM_SoldierFrame(benchmark::State& state)
     }
     state.counters["nodes"] = static_cast<double>(rig.nodes.size());
     state.counters["us_per_soldier"] = benchmark::Counter(
-        static_cast<double>(soldiers) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
-                                                  benchmark::Counter::kInvert);
+        static_cast<double>(soldiers) * 1e-6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SoldierFrame)->Arg(1)->Arg(24)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadMissile(benchmark::State& state)
 {
-    const std::string folder = (std::filesystem::temp_directory_path() /
-                                ("tln_bench_models_" + std::to_string(getpid()))).string();
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("tln_bench_models_" + std::to_string(getpid())))
+            .string();
     std::string error;
     if (!cvtest::write_corvane_fixture(folder, &error)) {
         state.SkipWithError(error.c_str());

@@ -29,7 +29,6 @@ bool starts_with(std::string_view s, std::string_view prefix)
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
-
 std::string folder_of(std::string_view key)
 {
     const size_t slash = key.rfind('/');
@@ -101,8 +100,8 @@ bool add_piece(GameData& data, int library, Model& model, const std::string& key
     if (!piece) return false;
     std::string missing;
     if (!merge_piece(model, *piece, prefix, add_nodes, &missing)) {
-        set_error(error, key + ": " + cv1::data::status_text(Status::unknown_node) + " (" + missing +
-                             " is not in the skeleton)");
+        set_error(error, key + ": " + cv1::data::status_text(Status::unknown_node) + " (" +
+                             missing + " is not in the skeleton)");
         return false;
     }
     return true;
@@ -199,7 +198,8 @@ std::vector<CarriedAsset> carried_asset_paths(GameData& data)
         const auto rigs = files_in(*library, a.folder, "_bone.fxa");
         if (!rigs.empty()) a.rig = rigs.front();
         for (const std::string& piece : files_in(*library, a.folder, ".fxm"))
-            (starts_with(cv1::data::file_name(piece), "cv_a_h_") ? a.hands : a.weapon).push_back(piece);
+            (starts_with(cv1::data::file_name(piece), "cv_a_h_") ? a.hands : a.weapon)
+                .push_back(piece);
         assets.push_back(std::move(a));
     }
     return assets;
@@ -330,11 +330,14 @@ std::optional<Model> build_folder_model(GameData& data, std::string_view folder,
     return model;
 }
 
-std::optional<Model> load_attachment_points(GameData& data, std::string_view key, std::string* error)
+std::optional<Model> load_attachment_points(GameData& data, std::string_view key,
+                                            std::string* error)
 {
-    const std::optional<cv1::data::EntryId> id = data.find(weapon_library, std::string(key) + ".lma");
+    const std::optional<cv1::data::EntryId> id =
+        data.find(weapon_library, std::string(key) + ".lma");
     if (!id) {
-        set_error(error, std::string(key) + ".lma: " + cv1::data::status_text(Status::entry_not_found));
+        set_error(error,
+                  std::string(key) + ".lma: " + cv1::data::status_text(Status::entry_not_found));
         return std::nullopt;
     }
     return read_model(data, weapon_library, data.entry_name(weapon_library, *id), error);
@@ -342,9 +345,11 @@ std::optional<Model> load_attachment_points(GameData& data, std::string_view key
 
 std::optional<Model> load_cartridge(GameData& data, std::string_view name, std::string* error)
 {
-    const std::optional<cv1::data::EntryId> id = data.find(weapon_library, std::string(name) + ".fpd");
+    const std::optional<cv1::data::EntryId> id =
+        data.find(weapon_library, std::string(name) + ".fpd");
     if (!id) {
-        set_error(error, std::string(name) + ".fpd: " + cv1::data::status_text(Status::entry_not_found));
+        set_error(error,
+                  std::string(name) + ".fpd: " + cv1::data::status_text(Status::entry_not_found));
         return std::nullopt;
     }
     return read_model(data, weapon_library, data.entry_name(weapon_library, *id), error);
@@ -360,13 +365,15 @@ std::optional<Model> load_model_geometry(GameData& data, std::string_view model_
             for (int i = 0; i < cv1::data::library_count; ++i)
                 if (path.substr(0, slash) == cv1::data::library_name(i)) library = i;
         if (library < 0) {
-            set_error(error, std::string(path) + ": " + cv1::data::status_text(Status::unknown_library));
+            set_error(error,
+                      std::string(path) + ": " + cv1::data::status_text(Status::unknown_library));
             return -1;
         }
         const std::optional<cv1::data::EntryId> id =
             data.find_any_extension(library, path.substr(slash + 1));
         if (!id) {
-            set_error(error, std::string(path) + ": " + cv1::data::status_text(Status::entry_not_found));
+            set_error(error,
+                      std::string(path) + ": " + cv1::data::status_text(Status::entry_not_found));
             return -1;
         }
         key = data.entry_name(library, *id);

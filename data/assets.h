@@ -46,7 +46,7 @@ struct CarriedAsset {
 };
 
 struct CharacterAsset {
-    std::string name;   // "artc"; a pack character's folder "x/<id>/cv_c_<name>"
+    std::string name; // "artc"; a pack character's folder "x/<id>/cv_c_<name>"
     std::string folder;
     std::string rig;
     std::vector<std::string> pieces;

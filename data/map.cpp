@@ -32,7 +32,8 @@ std::string_view without_extension(std::string_view key)
 {
     const size_t dot = key.rfind('.');
     const size_t slash = key.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return key;
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return key;
     return key.substr(0, dot);
 }
 
@@ -57,7 +58,8 @@ struct ScriptReader {
         out = f;
         return true;
     }
-    bool point(const cv1::data::XmlElement& e, const char* x, const char* y, const char* z, eng::Vec3& out)
+    bool point(const cv1::data::XmlElement& e, const char* x, const char* y, const char* z,
+               eng::Vec3& out)
     {
         return number(e, x, out.x) && number(e, y, out.y) && number(e, z, out.z);
     }
@@ -130,8 +132,8 @@ bool read_element(ScriptReader& r, const cv1::data::XmlElement& e, Map& map, Spa
             char* end = nullptr;
             const float f = std::strtof(value.c_str(), &end);
             if (*end != '\0' || !std::isfinite(f)) {
-                r.error = std::string(r.file) + ": " + cv1::data::status_text(Status::malformed_record) +
-                          " (Light values)";
+                r.error = std::string(r.file) + ": " +
+                          cv1::data::status_text(Status::malformed_record) + " (Light values)";
                 ok = false;
             } else {
                 map.light[i] = f;
@@ -147,8 +149,8 @@ bool read_element(ScriptReader& r, const cv1::data::XmlElement& e, Map& map, Spa
             char* end = nullptr;
             const unsigned long v = std::strtoul(c->c_str(), &end, 0);
             if (c->empty() || *end != '\0' || v > 0xFFFFFF) {
-                r.error = std::string(r.file) + ": " + cv1::data::status_text(Status::malformed_record) +
-                          " (Lamp color)";
+                r.error = std::string(r.file) + ": " +
+                          cv1::data::status_text(Status::malformed_record) + " (Lamp color)";
                 ok = false;
             }
             l.color = static_cast<uint32_t>(v);

@@ -136,7 +136,7 @@ struct MapListEntry {
     std::string name;  // canonical
     std::string file;  // key of the ".map" file
     std::string title; // the stem; the application may take a better one
-    uint8_t flag = 0; // 1: the world script (".xml") lies beside it
+    uint8_t flag = 0;  // 1: the world script (".xml") lies beside it
 };
 
 // "x-<id>-<stem>" for a key below "x/<id>/", else "<stem>"; the stem is the

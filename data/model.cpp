@@ -185,7 +185,8 @@ void Model::skin_matrices(const Model& model, const std::vector<eng::Mat4>& worl
 void Model::turn_node(const Model& model, std::vector<eng::Mat4>& pose,
                       std::vector<eng::Mat4>& world, int node, float yaw, float pitch)
 {
-    if (node < 0 || static_cast<size_t>(node) >= model.nodes.size() || pose.size() < model.nodes.size())
+    if (node < 0 || static_cast<size_t>(node) >= model.nodes.size() ||
+        pose.size() < model.nodes.size())
         return;
     world_matrices(model, pose, world);
     const eng::Mat4& w = world[node];

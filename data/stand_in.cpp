@@ -184,8 +184,8 @@ Status read_model_file(const uint8_t* bytes, size_t size, Model& out,
     if (flags & 2) camera = r.vec3();
     if (!r.ok()) return r.status;
     // Least record sizes: node 2 + 4 + 128, point 6, texture 3, mesh 14.
-    if ((uint64_t(node_count) * 134 + uint64_t(point_count) * 6 +
-                   uint64_t(texture_count) * 3 + uint64_t(mesh_count) * 14) > r.left())
+    if ((uint64_t(node_count) * 134 + uint64_t(point_count) * 6 + uint64_t(texture_count) * 3 +
+         uint64_t(mesh_count) * 14) > r.left())
         return Status::header_out_of_range;
     m.nodes.resize(node_count);
     for (uint32_t i = 0; i < node_count && r.ok(); ++i) {
@@ -278,8 +278,9 @@ Status read_motion_file(const uint8_t* bytes, size_t size, std::vector<ModelAnim
                     q = r.f32();
                 k.scale = r.vec3();
                 if (!r.ok()) break;
-                const float len = std::sqrt(k.rotation[0] * k.rotation[0] + k.rotation[1] * k.rotation[1] +
-                                            k.rotation[2] * k.rotation[2] + k.rotation[3] * k.rotation[3]);
+                const float len =
+                    std::sqrt(k.rotation[0] * k.rotation[0] + k.rotation[1] * k.rotation[1] +
+                              k.rotation[2] * k.rotation[2] + k.rotation[3] * k.rotation[3]);
                 if (k.time < last || !(len > 1e-6f)) {
                     r.fail(Status::malformed_record);
                     break;

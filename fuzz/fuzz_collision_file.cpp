@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (mesh.indices.size() % 3 != 0 || mesh.layers.size() * 3 != mesh.indices.size()) abort();
     for (uint32_t i : mesh.indices)
         if (i >= mesh.vertices.size()) abort();
-    cv::MapGeometry geometry{std::move(mesh.vertices), std::move(mesh.indices), std::move(mesh.layers)};
+    cv::MapGeometry geometry{std::move(mesh.vertices), std::move(mesh.indices),
+                             std::move(mesh.layers)};
     eng::CollisionTree tree;
     cv::MapGeometry::build_collision(geometry, tree);
     return 0;

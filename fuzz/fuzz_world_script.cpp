@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     for (const cv::MapLamp& lamp : map.lamps) {
-        const float len = std::sqrt(lamp.direction.x * lamp.direction.x + lamp.direction.y * lamp.direction.y +
-                                    lamp.direction.z * lamp.direction.z);
+        const float len =
+            std::sqrt(lamp.direction.x * lamp.direction.x + lamp.direction.y * lamp.direction.y +
+                      lamp.direction.z * lamp.direction.z);
         if (!(std::fabs(len - 1.0f) < 1e-3f) || lamp.color > 0xFFFFFF) abort();
     }
     return 0;

@@ -135,11 +135,13 @@ TEST_F(AssetTest, BuildCharacterWithAnExtraMotion)
 
 TEST_F(AssetTest, CharacterMotionsBindToTheModel)
 {
-    const auto model = cv::assemble_character(data, cv::character_asset_paths(data, "artc")[0], "", {}, nullptr);
+    const auto model =
+        cv::assemble_character(data, cv::character_asset_paths(data, "artc")[0], "", {}, nullptr);
     ASSERT_TRUE(model);
-    std::vector<std::string> names = {"l_us", "l_ud", "l_ds", "l_uwf_01", "l_urf_01", "l_urb_01",
-                                      "l_dwf_01", "l_uj_00", "l_uj_01", "a_ud_06", "a_dd_02",
-                                      "u_02_wait", "u_05_reload", "u_02_shoot01_stop"};
+    std::vector<std::string> names = {
+        "l_us",     "l_ud",      "l_ds",        "l_uwf_01",         "l_urf_01",
+        "l_urb_01", "l_dwf_01",  "l_uj_00",     "l_uj_01",          "a_ud_06",
+        "a_dd_02",  "u_02_wait", "u_05_reload", "u_02_shoot01_stop"};
     for (const std::string& name : names) {
         const auto motion = cv::load_character_motions(data, *model, name);
         ASSERT_TRUE(motion) << name;
@@ -173,7 +175,8 @@ TEST_F(AssetTest, UndeadFolderModelAndItsMotions)
 TEST_F(AssetTest, ThirdPersonWeaponsCartridgesAndCannon)
 {
     std::string error;
-    for (const char* key : {"cv_a_rifle_m4a1", "cv_a_pistol_beretta", "cv_a_knife_m9", "cv_a_hg_m67"}) {
+    for (const char* key :
+         {"cv_a_rifle_m4a1", "cv_a_pistol_beretta", "cv_a_knife_m9", "cv_a_hg_m67"}) {
         const auto weapon = cv::load_attachment_points(data, key, &error);
         ASSERT_TRUE(weapon) << key << ": " << error;
         EXPECT_TRUE(weapon->has_grip);
@@ -188,7 +191,8 @@ TEST_F(AssetTest, ThirdPersonWeaponsCartridgesAndCannon)
         EXPECT_TRUE(cv::load_cartridge(data, name, &error)) << name << ": " << error;
     EXPECT_FALSE(cv::load_cartridge(data, "cartridge_none", &error));
 
-    const auto cannon = cv::load_model_geometry(data, "weapon/cv_c_cannon_body", "weapon/cv_c_cannon_bone", &error);
+    const auto cannon =
+        cv::load_model_geometry(data, "weapon/cv_c_cannon_body", "weapon/cv_c_cannon_bone", &error);
     ASSERT_TRUE(cannon) << error;
     EXPECT_EQ(cannon->nodes.size(), 2u);
     EXPECT_EQ(cannon->meshes.size(), 2u);

@@ -39,14 +39,15 @@ TEST_F(MapTest, ListsEveryMapInKeyOrderWithItsScriptFlag)
     std::vector<std::string> got;
     for (const cv::MapListEntry& m : cv::list_maps(data))
         got.push_back(m.name + "|" + m.file + "|" + m.title + "|" + std::to_string(m.flag));
-    EXPECT_EQ(got, (std::vector<std::string>{
-                       "missile|cv_m_missile/cv_m_missile.map|missile|1",
-                       "noscript|cv_m_noscript/cv_m_noscript.map|noscript|0",
-                       "shanghai|cv_m_shanghai/cv_m_shanghai.map|shanghai|1",
-                       "pirateship|ground/cv_m_pirateship/cv_m_pirateship.map|pirateship|1",
-                       "villagehorror|ground/cv_m_villagehorror/cv_m_villagehorror.map|villagehorror|1",
-                       "x-pk1-dock|x/pk1/ground/cv_m_dock/cv_m_dock.map|dock|0",
-                   }));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{
+                  "missile|cv_m_missile/cv_m_missile.map|missile|1",
+                  "noscript|cv_m_noscript/cv_m_noscript.map|noscript|0",
+                  "shanghai|cv_m_shanghai/cv_m_shanghai.map|shanghai|1",
+                  "pirateship|ground/cv_m_pirateship/cv_m_pirateship.map|pirateship|1",
+                  "villagehorror|ground/cv_m_villagehorror/cv_m_villagehorror.map|villagehorror|1",
+                  "x-pk1-dock|x/pk1/ground/cv_m_dock/cv_m_dock.map|dock|0",
+              }));
 }
 
 TEST_F(MapTest, ScriptPartReadsSpawnsObjectsLightsAndLamps)
@@ -150,11 +151,13 @@ TEST_F(MapTest, HorrorMapHasBothUndeadLists)
 
 TEST_F(MapTest, FailuresNameTheFile)
 {
-    ASSERT_TRUE(write_file(folder + "/area/ground/cv_m_pirateship/cv_m_pirateship.wld", "CORVANE WORLD"));
+    ASSERT_TRUE(
+        write_file(folder + "/area/ground/cv_m_pirateship/cv_m_pirateship.wld", "CORVANE WORLD"));
     ASSERT_TRUE(write_file(folder + "/area/cv_m_bare/cv_m_bare.map", "MAP"));
     ASSERT_TRUE(write_file(folder + "/area/cv_m_bare/cv_m_bare.xml", "<World/>"));
     ASSERT_TRUE(write_file(folder + "/area/cv_m_cut/cv_m_cut.map", "MAP"));
-    ASSERT_TRUE(write_file(folder + "/area/cv_m_cut/cv_m_cut.xml", "<World><Lamp x=\"1e99\"/></World>"));
+    ASSERT_TRUE(
+        write_file(folder + "/area/cv_m_cut/cv_m_cut.xml", "<World><Lamp x=\"1e99\"/></World>"));
     ASSERT_TRUE(data.set_root(folder));
     struct Case {
         const char* map;
@@ -163,7 +166,8 @@ TEST_F(MapTest, FailuresNameTheFile)
     };
     const Case cases[] = {
         {"pirateship", 7,
-         "ground/cv_m_pirateship/cv_m_pirateship.wld: bad magic (this file's Corvane layout is not supported yet)"},
+         "ground/cv_m_pirateship/cv_m_pirateship.wld: bad magic (this file's Corvane layout is not "
+         "supported yet)"},
         {"bare", 6, "cv_m_bare/cv_m_bare_c.cft: entry not found"},
         {"cut", 4, "cv_m_cut/cv_m_cut.xml: malformed record (Lamp x)"},
         {"nowhere", 4, "nowhere: no map of that name in the area library"},
@@ -188,7 +192,8 @@ TEST(WorldScriptTest, BadTextIsRefusedWithTheFileAndLine)
         {"<World><Sun x=\"north\"/></World>", "w.xml: malformed record (Sun x)"},
         {"<World><Light values=\"1 2 nan\"/></World>", "w.xml: malformed record (Light values)"},
         {"<World><Lamp color=\"0x1000000\"/></World>", "w.xml: malformed record (Lamp color)"},
-        {"<World><SpawnPersonal yaw=\"inf\"/></World>", "w.xml: malformed record (SpawnPersonal yaw)"},
+        {"<World><SpawnPersonal yaw=\"inf\"/></World>",
+         "w.xml: malformed record (SpawnPersonal yaw)"},
     };
     for (const Case& c : cases) {
         cv::Map map;
@@ -212,8 +217,10 @@ TEST_F(MapTest, TextureBrightnessSamplesEveryFourthPixelOfEveryFourthRow)
         dark.pixels[i] = dark.pixels[i + 1] = dark.pixels[i + 2] = 5; // 0.0196
     const auto png = eng::encode_png(probe);
     const auto dark_png = eng::encode_png(dark);
-    ASSERT_TRUE(write_file(folder + "/area/texture/probe.png", std::string(png.begin(), png.end())));
-    ASSERT_TRUE(write_file(folder + "/area/texture/dark.png", std::string(dark_png.begin(), dark_png.end())));
+    ASSERT_TRUE(
+        write_file(folder + "/area/texture/probe.png", std::string(png.begin(), png.end())));
+    ASSERT_TRUE(write_file(folder + "/area/texture/dark.png",
+                           std::string(dark_png.begin(), dark_png.end())));
     ASSERT_TRUE(data.set_root(folder));
 
     cv::Map map;

@@ -35,7 +35,8 @@ bool near_identity(const Mat4& m)
 // A at (5, 0, 0), B 10 along x from A, C 10 along x from B.
 Model chain()
 {
-    return cvtest::make_skeleton({{"A", -1, {5, 0, 0}}, {"B", 0, {10, 0, 0}}, {"C", 1, {10, 0, 0}}});
+    return cvtest::make_skeleton(
+        {{"A", -1, {5, 0, 0}}, {"B", 0, {10, 0, 0}}, {"C", 1, {10, 0, 0}}});
 }
 
 TEST(Mat4Test, ProductIsFirstThenSecondForRowVectors)
@@ -119,7 +120,7 @@ TEST(ModelRuntimeTest, PoseWrapsLoopsHoldsEndsAndKeepsOtherNodes)
         bool loop;
         float x;
     };
-    const Case cases[] = {{0.5f, false, 2.5f}, {2.5f, true, 2.5f}, {-0.5f, true, 7.5f},
+    const Case cases[] = {{0.5f, false, 2.5f},  {2.5f, true, 2.5f},   {-0.5f, true, 7.5f},
                           {2.5f, false, 10.0f}, {-1.0f, false, 0.0f}, {6.0f, true, 0.0f}};
     for (const Case& c : cases) {
         std::vector<Mat4> pose(3, Mat4::translation({7, 7, 7}));
@@ -172,15 +173,19 @@ TEST(ModelRuntimeTest, SplitUpperBodyFromTheFirstSpineInAnyCase)
     ASSERT_EQ(upper.size(), rig.nodes.size());
     for (size_t i = 0; i < rig.nodes.size(); ++i) {
         const std::string& n = rig.nodes[i].name;
-        const bool is_upper = n.find("Spine") != std::string::npos || n.find("Neck") != std::string::npos ||
-                              n.find("Head") != std::string::npos || n.find("Arm") != std::string::npos ||
-                              n.find("Hand") != std::string::npos;
+        const bool is_upper =
+            n.find("Spine") != std::string::npos || n.find("Neck") != std::string::npos ||
+            n.find("Head") != std::string::npos || n.find("Arm") != std::string::npos ||
+            n.find("Hand") != std::string::npos;
         EXPECT_EQ(upper[i], is_upper) << n;
         EXPECT_NE(upper[i], lower[i]) << n;
     }
 
-    Model lower_case = cvtest::make_skeleton(
-        {{"root", -1, {}}, {"leg", 0, {}}, {"bip01 spine", 0, {}}, {"head", 2, {}}, {"SPINE2", 1, {}}});
+    Model lower_case = cvtest::make_skeleton({{"root", -1, {}},
+                                              {"leg", 0, {}},
+                                              {"bip01 spine", 0, {}},
+                                              {"head", 2, {}},
+                                              {"SPINE2", 1, {}}});
     cv::split_upper_body(lower_case, upper, lower);
     EXPECT_EQ(upper, (std::vector<bool>{false, false, true, true, false}));
 
@@ -205,7 +210,8 @@ TEST(ModelRuntimeTest, FindersByName)
 {
     Model m = chain();
     m.points = {{"flame", 2}};
-    m.motions.push_back(std::make_shared<cv::ModelAnimation>(cvtest::make_turn_motion("idle", 1, {"A"}, 5)));
+    m.motions.push_back(
+        std::make_shared<cv::ModelAnimation>(cvtest::make_turn_motion("idle", 1, {"A"}, 5)));
     EXPECT_EQ(Model::node_index(m, "B", 1), 1);
     EXPECT_EQ(Model::node_index(m, "Bx", 1), 1); // the length counts
     EXPECT_EQ(Model::node_index(m, "b", 1), -1);
@@ -304,15 +310,24 @@ TEST(StandInModelTest, IndicesPastTheirBuffersAreRefused)
         Status status;
     };
     const Case cases[] = {
-        {"bone past the nodes", [](Model& m) { m.meshes[0].vertices[0].bones[1] = 3, m.meshes[0].vertices[0].weights[1] = 0.5f; },
+        {"bone past the nodes",
+         [](Model& m) {
+             m.meshes[0].vertices[0].bones[1] = 3, m.meshes[0].vertices[0].weights[1] = 0.5f;
+         },
          Status::unknown_node},
-        {"unweighted bone past the nodes is fine", [](Model& m) { m.meshes[0].vertices[0].bones[2] = 200; },
-         Status::ok},
+        {"unweighted bone past the nodes is fine",
+         [](Model& m) { m.meshes[0].vertices[0].bones[2] = 200; }, Status::ok},
         {"index past the vertices", [](Model& m) { m.meshes[1].indices[4] = 8; },
          Status::index_outside_vertex_buffer},
-        {"point past the nodes", [](Model& m) { m.points = {{"flame", 3}}; }, Status::unknown_node},
-        {"texture past the list", [](Model& m) { m.meshes[0].texture = 1; }, Status::malformed_record},
-        {"name too long", [](Model& m) { m.nodes[0].name.assign(300, 'x'); }, Status::ok}, // writer cuts
+        {"point past the nodes",
+         [](Model& m) {
+             m.points = {{"flame", 3}};
+         },
+         Status::unknown_node},
+        {"texture past the list", [](Model& m) { m.meshes[0].texture = 1; },
+         Status::malformed_record},
+        {"name too long", [](Model& m) { m.nodes[0].name.assign(300, 'x'); },
+         Status::ok}, // writer cuts
     };
     for (const Case& c : cases) {
         Model m = cvtest::make_piece(chain(), {"B", "C"}, 2.0f, 0);
@@ -355,14 +370,20 @@ TEST(StandInMotionTest, ReadsClipsAndRefusesEmptyOrBrokenOnes)
     };
     const Case cases[] = {
         {"no clips", [](std::vector<cv::ModelAnimation>& c) { c.clear(); }, Status::empty_file},
-        {"no tracks", [](std::vector<cv::ModelAnimation>& c) { c[1].tracks.clear(); }, Status::empty_file},
-        {"no keys", [](std::vector<cv::ModelAnimation>& c) { c[0].tracks[1].keys.clear(); }, Status::empty_file},
-        {"falling times", [](std::vector<cv::ModelAnimation>& c) { c[0].tracks[0].keys[1].time = -1; },
+        {"no tracks", [](std::vector<cv::ModelAnimation>& c) { c[1].tracks.clear(); },
+         Status::empty_file},
+        {"no keys", [](std::vector<cv::ModelAnimation>& c) { c[0].tracks[1].keys.clear(); },
+         Status::empty_file},
+        {"falling times",
+         [](std::vector<cv::ModelAnimation>& c) { c[0].tracks[0].keys[1].time = -1; },
          Status::malformed_record},
-        {"zero rotation", [](std::vector<cv::ModelAnimation>& c) { c[0].tracks[0].keys[0].rotation[3] = 0; },
+        {"zero rotation",
+         [](std::vector<cv::ModelAnimation>& c) { c[0].tracks[0].keys[0].rotation[3] = 0; },
          Status::malformed_record},
-        {"negative length", [](std::vector<cv::ModelAnimation>& c) { c[0].length = -1; }, Status::malformed_record},
-        {"NaN length", [](std::vector<cv::ModelAnimation>& c) { c[0].length = std::nanf(""); }, Status::malformed_record},
+        {"negative length", [](std::vector<cv::ModelAnimation>& c) { c[0].length = -1; },
+         Status::malformed_record},
+        {"NaN length", [](std::vector<cv::ModelAnimation>& c) { c[0].length = std::nanf(""); },
+         Status::malformed_record},
     };
     for (const Case& c : cases) {
         std::vector<cv::ModelAnimation> spoiled = clips;
@@ -395,10 +416,12 @@ TEST(StandInCollisionTest, ReadsMeshAndRefusesBrokenOnes)
 
     std::vector<uint8_t> forged = bytes;
     put_u32(forged, 16, 0x10000000);
-    EXPECT_EQ(cv::read_collision_file(forged.data(), forged.size(), out), Status::header_out_of_range);
+    EXPECT_EQ(cv::read_collision_file(forged.data(), forged.size(), out),
+              Status::header_out_of_range);
     mesh.indices[2] = 3;
     bytes = cv::write_collision_file(mesh);
-    EXPECT_EQ(cv::read_collision_file(bytes.data(), bytes.size(), out), Status::index_outside_vertex_buffer);
+    EXPECT_EQ(cv::read_collision_file(bytes.data(), bytes.size(), out),
+              Status::index_outside_vertex_buffer);
     mesh.indices[2] = 2;
     mesh.vertices[1].y = std::numeric_limits<float>::infinity();
     bytes = cv::write_collision_file(mesh);
