@@ -32,6 +32,18 @@ const PackItem* registry_item(uint16_t id) {
     return nullptr;
 }
 
+const WeaponInfo* registry_weapon_by_name(std::string_view name) {
+    for (const WeaponInfo& w : registry().weapons)
+        if (w.code == name) return &w;
+    return nullptr;
+}
+
+const PackForce* registry_force_by_name(std::string_view name) {
+    for (const PackForce& f : registry().forces)
+        if (f.code == name) return &f;
+    return nullptr;
+}
+
 const PackMap* registry_map_by_name(std::string_view name) {
     for (const PackMap& m : registry().maps)
         if (m.id == name) return &m;

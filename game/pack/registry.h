@@ -60,6 +60,10 @@ const WeaponInfo* registry_weapon(uint16_t id);
 const PackForce* registry_force(int id);
 // The first pack item with the id.
 const PackItem* registry_item(uint16_t id);
+// The first pack weapon whose code equals `name` exactly.
+const WeaponInfo* registry_weapon_by_name(std::string_view name);
+// The first pack force whose code equals `name` exactly.
+const PackForce* registry_force_by_name(std::string_view name);
 // The first pack map whose id equals `name` exactly; no case folding.
 const PackMap* registry_map_by_name(std::string_view name);
 

@@ -66,6 +66,13 @@ public:
     size_t waiting_reports() const;
 
     bool has_identity() const { return server_id_ != 0 && key_.present; }
+    bool started() const { return pool_ != nullptr; }
+    // Waits up to `seconds` for the requests under way (the server's
+    // shut-down, which gives its departure report that long).
+    void drain(double seconds)
+    {
+        if (pool_) pool_->drain(seconds);
+    }
     const std::string& pending_folder() const { return pending_; }
 
 private:

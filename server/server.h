@@ -1,0 +1,186 @@
+// The game server that runs inside the program when the player hosts: its
+// options, UDP host, peers, channels and rooms, accounts, shops, packs, map
+// cache, central-service link, random generator, and the two queues through
+// which the main thread reaches it.
+//
+// Threads: the main thread calls run, stop, the destructor and the two queue
+// operations; everything else runs on the server thread (the tick). While
+// `running` is set the server state is the server thread's; the main thread
+// touches only `running` and, under `queue_mutex`, the two queues.
+//
+// Two clocks: `clock` is the monotonic time handed to each tick (every
+// interval and rate limit); `now()` is wall-clock Unix seconds, only for
+// what is stored or compared with the central service.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "eng/json.h"
+#include "eng/net/host.h"
+#include "game/rules/channels.h"
+#include "game/rules/shop.h"
+#include "game/service/quas_link.h"
+#include "game/service/tickets.h"
+#include "server/accounts.h"
+#include "server/map_cache.h"
+#include "server/options.h"
+#include "server/pack_set.h"
+#include "server/room.h"
+
+namespace tlns {
+
+struct Peer {
+    struct ReplaySend {}; // a recording being sent in parts; filled with the recordings
+
+    uint32_t link_id = 0;
+    uint8_t state = 0; // 0 connected, 1 hello, 2 ticket, 4 admitted, 5 joined
+    Account* account = nullptr;
+    uint8_t platform = 0;
+    uint32_t hello_value_1 = 0, hello_value_2 = 0;
+    tln::Ticket ticket;
+    double profile_asked_at = 0;
+    uint8_t channel = 0;
+    uint16_t room = 0;
+    double last_chat_at = 0;
+    int32_t chat_burst = 0;
+    uint32_t address = 0;
+    double connected_at = 0;
+    double last_moderation_at = -1000;
+    bool global_chat_on = true, invites_on = true;
+    double last_invite_at = -1000;
+    double last_global_chat_at = -1000;
+    double last_refresh_at = -1000;
+    std::string presence_text;
+    bool presence_sent = false;
+    std::optional<PackDownload> pack_download;
+    std::shared_ptr<ReplaySend> replay_send;
+};
+
+struct ReachProbe {
+    uint64_t server_id = 0;
+    eng::net::Address address;
+    double sent_at = 0;
+    bool answered = false;
+};
+
+inline constexpr double join_time_limit = 300.0;
+inline constexpr double save_interval = 20.0;
+inline constexpr const char* joining_too_long = "Joining took too long.";
+
+class Server {
+public:
+    std::unordered_map<std::string, uint64_t> used_tickets;
+    uint32_t channels_revision = 1;
+    tln::GamesConfig games;
+    double last_heartbeat_at = -1000;
+    double last_reach_at = -1000;
+    bool heartbeat_in_flight = false;
+    eng::json::Value done_commands;
+    eng::json::Value staff_log;
+    std::vector<std::string> dropped_items;
+    uint16_t sp_percent = 100;
+    uint16_t xp_percent = 100;
+    int32_t tier = 0;
+    bool listed = false;
+    std::string not_listed_why;
+    std::vector<ReachProbe> reach_probes;
+    double query_window_at = 0;
+    std::unordered_map<eng::net::Address, uint32_t, eng::net::AddressHash> query_counts;
+    tln::ShopConfig shop;
+    tln::ShopConfig central_shop;
+    uint32_t central_shop_revision = 0;
+    std::string shop_path;
+    std::mt19937 random;
+    int32_t forced_roll = -1;
+    PackSet packs;
+    ServerOptions options;
+    eng::net::Host host;
+    Accounts accounts;
+    QuasLink central;
+    std::vector<tln::ChannelConfig> channels;
+    std::unordered_map<uint32_t, Peer> peers;
+    std::map<uint16_t, std::unique_ptr<Room>> rooms;
+    double clock = 0;
+    double started_at = 0;
+    double last_save_at = 0;
+    MapCache maps;
+    // The next match number; the name next_match_id() belongs to the
+    // operation that hands it out.
+    uint32_t match_counter = 1;
+    std::map<uint32_t, std::string> recordings;
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::mutex queue_mutex;
+    std::vector<std::pair<int32_t, float>> bots_in_front_queue;
+    std::vector<std::pair<int32_t, int32_t>> bot_mode_queue;
+
+    Server();
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // [SECTION] Lifecycle (main thread)
+    bool run(const ServerOptions& options, std::string* error = nullptr);
+    void stop();
+    void queue_bots_in_front(int32_t link_id, float distance);
+    void queue_bot_mode(int32_t link_id, int32_t mode);
+
+    // [SECTION] Lifecycle (the thread that starts or stops the server)
+    bool start(const ServerOptions& options, std::string* error = nullptr);
+    void shut_down();
+    void thread_main();
+
+    // [SECTION] Server thread
+    void tick(double time);
+    Peer* find_peer(uint32_t link_id);
+    Peer* find_peer_of_account(const Account* account);
+    Room* find_room(uint16_t number);
+    static int64_t now();
+    void notice(uint32_t link_id, uint8_t kind, const std::string& text);
+    void kick(uint32_t link_id, const std::string& text);
+    uint32_t next_match_id();
+
+    void send_message_notice(uint32_t link_id, const tln::proto::Notice& notice, bool reliable);
+    void send_message_refused(uint32_t link_id, const std::string& text, bool reliable);
+
+    // [SECTION] Services still to come: each does nothing yet
+    void load_shop();
+    void load_channels();
+    void load_games();
+    void scan_recordings();
+    void answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes);
+    void on_message(uint32_t link_id, const eng::net::Bytes& message, double now);
+    void on_peer_left(uint32_t link_id);
+    void put_bots_in_front(Match& match, int32_t link_id, float distance);
+    void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
+    bool update_match(Room& room);
+    void reopen_room(Room& room);
+    void update_votes();
+    void ready_countdown();
+    void pump_replay_downloads();
+    void pump_pack_downloads(double now);
+    void heartbeat(bool forced);
+    void report_presence();
+    void reach_checks();
+    void expire_used_tickets();
+    void prune_recordings();
+
+private:
+    bool fail(std::string text, std::string* error);
+    std::vector<eng::net::Event> events_;  // reused by every tick
+    std::vector<uint32_t> to_kick_;         // reused by every tick
+};
+
+} // namespace tlns
