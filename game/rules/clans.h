@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "eng/json.h"
+
 namespace tln {
 
 inline constexpr size_t clan_mark_max_layers = 24;
@@ -49,6 +51,13 @@ struct ClanMark {
     std::string layers_to_hex() const;
     // Replaces the layers by those of a layer text, then normalises.
     void layers_from_hex(std::string_view text);
+
+    // The central service's form (game/service/social_documents.cpp):
+    // {"background", "frame", "symbol", "emblem": layer text}. Reading never
+    // fails: a value that is not an object gives background 1, frame 0,
+    // symbol 1 and no layers; the result is normalised.
+    static eng::json::Value to_json(const ClanMark& mark);
+    static ClanMark from_json(const eng::json::Value& value);
 
     bool operator==(const ClanMark&) const = default;
 };
