@@ -175,6 +175,12 @@ bool decode_staff_edit_account(std::span<const uint8_t> message, StaffEditAccoun
     });
 }
 
+Bytes encode_staff_list_recordings() { return begin_message(Msg::StaffListRecordings); }
+
+bool decode_staff_list_recordings(std::span<const uint8_t> message) {
+    return decode_exact(message, Msg::StaffListRecordings, 1, [](Reader&) {});
+}
+
 Bytes encode_staff_request_replay(uint32_t match) {
     Bytes out = begin_message(Msg::StaffRequestReplay);
     write_u32(out, match);

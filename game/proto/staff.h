@@ -123,8 +123,9 @@ void write_staff_edit_account(Bytes& out, const StaffEditAccount& edit);
 Bytes encode_staff_edit_account(const StaffEditAccount& edit);
 bool decode_staff_edit_account(std::span<const uint8_t> message, StaffEditAccount& out);
 
-// StaffListRecordings is the id alone: encode_empty / decode_empty
-// (game/proto/lobby.h) with Msg::StaffListRecordings.
+// The id alone: exactly 1 byte.
+Bytes encode_staff_list_recordings();
+bool decode_staff_list_recordings(std::span<const uint8_t> message);
 
 // Exactly 5 bytes.
 Bytes encode_staff_request_replay(uint32_t match);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/proto/content.h"
-#include "game/proto/lobby.h"
 #include "game/proto/staff.h"
 #include "game/tests/message_cases.h"
 
@@ -159,7 +158,7 @@ TEST(ProtoContentStaffLayouts, FixedBodiesInWireOrder) {
     EXPECT_EQ(encode_staff_list_reports(false), (Bytes{38, 0}));
     EXPECT_EQ(encode_staff_resolve_report({7, 1}), (Bytes{39, 7, 0, 0, 0, 1}));
     EXPECT_EQ(encode_staff_request_replay(0x01020304), (Bytes{44, 4, 3, 2, 1}));
-    EXPECT_EQ(encode_empty(Msg::StaffListRecordings), (Bytes{43}));
+    EXPECT_EQ(encode_staff_list_recordings(), (Bytes{43}));
     EXPECT_EQ(encode_content_request({"p", 5, false}), (Bytes{169, 1, 'p', 5, 0, 0, 0, 0}));
     EXPECT_EQ(encode_manifest_part({1, 2, {9}}), (Bytes{121, 1, 0, 2, 0, 1, 9}));
 }
@@ -175,7 +174,10 @@ TEST(ProtoContentStaff, FixedLengthRequestsRefuseAnyOtherLength) {
     EXPECT_TRUE(decode_staff_resolve_report(Bytes{39, 1, 0, 0, 0, 3}, r));
     EXPECT_EQ(r.action, 3); // the server answers that one
     EXPECT_FALSE(decode_staff_resolve_report(Bytes{39, 1, 0, 0, 0}, r));
-    EXPECT_TRUE(decode_empty(Bytes{43}, Msg::StaffListRecordings));
+    EXPECT_TRUE(decode_staff_list_recordings(Bytes{43}));
+    EXPECT_FALSE(decode_staff_list_recordings(Bytes{43, 0}));
+    EXPECT_FALSE(decode_staff_list_recordings(Bytes{44}));
+    EXPECT_FALSE(decode_staff_list_recordings(Bytes{}));
 }
 
 TEST(ProtoContentStaff, RequestOpsAboveTheTableStillDecodeForTheServerToIgnore) {
