@@ -1,4 +1,4 @@
-// The content, request, staff, report and replay decoders over outside
+// The content, request, shop, staff, report and replay decoders over outside
 // bytes: the input is one whole message (its id byte, then a body), handed
 // to the decoder of that id. A message that decodes must encode again to
 // bytes that decode to the same record.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/proto/content.h"
+#include "game/proto/shop.h"
 #include "game/proto/staff.h"
 
 namespace {
@@ -71,6 +72,13 @@ void run(Span m) {
         return check_list<ReplayEntry>(m, decode_replay_list,
                                        [](std::span<const ReplayEntry> v) { return encode_replay_list(v); });
     case Msg::ReplayChunk: return check<ReplayChunk>(m, decode_replay_chunk, encode_replay_chunk);
+    case Msg::ShopState: return check<tln::ShopConfig>(m, decode_shop_state, encode_shop_state);
+    case Msg::StaffShopSave: return check<tln::ShopConfig>(m, decode_staff_shop_save, encode_staff_shop_save);
+    case Msg::Buy: return check<Buy>(m, decode_buy, encode_buy);
+    case Msg::SendGift: return check<SendGift>(m, decode_send_gift, encode_send_gift);
+    case Msg::ShopResult: return check<ShopResult>(m, decode_shop_result, encode_shop_result);
+    case Msg::ServiceResult: return check<tln::ServiceReply>(m, decode_service_result, encode_service_result);
+    case Msg::CapsuleResult: return check<tln::PrizeReply>(m, decode_capsule_result, encode_capsule_result);
     default: return;
     }
 }
