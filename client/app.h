@@ -37,6 +37,7 @@
 #include "eng/input/pads.h"
 #include "eng/window/window.h"
 #include "game/rules/maps.h"
+#include "server/server.h"
 
 namespace tln {
 

@@ -70,10 +70,6 @@ void autotest::run(App&) {}
 
 } // namespace tln
 
-namespace tlns {
-void Server::stop() {}
-} // namespace tlns
-
 namespace tln::pack {
 void clear_registry() {}
 void remove_folder(const std::string&) {}

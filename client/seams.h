@@ -107,7 +107,7 @@ struct Session {
     void leave_server(const std::string& reason);
 };
 
-// [SECTION] Match world and game server
+// [SECTION] Match world
 
 struct GameWorld {
     void update(float dt);
@@ -116,12 +116,6 @@ struct GameWorld {
 };
 
 } // namespace tln
-
-namespace tlns {
-struct Server {
-    void stop();
-};
-} // namespace tlns
 
 namespace tln::pack {
 void clear_registry();
