@@ -22,7 +22,8 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 
-std::string temp_folder(const char* what) {
+std::string temp_folder(const char* what)
+{
     auto p = std::filesystem::temp_directory_path() /
              (std::string("tln-bench-server-") + what + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(p);
@@ -30,7 +31,8 @@ std::string temp_folder(const char* what) {
     return p.string();
 }
 
-tlns::ServerOptions bench_options(const std::string& folder) {
+tlns::ServerOptions bench_options(const std::string& folder)
+{
     tlns::ServerOptions o;
     o.identity_required = false;
     o.base_url.clear();
@@ -42,7 +44,8 @@ tlns::ServerOptions bench_options(const std::string& folder) {
     return o;
 }
 
-void pump(std::vector<std::unique_ptr<eng::net::Client>>& clients, double t) {
+void pump(std::vector<std::unique_ptr<eng::net::Client>>& clients, double t)
+{
     std::vector<eng::net::Event> events;
     for (auto& c : clients) {
         events.clear();
@@ -51,7 +54,8 @@ void pump(std::vector<std::unique_ptr<eng::net::Client>>& clients, double t) {
     }
 }
 
-void BM_ServerTick(benchmark::State& state) {
+void BM_ServerTick(benchmark::State& state)
+{
     const size_t n = size_t(state.range(0));
     const std::string folder = temp_folder("tick");
     tlns::Server server;
@@ -91,7 +95,8 @@ void BM_ServerTick(benchmark::State& state) {
 }
 BENCHMARK(BM_ServerTick)->Arg(0)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
-void BM_AccountsSave500(benchmark::State& state) {
+void BM_AccountsSave500(benchmark::State& state)
+{
     const std::string folder = temp_folder("save");
     tlns::Accounts store;
     store.load(folder + "/accounts", folder + "/staff.cfg");
@@ -105,7 +110,8 @@ void BM_AccountsSave500(benchmark::State& state) {
         store.records[a->id] = std::move(a);
     }
     for (auto _ : state) {
-        for (const auto& [id, record] : store.records) store.mark_changed(id);
+        for (const auto& [id, record] : store.records)
+            store.mark_changed(id);
         if (!store.save()) state.SkipWithError("a write failed");
     }
     state.counters["records"] = 500;

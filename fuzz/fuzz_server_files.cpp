@@ -12,11 +12,13 @@
 
 namespace {
 
-void check(bool ok) {
+void check(bool ok)
+{
     if (!ok) abort();
 }
 
-void account(const std::string& text) {
+void account(const std::string& text)
+{
     tlns::Account a;
     if (!tlns::read_account_file(text, a)) return;
     for (const tlns::Account::PackWare& w : a.pack_wares) {
@@ -26,7 +28,8 @@ void account(const std::string& text) {
     tlns::read_unsigned(text);
 }
 
-void staff(const std::string& text) {
+void staff(const std::string& text)
+{
     std::map<uint64_t, tlns::Accounts::StaffEntry> list;
     tlns::read_staff_file(text, list);
     for (const auto& [id, entry] : list) {
@@ -37,10 +40,12 @@ void staff(const std::string& text) {
     std::map<uint64_t, tlns::Accounts::StaffEntry> again;
     tlns::read_staff_file(written, again);
     check(again.size() == list.size());
-    for (const auto& [id, entry] : list) check(again.count(id) && again[id].role == entry.role);
+    for (const auto& [id, entry] : list)
+        check(again.count(id) && again[id].role == entry.role);
 }
 
-void reports(const std::string& text) {
+void reports(const std::string& text)
+{
     std::vector<tlns::Report> list;
     uint32_t next = 1;
     tlns::read_reports_file(text, list, next);
@@ -58,13 +63,20 @@ void reports(const std::string& text) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 3) {
-    case 0: account(text); break;
-    case 1: staff(text); break;
-    default: reports(text); break;
+    case 0:
+        account(text);
+        break;
+    case 1:
+        staff(text);
+        break;
+    default:
+        reports(text);
+        break;
     }
     return 0;
 }

@@ -11,7 +11,8 @@
 
 namespace tlns {
 
-tln::ClanMark Account::new_clan_mark() {
+tln::ClanMark Account::new_clan_mark()
+{
     tln::ClanMark mark;
     mark.background = 1;
     mark.frame = 0;
@@ -19,23 +20,29 @@ tln::ClanMark Account::new_clan_mark() {
     return mark;
 }
 
-bool Account::has_blocked(uint64_t account) const {
+bool Account::has_blocked(uint64_t account) const
+{
     return std::find(blocks.begin(), blocks.end(), account) != blocks.end();
 }
 
-uint8_t Account::staff_rank() const {
+uint8_t Account::staff_rank() const
+{
     switch (global_role) {
     case 2:
-    case 3: return server_role == 4 ? 4 : 3;
-    case 1: return server_role >= 2 ? server_role : 1;
-    default: return server_role;
+    case 3:
+        return server_role == 4 ? 4 : 3;
+    case 1:
+        return server_role >= 2 ? server_role : 1;
+    default:
+        return server_role;
     }
 }
 
 namespace {
 
 // The ownership rule shared by owns_weapon, item_condition and weapon_expiry.
-bool owns(const Account& a, const tln::WeaponInfo& w) {
+bool owns(const Account& a, const tln::WeaponInfo& w)
+{
     if (w.special) return a.global_role >= 2;
     if (w.weapon_class == tln::class_melee && w.price == 0) return true;
     return std::find(a.weapons.begin(), a.weapons.end(), w.id) != a.weapons.end();
@@ -43,33 +50,39 @@ bool owns(const Account& a, const tln::WeaponInfo& w) {
 
 } // namespace
 
-bool Account::owns_weapon(uint16_t weapon) const {
+bool Account::owns_weapon(uint16_t weapon) const
+{
     const tln::WeaponInfo* w = tln::weapon_by_id(weapon);
     return w && owns(*this, *w);
 }
 
-bool Account::owns_force(uint8_t force_id) const {
+bool Account::owns_force(uint8_t force_id) const
+{
     const tln::ForceInfo* f = tln::force_by_id(force_id);
     if (f && f->price == 0) return true;
     return std::find(forces.begin(), forces.end(), force_id) != forces.end();
 }
 
-const Account::Item* Account::find_item(uint16_t item) const {
+const Account::Item* Account::find_item(uint16_t item) const
+{
     for (const Item& entry : items)
         if (entry.id == item) return &entry;
     return nullptr;
 }
 
-bool Account::has_item_kind(uint8_t effect, int64_t now) const {
+bool Account::has_item_kind(uint8_t effect, int64_t now) const
+{
     for (const Item& entry : items) {
         const tln::ItemInfo* info = tln::item_by_id(entry.id);
         if (!info || !info->usable || info->offers[0].days == 0) continue;
-        if (unexpired(entry.expires, now) && tln::item_provides(info->function, effect)) return true;
+        if (unexpired(entry.expires, now) && tln::item_provides(info->function, effect))
+            return true;
     }
     return false;
 }
 
-uint8_t Account::item_condition(uint16_t weapon) const {
+uint8_t Account::item_condition(uint16_t weapon) const
+{
     const tln::WeaponInfo* w = tln::weapon_by_id(weapon);
     if (!w || !tln::weapon_is_sellable(*w)) return 100;
     auto it = weapon_state.find(weapon);
@@ -77,7 +90,8 @@ uint8_t Account::item_condition(uint16_t weapon) const {
     return std::min<uint8_t>(it->second.condition, 100);
 }
 
-uint64_t Account::weapon_expiry(uint16_t weapon) const {
+uint64_t Account::weapon_expiry(uint16_t weapon) const
+{
     const tln::WeaponInfo* w = tln::weapon_by_id(weapon);
     if (!w || !owns(*this, *w)) return 0;
     auto it = weapon_state.find(weapon);
@@ -85,13 +99,15 @@ uint64_t Account::weapon_expiry(uint16_t weapon) const {
     return it->second.expires;
 }
 
-bool Account::item_valid(uint16_t spray_id, int64_t now) const {
+bool Account::item_valid(uint16_t spray_id, int64_t now) const
+{
     for (const Item& entry : sprays)
         if (entry.id == spray_id) return unexpired(entry.expires, now);
     return false;
 }
 
-std::vector<uint16_t> Account::items_for_slot(uint8_t force_id, int64_t now) const {
+std::vector<uint16_t> Account::items_for_slot(uint8_t force_id, int64_t now) const
+{
     std::vector<uint16_t> out;
     for (uint16_t id : equipped) {
         const tln::ItemInfo* info = tln::item_by_id(id);
@@ -107,23 +123,29 @@ std::vector<uint16_t> Account::items_for_slot(uint8_t force_id, int64_t now) con
     return out;
 }
 
-uint32_t Account::shown_xp(int64_t now) const {
+uint32_t Account::shown_xp(int64_t now) const
+{
     if (fake_rank == 255) return xp;
     return has_item_kind(7, now) ? tln::rank_xp(fake_rank) : xp;
 }
 
-void Account::refresh_pack_loadout() { refresh_pack_loadout(int64_t(std::time(nullptr))); }
+void Account::refresh_pack_loadout()
+{
+    refresh_pack_loadout(int64_t(std::time(nullptr)));
+}
 
-void Account::refresh_pack_loadout(int64_t now) {
+void Account::refresh_pack_loadout(int64_t now)
+{
     loadout = profile_loadout;
     for (size_t i = 0; i < pack_loadout.size(); ++i) {
         const std::string& name = pack_loadout[i];
         if (name.empty()) continue;
         const tln::WeaponInfo* w = tln::pack::registry_weapon_by_name(name);
         if (!w) continue;
-        const bool bought = std::any_of(pack_wares.begin(), pack_wares.end(), [&](const PackWare& p) {
-            return p.name == name && unexpired(p.expires, now);
-        });
+        const bool bought =
+            std::any_of(pack_wares.begin(), pack_wares.end(), [&](const PackWare& p) {
+                return p.name == name && unexpired(p.expires, now);
+            });
         const uint8_t slot_kind = i < 3 ? uint8_t(i) : uint8_t(tln::slot_throwing);
         if (bought && w->slot == slot_kind) loadout.weapons[i] = w->id;
     }
@@ -133,7 +155,8 @@ void Account::refresh_pack_loadout(int64_t now) {
     }
 }
 
-tln::proto::Profile Account::to_profile() const {
+tln::proto::Profile Account::to_profile() const
+{
     tln::proto::Profile p;
     p.account = id;
     p.name = code_name;

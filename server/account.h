@@ -24,7 +24,8 @@ namespace tlns {
 
 // An owned thing with an expiry is good at `now` while expires - 1 >= now in
 // unsigned 64-bit arithmetic, so 0 never runs out.
-inline bool unexpired(uint64_t expires, int64_t now) {
+inline bool unexpired(uint64_t expires, int64_t now)
+{
     return expires - 1 >= uint64_t(now);
 }
 

@@ -13,33 +13,40 @@
 namespace tlns {
 namespace {
 
-constexpr const char* account_header =
-    "# This server's own data for one Quillon account (rank, SP and everything universal are QUAS's)\n";
-constexpr const char* staff_header =
-    "# This server's staff by Quillon account id (the Owner is the account that registered the server)\n"
-    "# role = admin | game_master | moderator\n";
+constexpr const char* account_header = "# This server's own data for one Quillon account (rank, SP "
+                                       "and everything universal are QUAS's)\n";
+constexpr const char* staff_header = "# This server's staff by Quillon account id (the Owner is "
+                                     "the account that registered the server)\n"
+                                     "# role = admin | game_master | moderator\n";
 constexpr const char* reports_header = "# This server's reports (written by the server)\n";
 
-std::string decimal(uint64_t v) { return std::to_string(v); }
+std::string decimal(uint64_t v)
+{
+    return std::to_string(v);
+}
 
-uint32_t read_u32(std::string_view text) {
+uint32_t read_u32(std::string_view text)
+{
     const uint64_t v = read_unsigned(text);
     return v > UINT32_MAX ? 0 : uint32_t(v);
 }
 
 // "As an integer, clamped": a negative number clamps to the bottom.
-uint8_t read_clamped(std::string_view text, uint8_t high) {
+uint8_t read_clamped(std::string_view text, uint8_t high)
+{
     const std::string_view t = eng::trim(text);
     if (t.size() > 1 && t[0] == '-' && t[1] >= '0' && t[1] <= '9') return 0;
     return uint8_t(std::min<uint64_t>(read_unsigned(t), high));
 }
 
-bool write_text(const std::string& path, const std::string& text) {
+bool write_text(const std::string& path, const std::string& text)
+{
     return eng::fs::write_text_atomic(path, text);
 }
 
 // The report cap: the first handled report goes, else the oldest.
-void trim_reports(std::vector<Report>& reports) {
+void trim_reports(std::vector<Report>& reports)
+{
     while (reports.size() > max_reports) {
         auto handled = std::find_if(reports.begin(), reports.end(),
                                     [](const Report& r) { return r.state != 0; });
@@ -49,10 +56,12 @@ void trim_reports(std::vector<Report>& reports) {
 
 } // namespace
 
-uint64_t read_unsigned(std::string_view text) {
+uint64_t read_unsigned(std::string_view text)
+{
     std::string_view t = eng::trim(text);
     size_t i = 0;
-    while (i < t.size() && t[i] == '0') ++i;
+    while (i < t.size() && t[i] == '0')
+        ++i;
     uint64_t value = 0;
     size_t digits = 0;
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
@@ -66,11 +75,14 @@ uint64_t read_unsigned(std::string_view text) {
 
 // [SECTION] File texts
 
-std::string account_file_text(const Account& a) {
+std::string account_file_text(const Account& a)
+{
     eng::ini::Document doc;
     doc.sections.emplace_back();
     eng::ini::Section& s = doc.sections.back();
-    auto add = [&s](const char* key, std::string value) { s.entries.emplace_back(key, std::move(value)); };
+    auto add = [&s](const char* key, std::string value) {
+        s.entries.emplace_back(key, std::move(value));
+    };
     add("code_name", a.code_name);
     if (a.muted_until) add("muted_until", decimal(a.muted_until));
     if (a.global_muted_until) add("global_muted_until", decimal(a.global_muted_until));
@@ -85,7 +97,8 @@ std::string account_file_text(const Account& a) {
         }
         add("custom", text);
     }
-    if (std::any_of(a.pack_loadout.begin(), a.pack_loadout.end(), [](const std::string& n) { return !n.empty(); })) {
+    if (std::any_of(a.pack_loadout.begin(), a.pack_loadout.end(),
+                    [](const std::string& n) { return !n.empty(); })) {
         std::string text;
         for (size_t i = 0; i < a.pack_loadout.size(); ++i) {
             if (i) text += ',';
@@ -105,7 +118,8 @@ std::string account_file_text(const Account& a) {
     return account_header + eng::ini::write(doc);
 }
 
-bool read_account_file(std::string_view text, Account& a) {
+bool read_account_file(std::string_view text, Account& a)
+{
     eng::ini::Document doc;
     if (!eng::ini::parse(text, doc)) return false;
     const eng::ini::Section& s = doc.root();
@@ -134,20 +148,24 @@ bool read_account_file(std::string_view text, Account& a) {
     return true;
 }
 
-std::string staff_file_text(const std::map<uint64_t, Accounts::StaffEntry>& staff) {
+std::string staff_file_text(const std::map<uint64_t, Accounts::StaffEntry>& staff)
+{
     eng::ini::Document doc;
     for (const auto& [id, entry] : staff) {
         eng::ini::Section s;
         s.name = "staff";
         s.entries.emplace_back("account", decimal(id));
         s.entries.emplace_back("code_name", entry.code_name);
-        s.entries.emplace_back("role", entry.role == 3 ? "admin" : entry.role == 2 ? "game_master" : "moderator");
+        s.entries.emplace_back("role", entry.role == 3   ? "admin"
+                                       : entry.role == 2 ? "game_master"
+                                                         : "moderator");
         doc.sections.push_back(std::move(s));
     }
     return staff_header + eng::ini::write(doc);
 }
 
-void read_staff_file(std::string_view text, std::map<uint64_t, Accounts::StaffEntry>& staff) {
+void read_staff_file(std::string_view text, std::map<uint64_t, Accounts::StaffEntry>& staff)
+{
     eng::ini::Document doc;
     if (!eng::ini::parse(text, doc)) return;
     for (const eng::ini::Section* s : doc.sections_named("staff")) {
@@ -159,12 +177,15 @@ void read_staff_file(std::string_view text, std::map<uint64_t, Accounts::StaffEn
     }
 }
 
-std::string reports_file_text(const std::vector<Report>& reports) {
+std::string reports_file_text(const std::vector<Report>& reports)
+{
     eng::ini::Document doc;
     for (const Report& r : reports) {
         eng::ini::Section s;
         s.name = "report";
-        auto add = [&s](const char* key, std::string value) { s.entries.emplace_back(key, std::move(value)); };
+        auto add = [&s](const char* key, std::string value) {
+            s.entries.emplace_back(key, std::move(value));
+        };
         add("id", decimal(r.id));
         if (r.reporter) {
             add("reporter", decimal(r.reporter));
@@ -182,7 +203,8 @@ std::string reports_file_text(const std::vector<Report>& reports) {
     return reports_header + eng::ini::write(doc);
 }
 
-void read_reports_file(std::string_view text, std::vector<Report>& reports, uint32_t& next_id) {
+void read_reports_file(std::string_view text, std::vector<Report>& reports, uint32_t& next_id)
+{
     eng::ini::Document doc;
     if (!eng::ini::parse(text, doc)) return;
     for (const eng::ini::Section* s : doc.sections_named("report")) {
@@ -207,15 +229,18 @@ void read_reports_file(std::string_view text, std::vector<Report>& reports, uint
 
 // [SECTION] Store
 
-std::string Accounts::account_path(uint64_t id) const {
+std::string Accounts::account_path(uint64_t id) const
+{
     return (std::filesystem::path(folder) / (decimal(id) + ".cfg")).string();
 }
 
-std::string Accounts::reports_path() const {
+std::string Accounts::reports_path() const
+{
     return (std::filesystem::path(folder) / "reports.cfg").string();
 }
 
-bool Accounts::load(const std::string& folder_, const std::string& staff_file_) {
+bool Accounts::load(const std::string& folder_, const std::string& staff_file_)
+{
     folder = folder_;
     staff_file = staff_file_;
     std::error_code ec;
@@ -240,7 +265,8 @@ bool Accounts::load(const std::string& folder_, const std::string& staff_file_) 
             const std::filesystem::path& p = it->path();
             if (p.extension() != ".cfg") continue;
             const std::string stem = p.stem().string();
-            if (stem.empty() || !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            if (stem.empty() ||
+                !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 continue;
             const uint64_t id = read_unsigned(stem);
             if (id == 0) continue;
@@ -251,12 +277,14 @@ bool Accounts::load(const std::string& folder_, const std::string& staff_file_) 
             names[id] = doc.root().get_string("code_name");
         }
     }
-    eng::log_message(1, "Accounts: %zu server staff, %zu reports, %zu soldiers with a record here (%s)",
-                     staff.size(), reports.size(), names.size(), folder.c_str());
+    eng::log_message(
+        1, "Accounts: %zu server staff, %zu reports, %zu soldiers with a record here (%s)",
+        staff.size(), reports.size(), names.size(), folder.c_str());
     return true;
 }
 
-bool Accounts::save() {
+bool Accounts::save()
+{
     bool ok = true;
     for (uint64_t id : changed)
         if (const Account* a = find(id)) ok = save_account(*a) && ok;
@@ -269,19 +297,22 @@ bool Accounts::save() {
     return ok;
 }
 
-Account* Accounts::find(uint64_t id) const {
+Account* Accounts::find(uint64_t id) const
+{
     auto it = records.find(id);
     return it == records.end() ? nullptr : it->second.get();
 }
 
-Account* Accounts::find_by_name(std::string_view text) const {
+Account* Accounts::find_by_name(std::string_view text) const
+{
     const std::string_view name = eng::trim(text);
     for (const auto& [id, record] : records)
         if (record->code_name == name) return record.get();
     return nullptr;
 }
 
-Account* Accounts::find_or_load(std::string_view text) {
+Account* Accounts::find_or_load(std::string_view text)
+{
     const std::string_view t = eng::trim(text);
     uint64_t id = 0;
     if (t.starts_with("#")) {
@@ -307,11 +338,13 @@ Account* Accounts::find_or_load(std::string_view text) {
     return out;
 }
 
-void Accounts::mark_changed(uint64_t id) {
+void Accounts::mark_changed(uint64_t id)
+{
     if (std::find(changed.begin(), changed.end(), id) == changed.end()) changed.push_back(id);
 }
 
-void Accounts::load_account(Account& record) {
+void Accounts::load_account(Account& record)
+{
     if (folder.empty()) return;
     auto text = eng::fs::read_text(account_path(record.id));
     if (!text) return;
@@ -325,19 +358,22 @@ void Accounts::load_account(Account& record) {
     record = std::move(read);
 }
 
-bool Accounts::save_account(const Account& record) {
+bool Accounts::save_account(const Account& record)
+{
     if (folder.empty()) return true;
     names[record.id] = record.code_name;
     return write_text(account_path(record.id), account_file_text(record));
 }
 
-bool Accounts::save_staff() {
+bool Accounts::save_staff()
+{
     staff_changed = false;
     if (staff_file.empty()) return true;
     return write_text(staff_file, staff_file_text(staff));
 }
 
-void Accounts::unload(uint64_t id) {
+void Accounts::unload(uint64_t id)
+{
     auto it = std::find(changed.begin(), changed.end(), id);
     const bool was_changed = it != changed.end();
     if (was_changed) changed.erase(it);
@@ -347,7 +383,8 @@ void Accounts::unload(uint64_t id) {
     records.erase(rec);
 }
 
-void Accounts::add_pack_ware(uint64_t id, const Account::PackWare& ware) {
+void Accounts::add_pack_ware(uint64_t id, const Account::PackWare& ware)
+{
     if (Account* a = find(id)) {
         a->pack_wares.push_back(ware);
         mark_changed(id);
@@ -362,13 +399,15 @@ void Accounts::add_pack_ware(uint64_t id, const Account::PackWare& ware) {
     save_account(record);
 }
 
-uint8_t Accounts::staff_role(uint64_t id) const {
+uint8_t Accounts::staff_role(uint64_t id) const
+{
     if (id != 0 && id == owner) return 4;
     auto it = staff.find(id);
     return it == staff.end() ? 0 : it->second.role;
 }
 
-void Accounts::set_staff(uint64_t id, uint8_t role, const std::string& code_name) {
+void Accounts::set_staff(uint64_t id, uint8_t role, const std::string& code_name)
+{
     if (role == 0 || role == 4)
         staff.erase(id);
     else
@@ -379,7 +418,8 @@ void Accounts::set_staff(uint64_t id, uint8_t role, const std::string& code_name
 }
 
 Report& Accounts::add_report(const Account* reporter, const Account& target, uint8_t reason,
-                             const std::string& note, uint32_t match) {
+                             const std::string& note, uint32_t match)
+{
     Report r;
     r.id = next_report_id++;
     if (reporter) {
@@ -398,13 +438,15 @@ Report& Accounts::add_report(const Account* reporter, const Account& target, uin
     return reports.back();
 }
 
-Report* Accounts::find_report(uint32_t id) {
+Report* Accounts::find_report(uint32_t id)
+{
     for (Report& r : reports)
         if (r.id == id) return &r;
     return nullptr;
 }
 
-bool Accounts::has_open_report(uint64_t reporter, uint64_t target) const {
+bool Accounts::has_open_report(uint64_t reporter, uint64_t target) const
+{
     return std::any_of(reports.begin(), reports.end(), [&](const Report& r) {
         return r.state == 0 && r.reporter == reporter && r.target == target;
     });

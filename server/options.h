@@ -58,7 +58,7 @@ struct ServerOptions {
     std::string shop_file;
     uint32_t pack_faults = 0;
     std::string packs_dir;
-    uint32_t upload_rate = 4000;     // units of 128 bytes a second
+    uint32_t upload_rate = 4000; // units of 128 bytes a second
     uint32_t downloads_per_tick = 4;
     std::string recordings_dir = "recordings";
     uint32_t keep_days = 7;

@@ -4,7 +4,9 @@ namespace tlns {
 
 // Seam: reading, checking and laying out the packs folder comes with the
 // pack loader; until then the server offers no packs.
-bool PackSet::build(const std::string& packs_folder, MapCache& maps, std::string* error, uint32_t faults) {
+bool PackSet::build(const std::string& packs_folder, MapCache& maps, std::string* error,
+                    uint32_t faults)
+{
     (void)packs_folder;
     (void)maps;
     (void)error;
@@ -16,6 +18,9 @@ bool PackSet::build(const std::string& packs_folder, MapCache& maps, std::string
 }
 
 // Seam: nothing is installed or laid out yet.
-void PackSet::unload(MapCache& maps) { (void)maps; }
+void PackSet::unload(MapCache& maps)
+{
+    (void)maps;
+}
 
 } // namespace tlns

@@ -30,7 +30,8 @@ struct PackSet {
     std::string manifest;
     std::string digest;
 
-    bool build(const std::string& packs_folder, MapCache& maps, std::string* error, uint32_t faults);
+    bool build(const std::string& packs_folder, MapCache& maps, std::string* error,
+               uint32_t faults);
     void unload(MapCache& maps);
 };
 

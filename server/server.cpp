@@ -26,14 +26,16 @@ constexpr double status_timeout = 5.0;
 constexpr double presence_timeout = 15.0;
 constexpr double shut_down_drain = 3.0;
 
-uint32_t seed_from_device() {
+uint32_t seed_from_device()
+{
     std::optional<std::random_device> device;
     eng::net::seed_random_device(device);
     return device ? uint32_t((*device)()) : 0u;
 }
 
 // An address this machine can bind: any, loopback, or one of its interfaces.
-bool is_own_address(uint32_t ip) {
+bool is_own_address(uint32_t ip)
+{
     if (ip == 0 || (ip >> 24) == 127) return true;
     const std::vector<uint32_t> own = eng::net::local_ipv4_addresses();
     return std::find(own.begin(), own.end(), ip) != own.end();
@@ -43,19 +45,22 @@ bool is_own_address(uint32_t ip) {
 
 // [SECTION] Construction and the main thread's side
 
-Server::Server() : done_commands(eng::json::Kind::array), staff_log(eng::json::Kind::array) {
+Server::Server() : done_commands(eng::json::Kind::array), staff_log(eng::json::Kind::array)
+{
     // Seeded once from the system device, which is closed again at once.
     random.seed(seed_from_device());
 }
 
-Server::~Server() {
+Server::~Server()
+{
     if (running.exchange(false)) {
         if (thread.joinable()) thread.join();
         shut_down();
     }
 }
 
-bool Server::run(const ServerOptions& given, std::string* error) {
+bool Server::run(const ServerOptions& given, std::string* error)
+{
     if (running) return true;
     if (!start(given, error)) return false;
     running = true;
@@ -63,38 +68,44 @@ bool Server::run(const ServerOptions& given, std::string* error) {
     return true;
 }
 
-void Server::stop() {
+void Server::stop()
+{
     if (!running.exchange(false)) return;
     if (thread.joinable()) thread.join();
     shut_down();
 }
 
-void Server::thread_main() {
+void Server::thread_main()
+{
     while (running) {
         tick(eng::now());
         eng::sleep_for(tick_sleep);
     }
 }
 
-void Server::queue_bots_in_front(int32_t link_id, float distance) {
+void Server::queue_bots_in_front(int32_t link_id, float distance)
+{
     std::lock_guard<std::mutex> lock(queue_mutex);
     bots_in_front_queue.emplace_back(link_id, distance);
 }
 
-void Server::queue_bot_mode(int32_t link_id, int32_t mode) {
+void Server::queue_bot_mode(int32_t link_id, int32_t mode)
+{
     std::lock_guard<std::mutex> lock(queue_mutex);
     bot_mode_queue.emplace_back(link_id, mode);
 }
 
 // [SECTION] Start sequence
 
-bool Server::fail(std::string text, std::string* error) {
+bool Server::fail(std::string text, std::string* error)
+{
     eng::log_message(3, "Server: %s", text.c_str());
     if (error) *error = std::move(text);
     return false;
 }
 
-bool Server::start(const ServerOptions& given, std::string* error) {
+bool Server::start(const ServerOptions& given, std::string* error)
+{
     options = given;
 
     if (options.identity_required && (options.server_id == 0 || !options.key.present))
@@ -118,10 +129,11 @@ bool Server::start(const ServerOptions& given, std::string* error) {
     scan_recordings();
 
     if (!maps.set_folder(options.data_dir) && options.data_required)
-        return fail(options.data_dir +
-                        " is not a Corvane data folder: copy Corvane's data folder into this server's "
-                        "folder, or name it as client_data in server.cfg.",
-                    error);
+        return fail(
+            options.data_dir +
+                " is not a Corvane data folder: copy Corvane's data folder into this server's "
+                "folder, or name it as client_data in server.cfg.",
+            error);
 
     std::string pack_error;
     if (!packs.build(options.packs_dir, maps, &pack_error, options.pack_faults))
@@ -142,13 +154,16 @@ bool Server::start(const ServerOptions& given, std::string* error) {
         bool ok = false;
         const eng::net::Address a = eng::net::resolve(options.bind_address, 1, &ok);
         if (!ok || !is_own_address(a.ip))
-            return fail("bind_address " + options.bind_address + " is not an address of this machine.",
+            return fail("bind_address " + options.bind_address +
+                            " is not an address of this machine.",
                         error);
         bind_ip = a.ip;
     }
 
-    if (!host.start(options.port, options.slots + options.spare_slots, tln::proto::protocol_version, bind_ip))
-        return fail(eng::format("Cannot open UDP port %u (another server running?)", unsigned(options.port)),
+    if (!host.start(options.port, options.slots + options.spare_slots, tln::proto::protocol_version,
+                    bind_ip))
+        return fail(eng::format("Cannot open UDP port %u (another server running?)",
+                                unsigned(options.port)),
                     error);
 
     host.raw_handler = [this](const eng::net::Address& from, std::span<const uint8_t> bytes) {
@@ -177,17 +192,21 @@ bool Server::start(const ServerOptions& given, std::string* error) {
         heartbeat(true);
     }
 
-    const char* mode = options.this_pc ? "This PC: no progress" : options.listed ? "listed" : "private";
-    eng::log_message(1, "Server \"%s\" (id %llu) on UDP %u: %zu channels, %zu packs (%s)", options.name.c_str(),
-                     (unsigned long long)options.server_id, unsigned(host.socket.local_port), channels.size(),
-                     packs.entries.size(), mode);
+    const char* mode = options.this_pc  ? "This PC: no progress"
+                       : options.listed ? "listed"
+                                        : "private";
+    eng::log_message(1, "Server \"%s\" (id %llu) on UDP %u: %zu channels, %zu packs (%s)",
+                     options.name.c_str(), (unsigned long long)options.server_id,
+                     unsigned(host.socket.local_port), channels.size(), packs.entries.size(), mode);
     return true;
 }
 
 // [SECTION] Shut-down
 
-void Server::shut_down() {
-    for (auto& [number, room] : rooms) room->match.reset();
+void Server::shut_down()
+{
+    for (auto& [number, room] : rooms)
+        room->match.reset();
     rooms.clear();
 
     if (central.has_identity() && central.started() && !peers.empty()) {
@@ -213,7 +232,8 @@ void Server::shut_down() {
 
 // [SECTION] Tick
 
-void Server::tick(double time) {
+void Server::tick(double time)
+{
     clock = time;
 
     {
@@ -244,9 +264,14 @@ void Server::tick(double time) {
             peer.connected_at = clock;
             break;
         }
-        case eng::net::Event::kDisconnected: on_peer_left(e.peer); break;
-        case eng::net::Event::kMessage: on_message(e.peer, e.bytes, clock); break;
-        default: break;
+        case eng::net::Event::kDisconnected:
+            on_peer_left(e.peer);
+            break;
+        case eng::net::Event::kMessage:
+            on_message(e.peer, e.bytes, clock);
+            break;
+        default:
+            break;
         }
     }
 
@@ -271,7 +296,8 @@ void Server::tick(double time) {
     for (const auto& [id, peer] : peers)
         if (peer.state != 5 && clock - peer.connected_at > join_time_limit && !peer.pack_download)
             to_kick_.push_back(id);
-    for (uint32_t id : to_kick_) kick(id, joining_too_long);
+    for (uint32_t id : to_kick_)
+        kick(id, joining_too_long);
 
     if (central.has_identity() && central.started()) {
         if (clock - last_heartbeat_at >= options.heartbeat_interval) heartbeat(false);
@@ -292,45 +318,59 @@ void Server::tick(double time) {
 
 // [SECTION] Small operations
 
-Peer* Server::find_peer(uint32_t link_id) {
+Peer* Server::find_peer(uint32_t link_id)
+{
     auto it = peers.find(link_id);
     return it == peers.end() ? nullptr : &it->second;
 }
 
-Peer* Server::find_peer_of_account(const Account* account) {
+Peer* Server::find_peer_of_account(const Account* account)
+{
     if (!account) return nullptr;
     for (auto& [id, peer] : peers)
         if (peer.account == account) return &peer;
     return nullptr;
 }
 
-Room* Server::find_room(uint16_t number) {
+Room* Server::find_room(uint16_t number)
+{
     auto it = rooms.find(number);
     return it == rooms.end() ? nullptr : it->second.get();
 }
 
-int64_t Server::now() { return int64_t(std::time(nullptr)); }
+int64_t Server::now()
+{
+    return int64_t(std::time(nullptr));
+}
 
-void Server::notice(uint32_t link_id, uint8_t kind, const std::string& text) {
+void Server::notice(uint32_t link_id, uint8_t kind, const std::string& text)
+{
     send_message_notice(link_id, tln::proto::Notice{kind, text}, true);
 }
 
-void Server::kick(uint32_t link_id, const std::string& text) {
+void Server::kick(uint32_t link_id, const std::string& text)
+{
     send_message_refused(link_id, text, true);
     // Flushed now so that Refused leaves before the link closes.
     host.flush(clock);
     host.drop_peer(link_id, text);
 }
 
-uint32_t Server::next_match_id() { return match_counter++; }
+uint32_t Server::next_match_id()
+{
+    return match_counter++;
+}
 
-void Server::send_message_notice(uint32_t link_id, const tln::proto::Notice& n, bool reliable) {
+void Server::send_message_notice(uint32_t link_id, const tln::proto::Notice& n, bool reliable)
+{
     tln::proto::Notice cut{n.kind, n.text.substr(0, tln::proto::notice_text_max)};
     host.send(link_id, tln::proto::encode_notice(cut), reliable);
 }
 
-void Server::send_message_refused(uint32_t link_id, const std::string& text, bool reliable) {
-    host.send(link_id, tln::proto::encode_refused(text.substr(0, tln::proto::refusal_max)), reliable);
+void Server::send_message_refused(uint32_t link_id, const std::string& text, bool reliable)
+{
+    host.send(link_id, tln::proto::encode_refused(text.substr(0, tln::proto::refusal_max)),
+              reliable);
 }
 
 // [SECTION] Services still to come
@@ -342,14 +382,16 @@ void Server::load_shop() {}
 void Server::load_channels() {}
 void Server::load_games() {}
 void Server::scan_recordings() {}
-void Server::answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes) {
+void Server::answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes)
+{
     (void)sender;
     (void)bytes;
 }
 
 // Message dispatch comes later; a link's first message still makes its
 // peer record, as dispatch will.
-void Server::on_message(uint32_t link_id, const eng::net::Bytes& message, double time) {
+void Server::on_message(uint32_t link_id, const eng::net::Bytes& message, double time)
+{
     (void)message;
     auto [it, fresh] = peers.try_emplace(link_id);
     if (fresh) {
@@ -361,33 +403,46 @@ void Server::on_message(uint32_t link_id, const eng::net::Bytes& message, double
 
 // The departure's room, match and presence work comes later; the record
 // and the soldier's account go now, so that nothing outlives its link.
-void Server::on_peer_left(uint32_t link_id) {
+void Server::on_peer_left(uint32_t link_id)
+{
     auto it = peers.find(link_id);
     if (it == peers.end()) return;
     if (it->second.account) accounts.unload(it->second.account->id);
     peers.erase(it);
 }
 
-void Server::put_bots_in_front(Match& match, int32_t link_id, float distance) {
+void Server::put_bots_in_front(Match& match, int32_t link_id, float distance)
+{
     (void)match;
     (void)link_id;
     (void)distance;
 }
-void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode) {
+void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
+{
     (void)match;
     (void)link_id;
     (void)mode;
 }
-bool Server::update_match(Room& room) {
+bool Server::update_match(Room& room)
+{
     (void)room;
     return false;
 }
-void Server::reopen_room(Room& room) { (void)room; }
+void Server::reopen_room(Room& room)
+{
+    (void)room;
+}
 void Server::update_votes() {}
 void Server::ready_countdown() {}
 void Server::pump_replay_downloads() {}
-void Server::pump_pack_downloads(double time) { (void)time; }
-void Server::heartbeat(bool forced) { (void)forced; }
+void Server::pump_pack_downloads(double time)
+{
+    (void)time;
+}
+void Server::heartbeat(bool forced)
+{
+    (void)forced;
+}
 void Server::report_presence() {}
 void Server::reach_checks() {}
 void Server::expire_used_tickets() {}

@@ -179,8 +179,8 @@ public:
 
 private:
     bool fail(std::string text, std::string* error);
-    std::vector<eng::net::Event> events_;  // reused by every tick
-    std::vector<uint32_t> to_kick_;         // reused by every tick
+    std::vector<eng::net::Event> events_; // reused by every tick
+    std::vector<uint32_t> to_kick_;       // reused by every tick
 };
 
 } // namespace tlns

@@ -11,32 +11,40 @@ namespace tlns {
 namespace {
 
 template <class Pred>
-const tln::WeaponInfo& find_weapon(Pred pred) {
+const tln::WeaponInfo& find_weapon(Pred pred)
+{
     for (const tln::WeaponInfo& w : tln::weapons())
         if (pred(w)) return w;
     ADD_FAILURE() << "the catalogue has no such weapon";
     return tln::weapons()[0];
 }
 
-const tln::WeaponInfo& staff_weapon() {
+const tln::WeaponInfo& staff_weapon()
+{
     return find_weapon([](const tln::WeaponInfo& w) { return w.special != 0; });
 }
-const tln::WeaponInfo& free_knife() {
-    return find_weapon([](const tln::WeaponInfo& w) { return w.weapon_class == tln::class_melee && w.price == 0; });
+const tln::WeaponInfo& free_knife()
+{
+    return find_weapon([](const tln::WeaponInfo& w) {
+        return w.weapon_class == tln::class_melee && w.price == 0;
+    });
 }
-const tln::WeaponInfo& sellable_gun() {
+const tln::WeaponInfo& sellable_gun()
+{
     return find_weapon([](const tln::WeaponInfo& w) { return tln::weapon_is_sellable(w); });
 }
 
 template <class Pred>
-const tln::ItemInfo& find_item(Pred pred) {
+const tln::ItemInfo& find_item(Pred pred)
+{
     for (const tln::ItemInfo& i : tln::items())
         if (pred(i)) return i;
     ADD_FAILURE() << "the catalogue has no such item";
     return tln::items()[0];
 }
 
-TEST(Account, NewRecordHoldsTheDefaultLoadoutAndNoFakeRank) {
+TEST(Account, NewRecordHoldsTheDefaultLoadoutAndNoFakeRank)
+{
     Account a;
     const tln::Loadout def = tln::Loadout::unpack(tln::default_loadout());
     EXPECT_EQ(a.loadout, def);
@@ -49,25 +57,28 @@ TEST(Account, NewRecordHoldsTheDefaultLoadoutAndNoFakeRank) {
     EXPECT_TRUE(a.clan_mark.layers.empty());
 }
 
-TEST(Account, StaffRankFromGlobalAndServerRoles) {
+TEST(Account, StaffRankFromGlobalAndServerRoles)
+{
     struct Case {
         uint8_t global, server, rank;
     } cases[] = {
-        {0, 0, 0}, {0, 1, 1}, {0, 3, 3}, {0, 4, 4},  // a player: the server's role
-        {1, 0, 1}, {1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {1, 4, 4},  // global moderator: at least 1
-        {2, 0, 3}, {2, 3, 3}, {2, 4, 4},             // game master: 3, owner keeps 4
+        {0, 0, 0}, {0, 1, 1}, {0, 3, 3}, {0, 4, 4},            // a player: the server's role
+        {1, 0, 1}, {1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {1, 4, 4}, // global moderator: at least 1
+        {2, 0, 3}, {2, 3, 3}, {2, 4, 4},                       // game master: 3, owner keeps 4
         {3, 0, 3}, {3, 2, 3}, {3, 4, 4},
     };
     for (const Case& c : cases) {
         Account a;
         a.global_role = c.global;
         a.server_role = c.server;
-        EXPECT_EQ(a.staff_rank(), c.rank) << "global " << int(c.global) << " server " << int(c.server);
+        EXPECT_EQ(a.staff_rank(), c.rank)
+            << "global " << int(c.global) << " server " << int(c.server);
         EXPECT_EQ(a.to_profile().role, c.rank);
     }
 }
 
-TEST(Account, WeaponOwnership) {
+TEST(Account, WeaponOwnership)
+{
     const tln::WeaponInfo& staff = staff_weapon();
     const tln::WeaponInfo& knife = free_knife();
     const tln::WeaponInfo& gun = sellable_gun();
@@ -95,7 +106,8 @@ TEST(Account, WeaponOwnership) {
     }
 }
 
-TEST(Account, ItemConditionOnlyForOwnedSellableWeaponsWithAState) {
+TEST(Account, ItemConditionOnlyForOwnedSellableWeaponsWithAState)
+{
     const tln::WeaponInfo& gun = sellable_gun();
     const tln::WeaponInfo& knife = free_knife();
     struct Case {
@@ -121,7 +133,8 @@ TEST(Account, ItemConditionOnlyForOwnedSellableWeaponsWithAState) {
     }
 }
 
-TEST(Account, WeaponExpiryIsForeverWithoutAnEntryOrWithZero) {
+TEST(Account, WeaponExpiryIsForeverWithoutAnEntryOrWithZero)
+{
     const tln::WeaponInfo& gun = sellable_gun();
     Account a;
     a.weapons.push_back(gun.id);
@@ -132,7 +145,8 @@ TEST(Account, WeaponExpiryIsForeverWithoutAnEntryOrWithZero) {
     EXPECT_EQ(a.weapon_expiry(gun.id), 1234u);
 }
 
-TEST(Account, ForceOwnershipFreeOrListed) {
+TEST(Account, ForceOwnershipFreeOrListed)
+{
     Account a;
     const tln::ForceInfo* free_force = nullptr;
     const tln::ForceInfo* paid = nullptr;
@@ -147,12 +161,16 @@ TEST(Account, ForceOwnershipFreeOrListed) {
     EXPECT_TRUE(a.owns_force(paid->id));
 }
 
-TEST(Account, ExpiryRuleForItemsAndSprays) {
+TEST(Account, ExpiryRuleForItemsAndSprays)
+{
     const int64_t now = 1'700'000'000;
     struct Case {
         uint64_t expires;
         bool valid;
-    } cases[] = {{0, true}, {uint64_t(now), false}, {uint64_t(now) + 1, true}, {uint64_t(now) - 5, false},
+    } cases[] = {{0, true},
+                 {uint64_t(now), false},
+                 {uint64_t(now) + 1, true},
+                 {uint64_t(now) - 5, false},
                  {UINT64_MAX, true}};
     const tln::ItemInfo& mark = find_item([](const tln::ItemInfo& i) {
         return i.usable && i.function == 7 && i.offers[0].days != 0;
@@ -169,25 +187,28 @@ TEST(Account, ExpiryRuleForItemsAndSprays) {
     EXPECT_FALSE(none.item_valid(9, now));
 }
 
-TEST(Account, ShownXpNeedsAnUnexpiredFakeRankMark) {
+TEST(Account, ShownXpNeedsAnUnexpiredFakeRankMark)
+{
     const int64_t now = 1'700'000'000;
     const tln::ItemInfo& mark = find_item([](const tln::ItemInfo& i) {
         return i.usable && i.function == 7 && i.offers[0].days != 0;
     });
     Account a;
     a.xp = 123456;
-    EXPECT_EQ(a.shown_xp(now), 123456u);  // no fake rank
+    EXPECT_EQ(a.shown_xp(now), 123456u); // no fake rank
     a.fake_rank = 10;
-    EXPECT_EQ(a.shown_xp(now), 123456u);  // no mark
+    EXPECT_EQ(a.shown_xp(now), 123456u); // no mark
     a.items.push_back({mark.id, uint64_t(now), 1});
-    EXPECT_EQ(a.shown_xp(now), 123456u);  // the mark ran out
+    EXPECT_EQ(a.shown_xp(now), 123456u); // the mark ran out
     a.items[0].expires = 0;
     EXPECT_EQ(a.shown_xp(now), tln::rank_xp(10));
 }
 
-TEST(Account, ItemsForSlotListsOwnedUnexpiredPartsOfTheForce) {
+TEST(Account, ItemsForSlotListsOwnedUnexpiredPartsOfTheForce)
+{
     const int64_t now = 1'700'000'000;
-    const tln::ItemInfo& part = find_item([](const tln::ItemInfo& i) { return !i.usable && i.force != 255; });
+    const tln::ItemInfo& part =
+        find_item([](const tln::ItemInfo& i) { return !i.usable && i.force != 255; });
     const tln::ItemInfo& other = find_item([&](const tln::ItemInfo& i) {
         return !i.usable && i.force != 255 && i.force != part.force;
     });
@@ -200,13 +221,14 @@ TEST(Account, ItemsForSlotListsOwnedUnexpiredPartsOfTheForce) {
     EXPECT_EQ(a.items_for_slot(part.force, now), std::vector<uint16_t>{part.id});
     a.items[2].expires = uint64_t(now) + 1;
     EXPECT_EQ(a.items_for_slot(part.force, now), (std::vector<uint16_t>{part.id, second.id}));
-    a.items.erase(a.items.begin());  // worn but no longer owned
+    a.items.erase(a.items.begin()); // worn but no longer owned
     EXPECT_EQ(a.items_for_slot(part.force, now), std::vector<uint16_t>{second.id});
 }
 
 class AccountPackTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         tln::pack::Registry& r = tln::pack::registry();
         tln::WeaponInfo gun;
         gun.id = 0x8000;
@@ -225,7 +247,8 @@ protected:
     void TearDown() override { tln::pack::registry() = tln::pack::Registry{}; }
 };
 
-TEST_F(AccountPackTest, RefreshPackLoadout) {
+TEST_F(AccountPackTest, RefreshPackLoadout)
+{
     const int64_t now = 1'700'000'000;
     const tln::Loadout def = tln::Loadout::unpack(tln::default_loadout());
     struct Case {
@@ -234,7 +257,7 @@ TEST_F(AccountPackTest, RefreshPackLoadout) {
         const char* name;
         const char* bought;
         uint64_t expires;
-        uint16_t expected;  // Loadout::empty: the profile's weapon stays
+        uint16_t expected; // Loadout::empty: the profile's weapon stays
     } cases[] = {
         {"primary gun bought for ever", 0, "x:pk:gun", "x:pk:gun", 0, 0x8000},
         {"bought until now + 1", 0, "x:pk:gun", "x:pk:gun", uint64_t(now) + 1, 0x8000},
@@ -257,10 +280,11 @@ TEST_F(AccountPackTest, RefreshPackLoadout) {
     }
 }
 
-TEST_F(AccountPackTest, RefreshStartsFromTheProfileAndTakesThePackForce) {
+TEST_F(AccountPackTest, RefreshStartsFromTheProfileAndTakesThePackForce)
+{
     Account a;
     a.force = 3;
-    a.loadout.weapons[0] = 0x8000;  // left over from an earlier refresh
+    a.loadout.weapons[0] = 0x8000; // left over from an earlier refresh
     a.pack_force = "x:pk:nobody";
     a.refresh_pack_loadout(1);
     EXPECT_EQ(a.loadout, a.profile_loadout);
@@ -270,7 +294,8 @@ TEST_F(AccountPackTest, RefreshStartsFromTheProfileAndTakesThePackForce) {
     EXPECT_EQ(a.force, 0x80);
 }
 
-TEST(Account, ProfileCarriesTheRecord) {
+TEST(Account, ProfileCarriesTheRecord)
+{
     Account a;
     a.id = 77;
     a.code_name = "Tester";
@@ -296,7 +321,8 @@ TEST(Account, ProfileCarriesTheRecord) {
     EXPECT_EQ(p.loadout, a.loadout);
 }
 
-TEST(Account, BlocksAndItems) {
+TEST(Account, BlocksAndItems)
+{
     Account a;
     a.blocks = {5, 9};
     EXPECT_TRUE(a.has_blocked(9));

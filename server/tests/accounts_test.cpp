@@ -15,31 +15,43 @@ namespace {
 
 using test::TempFolder;
 
-void write(const std::string& path, const std::string& text) {
+void write(const std::string& path, const std::string& text)
+{
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string read(const std::string& path) {
+std::string read(const std::string& path)
+{
     auto text = eng::fs::read_text(path);
     return text ? *text : std::string("<missing>");
 }
 
-TEST(AccountsNumbers, UnsignedRule) {
+TEST(AccountsNumbers, UnsignedRule)
+{
     struct Case {
         const char* text;
         uint64_t value;
     } cases[] = {
-        {"0", 0}, {"", 0}, {"  42  ", 42}, {"0042", 42}, {"17abc", 17}, {"abc", 0}, {"-5", 0},
-        {"18446744073709551615", UINT64_MAX}, {"18446744073709551616", 0},
-        {"1234567890123456789012345", 0},             // 25 digits
-        {"000000000000000000000000001", 1},            // zeros skipped before counting
-        {"99999999999999999999", 0},                   // 20 digits that overflow
+        {"0", 0},
+        {"", 0},
+        {"  42  ", 42},
+        {"0042", 42},
+        {"17abc", 17},
+        {"abc", 0},
+        {"-5", 0},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", 0},
+        {"1234567890123456789012345", 0},   // 25 digits
+        {"000000000000000000000000001", 1}, // zeros skipped before counting
+        {"99999999999999999999", 0},        // 20 digits that overflow
         {"12 34", 12},
     };
-    for (const Case& c : cases) EXPECT_EQ(read_unsigned(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(read_unsigned(c.text), c.value) << '"' << c.text << '"';
 }
 
-Account full_record() {
+Account full_record()
+{
     Account a;
     a.id = 12345;
     a.code_name = "Tester";
@@ -54,11 +66,13 @@ Account full_record() {
     return a;
 }
 
-TEST(AccountsFiles, AccountFileWritesReadsAndWritesTheSameBytes) {
+TEST(AccountsFiles, AccountFileWritesReadsAndWritesTheSameBytes)
+{
     const Account a = full_record();
     const std::string text = account_file_text(a);
-    EXPECT_TRUE(text.starts_with("# This server's own data for one Quillon account (rank, SP and everything "
-                                 "universal are QUAS's)\ncode_name = Tester\r\n"));
+    EXPECT_TRUE(text.starts_with(
+        "# This server's own data for one Quillon account (rank, SP and everything "
+        "universal are QUAS's)\ncode_name = Tester\r\n"));
     EXPECT_NE(text.find("banned_until = forever\r\n"), std::string::npos);
     EXPECT_NE(text.find("custom = x:pk:gun|0|0,x:pk:guy|1800000000|1\r\n"), std::string::npos);
     EXPECT_NE(text.find("overrides = ,,x:pk:gun,,,\r\n"), std::string::npos);
@@ -76,14 +90,16 @@ TEST(AccountsFiles, AccountFileWritesReadsAndWritesTheSameBytes) {
     EXPECT_EQ(account_file_text(back), text);
 }
 
-TEST(AccountsFiles, EmptyRecordWritesOnlyItsName) {
+TEST(AccountsFiles, EmptyRecordWritesOnlyItsName)
+{
     Account a;
     a.code_name = "Quiet";
     const std::string text = account_file_text(a);
     EXPECT_EQ(text.substr(text.find('\n') + 1), "code_name = Quiet\r\n");
 }
 
-TEST(AccountsFiles, HostileAccountFiles) {
+TEST(AccountsFiles, HostileAccountFiles)
+{
     struct Case {
         const char* what;
         const char* body;
@@ -96,9 +112,12 @@ TEST(AccountsFiles, HostileAccountFiles) {
         {"no keys at all", "", 0, 0, 0, "", ""},
         {"banned forever", "banned_until = forever", UINT64_MAX, 0, 0, "", ""},
         {"banned in other words", "banned_until = Forever", 0, 0, 0, "", ""},
-        {"25-digit numbers", "banned_until = 1234567890123456789012345\nmuted_until = 1234567890123456789012345", 0, 0, 0, "", ""},
+        {"25-digit numbers",
+         "banned_until = 1234567890123456789012345\nmuted_until = 1234567890123456789012345", 0, 0,
+         0, "", ""},
         {"digits then text", "muted_until = 1700000000 or so", 0, 1700000000, 0, "", ""},
-        {"wares: two fields, no x:, kind 7", "custom = x:pk:a|5, pk:b|0|0 ,x:pk:c|9|7,,x:|1|1", 0, 0, 1, "", ""},
+        {"wares: two fields, no x:, kind 7", "custom = x:pk:a|5, pk:b|0|0 ,x:pk:c|9|7,,x:|1|1", 0,
+         0, 1, "", ""},
         {"two empty fields then a name", "overrides = ,,x:pk:gun", 0, 0, 0, "", "x:pk:gun"},
         {"more than six overrides", "overrides = a,b,c,d,e,f,g,h", 0, 0, 0, "a", "c"},
         {"repeated keys take the first", "muted_until = 5\nmuted_until = 9", 0, 5, 0, "", ""},
@@ -115,7 +134,7 @@ TEST(AccountsFiles, HostileAccountFiles) {
     Account a;
     ASSERT_TRUE(read_account_file("custom = x:pk:c|9|7", a));
     ASSERT_EQ(a.pack_wares.size(), 1u);
-    EXPECT_EQ(a.pack_wares[0].kind, 3);  // kind 7 reads as 3
+    EXPECT_EQ(a.pack_wares[0].kind, 3); // kind 7 reads as 3
     EXPECT_EQ(a.pack_wares[0].expires, 9u);
     // The overrides always go back with six fields.
     Account b;
@@ -123,15 +142,16 @@ TEST(AccountsFiles, HostileAccountFiles) {
     EXPECT_NE(account_file_text(b).find("overrides = ,,x:pk:gun,,,\r\n"), std::string::npos);
 }
 
-TEST(AccountsFiles, StaffFile) {
+TEST(AccountsFiles, StaffFile)
+{
     const char* text =
         "[staff]\naccount = 5\ncode_name = Five\nrole = Admin\n"
-        "[staff]\naccount = 6\ncode_name = Six\nrole = owner\n"           // not a staff role
-        "[staff]\naccount = 0\ncode_name = Zero\nrole = admin\n"          // no account
+        "[staff]\naccount = 6\ncode_name = Six\nrole = owner\n"  // not a staff role
+        "[staff]\naccount = 0\ncode_name = Zero\nrole = admin\n" // no account
         "[staff]\naccount = 7\ncode_name = Seven\nrole = moderator\n"
-        "[staff]\naccount = 7\ncode_name = Seven\nrole = game_master\n"   // replaces the one before
-        "[staff]\ncode_name = Nobody\nrole = admin\n"                     // account missing
-        "[staff]\naccount = 1234567890123456789012345\nrole = admin\n";   // 25 digits read as 0
+        "[staff]\naccount = 7\ncode_name = Seven\nrole = game_master\n" // replaces the one before
+        "[staff]\ncode_name = Nobody\nrole = admin\n"                   // account missing
+        "[staff]\naccount = 1234567890123456789012345\nrole = admin\n"; // 25 digits read as 0
     std::map<uint64_t, Accounts::StaffEntry> staff;
     read_staff_file(text, staff);
     ASSERT_EQ(staff.size(), 2u);
@@ -139,35 +159,38 @@ TEST(AccountsFiles, StaffFile) {
     EXPECT_EQ(staff[5].code_name, "Five");
     EXPECT_EQ(staff[7].role, 2);
     const std::string written = staff_file_text(staff);
-    EXPECT_EQ(written,
-              "# This server's staff by Quillon account id (the Owner is the account that registered the server)\n"
-              "# role = admin | game_master | moderator\n"
-              "[staff]\r\naccount = 5\r\ncode_name = Five\r\nrole = admin\r\n\r\n"
-              "[staff]\r\naccount = 7\r\ncode_name = Seven\r\nrole = game_master\r\n");
+    EXPECT_EQ(written, "# This server's staff by Quillon account id (the Owner is the account that "
+                       "registered the server)\n"
+                       "# role = admin | game_master | moderator\n"
+                       "[staff]\r\naccount = 5\r\ncode_name = Five\r\nrole = admin\r\n\r\n"
+                       "[staff]\r\naccount = 7\r\ncode_name = Seven\r\nrole = game_master\r\n");
     std::map<uint64_t, Accounts::StaffEntry> again;
     read_staff_file(written, again);
     EXPECT_EQ(staff_file_text(again), written);
 }
 
-TEST(AccountsFiles, ReportsFile) {
+TEST(AccountsFiles, ReportsFile)
+{
     const char* text =
         "[report]\nid = 41\ntarget = 9\ntarget_name = Nine\nreason = 99\nstate = -1\ntime = 17abc\n"
-        "[report]\nid = 3\nreporter = 8\nreporter_name = Eight\ntarget = 9\nreason = 2\nstate = 1\nmatch = 12\n"
-        "[report]\nid = 0\ntarget = 9\n"   // skipped
-        "[report]\ntarget = 9\n";          // no id: skipped
+        "[report]\nid = 3\nreporter = 8\nreporter_name = Eight\ntarget = 9\nreason = 2\nstate = "
+        "1\nmatch = 12\n"
+        "[report]\nid = 0\ntarget = 9\n" // skipped
+        "[report]\ntarget = 9\n";        // no id: skipped
     std::vector<Report> reports;
     uint32_t next = 1;
     read_reports_file(text, reports, next);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(next, 42u);  // the highest id, though it came first
+    EXPECT_EQ(next, 42u); // the highest id, though it came first
     EXPECT_EQ(reports[0].reason, 5);
     EXPECT_EQ(reports[0].state, 0);
     EXPECT_EQ(reports[0].time, 17u);
     EXPECT_EQ(reports[1].reporter_name, "Eight");
     EXPECT_EQ(reports[1].match, 12u);
     const std::string written = reports_file_text(reports);
-    EXPECT_TRUE(written.starts_with("# This server's reports (written by the server)\n[report]\r\nid = 41\r\n"
-                                    "target = 9\r\ntarget_name = Nine\r\nreason = 5\r\n"));
+    EXPECT_TRUE(written.starts_with(
+        "# This server's reports (written by the server)\n[report]\r\nid = 41\r\n"
+        "target = 9\r\ntarget_name = Nine\r\nreason = 5\r\n"));
     std::vector<Report> again;
     uint32_t next_again = 1;
     read_reports_file(written, again, next_again);
@@ -181,7 +204,8 @@ protected:
     std::string staff = dir / "staff.cfg";
     Accounts store;
 
-    Account& add_record(uint64_t id, const std::string& name) {
+    Account& add_record(uint64_t id, const std::string& name)
+    {
         auto a = std::make_unique<Account>();
         a->id = id;
         a->code_name = name;
@@ -191,12 +215,13 @@ protected:
     }
 };
 
-TEST_F(AccountsStore, SaveWritesChangedRecordsStaffAndReportsThatTheNextLoadReads) {
+TEST_F(AccountsStore, SaveWritesChangedRecordsStaffAndReportsThatTheNextLoadReads)
+{
     store.load(folder, staff);
     Account& a = add_record(101, "Alpha");
     a.banned_until = 1800000000;
     a.ban_reason = "cheating";
-    add_record(102, "Bravo");  // not marked changed: not written
+    add_record(102, "Bravo"); // not marked changed: not written
     store.mark_changed(101);
     store.mark_changed(101);
     EXPECT_EQ(store.changed.size(), 1u);
@@ -221,10 +246,11 @@ TEST_F(AccountsStore, SaveWritesChangedRecordsStaffAndReportsThatTheNextLoadRead
     EXPECT_EQ(back->server_role, 2);
 }
 
-TEST_F(AccountsStore, FindOrLoadByIdAndName) {
+TEST_F(AccountsStore, FindOrLoadByIdAndName)
+{
     std::filesystem::create_directories(folder);
     write(folder + "/5.cfg", "code_name = Echo\nmuted_until = 99\n");
-    write(folder + "/6.cfg", "code_name = Echo\n");  // the same name: the higher id wins
+    write(folder + "/6.cfg", "code_name = Echo\n"); // the same name: the higher id wins
     write(folder + "/7.cfg", "code_name = Golf\n");
     write(folder + "/x7.cfg", "code_name = NotAnId\n");
     write(folder + "/8.txt", "code_name = NotCfg\n");
@@ -232,10 +258,10 @@ TEST_F(AccountsStore, FindOrLoadByIdAndName) {
     EXPECT_EQ(store.names.size(), 3u);
     struct Case {
         const char* text;
-        uint64_t id;  // 0: none
+        uint64_t id; // 0: none
     } cases[] = {
-        {"Echo", 6}, {"#5", 5}, {"  #7 ", 7}, {"#9", 0}, {"#", 0}, {"#abc", 0}, {" Golf ", 7},
-        {"golf", 0}, {"NotAnId", 0}, {"Nobody", 0},
+        {"Echo", 6}, {"#5", 5},     {"  #7 ", 7}, {"#9", 0},      {"#", 0},
+        {"#abc", 0}, {" Golf ", 7}, {"golf", 0},  {"NotAnId", 0}, {"Nobody", 0},
     };
     for (const Case& c : cases) {
         Account* a = store.find_or_load(c.text);
@@ -249,12 +275,13 @@ TEST_F(AccountsStore, FindOrLoadByIdAndName) {
     EXPECT_EQ(store.records.size(), 3u);
 }
 
-TEST_F(AccountsStore, UnparsableAccountFileIsLoggedAndLeftOnDisk) {
+TEST_F(AccountsStore, UnparsableAccountFileIsLoggedAndLeftOnDisk)
+{
     std::filesystem::create_directories(folder);
     const std::string bad = "code_name = Broken\n[unclosed\nmuted_until = 5\n";
     write(folder + "/9.cfg", bad);
     store.load(folder, staff);
-    EXPECT_EQ(store.names.count(9), 0u);  // skipped without a word at load
+    EXPECT_EQ(store.names.count(9), 0u); // skipped without a word at load
     std::vector<std::string> lines;
     eng::set_log_sink([&](int level, const std::string& text) {
         if (level == 3) lines.push_back(text);
@@ -266,44 +293,51 @@ TEST_F(AccountsStore, UnparsableAccountFileIsLoggedAndLeftOnDisk) {
     eng::set_log_sink(nullptr);
     EXPECT_EQ(a.muted_until, 3u);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("Accounts: 9.cfg could not be read; it is left as it is"), std::string::npos);
+    EXPECT_NE(lines[0].find("Accounts: 9.cfg could not be read; it is left as it is"),
+              std::string::npos);
     EXPECT_EQ(read(folder + "/9.cfg"), bad);
 }
 
-TEST_F(AccountsStore, ReportCapDropsTheOldestHandledElseTheOldest) {
+TEST_F(AccountsStore, ReportCapDropsTheOldestHandledElseTheOldest)
+{
     store.load(folder, staff);
     Account& t = add_record(1, "Target");
-    for (int i = 0; i < 2000; ++i) store.add_report(nullptr, t, 0, "", 0);
+    for (int i = 0; i < 2000; ++i)
+        store.add_report(nullptr, t, 0, "", 0);
     store.reports[10].state = 1;
     store.reports[20].state = 2;
     store.add_report(nullptr, t, 0, "", 0);
     ASSERT_EQ(store.reports.size(), 2000u);
-    EXPECT_EQ(store.find_report(11), nullptr);  // the first handled one
+    EXPECT_EQ(store.find_report(11), nullptr); // the first handled one
     EXPECT_NE(store.find_report(21), nullptr);
     EXPECT_NE(store.find_report(1), nullptr);
-    store.reports[19].state = 0;  // id 21 reopened: all open now
+    store.reports[19].state = 0; // id 21 reopened: all open now
     store.add_report(nullptr, t, 0, "", 0);
     EXPECT_EQ(store.reports.size(), 2000u);
-    EXPECT_EQ(store.find_report(1), nullptr);  // the oldest
+    EXPECT_EQ(store.find_report(1), nullptr); // the oldest
     EXPECT_EQ(store.reports.back().id, 2002u);
     EXPECT_TRUE(store.reports_changed);
 }
 
-TEST_F(AccountsStore, AFileOfThreeThousandReportsLoadsTwoThousand) {
+TEST_F(AccountsStore, AFileOfThreeThousandReportsLoadsTwoThousand)
+{
     std::filesystem::create_directories(folder);
     std::string text;
     for (int i = 1; i <= 3000; ++i)
-        text += "[report]\nid = " + std::to_string(i) + "\ntarget = 4\nstate = " + (i % 3 == 0 ? "1" : "0") + "\n";
+        text += "[report]\nid = " + std::to_string(i) +
+                "\ntarget = 4\nstate = " + (i % 3 == 0 ? "1" : "0") + "\n";
     write(folder + "/reports.cfg", text);
     store.load(folder, staff);
     EXPECT_EQ(store.reports.size(), 2000u);
     EXPECT_EQ(store.next_report_id, 3001u);
     // The thousand handled ones went first.
-    EXPECT_TRUE(std::all_of(store.reports.begin(), store.reports.end(), [](const Report& r) { return r.state == 0; }));
+    EXPECT_TRUE(std::all_of(store.reports.begin(), store.reports.end(),
+                            [](const Report& r) { return r.state == 0; }));
     EXPECT_NE(store.find_report(2999), nullptr);
 }
 
-TEST_F(AccountsStore, ReportsOfAReporterAndTarget) {
+TEST_F(AccountsStore, ReportsOfAReporterAndTarget)
+{
     store.load(folder, staff);
     Account& r = add_record(1, "Reporter");
     Account& t = add_record(2, "Target");
@@ -318,7 +352,8 @@ TEST_F(AccountsStore, ReportsOfAReporterAndTarget) {
     EXPECT_FALSE(store.has_open_report(1, 2));
 }
 
-TEST_F(AccountsStore, StaffRolesAndTheOwner) {
+TEST_F(AccountsStore, StaffRolesAndTheOwner)
+{
     store.load(folder, staff);
     Account& a = add_record(5, "Five");
     store.set_staff(5, 3, "Five");
@@ -326,7 +361,7 @@ TEST_F(AccountsStore, StaffRolesAndTheOwner) {
     EXPECT_NE(read(staff).find("role = admin"), std::string::npos);
     store.owner = 5;
     EXPECT_EQ(store.staff_role(5), 4);
-    store.set_staff(5, 4, "Five");  // 4 removes it from the file: the owner comes from `owner`
+    store.set_staff(5, 4, "Five"); // 4 removes it from the file: the owner comes from `owner`
     EXPECT_EQ(store.staff.count(5), 0u);
     EXPECT_EQ(read(staff).find("account = 5"), std::string::npos);
     EXPECT_EQ(a.server_role, 4);
@@ -335,7 +370,8 @@ TEST_F(AccountsStore, StaffRolesAndTheOwner) {
     EXPECT_EQ(store.staff_role(0), 0);
 }
 
-TEST_F(AccountsStore, PackWareForASoldierOffTheServerKeepsTheStoredName) {
+TEST_F(AccountsStore, PackWareForASoldierOffTheServerKeepsTheStoredName)
+{
     std::filesystem::create_directories(folder);
     write(folder + "/44.cfg", "code_name = Stored\nmuted_until = 12\n");
     store.load(folder, staff);
@@ -352,7 +388,8 @@ TEST_F(AccountsStore, PackWareForASoldierOffTheServerKeepsTheStoredName) {
     EXPECT_EQ(store.changed, std::vector<uint64_t>{45});
 }
 
-TEST_F(AccountsStore, UnloadWritesAChangedRecordAndDropsIt) {
+TEST_F(AccountsStore, UnloadWritesAChangedRecordAndDropsIt)
+{
     store.load(folder, staff);
     add_record(3, "Three").muted_until = 50;
     add_record(4, "Four");
@@ -366,7 +403,8 @@ TEST_F(AccountsStore, UnloadWritesAChangedRecordAndDropsIt) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/4.cfg"));
 }
 
-TEST_F(AccountsStore, NoFolderReadsAndWritesNothing) {
+TEST_F(AccountsStore, NoFolderReadsAndWritesNothing)
+{
     store.load("", "");
     add_record(3, "Three");
     store.mark_changed(3);
@@ -376,7 +414,8 @@ TEST_F(AccountsStore, NoFolderReadsAndWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST_F(AccountsStore, AFailedWriteIsReportedAndTheOldFileStays) {
+TEST_F(AccountsStore, AFailedWriteIsReportedAndTheOldFileStays)
+{
     store.load(folder, staff);
     add_record(3, "Three").muted_until = 50;
     store.mark_changed(3);
@@ -387,15 +426,16 @@ TEST_F(AccountsStore, AFailedWriteIsReportedAndTheOldFileStays) {
     store.find(3)->muted_until = 60;
     store.mark_changed(3);
     EXPECT_FALSE(store.save());
-    EXPECT_TRUE(store.changed.empty());  // retried only after the next change
+    EXPECT_TRUE(store.changed.empty()); // retried only after the next change
     EXPECT_EQ(read(folder + "/3.cfg"), old);
-    EXPECT_EQ(store.find(3)->muted_until, 60u);  // kept in memory
+    EXPECT_EQ(store.find(3)->muted_until, 60u); // kept in memory
 }
 
-TEST_F(AccountsStore, ALeftOverTemporaryFileIsNotARecord) {
+TEST_F(AccountsStore, ALeftOverTemporaryFileIsNotARecord)
+{
     std::filesystem::create_directories(folder);
     write(folder + "/5.cfg", "code_name = Whole\n");
-    write(folder + "/5.cfg.tmp", "code_name = Hal");  // a save cut off before its rename
+    write(folder + "/5.cfg.tmp", "code_name = Hal"); // a save cut off before its rename
     store.load(folder, staff);
     EXPECT_EQ(store.names.size(), 1u);
     EXPECT_EQ(store.names[5], "Whole");

@@ -23,7 +23,8 @@ using test::TempFolder;
 
 constexpr uint32_t loopback = 0x7F000001;
 
-ServerOptions test_options(const TempFolder& dir) {
+ServerOptions test_options(const TempFolder& dir)
+{
     ServerOptions o;
     o.identity_required = false;
     o.base_url.clear();
@@ -39,14 +40,16 @@ ServerOptions test_options(const TempFolder& dir) {
 // Collects the log lines of a test, from any thread.
 class LogLines {
 public:
-    LogLines() {
+    LogLines()
+    {
         eng::set_log_sink([this](int level, const std::string& text) {
             std::lock_guard<std::mutex> lock(mutex_);
             lines_.emplace_back(level, text);
         });
     }
     ~LogLines() { eng::set_log_sink(nullptr); }
-    bool has(int level, const std::string& part) {
+    bool has(int level, const std::string& part)
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [l, text] : lines_)
             if (l == level && text.find(part) != std::string::npos) return true;
@@ -60,7 +63,9 @@ private:
 
 // Polls the client against the real clock until an event of that kind comes
 // or the time is up.
-bool wait_for(eng::net::Client& client, uint32_t kind, double seconds, eng::net::Event* out = nullptr) {
+bool wait_for(eng::net::Client& client, uint32_t kind, double seconds,
+              eng::net::Event* out = nullptr)
+{
     const double end = eng::now() + seconds;
     std::vector<eng::net::Event> events;
     while (eng::now() < end) {
@@ -77,7 +82,8 @@ bool wait_for(eng::net::Client& client, uint32_t kind, double seconds, eng::net:
     return false;
 }
 
-TEST(ServerThread, RunStartsTheThreadThatServesAndStopJoinsIt) {
+TEST(ServerThread, RunStartsTheThreadThatServesAndStopJoinsIt)
+{
     TempFolder dir;
     LogLines log;
     Server server;
@@ -101,24 +107,26 @@ TEST(ServerThread, RunStartsTheThreadThatServesAndStopJoinsIt) {
     eng::net::Event gone;
     ASSERT_TRUE(wait_for(client, eng::net::Event::kDisconnected, 5.0, &gone));
     EXPECT_EQ(gone.reason, "server shutting down");
-    server.stop();  // a second stop does nothing
+    server.stop(); // a second stop does nothing
 }
 
-TEST(ServerThread, RunTwiceStartsNoSecondThread) {
+TEST(ServerThread, RunTwiceStartsNoSecondThread)
+{
     TempFolder dir;
     Server server;
     ASSERT_TRUE(server.run(test_options(dir)));
     const std::thread::id first = server.thread.get_id();
     const uint16_t port = server.host.socket.local_port;
     ServerOptions other = test_options(dir);
-    other.identity_required = true;  // would fail if start ran again
+    other.identity_required = true; // would fail if start ran again
     EXPECT_TRUE(server.run(other));
     EXPECT_EQ(server.thread.get_id(), first);
     EXPECT_EQ(server.host.socket.local_port, port);
     server.stop();
 }
 
-TEST(ServerThread, DestroyingARunningServerStopsShutsDownAndSaves) {
+TEST(ServerThread, DestroyingARunningServerStopsShutsDownAndSaves)
+{
     TempFolder dir;
     eng::net::Client client;
     {
@@ -143,7 +151,8 @@ TEST(ServerThread, DestroyingARunningServerStopsShutsDownAndSaves) {
     EXPECT_NE(text->find("muted_until = 77"), std::string::npos);
 }
 
-TEST(ServerThread, StopOnAServerThatNeverRanDoesNothing) {
+TEST(ServerThread, StopOnAServerThatNeverRanDoesNothing)
+{
     TempFolder dir;
     Server server;
     server.accounts.folder = dir / "accounts";
@@ -155,7 +164,8 @@ TEST(ServerThread, StopOnAServerThatNeverRanDoesNothing) {
 }
 
 // Drives the tick by hand, with a clock that runs far faster than time.
-TEST(ServerThread, SilentPeerIsKickedWithItsRefusalOnceJoiningTakesOver300Seconds) {
+TEST(ServerThread, SilentPeerIsKickedWithItsRefusalOnceJoiningTakesOver300Seconds)
+{
     TempFolder dir;
     Server server;
     ASSERT_TRUE(server.start(test_options(dir)));
@@ -184,7 +194,8 @@ TEST(ServerThread, SilentPeerIsKickedWithItsRefusalOnceJoiningTakesOver300Second
         silent.poll(events, t);
         silent.flush(t);
         for (const eng::net::Event& e : events) {
-            if (e.kind == eng::net::Event::kMessage && tln::proto::decode_refused(e.bytes, refused)) refused_at = t;
+            if (e.kind == eng::net::Event::kMessage && tln::proto::decode_refused(e.bytes, refused))
+                refused_at = t;
             if (e.kind == eng::net::Event::kDisconnected) {
                 silent_closed = true;
                 EXPECT_GE(refused_at, 0) << "the link closed before Refused came";
@@ -196,7 +207,7 @@ TEST(ServerThread, SilentPeerIsKickedWithItsRefusalOnceJoiningTakesOver300Second
         downloading.flush(t);
         for (const eng::net::Event& e : events)
             if (e.kind == eng::net::Event::kDisconnected) downloader_closed = true;
-        eng::sleep_for(0.0002);  // lets the datagrams cross
+        eng::sleep_for(0.0002); // lets the datagrams cross
     }
     ASSERT_GE(connected_at, 0);
     EXPECT_TRUE(silent_closed);
@@ -209,7 +220,8 @@ TEST(ServerThread, SilentPeerIsKickedWithItsRefusalOnceJoiningTakesOver300Second
     server.shut_down();
 }
 
-TEST(ServerThread, TheTickEmptiesTheMainThreadQueuesOfPeersWithoutAMatch) {
+TEST(ServerThread, TheTickEmptiesTheMainThreadQueuesOfPeersWithoutAMatch)
+{
     TempFolder dir;
     Server server;
     ASSERT_TRUE(server.run(test_options(dir)));
@@ -226,7 +238,8 @@ TEST(ServerThread, TheTickEmptiesTheMainThreadQueuesOfPeersWithoutAMatch) {
     server.stop();
 }
 
-TEST(ServerStart, FailuresGiveTheirTextAndLeaveTheHostStopped) {
+TEST(ServerStart, FailuresGiveTheirTextAndLeaveTheHostStopped)
+{
     TempFolder dir;
     struct Case {
         const char* what;
@@ -235,20 +248,34 @@ TEST(ServerStart, FailuresGiveTheirTextAndLeaveTheHostStopped) {
         bool prefix;
     } cases[] = {
         {"no identity", [](ServerOptions& o, const TempFolder&) { o.identity_required = true; },
-         "This server has no identity: run it once with --register <code> (the code is on Quillon's web "
-         "control panel) to make its key and get its id.", false},
-        {"identity with an id but no key", [](ServerOptions& o, const TempFolder&) { o.identity_required = true; o.server_id = 9; },
+         "This server has no identity: run it once with --register <code> (the code is on "
+         "Quillon's web "
+         "control panel) to make its key and get its id.",
+         false},
+        {"identity with an id but no key",
+         [](ServerOptions& o, const TempFolder&) {
+             o.identity_required = true;
+             o.server_id = 9;
+         },
          "This server has no identity: run it once with --register <code>", true},
-        {"central address", [](ServerOptions& o, const TempFolder&) { o.base_url = "http://example.com/"; },
+        {"central address",
+         [](ServerOptions& o, const TempFolder&) { o.base_url = "http://example.com/"; },
          "Quillon's address in server.cfg is not usable: ", true},
-        {"bind address of another machine", [](ServerOptions& o, const TempFolder&) { o.bind_address = "203.0.113.7"; },
+        {"bind address of another machine",
+         [](ServerOptions& o, const TempFolder&) { o.bind_address = "203.0.113.7"; },
          "bind_address 203.0.113.7 is not an address of this machine.", false},
-        {"bind address that does not resolve", [](ServerOptions& o, const TempFolder&) { o.bind_address = "no-such-host.invalid"; },
+        {"bind address that does not resolve",
+         [](ServerOptions& o, const TempFolder&) { o.bind_address = "no-such-host.invalid"; },
          "bind_address no-such-host.invalid is not an address of this machine.", false},
         {"required data folder missing",
-         [](ServerOptions& o, const TempFolder& d) { o.data_dir = d / "nodata"; o.data_required = true; },
-         dir / "nodata" + " is not a Corvane data folder: copy Corvane's data folder into this server's folder, "
-                          "or name it as client_data in server.cfg.", false},
+         [](ServerOptions& o, const TempFolder& d) {
+             o.data_dir = d / "nodata";
+             o.data_required = true;
+         },
+         dir / "nodata" +
+             " is not a Corvane data folder: copy Corvane's data folder into this server's folder, "
+             "or name it as client_data in server.cfg.",
+         false},
     };
     for (const Case& c : cases) {
         LogLines log;
@@ -263,12 +290,13 @@ TEST(ServerStart, FailuresGiveTheirTextAndLeaveTheHostStopped) {
             EXPECT_EQ(error, c.text) << c.what;
         EXPECT_FALSE(server.host.running) << c.what;
         EXPECT_TRUE(log.has(3, "Server: " + error)) << c.what;
-        EXPECT_FALSE(server.run(o, nullptr)) << c.what;  // no error text wanted
+        EXPECT_FALSE(server.run(o, nullptr)) << c.what; // no error text wanted
         EXPECT_FALSE(server.running) << c.what;
     }
 }
 
-TEST(ServerStart, PortInUseNamesThePort) {
+TEST(ServerStart, PortInUseNamesThePort)
+{
     TempFolder dir;
     Server first;
     ASSERT_TRUE(first.start(test_options(dir)));
@@ -277,7 +305,8 @@ TEST(ServerStart, PortInUseNamesThePort) {
     Server second;
     std::string error;
     EXPECT_FALSE(second.start(o, &error));
-    EXPECT_EQ(error, "Cannot open UDP port " + std::to_string(o.port) + " (another server running?)");
+    EXPECT_EQ(error,
+              "Cannot open UDP port " + std::to_string(o.port) + " (another server running?)");
     EXPECT_FALSE(second.host.running);
 
     // The default port, when this machine leaves it free for the test to take.
@@ -292,7 +321,8 @@ TEST(ServerStart, PortInUseNamesThePort) {
     first.shut_down();
 }
 
-TEST(ServerStart, BindAddressOfThisMachineIsUsed) {
+TEST(ServerStart, BindAddressOfThisMachineIsUsed)
+{
     TempFolder dir;
     ServerOptions o = test_options(dir);
     o.bind_address = "127.0.0.1";
@@ -303,7 +333,8 @@ TEST(ServerStart, BindAddressOfThisMachineIsUsed) {
     server.shut_down();
 }
 
-TEST(ServerStart, DataFolder) {
+TEST(ServerStart, DataFolder)
+{
     TempFolder dir;
     ASSERT_TRUE(cvtest::write_corvane_fixture(dir / "corvane"));
     struct Case {
@@ -330,12 +361,15 @@ TEST(ServerStart, DataFolder) {
     }
 }
 
-TEST(ServerStart, StartLineNamesThisPcAndPrivateServers) {
+TEST(ServerStart, StartLineNamesThisPcAndPrivateServers)
+{
     TempFolder dir;
     struct Case {
         bool this_pc, listed;
         const char* mode;
-    } cases[] = {{true, true, "(This PC: no progress)"}, {false, true, "(listed)"}, {false, false, "(private)"}};
+    } cases[] = {{true, true, "(This PC: no progress)"},
+                 {false, true, "(listed)"},
+                 {false, false, "(private)"}};
     for (const Case& c : cases) {
         LogLines log;
         Server server;
@@ -350,7 +384,8 @@ TEST(ServerStart, StartLineNamesThisPcAndPrivateServers) {
     }
 }
 
-TEST(ServerTick, PeriodicSaveAfterTwentySecondsAndNoCentralWorkWithoutIdentity) {
+TEST(ServerTick, PeriodicSaveAfterTwentySecondsAndNoCentralWorkWithoutIdentity)
+{
     TempFolder dir;
     Server server;
     ASSERT_TRUE(server.start(test_options(dir)));
@@ -359,7 +394,7 @@ TEST(ServerTick, PeriodicSaveAfterTwentySecondsAndNoCentralWorkWithoutIdentity) 
     record->code_name = "Eight";
     server.accounts.records[8] = std::move(record);
     server.accounts.mark_changed(8);
-    server.tick(20.0);  // not more than 20 s yet
+    server.tick(20.0); // not more than 20 s yet
     EXPECT_FALSE(std::filesystem::exists(dir / "accounts/8.cfg"));
     server.tick(20.5);
     EXPECT_TRUE(std::filesystem::exists(dir / "accounts/8.cfg"));
@@ -371,7 +406,8 @@ TEST(ServerTick, PeriodicSaveAfterTwentySecondsAndNoCentralWorkWithoutIdentity) 
 
 class ServerCentralThread : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(standin.start());
         key = tln::KeyPair::generate();
         options = test_options(dir);
@@ -382,10 +418,11 @@ protected:
     }
     void TearDown() override { tln::forget_ticket_keys(); }
 
-    void add_peers(Server& server, Account& account) {
+    void add_peers(Server& server, Account& account)
+    {
         server.peers[1].link_id = 1;
         server.peers[1].account = &account;
-        server.peers[2].link_id = 2;  // still joining: no account
+        server.peers[2].link_id = 2; // still joining: no account
     }
 
     TempFolder dir;
@@ -394,7 +431,8 @@ protected:
     ServerOptions options;
 };
 
-TEST_F(ServerCentralThread, StartAsksALocalServiceForItsStatusAndShutDownReportsTheDeparted) {
+TEST_F(ServerCentralThread, StartAsksALocalServiceForItsStatusAndShutDownReportsTheDeparted)
+{
     Server server;
     std::string error;
     ASSERT_TRUE(server.start(options, &error)) << error;
@@ -412,7 +450,8 @@ TEST_F(ServerCentralThread, StartAsksALocalServiceForItsStatusAndShutDownReports
     EXPECT_TRUE(server.peers.empty());
 }
 
-TEST_F(ServerCentralThread, ShutDownWaitsAtMostThreeSecondsForASilentService) {
+TEST_F(ServerCentralThread, ShutDownWaitsAtMostThreeSecondsForASilentService)
+{
     Server server;
     ASSERT_TRUE(server.start(options));
     tlntest::StandinFault silent;
@@ -429,7 +468,8 @@ TEST_F(ServerCentralThread, ShutDownWaitsAtMostThreeSecondsForASilentService) {
     standin.stop();
 }
 
-TEST(ServerObject, SmallOperations) {
+TEST(ServerObject, SmallOperations)
+{
     Server server;
     EXPECT_EQ(server.next_match_id(), 1u);
     EXPECT_EQ(server.next_match_id(), 2u);

@@ -12,14 +12,16 @@ namespace tlns::test {
 
 class TempFolder {
 public:
-    TempFolder() {
+    TempFolder()
+    {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
                 ("tln-server-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
-    ~TempFolder() {
+    ~TempFolder()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
