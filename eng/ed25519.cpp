@@ -30,8 +30,9 @@ using u128 = unsigned __int128;
 
 constexpr u64 mask51 = (u64(1) << 51) - 1;
 
-// Limb i weighs 2^(51 i). Every operation below leaves each limb under
-// 2^52, which keeps the 128-bit products of fe_mul far from overflowing.
+// Limb i weighs 2^(51 i). A carried element has limbs under 2^52; fe_add
+// leaves its sum uncarried, and fe_mul and fe_sq take limbs under 2^54,
+// whose 128-bit products still leave room.
 struct Fe {
     u64 v[5];
 };
@@ -58,24 +59,37 @@ inline void fe_carry(Fe& h) {
     c = h.v[4] >> 51; h.v[4] &= mask51; h.v[0] += 19 * c;
 }
 
+// Left uncarried: the sum of two carried elements (limbs under 2^52) has
+// limbs under 2^53, which fe_sub, fe_mul and fe_sq all take; it only ever
+// feeds those or one more fe_add (limbs under 2^54).
 inline Fe fe_add(const Fe& f, const Fe& g) {
     Fe h;
     for (int i = 0; i < 5; ++i) h.v[i] = f.v[i] + g.v[i];
-    fe_carry(h);
     return h;
 }
 
-// Adds 4p before subtracting so no limb wraps for inputs under 2^52.
+// Adds 8p before subtracting so no limb wraps for g under 2^54; the carry
+// brings every limb back under 2^52.
 inline Fe fe_sub(const Fe& f, const Fe& g) {
     Fe h;
-    h.v[0] = f.v[0] + 0x1fffffffffffb4 - g.v[0];
-    for (int i = 1; i < 5; ++i) h.v[i] = f.v[i] + 0x1ffffffffffffc - g.v[i];
+    h.v[0] = f.v[0] + 0x3fffffffffff68 - g.v[0];
+    for (int i = 1; i < 5; ++i) h.v[i] = f.v[i] + 0x3ffffffffffff8 - g.v[i];
     fe_carry(h);
     return h;
 }
 
 inline Fe fe_neg(const Fe& f) { return fe_sub(fe_zero, f); }
 
+// Folds the carry c out of limb 4 (weight 2^255 = 19) back into limb 0. With
+// limbs under 2^54 going in, c nears 2^64, so 19 c is taken in 128 bits.
+inline Fe fe_fold_top(Fe h, u64 c) {
+    u128 t = u128(h.v[0]) + u128(19) * c;
+    h.v[0] = u64(t) & mask51;
+    h.v[1] += u64(t >> 51);
+    return h;
+}
+
+// Takes limbs under 2^54; gives limbs under 2^52.
 Fe fe_mul(const Fe& f, const Fe& g) {
     const u64 f0 = f.v[0], f1 = f.v[1], f2 = f.v[2], f3 = f.v[3], f4 = f.v[4];
     const u64 g0 = g.v[0], g1 = g.v[1], g2 = g.v[2], g3 = g.v[3], g4 = g.v[4];
@@ -91,13 +105,28 @@ Fe fe_mul(const Fe& f, const Fe& g) {
     r2 += u64(r1 >> 51); h.v[1] = u64(r1) & mask51;
     r3 += u64(r2 >> 51); h.v[2] = u64(r2) & mask51;
     r4 += u64(r3 >> 51); h.v[3] = u64(r3) & mask51;
-    u64 c = u64(r4 >> 51); h.v[4] = u64(r4) & mask51;
-    h.v[0] += 19 * c;
-    c = h.v[0] >> 51; h.v[0] &= mask51; h.v[1] += c;
-    return h;
+    h.v[4] = u64(r4) & mask51;
+    return fe_fold_top(h, u64(r4 >> 51));
 }
 
-inline Fe fe_sq(const Fe& f) { return fe_mul(f, f); }
+// f * f with the symmetric products taken once: 15 multiplications for 25.
+Fe fe_sq(const Fe& f) {
+    const u64 f0 = f.v[0], f1 = f.v[1], f2 = f.v[2], f3 = f.v[3], f4 = f.v[4];
+    const u64 f0_2 = 2 * f0, f1_2 = 2 * f1;
+    const u64 f3_19 = 19 * f3, f4_19 = 19 * f4;
+    u128 r0 = u128(f0) * f0 + u128(f1_2) * f4_19 + u128(2 * f2) * f3_19;
+    u128 r1 = u128(f0_2) * f1 + u128(2 * f2) * f4_19 + u128(f3) * f3_19;
+    u128 r2 = u128(f0_2) * f2 + u128(f1) * f1 + u128(2 * f3) * f4_19;
+    u128 r3 = u128(f0_2) * f3 + u128(f1_2) * f2 + u128(f4) * f4_19;
+    u128 r4 = u128(f0_2) * f4 + u128(f1_2) * f3 + u128(f2) * f2;
+    Fe h;
+    r1 += u64(r0 >> 51); h.v[0] = u64(r0) & mask51;
+    r2 += u64(r1 >> 51); h.v[1] = u64(r1) & mask51;
+    r3 += u64(r2 >> 51); h.v[2] = u64(r2) & mask51;
+    r4 += u64(r3 >> 51); h.v[3] = u64(r3) & mask51;
+    h.v[4] = u64(r4) & mask51;
+    return fe_fold_top(h, u64(r4 >> 51));
+}
 
 Fe fe_sq_times(Fe f, int times) {
     for (int i = 0; i < times; ++i) f = fe_sq(f);
@@ -243,16 +272,20 @@ inline void point_cswap(Point& p, Point& q, u64 bit) {
 }
 
 // [scalar]p for a 256-bit little-endian scalar. Ladder invariant: q - r = p.
+// Each step works on the points swapped by its bit; the swap back is merged
+// into the next step's, so one swap by the exclusive-or of the two bits.
 Point point_mul(const uint8_t scalar[32], const Point& p) {
     Point r = point_identity();
     Point q = p;
+    u64 swapped = 0;
     for (int i = 255; i >= 0; --i) {
         u64 bit = (scalar[i >> 3] >> (i & 7)) & 1;
-        point_cswap(r, q, bit);
+        point_cswap(r, q, bit ^ swapped);
+        swapped = bit;
         q = point_add(r, q);
         r = point_double(r);
-        point_cswap(r, q, bit);
     }
+    point_cswap(r, q, swapped);
     return r;
 }
 
