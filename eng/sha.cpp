@@ -31,6 +31,16 @@ inline uint32_t load_be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
+// One round: d and h take the new e and a. Ch as g ^ (e & (f ^ g)) and Maj
+// as (a & b) | (c & (a | b)) are the same functions in fewer operations.
+inline void round256(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e, uint32_t f,
+                     uint32_t g, uint32_t& h, uint32_t kw) {
+    uint32_t t1 = h + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) + (g ^ (e & (f ^ g))) + kw;
+    uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) + ((a & b) | (c & (a | b)));
+    d += t1;
+    h = t1 + t2;
+}
+
 void sha256_block(uint32_t h[8], const uint8_t* block) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i) w[i] = load_be32(block + 4 * i);
@@ -40,18 +50,16 @@ void sha256_block(uint32_t h[8], const uint8_t* block) {
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
     uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t t1 = hh + (rotr32(e, 6) ^ rotr32(e, 11) ^ rotr32(e, 25)) + ((e & f) ^ (~e & g)) +
-                      k256[i] + w[i];
-        uint32_t t2 = (rotr32(a, 2) ^ rotr32(a, 13) ^ rotr32(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        hh = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
+    // Eight rounds a pass with the names rotated instead of the values moved.
+    for (int i = 0; i < 64; i += 8) {
+        round256(a, b, c, d, e, f, g, hh, k256[i + 0] + w[i + 0]);
+        round256(hh, a, b, c, d, e, f, g, k256[i + 1] + w[i + 1]);
+        round256(g, hh, a, b, c, d, e, f, k256[i + 2] + w[i + 2]);
+        round256(f, g, hh, a, b, c, d, e, k256[i + 3] + w[i + 3]);
+        round256(e, f, g, hh, a, b, c, d, k256[i + 4] + w[i + 4]);
+        round256(d, e, f, g, hh, a, b, c, k256[i + 5] + w[i + 5]);
+        round256(c, d, e, f, g, hh, a, b, k256[i + 6] + w[i + 6]);
+        round256(b, c, d, e, f, g, hh, a, k256[i + 7] + w[i + 7]);
     }
     h[0] += a; h[1] += b; h[2] += c; h[3] += d;
     h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
@@ -88,6 +96,14 @@ inline uint64_t load_be64(const uint8_t* p) {
     return (uint64_t(load_be32(p)) << 32) | load_be32(p + 4);
 }
 
+inline void round512(uint64_t a, uint64_t b, uint64_t c, uint64_t& d, uint64_t e, uint64_t f,
+                     uint64_t g, uint64_t& h, uint64_t kw) {
+    uint64_t t1 = h + (rotr64(e, 14) ^ rotr64(e, 18) ^ rotr64(e, 41)) + (g ^ (e & (f ^ g))) + kw;
+    uint64_t t2 = (rotr64(a, 28) ^ rotr64(a, 34) ^ rotr64(a, 39)) + ((a & b) | (c & (a | b)));
+    d += t1;
+    h = t1 + t2;
+}
+
 void sha512_block(uint64_t h[8], const uint8_t* block) {
     uint64_t w[80];
     for (int i = 0; i < 16; ++i) w[i] = load_be64(block + 8 * i);
@@ -97,18 +113,16 @@ void sha512_block(uint64_t h[8], const uint8_t* block) {
         w[i] = w[i - 16] + s0 + w[i - 7] + s1;
     }
     uint64_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
-    for (int i = 0; i < 80; ++i) {
-        uint64_t t1 = hh + (rotr64(e, 14) ^ rotr64(e, 18) ^ rotr64(e, 41)) + ((e & f) ^ (~e & g)) +
-                      k512[i] + w[i];
-        uint64_t t2 = (rotr64(a, 28) ^ rotr64(a, 34) ^ rotr64(a, 39)) + ((a & b) ^ (a & c) ^ (b & c));
-        hh = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
+    // Eight rounds a pass with the names rotated instead of the values moved.
+    for (int i = 0; i < 80; i += 8) {
+        round512(a, b, c, d, e, f, g, hh, k512[i + 0] + w[i + 0]);
+        round512(hh, a, b, c, d, e, f, g, k512[i + 1] + w[i + 1]);
+        round512(g, hh, a, b, c, d, e, f, k512[i + 2] + w[i + 2]);
+        round512(f, g, hh, a, b, c, d, e, k512[i + 3] + w[i + 3]);
+        round512(e, f, g, hh, a, b, c, d, k512[i + 4] + w[i + 4]);
+        round512(d, e, f, g, hh, a, b, c, k512[i + 5] + w[i + 5]);
+        round512(c, d, e, f, g, hh, a, b, k512[i + 6] + w[i + 6]);
+        round512(b, c, d, e, f, g, hh, a, k512[i + 7] + w[i + 7]);
     }
     h[0] += a; h[1] += b; h[2] += c; h[3] += d;
     h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
