@@ -90,7 +90,7 @@ inline Fe fe_fold_top(Fe h, u64 c) {
 }
 
 // Takes limbs under 2^54; gives limbs under 2^52.
-Fe fe_mul(const Fe& f, const Fe& g) {
+[[gnu::always_inline]] inline Fe fe_mul(const Fe& f, const Fe& g) {
     const u64 f0 = f.v[0], f1 = f.v[1], f2 = f.v[2], f3 = f.v[3], f4 = f.v[4];
     const u64 g0 = g.v[0], g1 = g.v[1], g2 = g.v[2], g3 = g.v[3], g4 = g.v[4];
     // 2^255 = 19 mod p, so a product landing at limb 5 + i folds into limb i.
@@ -110,7 +110,7 @@ Fe fe_mul(const Fe& f, const Fe& g) {
 }
 
 // f * f with the symmetric products taken once: 15 multiplications for 25.
-Fe fe_sq(const Fe& f) {
+[[gnu::always_inline]] inline Fe fe_sq(const Fe& f) {
     const u64 f0 = f.v[0], f1 = f.v[1], f2 = f.v[2], f3 = f.v[3], f4 = f.v[4];
     const u64 f0_2 = 2 * f0, f1_2 = 2 * f1;
     const u64 f3_19 = 19 * f3, f4_19 = 19 * f4;
@@ -252,15 +252,18 @@ Point point_add(const Point& p, const Point& q) {
     return {fe_mul(e, f), fe_mul(g, h), fe_mul(f, g), fe_mul(e, h)};
 }
 
+// The usual doubling with E, F, G and H each taken negated: the four products
+// are the same, and the negations cost nothing while saving three carried
+// subtractions.
 Point point_double(const Point& p) {
     Fe a = fe_sq(p.X);
     Fe b = fe_sq(p.Y);
     Fe zz = fe_sq(p.Z);
     Fe c = fe_add(zz, zz);
-    Fe e = fe_sub(fe_sub(fe_sq(fe_add(p.X, p.Y)), a), b);
-    Fe g = fe_sub(b, a);
-    Fe f = fe_sub(g, c);
-    Fe h = fe_neg(fe_add(a, b));
+    Fe h = fe_add(a, b);                       // -H = A + B
+    Fe e = fe_sub(h, fe_sq(fe_add(p.X, p.Y))); // -E = A + B - (X + Y)^2
+    Fe g = fe_sub(a, b);                       // -G = A - B
+    Fe f = fe_add(g, c);                       // -F = C - G
     return {fe_mul(e, f), fe_mul(g, h), fe_mul(f, g), fe_mul(e, h)};
 }
 
