@@ -1,5 +1,5 @@
-// The lenient readers of the central service's social, ID card, reply and
-// account documents over outside text: the input is the JSON document as
+// The lenient readers of the central service's social, ID card, rewards
+// state, reply and account documents over outside text: the input is the JSON document as
 // the service sent it. Every reader must give a record whose cleaned texts
 // are printable ASCII within their maxima, and a clan mark must come back
 // whole from its own document.
@@ -12,6 +12,7 @@
 #include "eng/json.h"
 #include "game/service/account_documents.h"
 #include "game/service/json_read.h"
+#include "game/service/rewards_state.h"
 #include "game/service/social_documents.h"
 
 namespace {
@@ -65,6 +66,10 @@ void read_all(const eng::json::Value& d) {
     clean(ServiceReply::from_json(d, 6, 0xFFFF).text, 160);
     const AccountRecord a = AccountRecord::from_json(d);
     if (a.label.empty() || a.label[0] != '#' || a.banned_until < -1) std::abort();
+    for (const EventView& e : RewardsState::from_json(d).events) {
+        clean(e.name, 40);
+        clean(e.banner, 160);
+    }
     mark(ClanMark::from_json(d));
     mark(ClanMark::from_json(d.find("mark")));
 }

@@ -9,6 +9,8 @@
 #include "game/rules/weapons.h"
 #include "game/service/account_documents.h"
 #include "game/service/json_read.h"
+#include "game/service/rewards_documents.h"
+#include "game/service/rewards_state.h"
 #include "game/service/social_documents.h"
 
 namespace tln {
@@ -330,6 +332,55 @@ TEST(AccountRecordDocument, ReadsTheStaffView) {
     EXPECT_EQ(AccountRecord::from_json(doc(R"({"items": 70000})")).items, 65535);
 }
 
+TEST(RewardsStateDocument, ReadsTheDayTheWeekQuestsBoxesAndEvents) {
+    const RewardsState r = RewardsState::from_json(doc(R"({"now": 100, "day_ends": 200, "minutes": 70000,
+        "play": [{"sp": 50}, {"minutes": 30, "sp": 10, "box": 2}], "play_claimed": 3,
+        "week": [{"sp": 5}, 9], "week_at": 4, "signed_today": true,
+        "quests": [{"def": {"id": 7, "goal": 1, "sp": 20}, "progress": 3, "claimed": 1, "event": 12}, "q"],
+        "all_quests_sp": 500, "all_claimed": false, "boxes": [1, 2],
+        "events": [{"id": 3, "name": "Harvest", "running": true, "drop_permille": 25}],
+        "tables": [{"box": 1, "prizes": [{"kind": 0, "weight": 5, "lo": 10, "hi": 20}]}]})"));
+    EXPECT_EQ(r.now, 100u);
+    EXPECT_EQ(r.day_ends, 200u);
+    EXPECT_EQ(r.minutes, 65535);
+    ASSERT_EQ(r.play.size(), 2u);
+    EXPECT_EQ(r.play[0], (PlayStep{60, 50, box_none}));
+    EXPECT_EQ(r.play[1], (PlayStep{30, 10, 2}));
+    EXPECT_EQ(r.play_claimed, 3);
+    ASSERT_EQ(r.week.size(), 2u);
+    EXPECT_EQ(r.week[0], (WeekDay{5, box_none}));
+    EXPECT_EQ(r.week[1], WeekDay{});
+    EXPECT_EQ(r.week_at, 4);
+    EXPECT_TRUE(r.signed_today);
+    ASSERT_EQ(r.quests.size(), 2u);
+    EXPECT_EQ(r.quests[0].quest.id, 7);
+    EXPECT_EQ(r.quests[0].quest.target, 1);
+    EXPECT_EQ(r.quests[0].quest.weight, 10);
+    EXPECT_EQ(r.quests[0].progress, 3u);
+    EXPECT_TRUE(r.quests[0].claimed);
+    EXPECT_EQ(r.quests[0].event, 12u);
+    EXPECT_EQ(r.quests[1].quest.target, 1);
+    EXPECT_EQ(r.all_quests_sp, 500u);
+    EXPECT_EQ(r.all_quests_box, box_none);
+    const std::array<uint16_t, box_kind_count> boxes = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(r.boxes, boxes);
+    ASSERT_EQ(r.events.size(), 1u);
+    EXPECT_EQ(r.events[0].name, "Harvest");
+    EXPECT_EQ(r.events[0].sp_pct, 100);
+    EXPECT_EQ(r.events[0].xp_pct, 100);
+    EXPECT_EQ(r.events[0].drop_box, box_none);
+    EXPECT_EQ(r.events[0].drop_permille, 25);
+    ASSERT_EQ(r.tables.size(), 1u);
+    EXPECT_EQ(r.tables[0], box_from_json(doc(R"({"box": 1, "prizes": [{"kind": 0, "weight": 5, "lo": 10, "hi": 20}]})")));
+}
+
+TEST(RewardsStateDocument, TakesOnlyTenBoxCountsAndDefaultsTheRest) {
+    const RewardsState r = RewardsState::from_json(doc(R"({"boxes": [1,2,3,4,5,6,7,8,9,10,11,12]})"));
+    EXPECT_EQ(r.boxes[9], 10);
+    EXPECT_EQ(RewardsState::from_json(doc("[]")), RewardsState{});
+    EXPECT_EQ(RewardsState{}.all_quests_box, box_none);
+}
+
 // Documents a hostile service might send: every reader gives its defined
 // record and none of them fails.
 TEST(HostileDocuments, GiveTheDefinedRecords) {
@@ -371,6 +422,8 @@ TEST(HostileDocuments, GiveTheDefinedRecords) {
     EXPECT_TRUE(ClanDirectory::from_json(wrong_kinds).clans.empty());
     EXPECT_EQ(PrizeReply::from_json(wrong_kinds, 0).prize, PrizeReply::default_prize());
     EXPECT_EQ(AccountRecord::from_json(wrong_kinds).label, "#0 ");
+    EXPECT_EQ(RewardsState::from_json(doc(R"({"play": 1, "week": "x", "quests": {}, "boxes": {"0": 4},
+        "events": null, "tables": 7, "now": -1})")), RewardsState{});
 }
 
 // [SECTION] Request words
