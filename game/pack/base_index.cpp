@@ -40,7 +40,9 @@ void BaseIndex::build(cv1::data::GameData& data)
             if (data.from_patch(from, entry.id)) continue;
             const std::string_view name = cv1::data::file_name(entry.key);
             ++names[library][std::string(name)];
-            if (is_picture_name(name)) ++stems[library][std::string(stem_of(name))];
+            // A name whose only "." comes first (".tga") has no stem to clash on.
+            if (is_picture_name(name) && name.rfind('.') != 0)
+                ++stems[library][std::string(stem_of(name))];
         }
     }
     built = true;
