@@ -905,3 +905,248 @@ TEST_F(GfxDevice, SavesAScreenshotOfATestScene)
 }
 
 } // namespace
+
+namespace {
+
+using namespace eng;
+
+// [SECTION] More targets and states
+
+TEST_F(GfxDevice, TargetMaskAndClearingTheSecondViewChooseTheDrawBuffers)
+{
+    TextureDesc c;
+    c.width = c.height = 8;
+    auto a = dev->create_texture(c, nullptr, 0);
+    auto b = dev->create_texture(c, nullptr, 0);
+    TargetView views[2] = {{a.get(), 0}, {b.get(), 0}};
+    dev->begin_frame(black);
+    dev->set_targets(views, 2, nullptr, 0);
+    dev->set_viewport({0, 0, 8, 8});
+    dev->clear_color(a.get(), 0, black);
+    const float blue[4] = {0, 0, 1, 1};
+    dev->clear_color(b.get(), 0, blue);  // view 1 of the bound framebuffer
+    GLint buffer0 = 0, buffer1 = 0;
+    glGetIntegerv(GL_DRAW_BUFFER0, &buffer0);
+    glGetIntegerv(GL_DRAW_BUFFER1, &buffer1);
+    EXPECT_EQ(buffer0, GL_NONE);
+    EXPECT_EQ(buffer1, GL_COLOR_ATTACHMENT1);
+    // Target mask 1: the draw reaches the first view only.
+    BlendDesc first_only;
+    first_only.target_mask = 1;
+    dev->set_blend(dev->blend_state(first_only));
+    dev->set_program(colour_program.get());
+    set_frame(1, 0, 0, 1);
+    draw_quad();
+    glGetIntegerv(GL_DRAW_BUFFER0, &buffer0);
+    glGetIntegerv(GL_DRAW_BUFFER1, &buffer1);
+    EXPECT_EQ(buffer0, GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(buffer1, GL_NONE);
+    dev->blit(dev->window_color(), a.get());
+    EXPECT_EQ(pixel(read(), 100, 100), (Rgba{255, 0, 0, 255}));
+    dev->blit(dev->window_color(), b.get());
+    EXPECT_EQ(pixel(read(), 100, 100), (Rgba{0, 0, 255, 255}));
+    dev->set_blend(nullptr);
+}
+
+TEST_F(GfxDevice, ArrayLayersAndCubeFacesAreTargetsOfTheirOwn)
+{
+    TextureDesc arr;
+    arr.kind = texture_array;
+    arr.width = arr.height = 4;
+    arr.layers = 3;
+    auto layers = dev->create_texture(arr, nullptr, 0);
+    ASSERT_TRUE(layers);
+    const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+    dev->clear_color(layers.get(), 1, green);  // through the scratch framebuffer
+    dev->clear_color(layers.get(), 2, red);
+    TextureDesc plain;
+    plain.width = plain.height = 4;
+    auto copy = dev->create_texture(plain, nullptr, 0);
+    // Layer 2 as a target, then read through a blit of a 2-D copy.
+    TargetView v{layers.get(), 2};
+    dev->set_targets(&v, 1, nullptr, 0);
+    uint8_t got[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+    EXPECT_EQ(got[0], 255);
+    EXPECT_EQ(got[1], 0);
+    TargetView v1{layers.get(), 1};
+    dev->set_targets(&v1, 1, nullptr, 0);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+    EXPECT_EQ(got[1], 255);
+    EXPECT_EQ(dev->framebuffers.size(), 2u);
+
+    TextureDesc cube;
+    cube.kind = texture_cube;
+    cube.width = cube.height = 4;
+    auto faces = dev->create_texture(cube, nullptr, 0);
+    ASSERT_TRUE(faces);
+    EXPECT_EQ(faces->byte_size, 4u * 4 * 4 * 6);
+    TargetView face{faces.get(), 4};
+    dev->set_targets(&face, 1, nullptr, 0);
+    dev->clear_color(faces.get(), 4, green);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+    EXPECT_EQ(got[1], 255);
+}
+
+TEST_F(GfxDevice, MultisampledTargetsResolveThroughBlit)
+{
+    int32_t samples = dev->max_samples(4);
+    ASSERT_GE(samples, 2);
+    TextureDesc ms;
+    ms.width = ms.height = 16;
+    ms.samples = samples;
+    auto target = dev->create_texture(ms, nullptr, 0);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->byte_size, 16u * 16 * 4 * uint64_t(samples));
+    TargetView v{target.get(), 0};
+    dev->begin_frame(black);
+    dev->set_targets(&v, 1, nullptr, 0);
+    dev->set_viewport({0, 0, 16, 16});
+    dev->clear_color(target.get(), 0, black);
+    dev->set_program(colour_program.get());
+    set_frame(1, 1, 0, 1);
+    draw_quad();
+    TextureDesc plain;
+    plain.width = plain.height = 16;
+    auto resolved = dev->create_texture(plain, nullptr, 0);
+    dev->blit(resolved.get(), target.get());
+    dev->blit(dev->window_color(), resolved.get());
+    EXPECT_EQ(pixel(read(), 50, 50), (Rgba{255, 255, 0, 255}));
+    // Without the ES 3.1 function there is no multisampling.
+    auto saved = dev->tex_storage_2d_multisample;
+    dev->tex_storage_2d_multisample = nullptr;
+    EXPECT_EQ(dev->max_samples(8), 1);
+    EXPECT_FALSE(dev->create_texture(ms, nullptr, 0));
+    dev->tex_storage_2d_multisample = saved;
+}
+
+TEST_F(GfxDevice, RasterOffsetAndTheFrontFaceFollowTheTarget)
+{
+    dev->begin_frame(black);
+    dev->set_program(colour_program.get());
+    dev->set_raster(dev->raster_state(RasterDesc{1, 0, 2.5f, 0}));
+    set_frame(1, 1, 1, 1);
+    draw_quad();
+    GLfloat factor = 0;
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &factor);
+    EXPECT_EQ(factor, 2.5f);
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    GLint front = 0;
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    EXPECT_EQ(front, GL_CW);
+    // The same state object into a texture: sent again, front face flipped.
+    TextureDesc c;
+    c.width = c.height = 8;
+    auto t = dev->create_texture(c, nullptr, 0);
+    TargetView v{t.get(), 0};
+    dev->set_targets(&v, 1, nullptr, 0);
+    draw_quad();
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    EXPECT_EQ(front, GL_CCW);
+    dev->set_raster(nullptr);
+    draw_quad();
+    EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+}
+
+TEST_F(GfxDevice, BorderSamplerReadsWhiteOutsideAndDepthTexturesUseTheNearestTwin)
+{
+    const uint8_t texel[4] = {0, 0, 0, 255};
+    TextureDesc d;
+    SubresourceData s{texel, 4};
+    auto t = dev->create_texture(d, &s, 1);
+    std::string error;
+    auto p = dev->create_program(test_module, "vs_main", "ps_texture", &error, quad_layout);
+    ASSERT_TRUE(p) << error;
+    // Texture coordinates 0..1 over a quad shifted half off: the outside half
+    // is clamped to the white border.
+    std::vector<Vertex> q = {{-1, 1, -1, 0}, {1, 1, 1, 0}, {-1, -1, -1, 1}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, -1, 1}};
+    auto buffer = dev->create_buffer(BufferKind::vertex, q.data(), q.size() * sizeof(Vertex), false);
+    dev->begin_frame(black);
+    dev->set_program(p.get());
+    dev->set_texture(0, t.get());
+    dev->set_sampler(0, dev->sampler(SamplerDesc{0, 2, 0, false}));
+    set_frame(1, 1, 1, 1);
+    draw_quad(buffer.get());
+    Image im = read();
+    EXPECT_EQ(pixel(im, 20, 100), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(im, 300, 100), (Rgba{0, 0, 0, 255}));
+
+    TextureDesc z;
+    z.format = PixelFormat::depth32f;
+    z.width = z.height = 4;
+    auto depth = dev->create_texture(z, nullptr, 0);
+    EXPECT_FALSE(static_cast<TextureGL*>(depth.get())->filterable);
+    auto* linear = static_cast<SamplerGL*>(dev->sampler(SamplerDesc{1, 1, 0, false}));
+    dev->set_texture(0, depth.get());
+    dev->set_sampler(0, linear);
+    draw_quad();
+    EXPECT_EQ(dev->applied_sampler[0], linear->nearest);
+}
+
+TEST_F(GfxDevice, UpdateTextureReplacesLevelZeroAndVsyncChangesOnceAtPresent)
+{
+    const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    TextureDesc d;
+    SubresourceData s{red, 4};
+    auto t = dev->create_texture(d, &s, 1);
+    dev->update_texture(t.get(), green, 4);
+    std::string error;
+    auto p = dev->create_program(test_module, "vs_main", "ps_texture", &error, quad_layout);
+    dev->begin_frame(black);
+    dev->set_program(p.get());
+    dev->set_texture(0, t.get());
+    dev->set_sampler(0, dev->sampler(SamplerDesc{0, 1, 0, false}));
+    set_frame(1, 1, 1, 1);
+    draw_quad();
+    EXPECT_EQ(pixel(read(), 10, 10), (Rgba{0, 255, 0, 255}));
+
+    EXPECT_EQ(dev->swap_interval, 1);
+    dev->vsync = false;
+    EXPECT_EQ(dev->swap_interval, 1);  // not before the present
+    dev->present();
+    EXPECT_EQ(dev->swap_interval, 0);
+}
+
+TEST_F(GfxDevice, AttachingAWindowAgainForgetsTheAppliedState)
+{
+    EXPECT_FALSE(dev->attach_window(nullptr));
+    ASSERT_TRUE(dev->attach_window(reinterpret_cast<void*>(window.native_window)));
+    EXPECT_EQ(dev->bound_framebuffer, -1);
+    EXPECT_EQ(dev->applied_program, nullptr);
+    dev->begin_frame(black);
+    dev->set_program(colour_program.get());
+    set_frame(0, 1, 0, 1);
+    draw_quad();
+    EXPECT_EQ(pixel(read(), 10, 10), (Rgba{0, 255, 0, 255}));
+    dev->detach_window();
+    EXPECT_EQ(dev->egl_surface, EGL_NO_SURFACE);
+    dev->present();  // no surface: nothing
+}
+
+TEST_F(GfxDevice, GuiRenderDrawsTheGuiIntoTheWindow)
+{
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.Fonts->AddFontDefault();
+    ASSERT_TRUE(dev->gui_init());
+    for (int frame = 0; frame < 2; ++frame) {
+        dev->begin_frame(black);
+        dev->gui_new_frame();
+        io.DisplaySize = ImVec2(float(dev->width), float(dev->height));
+        io.DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(10, 10), ImVec2(60, 40), IM_COL32(255, 0, 255, 255));
+        ImGui::Render();
+        dev->gui_render();
+    }
+    Image im = read();
+    EXPECT_EQ(pixel(im, 30, 20), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(pixel(im, 100, 100), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(dev->bound_framebuffer, 0);  // read_back bound the window
+    dev->gui_shutdown();
+    EXPECT_FALSE(dev->gui_backend_started);
+    ImGui::DestroyContext();
+}
+
+} // namespace
