@@ -19,19 +19,22 @@ namespace {
 
 using namespace tln;
 
-void clean(const std::string& text, size_t max) {
+void clean(const std::string& text, size_t max)
+{
     if (text.size() > max) std::abort();
     for (char c : text)
         if (uint8_t(c) < 32 || uint8_t(c) > 126) std::abort();
     if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) std::abort();
 }
 
-void mark(const ClanMark& m) {
+void mark(const ClanMark& m)
+{
     if (m.background == 0 || m.layers.size() > clan_mark_max_layers) std::abort();
     if (!(ClanMark::from_json(ClanMark::to_json(m)) == m)) std::abort();
 }
 
-void read_all(const eng::json::Value& d) {
+void read_all(const eng::json::Value& d)
+{
     for (const FriendEntry& f : FriendList::from_json(d).entries) {
         clean(f.name, 16);
         clean(f.clan, 24);
@@ -48,8 +51,10 @@ void read_all(const eng::json::Value& d) {
     clean(s.notice, 80);
     clean(s.applied, 12);
     mark(s.mark);
-    for (const ClanMember& m : s.members) clean(m.name, 16);
-    for (const ClanLogLine& l : s.log) clean(l.text, 96);
+    for (const ClanMember& m : s.members)
+        clean(m.name, 16);
+    for (const ClanLogLine& l : s.log)
+        clean(l.text, 96);
     clean(invite.clan, 12);
     mark(invite.mark);
     for (const ClanSummary& c : ClanDirectory::from_json(d).clans) {
@@ -76,13 +81,17 @@ void read_all(const eng::json::Value& d) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     eng::json::Value document;
-    if (!eng::json::parse(std::string_view(reinterpret_cast<const char*>(data), size), document)) return 0;
+    if (!eng::json::parse(std::string_view(reinterpret_cast<const char*>(data), size), document))
+        return 0;
     read_all(document);
     // The same readers over each element and member, which reach the
     // records inside the lists from short inputs.
-    for (const eng::json::Value& item : document.items) read_all(item);
-    for (const auto& member : document.members) read_all(member->second);
+    for (const eng::json::Value& item : document.items)
+        read_all(item);
+    for (const auto& member : document.members)
+        read_all(member->second);
     return 0;
 }

@@ -24,33 +24,40 @@ using detail::decode_with;
 
 // [SECTION] Content
 
-void write_manifest_part(Bytes& out, const ManifestPart& p) {
+void write_manifest_part(Bytes& out, const ManifestPart& p)
+{
     write_u16(out, p.index);
     write_u16(out, p.count);
     write_bytes(out, p.data, manifest_piece_max);
 }
 
-void read_manifest_part(ManifestPart& p, Reader& in) {
+void read_manifest_part(ManifestPart& p, Reader& in)
+{
     p.index = in.u16();
     p.count = in.u16();
     in.read_bytes(p.data, manifest_piece_max);
 }
 
-Bytes encode_manifest_part(const ManifestPart& p) {
+Bytes encode_manifest_part(const ManifestPart& p)
+{
     Bytes out = begin_message(Msg::ManifestPart);
     write_manifest_part(out, p);
     return out;
 }
 
-bool decode_manifest_part(std::span<const uint8_t> message, ManifestPart& out) {
-    return decode_with(message, Msg::ManifestPart, [&](Reader& in) { read_manifest_part(out, in); });
+bool decode_manifest_part(std::span<const uint8_t> message, ManifestPart& out)
+{
+    return decode_with(message, Msg::ManifestPart,
+                       [&](Reader& in) { read_manifest_part(out, in); });
 }
 
-size_t manifest_piece_count(size_t length) {
+size_t manifest_piece_count(size_t length)
+{
     return std::max<size_t>(1, (length + manifest_piece_max - 1) / manifest_piece_max);
 }
 
-std::vector<Bytes> encode_manifest_parts(std::string_view manifest) {
+std::vector<Bytes> encode_manifest_parts(std::string_view manifest)
+{
     const size_t count = manifest_piece_count(manifest.size());
     std::vector<Bytes> parts;
     if (count > UINT16_MAX) return parts;
@@ -61,25 +68,29 @@ std::vector<Bytes> encode_manifest_parts(std::string_view manifest) {
         Bytes out = begin_message(Msg::ManifestPart);
         write_u16(out, uint16_t(i));
         write_u16(out, uint16_t(count));
-        write_bytes(out, std::span(reinterpret_cast<const uint8_t*>(manifest.data()) + from, n), manifest_piece_max);
+        write_bytes(out, std::span(reinterpret_cast<const uint8_t*>(manifest.data()) + from, n),
+                    manifest_piece_max);
         parts.push_back(std::move(out));
     }
     return parts;
 }
 
-void write_content_request(Bytes& out, const ContentRequest& r) {
+void write_content_request(Bytes& out, const ContentRequest& r)
+{
     write_string(out, r.pack, pack_id_max);
     write_u32(out, r.offset);
     write_flag(out, r.cancel);
 }
 
-Bytes encode_content_request(const ContentRequest& r) {
+Bytes encode_content_request(const ContentRequest& r)
+{
     Bytes out = begin_message(Msg::ContentRequest);
     write_content_request(out, r);
     return out;
 }
 
-bool decode_content_request(std::span<const uint8_t> message, ContentRequest& out) {
+bool decode_content_request(std::span<const uint8_t> message, ContentRequest& out)
+{
     return decode_with(message, Msg::ContentRequest, [&](Reader& in) {
         in.read_string(out.pack, pack_id_max);
         out.offset = in.u32();
@@ -87,7 +98,8 @@ bool decode_content_request(std::span<const uint8_t> message, ContentRequest& ou
     });
 }
 
-void write_content_chunk(Bytes& out, const ContentChunk& c) {
+void write_content_chunk(Bytes& out, const ContentChunk& c)
+{
     write_string(out, c.pack, pack_id_max);
     write_u32(out, c.size);
     write_u32(out, c.offset);
@@ -96,7 +108,8 @@ void write_content_chunk(Bytes& out, const ContentChunk& c) {
     write_u16(out, c.queue_place);
 }
 
-void read_content_chunk(ContentChunk& c, Reader& in) {
+void read_content_chunk(ContentChunk& c, Reader& in)
+{
     in.read_string(c.pack, pack_id_max);
     c.size = in.u32();
     c.offset = in.u32();
@@ -105,19 +118,23 @@ void read_content_chunk(ContentChunk& c, Reader& in) {
     c.queue_place = in.u16();
 }
 
-Bytes encode_content_chunk(const ContentChunk& c) {
+Bytes encode_content_chunk(const ContentChunk& c)
+{
     Bytes out = begin_message(Msg::ContentChunk);
     write_content_chunk(out, c);
     return out;
 }
 
-bool decode_content_chunk(std::span<const uint8_t> message, ContentChunk& out) {
-    return decode_with(message, Msg::ContentChunk, [&](Reader& in) { read_content_chunk(out, in); });
+bool decode_content_chunk(std::span<const uint8_t> message, ContentChunk& out)
+{
+    return decode_with(message, Msg::ContentChunk,
+                       [&](Reader& in) { read_content_chunk(out, in); });
 }
 
 // [SECTION] Requests
 
-void write_request(Bytes& out, const Request& r) {
+void write_request(Bytes& out, const Request& r)
+{
     write_byte(out, r.op);
     write_u16(out, r.item);
     write_u16(out, r.kind);
@@ -125,13 +142,15 @@ void write_request(Bytes& out, const Request& r) {
     write_string(out, r.approval, approval_max);
 }
 
-Bytes encode_request(const Request& r) {
+Bytes encode_request(const Request& r)
+{
     Bytes out = begin_message(Msg::Request);
     write_request(out, r);
     return out;
 }
 
-bool decode_request(std::span<const uint8_t> message, Request& out) {
+bool decode_request(std::span<const uint8_t> message, Request& out)
+{
     return decode_with(message, Msg::Request, [&](Reader& in) {
         out.op = in.byte();
         out.item = in.u16();

@@ -53,7 +53,7 @@ size_t manifest_piece_count(size_t length);
 std::vector<Bytes> encode_manifest_parts(std::string_view manifest);
 
 struct ContentRequest {
-    std::string pack; // <= 64
+    std::string pack;    // <= 64
     uint32_t offset = 0; // bytes of the pack the client holds
     bool cancel = false; // stop the download in progress
 
@@ -65,9 +65,9 @@ Bytes encode_content_request(const ContentRequest& request);
 bool decode_content_request(std::span<const uint8_t> message, ContentRequest& out);
 
 struct ContentChunk {
-    std::string pack; // <= 64
-    uint32_t size = 0;   // the pack's whole size; 0 in an error or queue notice
-    uint32_t offset = 0; // where data begins
+    std::string pack;          // <= 64
+    uint32_t size = 0;         // the pack's whole size; 0 in an error or queue notice
+    uint32_t offset = 0;       // where data begins
     std::vector<uint8_t> data; // <= 0x6000
     std::string error;         // <= 200; empty, or why the request was refused
     uint16_t queue_place = 0;  // 1-based place in the upload queue, 0xFFFF beyond
@@ -100,10 +100,10 @@ enum class RequestOp : uint8_t {
 inline constexpr uint8_t request_op_count = 13;
 
 struct Request {
-    uint8_t op = 0;     // RequestOp; the server ignores 13 and above
-    uint16_t item = 0;  // a capsule or ware id
-    uint16_t kind = 0;  // a ware kind
-    uint32_t match = 0; // a match id
+    uint8_t op = 0;       // RequestOp; the server ignores 13 and above
+    uint16_t item = 0;    // a capsule or ware id
+    uint16_t kind = 0;    // a ware kind
+    uint32_t match = 0;   // a match id
     std::string approval; // <= 40: the central service's approval of the payment
 
     bool operator==(const Request&) const = default;

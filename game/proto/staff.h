@@ -42,15 +42,32 @@ inline constexpr uint32_t replay_size_max = 0x10000000;
 inline constexpr uint8_t report_reason_max = 5;
 
 enum class StaffOp : uint8_t {
-    kick = 0, mute, unmute, ban, unban, set_role,
+    kick = 0,
+    mute,
+    unmute,
+    ban,
+    unban,
+    set_role,
     global_chat_mute, // off the server's global chat
     global_chat_unmute,
 };
 inline constexpr uint8_t staff_op_count = 8;
 
 enum class AccountField : uint8_t {
-    code_name = 0, sp, xp, rank, grant_weapon, revoke_weapon, grant_force, revoke_force, grant_item,
-    revoke_item, clear_loadout, grant_box, coins, durability,
+    code_name = 0,
+    sp,
+    xp,
+    rank,
+    grant_weapon,
+    revoke_weapon,
+    grant_force,
+    revoke_force,
+    grant_item,
+    revoke_item,
+    clear_loadout,
+    grant_box,
+    coins,
+    durability,
 };
 inline constexpr uint8_t account_field_count = 14;
 
@@ -93,8 +110,8 @@ Bytes encode_staff_resolve_report(const StaffResolveReport& resolve);
 bool decode_staff_resolve_report(std::span<const uint8_t> message, StaffResolveReport& out);
 
 struct StaffAction {
-    std::string target; // <= 32: a code name or "#<account id>"
-    uint8_t op = 0;     // StaffOp; the server ignores 8 and above
+    std::string target;   // <= 32: a code name or "#<account id>"
+    uint8_t op = 0;       // StaffOp; the server ignores 8 and above
     uint32_t seconds = 0; // 0: the op's default
     uint8_t role = 0;     // for set_role
     std::string reason;   // <= 120
@@ -236,8 +253,8 @@ bool decode_replay_list(std::span<const uint8_t> message, std::vector<ReplayEntr
 
 struct ReplayChunk {
     uint32_t match = 0;
-    uint32_t size = 0;   // the recording's whole size
-    uint32_t offset = 0; // where data begins
+    uint32_t size = 0;         // the recording's whole size
+    uint32_t offset = 0;       // where data begins
     std::vector<uint8_t> data; // <= 0x6000
     std::string error;         // <= 200
 

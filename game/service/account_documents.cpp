@@ -15,25 +15,33 @@ namespace jr = json_read;
 
 namespace {
 
-const Value& at(const Value& object, const char* key) { return object.find(key); }
+const Value& at(const Value& object, const char* key)
+{
+    return object.find(key);
+}
 
 // How many elements of an array or members of an object; 0 for any other
 // kind.
-uint16_t entries(const Value& v) {
+uint16_t entries(const Value& v)
+{
     size_t n = 0;
-    if (v.kind == Kind::array) n = v.items.size();
-    else if (v.kind == Kind::object) n = v.members.size();
+    if (v.kind == Kind::array)
+        n = v.items.size();
+    else if (v.kind == Kind::object)
+        n = v.members.size();
     return uint16_t(n < UINT16_MAX ? n : UINT16_MAX);
 }
 
 template <size_t N>
-const char* word(const std::array<const char*, N>& words, uint8_t value) {
+const char* word(const std::array<const char*, N>& words, uint8_t value)
+{
     return words[value < N ? value : N - 1];
 }
 
 } // namespace
 
-IdCard IdCard::from_json(const Value& document, std::string_view asked) {
+IdCard IdCard::from_json(const Value& document, std::string_view asked)
+{
     IdCard c;
     c.found = jr::flag(at(document, "found"));
     const Value& name = at(document, "code_name");
@@ -65,14 +73,17 @@ IdCard IdCard::from_json(const Value& document, std::string_view asked) {
     c.hits = jr::u64(at(stats, "hits"));
     c.force = jr::u8(at(document, "force"));
     const Value& loadout = at(document, "loadout");
-    for (size_t i = 0; i < c.loadout.weapons.size(); ++i) c.loadout.weapons[i] = json_weapon_id(loadout.at(i));
+    for (size_t i = 0; i < c.loadout.weapons.size(); ++i)
+        c.loadout.weapons[i] = json_weapon_id(loadout.at(i));
     const std::vector<Value>& parts = jr::elements(at(document, "parts"));
     c.parts.reserve(parts.size());
-    for (const Value& part : parts) c.parts.push_back(jr::u16(part));
+    for (const Value& part : parts)
+        c.parts.push_back(jr::u16(part));
     return c;
 }
 
-OpenBoxReply OpenBoxReply::from_json(const Value& document, uint8_t box) {
+OpenBoxReply OpenBoxReply::from_json(const Value& document, uint8_t box)
+{
     OpenBoxReply r;
     r.box = box;
     r.ok = jr::flag(at(document, "ok"));
@@ -83,7 +94,8 @@ OpenBoxReply OpenBoxReply::from_json(const Value& document, uint8_t box) {
     return r;
 }
 
-CapsulePrize PrizeReply::default_prize() {
+CapsulePrize PrizeReply::default_prize()
+{
     CapsulePrize p;
     p.kind = 0;
     p.item = 0;
@@ -94,7 +106,8 @@ CapsulePrize PrizeReply::default_prize() {
     return p;
 }
 
-PrizeReply PrizeReply::from_json(const Value& document, uint16_t id) {
+PrizeReply PrizeReply::from_json(const Value& document, uint16_t id)
+{
     PrizeReply r;
     r.id = id;
     r.ok = jr::flag(at(document, "ok"));
@@ -111,7 +124,8 @@ PrizeReply PrizeReply::from_json(const Value& document, uint16_t id) {
     return r;
 }
 
-ServiceReply ServiceReply::from_json(const Value& document, uint8_t op, uint16_t weapon) {
+ServiceReply ServiceReply::from_json(const Value& document, uint8_t op, uint16_t weapon)
+{
     ServiceReply r;
     r.op = op;
     r.ok = jr::flag(at(document, "ok"));
@@ -122,7 +136,8 @@ ServiceReply ServiceReply::from_json(const Value& document, uint8_t op, uint16_t
     return r;
 }
 
-AccountRecord AccountRecord::from_json(const Value& object) {
+AccountRecord AccountRecord::from_json(const Value& object)
+{
     AccountRecord a;
     a.label = "#";
     a.label += std::to_string(jr::u64(at(object, "id")));
@@ -153,46 +168,53 @@ AccountRecord AccountRecord::from_json(const Value& object) {
 
 // [SECTION] Request words
 
-const char* friend_op_name(uint8_t op) {
-    static constexpr std::array<const char*, 7> words = {"add", "accept", "decline", "cancel",
-                                                         "remove", "block", "unblock"};
+const char* friend_op_name(uint8_t op)
+{
+    static constexpr std::array<const char*, 7> words = {"add",    "accept", "decline", "cancel",
+                                                         "remove", "block",  "unblock"};
     return word(words, op);
 }
 
-const char* mail_op_name(uint8_t op) {
-    static constexpr std::array<const char*, 7> words = {"read", "delete", "read_all", "delete_read",
-                                                         "save", "unsave", "report"};
+const char* mail_op_name(uint8_t op)
+{
+    static constexpr std::array<const char*, 7> words = {
+        "read", "delete", "read_all", "delete_read", "save", "unsave", "report"};
     return word(words, op);
 }
 
-const char* clan_op_name(uint8_t op) {
-    static constexpr std::array<const char*, 10> words = {"promote", "demote", "transfer",     "notice",
-                                                          "apply",   "accept", "decline",      "cancel_apply",
-                                                          "disband", "set_open"};
+const char* clan_op_name(uint8_t op)
+{
+    static constexpr std::array<const char*, 10> words = {
+        "promote", "demote",  "transfer",     "notice",  "apply",
+        "accept",  "decline", "cancel_apply", "disband", "set_open"};
     return word(words, op);
 }
 
-const char* claim_kind_name(uint8_t kind) {
+const char* claim_kind_name(uint8_t kind)
+{
     static constexpr std::array<const char*, 4> words = {"sign_in", "play", "quest", "all"};
     return word(words, kind);
 }
 
-const char* staff_op_name(uint8_t op) {
+const char* staff_op_name(uint8_t op)
+{
     // A server's global-chat mute and unmute bear the words of the ordinary ones.
     static constexpr std::array<const char*, 8> words = {"kick",  "mute",     "unmute", "ban",
                                                          "unban", "set_role", "mute",   "unmute"};
     return word(words, op);
 }
 
-const char* account_field_name(uint8_t field) {
+const char* account_field_name(uint8_t field)
+{
     static constexpr std::array<const char*, 14> words = {
-        "code_name",    "sp",         "xp",          "rank",          "grant_weapon",
-        "revoke_weapon", "grant_force", "revoke_force", "grant_item",   "revoke_item",
-        "clear_loadout", "grant_box",  "coins",       "durability"};
+        "code_name",     "sp",          "xp",           "rank",       "grant_weapon",
+        "revoke_weapon", "grant_force", "revoke_force", "grant_item", "revoke_item",
+        "clear_loadout", "grant_box",   "coins",        "durability"};
     return field < words.size() ? words[field] : "";
 }
 
-std::string account_field_value(uint8_t field, std::string_view typed) {
+std::string account_field_value(uint8_t field, std::string_view typed)
+{
     switch (field) {
     case 8: // grant_item
     case 9: // revoke_item
@@ -214,7 +236,8 @@ std::string account_field_value(uint8_t field, std::string_view typed) {
         if (const WeaponInfo* weapon = weapon_by_id(weapon_id_from_text(typed)))
             return weapon->item_code;
         break;
-    default: break;
+    default:
+        break;
     }
     return std::string(typed);
 }

@@ -122,11 +122,11 @@ struct AccountRecord {
 
 // Each word lives as long as the program; a value past the table gives the
 // last word.
-const char* friend_op_name(uint8_t op);   // proto::FriendOp
-const char* mail_op_name(uint8_t op);     // proto::MailOp
-const char* clan_op_name(uint8_t op);     // the clan requests' operations
+const char* friend_op_name(uint8_t op);    // proto::FriendOp
+const char* mail_op_name(uint8_t op);      // proto::MailOp
+const char* clan_op_name(uint8_t op);      // the clan requests' operations
 const char* claim_kind_name(uint8_t kind); // proto::ClaimKind
-const char* staff_op_name(uint8_t op);    // proto::StaffOp
+const char* staff_op_name(uint8_t op);     // proto::StaffOp
 // "" past 13: such a field has no word and the client sends no edit.
 const char* account_field_name(uint8_t field); // proto::AccountField
 

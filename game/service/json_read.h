@@ -31,16 +31,20 @@ namespace json_read {
 // is not finite or above 9.2e18.
 uint64_t unsigned_value(const eng::json::Value& value, uint64_t fallback, uint64_t largest);
 
-inline uint8_t u8(const eng::json::Value& v, uint8_t fallback = 0) {
+inline uint8_t u8(const eng::json::Value& v, uint8_t fallback = 0)
+{
     return uint8_t(unsigned_value(v, fallback, UINT8_MAX));
 }
-inline uint16_t u16(const eng::json::Value& v, uint16_t fallback = 0) {
+inline uint16_t u16(const eng::json::Value& v, uint16_t fallback = 0)
+{
     return uint16_t(unsigned_value(v, fallback, UINT16_MAX));
 }
-inline uint32_t u32(const eng::json::Value& v, uint32_t fallback = 0) {
+inline uint32_t u32(const eng::json::Value& v, uint32_t fallback = 0)
+{
     return uint32_t(unsigned_value(v, fallback, UINT32_MAX));
 }
-inline uint64_t u64(const eng::json::Value& v, uint64_t fallback = 0) {
+inline uint64_t u64(const eng::json::Value& v, uint64_t fallback = 0)
+{
     return unsigned_value(v, fallback, UINT64_MAX);
 }
 

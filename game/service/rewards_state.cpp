@@ -10,18 +10,24 @@ namespace jr = json_read;
 
 namespace {
 
-const Value& at(const Value& object, const char* key) { return object.find(key); }
+const Value& at(const Value& object, const char* key)
+{
+    return object.find(key);
+}
 
 template <class Record, class Read>
-std::vector<Record> read_array(const Value& object, const char* key, Read read) {
+std::vector<Record> read_array(const Value& object, const char* key, Read read)
+{
     const std::vector<Value>& items = jr::elements(at(object, key));
     std::vector<Record> out;
     out.reserve(items.size());
-    for (const Value& item : items) out.push_back(read(item));
+    for (const Value& item : items)
+        out.push_back(read(item));
     return out;
 }
 
-PlayStep play_step(const Value& v) {
+PlayStep play_step(const Value& v)
+{
     PlayStep s;
     s.minutes = jr::u16(at(v, "minutes"), 60);
     s.sp = jr::u32(at(v, "sp"));
@@ -29,14 +35,16 @@ PlayStep play_step(const Value& v) {
     return s;
 }
 
-WeekDay week_day(const Value& v) {
+WeekDay week_day(const Value& v)
+{
     WeekDay d;
     d.sp = jr::u32(at(v, "sp"));
     d.box = jr::u8(at(v, "box"), box_none);
     return d;
 }
 
-QuestState quest_state(const Value& v) {
+QuestState quest_state(const Value& v)
+{
     QuestState q;
     q.quest = quest_from_json(at(v, "def"));
     q.progress = jr::u32(at(v, "progress"));
@@ -45,7 +53,8 @@ QuestState quest_state(const Value& v) {
     return q;
 }
 
-EventView event_view(const Value& v) {
+EventView event_view(const Value& v)
+{
     EventView e;
     e.id = jr::u32(at(v, "id"));
     e.name = json_text(at(v, "name"), 40);
@@ -64,7 +73,8 @@ EventView event_view(const Value& v) {
 
 } // namespace
 
-RewardsState RewardsState::from_json(const Value& d) {
+RewardsState RewardsState::from_json(const Value& d)
+{
     RewardsState s;
     s.now = jr::u64(at(d, "now"));
     s.day_ends = jr::u64(at(d, "day_ends"));
@@ -79,7 +89,8 @@ RewardsState RewardsState::from_json(const Value& d) {
     s.all_quests_box = jr::u8(at(d, "all_quests_box"), box_none);
     s.all_claimed = jr::flag(at(d, "all_claimed"));
     const std::vector<Value>& boxes = jr::elements(at(d, "boxes"));
-    for (size_t i = 0; i < s.boxes.size() && i < boxes.size(); ++i) s.boxes[i] = jr::u16(boxes[i]);
+    for (size_t i = 0; i < s.boxes.size() && i < boxes.size(); ++i)
+        s.boxes[i] = jr::u16(boxes[i]);
     s.events = read_array<EventView>(d, "events", event_view);
     s.tables = read_array<RewardBox>(d, "tables", [](const Value& v) { return box_from_json(v); });
     return s;

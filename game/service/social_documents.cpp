@@ -12,18 +12,24 @@ namespace {
 
 // Every member of a value that is not an object counts as missing, which
 // find() already gives (null_value).
-const Value& at(const Value& object, const char* key) { return object.find(key); }
+const Value& at(const Value& object, const char* key)
+{
+    return object.find(key);
+}
 
 template <class Record, class Read>
-std::vector<Record> read_array(const Value& object, const char* key, Read read) {
+std::vector<Record> read_array(const Value& object, const char* key, Read read)
+{
     const std::vector<Value>& items = jr::elements(at(object, key));
     std::vector<Record> out;
     out.reserve(items.size());
-    for (const Value& item : items) out.push_back(read(item));
+    for (const Value& item : items)
+        out.push_back(read(item));
     return out;
 }
 
-FriendEntry friend_from_json(const Value& v) {
+FriendEntry friend_from_json(const Value& v)
+{
     FriendEntry f;
     f.name = json_text(at(v, "name"), 16);
     f.state = jr::u8(at(v, "state"));
@@ -40,7 +46,8 @@ FriendEntry friend_from_json(const Value& v) {
     return f;
 }
 
-MailItem mail_from_json(const Value& v) {
+MailItem mail_from_json(const Value& v)
+{
     MailItem m;
     m.id = jr::u32(at(v, "id"));
     m.from = json_text(at(v, "from"), 24);
@@ -54,7 +61,8 @@ MailItem mail_from_json(const Value& v) {
     return m;
 }
 
-ClanMember member_from_json(const Value& v) {
+ClanMember member_from_json(const Value& v)
+{
     ClanMember m;
     m.name = json_text(at(v, "name"), 16);
     m.xp = jr::u32(at(v, "xp"));
@@ -64,7 +72,8 @@ ClanMember member_from_json(const Value& v) {
     return m;
 }
 
-ClanApplicant applicant_from_json(const Value& v) {
+ClanApplicant applicant_from_json(const Value& v)
+{
     ClanApplicant a;
     a.name = json_text(at(v, "name"), 16);
     a.xp = jr::u32(at(v, "xp"));
@@ -73,14 +82,16 @@ ClanApplicant applicant_from_json(const Value& v) {
     return a;
 }
 
-ClanLogLine log_from_json(const Value& v) {
+ClanLogLine log_from_json(const Value& v)
+{
     ClanLogLine l;
     l.time = jr::u64(at(v, "time"));
     l.text = json_text(at(v, "text"), 96);
     return l;
 }
 
-ClanSummary summary_from_json(const Value& v) {
+ClanSummary summary_from_json(const Value& v)
+{
     ClanSummary c;
     c.name = json_text(at(v, "name"), 12);
     c.owner = json_text(at(v, "owner"), 16);
@@ -100,7 +111,8 @@ ClanSummary summary_from_json(const Value& v) {
 
 } // namespace
 
-ClanMark document_clan_mark() {
+ClanMark document_clan_mark()
+{
     ClanMark m;
     m.background = 1;
     m.frame = 0;
@@ -108,7 +120,8 @@ ClanMark document_clan_mark() {
     return m;
 }
 
-Value ClanMark::to_json(const ClanMark& mark) {
+Value ClanMark::to_json(const ClanMark& mark)
+{
     Value v(Kind::object);
     v["background"] = Value(int(mark.background));
     v["frame"] = Value(int(mark.frame));
@@ -117,7 +130,8 @@ Value ClanMark::to_json(const ClanMark& mark) {
     return v;
 }
 
-ClanMark ClanMark::from_json(const Value& value) {
+ClanMark ClanMark::from_json(const Value& value)
+{
     ClanMark m = document_clan_mark();
     if (value.kind != Kind::object) return m;
     m.background = jr::u8(at(value, "background"), 1);
@@ -128,13 +142,15 @@ ClanMark ClanMark::from_json(const Value& value) {
     return m;
 }
 
-FriendList FriendList::from_json(const Value& document) {
+FriendList FriendList::from_json(const Value& document)
+{
     FriendList list;
     list.entries = read_array<FriendEntry>(document, "entries", friend_from_json);
     return list;
 }
 
-Mailbox Mailbox::from_json(const Value& document) {
+Mailbox Mailbox::from_json(const Value& document)
+{
     Mailbox box;
     box.items = read_array<MailItem>(document, "items", mail_from_json);
     box.now = jr::u64(at(document, "now"));
@@ -143,7 +159,8 @@ Mailbox Mailbox::from_json(const Value& document) {
     return box;
 }
 
-ClanRef ClanRef::from_json(const Value& object) {
+ClanRef ClanRef::from_json(const Value& object)
+{
     ClanRef r;
     r.clan = json_text(at(object, "clan"), 12);
     r.from = json_text(at(object, "from"), 16);
@@ -152,7 +169,8 @@ ClanRef ClanRef::from_json(const Value& object) {
     return r;
 }
 
-ClanDirectory ClanDirectory::from_json(const Value& document) {
+ClanDirectory ClanDirectory::from_json(const Value& document)
+{
     ClanDirectory d;
     d.clans = read_array<ClanSummary>(document, "clans", summary_from_json);
     return d;
@@ -162,7 +180,8 @@ ClanDirectory ClanDirectory::from_json(const Value& document) {
 
 namespace tln::proto {
 
-ClanState ClanState::from_json(const eng::json::Value& document, ClanRef* invitation) {
+ClanState ClanState::from_json(const eng::json::Value& document, ClanRef* invitation)
+{
     ClanState s;
     s.member = jr::flag(at(document, "member"));
     s.applied = json_text(at(document, "applied"), 12);

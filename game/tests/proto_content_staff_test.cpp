@@ -12,13 +12,16 @@ namespace {
 
 using namespace test_cases;
 
-std::vector<uint8_t> pattern(size_t n) {
+std::vector<uint8_t> pattern(size_t n)
+{
     std::vector<uint8_t> bytes(n);
-    for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i * 7 + 3);
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = uint8_t(i * 7 + 3);
     return bytes;
 }
 
-ReportEntry filled_report(uint32_t id) {
+ReportEntry filled_report(uint32_t id)
+{
     ReportEntry e;
     e.id = id;
     e.reporter = fill('r', reporter_max);
@@ -32,7 +35,8 @@ ReportEntry filled_report(uint32_t id) {
     return e;
 }
 
-RecordingEntry filled_recording(uint32_t match, char letter = 'm') {
+RecordingEntry filled_recording(uint32_t match, char letter = 'm')
+{
     RecordingEntry e;
     e.match = match;
     e.started = 1700000000;
@@ -47,7 +51,8 @@ RecordingEntry filled_recording(uint32_t match, char letter = 'm') {
     return e;
 }
 
-ReplayEntry filled_replay(uint32_t match) {
+ReplayEntry filled_replay(uint32_t match)
+{
     ReplayEntry e;
     e.match = match;
     e.started = 1700000000;
@@ -61,7 +66,8 @@ ReplayEntry filled_replay(uint32_t match) {
     return e;
 }
 
-AccountCard filled_card() {
+AccountCard filled_card()
+{
     AccountCard c;
     c.ref = fill('r', staff_target_max);
     c.code_name = fill('c', report_name_max);
@@ -93,10 +99,11 @@ struct Boxed {
     bool operator==(const Boxed&) const = default;
 };
 
-std::vector<MessageCase> all_cases() {
+std::vector<MessageCase> all_cases()
+{
     const ManifestPart manifest{2, 3, pattern(manifest_piece_max)};
     const ContentRequest request{fill('k', pack_id_max), 4096, true};
-    const ContentChunk chunk{fill('k', pack_id_max), 900000, 24576, pattern(pack_part_max),
+    const ContentChunk chunk{fill('k', pack_id_max),       900000, 24576, pattern(pack_part_max),
                              fill('e', content_error_max), 0xFFFF};
     const Request service{7, 1001, 2, 0xAABBCCDD, fill('a', approval_max)};
     const ReportPlayer report{42, fill('q', report_name_max), 5, fill('n', report_note_max)};
@@ -107,16 +114,19 @@ std::vector<MessageCase> all_cases() {
     const std::vector<ReportEntry> reports = {filled_report(1), filled_report(2), filled_report(3)};
     const std::vector<RecordingEntry> recordings = {filled_recording(9), filled_recording(10)};
     std::vector<ReplayEntry> replays;
-    for (uint32_t i = 0; i < replay_list_max; ++i) replays.push_back(filled_replay(i));
-    const ReplayChunk replay{31, 0x10000000, 0x6000, pattern(replay_part_max), fill('e', replay_error_max)};
+    for (uint32_t i = 0; i < replay_list_max; ++i)
+        replays.push_back(filled_replay(i));
+    const ReplayChunk replay{31, 0x10000000, 0x6000, pattern(replay_part_max),
+                             fill('e', replay_error_max)};
 
     return {
         make_case("ManifestPart", manifest, encode_manifest_part(manifest), decode_manifest_part),
-        make_case("ContentRequest", request, encode_content_request(request), decode_content_request,
-                  {{'k', pack_id_max}}),
+        make_case("ContentRequest", request, encode_content_request(request),
+                  decode_content_request, {{'k', pack_id_max}}),
         make_case("ContentChunk", chunk, encode_content_chunk(chunk), decode_content_chunk,
                   {{'k', pack_id_max}, {'e', content_error_max}}),
-        make_case("Request", service, encode_request(service), decode_request, {{'a', approval_max}}),
+        make_case("Request", service, encode_request(service), decode_request,
+                  {{'a', approval_max}}),
         make_case("ReportPlayer", report, encode_report_player(report), decode_report_player,
                   {{'q', report_name_max}, {'n', report_note_max}}),
         make_case("StaffListReports", Boxed<bool>{true}, encode_staff_list_reports(true),
@@ -125,20 +135,28 @@ std::vector<MessageCase> all_cases() {
                   decode_staff_resolve_report),
         make_case("StaffAction", action, encode_staff_action(action), decode_staff_action,
                   {{'t', staff_target_max}, {'w', staff_reason_max}}),
-        make_case("StaffFindAccount", fill('y', staff_query_max), encode_staff_find_account(fill('y', staff_query_max)),
-                  decode_staff_find_account, {{'y', staff_query_max}}),
-        make_case("StaffEditAccount", edit, encode_staff_edit_account(edit), decode_staff_edit_account,
-                  {{'t', staff_target_max}, {'x', staff_edit_text_max}}),
-        make_case("StaffRequestReplay", Boxed<uint32_t>{0x0A0B0C0D}, encode_staff_request_replay(0x0A0B0C0D),
-                  [](Span m, Boxed<uint32_t>& b) { return decode_staff_request_replay(m, b.value); }),
+        make_case("StaffFindAccount", fill('y', staff_query_max),
+                  encode_staff_find_account(fill('y', staff_query_max)), decode_staff_find_account,
+                  {{'y', staff_query_max}}),
+        make_case("StaffEditAccount", edit, encode_staff_edit_account(edit),
+                  decode_staff_edit_account, {{'t', staff_target_max}, {'x', staff_edit_text_max}}),
+        make_case(
+            "StaffRequestReplay", Boxed<uint32_t>{0x0A0B0C0D},
+            encode_staff_request_replay(0x0A0B0C0D),
+            [](Span m, Boxed<uint32_t>& b) { return decode_staff_request_replay(m, b.value); }),
         make_case("StaffResult", result, encode_staff_result(result), decode_staff_result,
                   {{'z', staff_result_text_max}}),
         make_case("StaffReportList", reports, encode_report_list(reports), decode_report_list,
-                  {{'r', reporter_max}, {'f', staff_target_max}, {'g', report_name_max}, {'n', report_note_max}}),
-        make_case("StaffAccountCard", filled_card(), encode_account_card(filled_card()), decode_account_card,
-                  {{'r', staff_target_max}, {'c', report_name_max}, {'l', 24}, {'b', staff_reason_max}}),
-        make_case("StaffRecordingList", recordings, encode_recording_list(recordings), decode_recording_list,
-                  {{'m', recording_map_max}, {'s', recording_names_max}}),
+                  {{'r', reporter_max},
+                   {'f', staff_target_max},
+                   {'g', report_name_max},
+                   {'n', report_note_max}}),
+        make_case(
+            "StaffAccountCard", filled_card(), encode_account_card(filled_card()),
+            decode_account_card,
+            {{'r', staff_target_max}, {'c', report_name_max}, {'l', 24}, {'b', staff_reason_max}}),
+        make_case("StaffRecordingList", recordings, encode_recording_list(recordings),
+                  decode_recording_list, {{'m', recording_map_max}, {'s', recording_names_max}}),
         make_case("ReplayList", replays, encode_replay_list(replays), decode_replay_list,
                   {{'p', recording_map_max}}),
         make_case("ReplayChunk", replay, encode_replay_chunk(replay), decode_replay_chunk,
@@ -146,13 +164,23 @@ std::vector<MessageCase> all_cases() {
     };
 }
 
-TEST(ProtoContentStaff, EveryFilledRecordSurvivesEncodeAndDecode) { expect_round_trips(all_cases()); }
+TEST(ProtoContentStaff, EveryFilledRecordSurvivesEncodeAndDecode)
+{
+    expect_round_trips(all_cases());
+}
 
-TEST(ProtoContentStaff, EveryMessageRefusesItsMalformedForms) { expect_malformed_refused(all_cases()); }
+TEST(ProtoContentStaff, EveryMessageRefusesItsMalformedForms)
+{
+    expect_malformed_refused(all_cases());
+}
 
-TEST(ProtoContentStaff, EveryStringOneByteOverItsMaximumIsRefused) { expect_long_strings_refused(all_cases()); }
+TEST(ProtoContentStaff, EveryStringOneByteOverItsMaximumIsRefused)
+{
+    expect_long_strings_refused(all_cases());
+}
 
-TEST(ProtoContentStaffLayouts, FixedBodiesInWireOrder) {
+TEST(ProtoContentStaffLayouts, FixedBodiesInWireOrder)
+{
     EXPECT_EQ(encode_request(Request{3, 0x0102, 0x0304, 0x05060708, "ab"}),
               (Bytes{60, 3, 0x02, 0x01, 0x04, 0x03, 0x08, 0x07, 0x06, 0x05, 2, 'a', 'b'}));
     EXPECT_EQ(encode_staff_list_reports(false), (Bytes{38, 0}));
@@ -163,7 +191,8 @@ TEST(ProtoContentStaffLayouts, FixedBodiesInWireOrder) {
     EXPECT_EQ(encode_manifest_part({1, 2, {9}}), (Bytes{121, 1, 0, 2, 0, 1, 9}));
 }
 
-TEST(ProtoContentStaff, FixedLengthRequestsRefuseAnyOtherLength) {
+TEST(ProtoContentStaff, FixedLengthRequestsRefuseAnyOtherLength)
+{
     bool open_only = true;
     EXPECT_TRUE(decode_staff_list_reports(Bytes{38, 0}, open_only));
     EXPECT_FALSE(open_only);
@@ -180,7 +209,8 @@ TEST(ProtoContentStaff, FixedLengthRequestsRefuseAnyOtherLength) {
     EXPECT_FALSE(decode_staff_list_recordings(Bytes{}));
 }
 
-TEST(ProtoContentStaff, RequestOpsAboveTheTableStillDecodeForTheServerToIgnore) {
+TEST(ProtoContentStaff, RequestOpsAboveTheTableStillDecodeForTheServerToIgnore)
+{
     Request r;
     EXPECT_TRUE(decode_request(encode_request(Request{13, 0, 0, 0, ""}), r));
     EXPECT_EQ(r.op, request_op_count);
@@ -188,7 +218,8 @@ TEST(ProtoContentStaff, RequestOpsAboveTheTableStillDecodeForTheServerToIgnore) 
     EXPECT_EQ(uint8_t(RequestOp::buy_bag), 11);
 }
 
-TEST(ProtoContentStaff, WritersCutTextsAndBlocks) {
+TEST(ProtoContentStaff, WritersCutTextsAndBlocks)
+{
     Request r;
     ASSERT_TRUE(decode_request(encode_request(Request{3, 1, 0, 0, fill('a', 41)}), r));
     EXPECT_EQ(r.approval.size(), approval_max);
@@ -204,7 +235,8 @@ TEST(ProtoContentStaff, WritersCutTextsAndBlocks) {
 
 // A byte block's count is checked against its maximum even when the bytes
 // follow.
-TEST(ProtoContentStaff, BlocksOverTheirMaximumAreRefused) {
+TEST(ProtoContentStaff, BlocksOverTheirMaximumAreRefused)
+{
     Bytes m = begin_message(Msg::ContentChunk);
     write_string(m, "p", pack_id_max);
     write_u32(m, 0x6001);
@@ -227,7 +259,8 @@ TEST(ProtoContentStaff, BlocksOverTheirMaximumAreRefused) {
     EXPECT_FALSE(decode_manifest_part(manifest, p));
 }
 
-TEST(ProtoContentStaff, TheManifestGoesInPiecesOfAtMost0xC000Bytes) {
+TEST(ProtoContentStaff, TheManifestGoesInPiecesOfAtMost0xC000Bytes)
+{
     struct Case {
         size_t length;
         std::vector<size_t> pieces;
@@ -241,7 +274,8 @@ TEST(ProtoContentStaff, TheManifestGoesInPiecesOfAtMost0xC000Bytes) {
     };
     for (const Case& c : cases) {
         std::string manifest(c.length, ' ');
-        for (size_t i = 0; i < c.length; ++i) manifest[i] = char('a' + i % 26);
+        for (size_t i = 0; i < c.length; ++i)
+            manifest[i] = char('a' + i % 26);
         const std::vector<Bytes> parts = encode_manifest_parts(manifest);
         ASSERT_EQ(parts.size(), c.pieces.size()) << c.length;
         EXPECT_EQ(manifest_piece_count(c.length), c.pieces.size());
@@ -259,7 +293,8 @@ TEST(ProtoContentStaff, TheManifestGoesInPiecesOfAtMost0xC000Bytes) {
     }
 }
 
-TEST(ProtoContentStaff, ARecordingGoesInPartsOfAtMost0x6000Bytes) {
+TEST(ProtoContentStaff, ARecordingGoesInPartsOfAtMost0x6000Bytes)
+{
     for (size_t size : {replay_part_max * 3, replay_part_max * 3 + 1}) {
         const std::vector<uint8_t> file = pattern(size);
         std::vector<uint8_t> joined;
@@ -284,10 +319,12 @@ TEST(ProtoContentStaff, ARecordingGoesInPartsOfAtMost0x6000Bytes) {
     EXPECT_TRUE(past.data.empty());
 }
 
-TEST(ProtoContentStaff, ListsOverTheirMaximaOrTheBytesLeftAreRefused) {
+TEST(ProtoContentStaff, ListsOverTheirMaximaOrTheBytesLeftAreRefused)
+{
     Bytes reports = begin_message(Msg::StaffReportList);
     eng::net::put_varint(reports, report_list_max + 1);
-    for (size_t i = 0; i <= report_list_max; ++i) write_report_entry(reports, ReportEntry{});
+    for (size_t i = 0; i <= report_list_max; ++i)
+        write_report_entry(reports, ReportEntry{});
     std::vector<ReportEntry> got;
     EXPECT_FALSE(decode_report_list(reports, got));
     EXPECT_TRUE(got.empty());
@@ -305,7 +342,8 @@ TEST(ProtoContentStaff, ListsOverTheirMaximaOrTheBytesLeftAreRefused) {
 
 // The connection layer refuses reliable messages above 65,536 bytes: a list
 // that a full list would pass is refused by its encoder, not sent.
-TEST(ProtoContentStaff, ListsThatCannotBeSentAreRefusedByTheirEncoders) {
+TEST(ProtoContentStaff, ListsThatCannotBeSentAreRefusedByTheirEncoders)
+{
     std::vector<ReportEntry> reports(report_list_max, filled_report(1));
     EXPECT_TRUE(encode_report_list(reports).empty());
     std::vector<ReportEntry> fewer(150, filled_report(1));
@@ -320,12 +358,14 @@ TEST(ProtoContentStaff, ListsThatCannotBeSentAreRefusedByTheirEncoders) {
 
     std::vector<ReplayEntry> replays(replay_list_max, filled_replay(1));
     EXPECT_LE(encode_replay_list(replays).size(), message_max);
-    ContentChunk chunk{fill('k', pack_id_max), 1, 0, pattern(pack_part_max), fill('e', content_error_max), 0};
+    ContentChunk chunk{fill('k', pack_id_max),       1, 0, pattern(pack_part_max),
+                       fill('e', content_error_max), 0};
     EXPECT_LE(encode_content_chunk(chunk).size(), message_max);
     EXPECT_LE(encode_manifest_part({0, 1, pattern(manifest_piece_max)}).size(), message_max);
 }
 
-TEST(ProtoContentStaff, EffectiveRoleOnAServer) {
+TEST(ProtoContentStaff, EffectiveRoleOnAServer)
+{
     struct Case {
         uint8_t global_role, server_role, effective;
     };

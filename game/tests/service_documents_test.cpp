@@ -18,7 +18,8 @@ namespace {
 
 using eng::json::Value;
 
-Value doc(std::string_view text) {
+Value doc(std::string_view text)
+{
     Value v;
     EXPECT_TRUE(eng::json::parse(text, v)) << text;
     return v;
@@ -31,18 +32,12 @@ struct NumberCase {
     uint64_t u32_read;
 };
 
-TEST(JsonRead, NumbersAreWholeCountsClampedToTheFieldWidth) {
+TEST(JsonRead, NumbersAreWholeCountsClampedToTheFieldWidth)
+{
     const NumberCase cases[] = {
-        {"12.9", 12},
-        {"-5", 0},
-        {"-0.5", 0},
-        {"5000000000", 4294967295u},
-        {"1e300", 0},
-        {"9.3e18", 0},
-        {"\"7\"", 0},
-        {"true", 0},
-        {"null", 0},
-        {"[1]", 0},
+        {"12.9", 12}, {"-5", 0},     {"-0.5", 0},  {"5000000000", 4294967295u},
+        {"1e300", 0}, {"9.3e18", 0}, {"\"7\"", 0}, {"true", 0},
+        {"null", 0},  {"[1]", 0},
     };
     for (const NumberCase& c : cases) {
         const Value v = doc(c.json);
@@ -55,7 +50,8 @@ TEST(JsonRead, NumbersAreWholeCountsClampedToTheFieldWidth) {
     EXPECT_EQ(json_read::u64(doc("9210000000000000000"), 3), 3u);
 }
 
-TEST(JsonRead, FlagsAreTrueFalseOrNonZeroNumbers) {
+TEST(JsonRead, FlagsAreTrueFalseOrNonZeroNumbers)
+{
     EXPECT_TRUE(json_read::flag(doc("true")));
     EXPECT_TRUE(json_read::flag(doc("2")));
     EXPECT_TRUE(json_read::flag(doc("0.5")));
@@ -64,14 +60,16 @@ TEST(JsonRead, FlagsAreTrueFalseOrNonZeroNumbers) {
     EXPECT_FALSE(json_read::flag(doc("{}")));
 }
 
-TEST(JsonRead, TextsKeepPrintableAsciiUpToTheirMaximumTrimmed) {
+TEST(JsonRead, TextsKeepPrintableAsciiUpToTheirMaximumTrimmed)
+{
     EXPECT_EQ(json_text(doc("\"  abcdefghijklmnopqrst\""), 16), "abcdefghijklmn");
     EXPECT_EQ(json_text(doc("\"abcdefghijklmnopqrst\""), 16), "abcdefghijklmnop");
     EXPECT_EQ(json_text(doc("\"  Ren\\u00e9\\t\\u0007x  \""), 16), "Renx");
     EXPECT_EQ(json_text(doc("5"), 16), "");
 }
 
-TEST(JsonRead, WeaponsAreNamedByTextOnly) {
+TEST(JsonRead, WeaponsAreNamedByTextOnly)
+{
     EXPECT_EQ(json_weapon_id(doc("\"A013\"")), 0);
     EXPECT_EQ(json_weapon_id(doc("\"0\"")), 0);
     EXPECT_EQ(json_weapon_id(doc("\"nothing\"")), no_weapon);
@@ -84,7 +82,8 @@ TEST(JsonRead, WeaponsAreNamedByTextOnly) {
 
 // [SECTION] Clan marks
 
-TEST(ClanMarkDocument, AValueThatIsNoObjectGivesTheDocumentDefault) {
+TEST(ClanMarkDocument, AValueThatIsNoObjectGivesTheDocumentDefault)
+{
     for (const char* text : {"5", "null", "\"mark\"", "[1,2]"}) {
         const ClanMark m = ClanMark::from_json(doc(text));
         EXPECT_EQ(m.background, 1) << text;
@@ -94,8 +93,10 @@ TEST(ClanMarkDocument, AValueThatIsNoObjectGivesTheDocumentDefault) {
     }
 }
 
-TEST(ClanMarkDocument, ClampsThenNormalises) {
-    const ClanMark big = ClanMark::from_json(doc(R"({"background": 300, "frame": -3, "symbol": 2.7})"));
+TEST(ClanMarkDocument, ClampsThenNormalises)
+{
+    const ClanMark big =
+        ClanMark::from_json(doc(R"({"background": 300, "frame": -3, "symbol": 2.7})"));
     ClanMark expected = document_clan_mark();
     expected.background = 255;
     expected.symbol = 2;
@@ -104,7 +105,8 @@ TEST(ClanMarkDocument, ClampsThenNormalises) {
     EXPECT_EQ(ClanMark::from_json(doc(R"({"background": 0})")).background, 1);
 }
 
-TEST(ClanMarkDocument, WritesItsMembersInOrderAndReadsBack) {
+TEST(ClanMarkDocument, WritesItsMembersInOrderAndReadsBack)
+{
     ClanMark m = document_clan_mark();
     m.background = 4;
     m.frame = 2;
@@ -118,16 +120,19 @@ TEST(ClanMarkDocument, WritesItsMembersInOrderAndReadsBack) {
     EXPECT_EQ(ClanMark::to_json(document_clan_mark()).find("emblem").text, "");
 }
 
-TEST(ClanMarkDocument, KeepsAtMostTwentyFourLayers) {
+TEST(ClanMarkDocument, KeepsAtMostTwentyFourLayers)
+{
     std::string hex;
-    for (int i = 0; i < 30; ++i) hex += "05646432325a00ff00ff00ff";
+    for (int i = 0; i < 30; ++i)
+        hex += "05646432325a00ff00ff00ff";
     const ClanMark m = ClanMark::from_json(doc("{\"emblem\": \"" + hex + "\"}"));
     EXPECT_EQ(m.layers.size(), clan_mark_max_layers);
 }
 
 // [SECTION] Friends, mail, clans
 
-TEST(FriendListDocument, ReadsEveryMemberOfAnEntry) {
+TEST(FriendListDocument, ReadsEveryMemberOfAnEntry)
+{
     const FriendList list = FriendList::from_json(doc(R"({"entries": [{
         "name": "Kestrel", "state": 2, "online": true, "xp": 1200, "clan": "Owls",
         "where": "In room 4", "channel": 3, "room": 70000, "joinable": 1,
@@ -149,7 +154,8 @@ TEST(FriendListDocument, ReadsEveryMemberOfAnEntry) {
     EXPECT_EQ(list.entries[0], e);
 }
 
-TEST(FriendListDocument, AnElementThatIsNoObjectStillAddsADefaultEntry) {
+TEST(FriendListDocument, AnElementThatIsNoObjectStillAddsADefaultEntry)
+{
     const FriendList list = FriendList::from_json(doc(R"({"entries": [5, {"name": "A"}]})"));
     ASSERT_EQ(list.entries.size(), 2u);
     EXPECT_EQ(list.entries[0], FriendEntry{});
@@ -159,10 +165,12 @@ TEST(FriendListDocument, AnElementThatIsNoObjectStillAddsADefaultEntry) {
     EXPECT_TRUE(FriendList::from_json(doc("[1, 2]")).entries.empty());
 }
 
-TEST(MailboxDocument, TextsAreCutToSixHundredBytesUncleaned) {
+TEST(MailboxDocument, TextsAreCutToSixHundredBytesUncleaned)
+{
     // 350 two-byte characters: 700 bytes, cut at 600 bytes as they are.
     std::string letter;
-    for (int i = 0; i < 350; ++i) letter += "\xc3\xa9";
+    for (int i = 0; i < 350; ++i)
+        letter += "\xc3\xa9";
     Value d(eng::json::Kind::object);
     Value item(eng::json::Kind::object);
     item["text"] = Value(letter);
@@ -176,7 +184,8 @@ TEST(MailboxDocument, TextsAreCutToSixHundredBytesUncleaned) {
     EXPECT_EQ(box.unsaved_max, 30);
 }
 
-TEST(MailboxDocument, ReadsItsLimitsAndEachLetter) {
+TEST(MailboxDocument, ReadsItsLimitsAndEachLetter)
+{
     const Mailbox box = Mailbox::from_json(doc(R"({"now": 77, "saved_max": 5, "unsaved_max": 100000,
         "items": [{"id": 4, "from": "Sys", "time": 70, "text": "hi\n", "read": true, "saved": false,
                    "system": 1, "expires": 900}]})"));
@@ -203,10 +212,12 @@ const char* full_clan = R"({"member": %s, "name": "Owls", "master": "Kestrel", "
     "wins": 1, "losses": 2, "draws": 3, "points": 4, "rank": 70000,
     "invite": {"clan": "Crows", "from": "Rook", "members": 12}})";
 
-TEST(ClanStateDocument, AMemberReadsTheWholeClan) {
+TEST(ClanStateDocument, AMemberReadsTheWholeClan)
+{
     ClanRef invite;
     invite.clan = "untouched";
-    const proto::ClanState s = proto::ClanState::from_json(doc(eng::format(full_clan, "true")), &invite);
+    const proto::ClanState s =
+        proto::ClanState::from_json(doc(eng::format(full_clan, "true")), &invite);
     EXPECT_TRUE(s.member);
     EXPECT_EQ(s.name, "Owls");
     EXPECT_EQ(s.master, "Kestrel");
@@ -229,9 +240,11 @@ TEST(ClanStateDocument, AMemberReadsTheWholeClan) {
     EXPECT_EQ(invite.clan, "untouched"); // a member is not invited
 }
 
-TEST(ClanStateDocument, AnOutsiderReadsOnlyWhatHeAppliedToAndHisInvitation) {
+TEST(ClanStateDocument, AnOutsiderReadsOnlyWhatHeAppliedToAndHisInvitation)
+{
     ClanRef invite;
-    const proto::ClanState s = proto::ClanState::from_json(doc(eng::format(full_clan, "false")), &invite);
+    const proto::ClanState s =
+        proto::ClanState::from_json(doc(eng::format(full_clan, "false")), &invite);
     proto::ClanState expected;
     expected.applied = "Hawks";
     EXPECT_EQ(s, expected);
@@ -243,8 +256,10 @@ TEST(ClanStateDocument, AnOutsiderReadsOnlyWhatHeAppliedToAndHisInvitation) {
     EXPECT_EQ(proto::ClanState::from_json(doc(eng::format(full_clan, "false"))), expected);
 }
 
-TEST(ClanDirectoryDocument, ReadsEachClanSummary) {
-    const ClanDirectory d = ClanDirectory::from_json(doc(R"({"clans": [{"name": "Owls of the long night",
+TEST(ClanDirectoryDocument, ReadsEachClanSummary)
+{
+    const ClanDirectory d =
+        ClanDirectory::from_json(doc(R"({"clans": [{"name": "Owls of the long night",
         "owner": "Kestrel", "founded": "2024", "notice": "hi", "members": 9, "online": 2, "open": true,
         "mark": 5, "wins": 1, "losses": 2, "draws": 3, "points": 4, "rank": 8}, "x"]})"));
     ASSERT_EQ(d.clans.size(), 2u);
@@ -259,23 +274,28 @@ TEST(ClanDirectoryDocument, ReadsEachClanSummary) {
 
 // [SECTION] ID cards, replies, accounts
 
-TEST(IdCardDocument, AnUnknownPlayerKeepsTheNameAskedFor) {
-    const IdCard c = IdCard::from_json(doc(R"({"found": false, "xp": 50, "clan": "Owls"})"), "Kestrel");
+TEST(IdCardDocument, AnUnknownPlayerKeepsTheNameAskedFor)
+{
+    const IdCard c =
+        IdCard::from_json(doc(R"({"found": false, "xp": 50, "clan": "Owls"})"), "Kestrel");
     IdCard expected;
     expected.code_name = "Kestrel";
     EXPECT_EQ(c, expected);
-    for (uint16_t w : c.loadout.weapons) EXPECT_EQ(w, no_weapon);
+    for (uint16_t w : c.loadout.weapons)
+        EXPECT_EQ(w, no_weapon);
     EXPECT_EQ(IdCard::from_json(doc("[]"), "Wren").code_name, "Wren");
 }
 
-TEST(IdCardDocument, AKnownPlayerReadsStatsLoadoutAndParts) {
+TEST(IdCardDocument, AKnownPlayerReadsStatsLoadoutAndParts)
+{
     const IdCard c = IdCard::from_json(doc(R"({"found": true, "code_name": "Kes trel\u0001",
         "clan": "Owls", "clan_mark": {"background": 2}, "message": "hello", "xp": 5000000000,
         "name_colour": 3, "clan_colour": 400, "online": true, "room": 12, "where": "Lobby",
         "stats": {"kills": 1, "deaths": 2, "wins": 3, "losses": 4, "headshots": 5, "matches": 6,
                   "forfeits": 7, "team_kills": 8, "missions": 9, "attended": 10, "rounds": 11,
                   "survived": 12, "shots": 10000000000, "hits": 13},
-        "force": 3, "loadout": ["A013", 17, ""], "parts": [1, 70000, "x", -4]})"), "ignored");
+        "force": 3, "loadout": ["A013", 17, ""], "parts": [1, 70000, "x", -4]})"),
+                                       "ignored");
     EXPECT_TRUE(c.found);
     EXPECT_EQ(c.code_name, "Kes trel");
     EXPECT_EQ(c.clan_mark.background, 2);
@@ -284,14 +304,17 @@ TEST(IdCardDocument, AKnownPlayerReadsStatsLoadoutAndParts) {
     EXPECT_EQ(c.survived, 12u);
     EXPECT_EQ(c.shots, 10000000000ull);
     EXPECT_EQ(c.force, 3);
-    const std::array<uint16_t, 6> slots = {0, no_weapon, no_weapon, no_weapon, no_weapon, no_weapon};
+    const std::array<uint16_t, 6> slots = {0,         no_weapon, no_weapon,
+                                           no_weapon, no_weapon, no_weapon};
     EXPECT_EQ(c.loadout.weapons, slots);
     EXPECT_EQ(c.parts, (std::vector<uint16_t>{1, 65535, 0, 0}));
 }
 
-TEST(ReplyDocuments, CarryWhatTheCallerGaveAndReadTheRest) {
+TEST(ReplyDocuments, CarryWhatTheCallerGaveAndReadTheRest)
+{
     const OpenBoxReply box = OpenBoxReply::from_json(doc(R"({"ok": true, "kind": 4, "amount": 9,
-        "item": "A006", "text": "You got an M4A1"})"), 3);
+        "item": "A006", "text": "You got an M4A1"})"),
+                                                     3);
     EXPECT_EQ(box, (OpenBoxReply{3, true, 4, 9, 10, "You got an M4A1"}));
     EXPECT_EQ(OpenBoxReply::from_json(doc(R"({"item": 70000})"), 0).item, 65535);
 
@@ -304,13 +327,15 @@ TEST(ReplyDocuments, CarryWhatTheCallerGaveAndReadTheRest) {
         doc(R"({"prize": {"kind": 2, "item": 7, "days": 30, "lo": 5, "hi": 9, "weight": 0}})"), 4);
     EXPECT_EQ(full.prize, (CapsulePrize{2, 7, 30, 5, 9, 0}));
 
-    EXPECT_EQ(ServiceReply::from_json(doc(R"({"ok": true, "weapon": "A006", "text": "Sold"})"), 7, no_weapon),
+    EXPECT_EQ(ServiceReply::from_json(doc(R"({"ok": true, "weapon": "A006", "text": "Sold"})"), 7,
+                                      no_weapon),
               (ServiceReply{7, true, 10, "Sold"}));
     EXPECT_EQ(ServiceReply::from_json(doc(R"({"weapon": "A006"})"), 6, 22).weapon, 22);
     EXPECT_EQ(ServiceReply::from_json(doc(R"({"weapon": 3})"), 6, no_weapon).weapon, no_weapon);
 }
 
-TEST(AccountRecordDocument, ReadsTheStaffView) {
+TEST(AccountRecordDocument, ReadsTheStaffView)
+{
     const AccountRecord a = AccountRecord::from_json(doc(R"({"id": 1001, "username": "kes\u0001",
         "code_name": "Kestrel\t", "clan": "Owls", "global_role": 300, "xp": 1, "sp": 2,
         "stats": {"kills": 3, "deaths": 4, "wins": 5, "losses": 6, "matches": 7}, "created": 8,
@@ -332,8 +357,10 @@ TEST(AccountRecordDocument, ReadsTheStaffView) {
     EXPECT_EQ(AccountRecord::from_json(doc(R"({"items": 70000})")).items, 65535);
 }
 
-TEST(RewardsStateDocument, ReadsTheDayTheWeekQuestsBoxesAndEvents) {
-    const RewardsState r = RewardsState::from_json(doc(R"({"now": 100, "day_ends": 200, "minutes": 70000,
+TEST(RewardsStateDocument, ReadsTheDayTheWeekQuestsBoxesAndEvents)
+{
+    const RewardsState r =
+        RewardsState::from_json(doc(R"({"now": 100, "day_ends": 200, "minutes": 70000,
         "play": [{"sp": 50}, {"minutes": 30, "sp": 10, "box": 2}], "play_claimed": 3,
         "week": [{"sp": 5}, 9], "week_at": 4, "signed_today": true,
         "quests": [{"def": {"id": 7, "goal": 1, "sp": 20}, "progress": 3, "claimed": 1, "event": 12}, "q"],
@@ -371,11 +398,15 @@ TEST(RewardsStateDocument, ReadsTheDayTheWeekQuestsBoxesAndEvents) {
     EXPECT_EQ(r.events[0].drop_box, box_none);
     EXPECT_EQ(r.events[0].drop_permille, 25);
     ASSERT_EQ(r.tables.size(), 1u);
-    EXPECT_EQ(r.tables[0], box_from_json(doc(R"({"box": 1, "prizes": [{"kind": 0, "weight": 5, "lo": 10, "hi": 20}]})")));
+    EXPECT_EQ(r.tables[0],
+              box_from_json(
+                  doc(R"({"box": 1, "prizes": [{"kind": 0, "weight": 5, "lo": 10, "hi": 20}]})")));
 }
 
-TEST(RewardsStateDocument, TakesOnlyTenBoxCountsAndDefaultsTheRest) {
-    const RewardsState r = RewardsState::from_json(doc(R"({"boxes": [1,2,3,4,5,6,7,8,9,10,11,12]})"));
+TEST(RewardsStateDocument, TakesOnlyTenBoxCountsAndDefaultsTheRest)
+{
+    const RewardsState r =
+        RewardsState::from_json(doc(R"({"boxes": [1,2,3,4,5,6,7,8,9,10,11,12]})"));
     EXPECT_EQ(r.boxes[9], 10);
     EXPECT_EQ(RewardsState::from_json(doc("[]")), RewardsState{});
     EXPECT_EQ(RewardsState{}.all_quests_box, box_none);
@@ -383,10 +414,13 @@ TEST(RewardsStateDocument, TakesOnlyTenBoxCountsAndDefaultsTheRest) {
 
 // Documents a hostile service might send: every reader gives its defined
 // record and none of them fails.
-TEST(HostileDocuments, GiveTheDefinedRecords) {
+TEST(HostileDocuments, GiveTheDefinedRecords)
+{
     std::string deep;
-    for (int i = 0; i < 60; ++i) deep += "[";
-    for (int i = 0; i < 60; ++i) deep += "]";
+    for (int i = 0; i < 60; ++i)
+        deep += "[";
+    for (int i = 0; i < 60; ++i)
+        deep += "]";
     const std::string long_text(100000, 'x');
     struct Case {
         std::string json;
@@ -395,7 +429,8 @@ TEST(HostileDocuments, GiveTheDefinedRecords) {
     };
     const Case cases[] = {
         {"{\"entries\": " + deep + "}", 1, ""},
-        {R"({"entries": [{"name": 123456789012345678901234567890, "state": -1, "xp": 1e300}]})", 1, ""},
+        {R"({"entries": [{"name": 123456789012345678901234567890, "state": -1, "xp": 1e300}]})", 1,
+         ""},
         {"{\"entries\": [{\"name\": \"" + long_text + "\"}]}", 1, std::string(16, 'x')},
         {R"({"entries": [{"name": "\u0000\u001b[31mred\u007f"}]})", 1, "[31mred"},
         {R"({"entries": null})", 0, ""},
@@ -422,13 +457,16 @@ TEST(HostileDocuments, GiveTheDefinedRecords) {
     EXPECT_TRUE(ClanDirectory::from_json(wrong_kinds).clans.empty());
     EXPECT_EQ(PrizeReply::from_json(wrong_kinds, 0).prize, PrizeReply::default_prize());
     EXPECT_EQ(AccountRecord::from_json(wrong_kinds).label, "#0 ");
-    EXPECT_EQ(RewardsState::from_json(doc(R"({"play": 1, "week": "x", "quests": {}, "boxes": {"0": 4},
-        "events": null, "tables": 7, "now": -1})")), RewardsState{});
+    EXPECT_EQ(
+        RewardsState::from_json(doc(R"({"play": 1, "week": "x", "quests": {}, "boxes": {"0": 4},
+        "events": null, "tables": 7, "now": -1})")),
+        RewardsState{});
 }
 
 // [SECTION] Request words
 
-TEST(RequestWords, NameEachOperationAndTheLastOneBeyond) {
+TEST(RequestWords, NameEachOperationAndTheLastOneBeyond)
+{
     EXPECT_STREQ(friend_op_name(0), "add");
     EXPECT_STREQ(friend_op_name(6), "unblock");
     EXPECT_STREQ(friend_op_name(9), "unblock");
@@ -447,7 +485,8 @@ TEST(RequestWords, NameEachOperationAndTheLastOneBeyond) {
     EXPECT_STREQ(account_field_name(14), "");
 }
 
-TEST(RequestWords, AStaffEditSendsTheServicesFormOfWhatWasTyped) {
+TEST(RequestWords, AStaffEditSendsTheServicesFormOfWhatWasTyped)
+{
     const ItemInfo& first = items()[0];
     struct Case {
         uint8_t field;
@@ -468,7 +507,8 @@ TEST(RequestWords, AStaffEditSendsTheServicesFormOfWhatWasTyped) {
         {1, "A013", "A013"},
         {0, "delta", "delta"},
     };
-    for (const Case& c : cases) EXPECT_EQ(account_field_value(c.field, c.typed), c.sent) << c.typed;
+    for (const Case& c : cases)
+        EXPECT_EQ(account_field_value(c.field, c.typed), c.sent) << c.typed;
 }
 
 } // namespace
