@@ -48,7 +48,8 @@ std::string cache_dir()
 
 // [SECTION] Construction
 
-App::App() : ui(std::make_unique<UiState>())
+App::App()
+    : device_owner(eng::create_device()), device(device_owner.get()), ui(std::make_unique<UiState>())
 {
 }
 
@@ -103,7 +104,12 @@ bool App::init(const LaunchOptions& launch)
     TlnGui::SetMaxNotifications(6);
 
     // The X11 window never calls these; they stay for the platforms that do.
-    window.on_surface = [](void*) {};
+    window.on_surface = [this](void* native_window) {
+        if (native_window)
+            device->attach_window(native_window);
+        else
+            device->detach_window();
+    };
     window.on_focus = [this](bool focused) { mixer.set_paused(!focused); };
 
     if (!test_mode) mixer.start_output();

@@ -33,6 +33,7 @@
 #include "data/game_data.h"
 #include "data/text_files.h"
 #include "eng/audio/mixer.h"
+#include "eng/gfx/device.h"
 #include "eng/image.h"
 #include "eng/input/pads.h"
 #include "eng/window/window.h"
@@ -100,7 +101,8 @@ public:
     void step_replay();
 
     // [SECTION] Members, in the order of construction
-    eng::Device* device = nullptr; // the graphics device, once it exists
+    std::unique_ptr<eng::Device> device_owner; // made first, destroyed last
+    eng::Device* device = nullptr;             // what every other part uses
     eng::Window window;
     eng::GuiHost* gui = nullptr; // the GUI host, once it exists
     eng::audio::Mixer mixer;

@@ -1,48 +1,72 @@
 // The graphics device and the GUI host as the application drives them, and
-// the screenshot. Neither the device nor the host exists yet: until they do,
-// starting the device fails (the program then ends with the graphics box)
-// and every per-frame call does nothing.
+// the screenshot. The GUI host's backends are not built yet: until they
+// are, its part here is a seam that draws nothing, so the frames are the
+// device's clear colour alone.
 #include <filesystem>
 #include <system_error>
 
 #include "client/app.h"
 #include "eng/files.h"
+#include "eng/gfx/device.h"
 #include "eng/log.h"
 
 namespace tln {
 
-bool App::start_device(const DeviceStart&)
+// [SECTION] Graphics device
+
+bool App::start_device(const DeviceStart& start)
 {
-    return device != nullptr;
+    eng::DeviceDesc desc;
+    desc.vsync = start.vsync;
+    desc.debug = start.flags[0] != 0;
+    desc.low_power = start.flags[1] != 0;
+    desc.renderer = start.renderer;
+    desc.native_display = window.display;
+    return device->init(reinterpret_cast<void*>(window.native_window), window.width, window.height,
+                        desc);
 }
 
 std::string App::renderer_kind() const
 {
-    return "none";
+    return std::string(eng::renderer_name(device->kind()));
 }
 
 std::string App::device_description() const
 {
-    return "no graphics device";
+    return device->name;
 }
 
-void App::resize_device(int32_t, int32_t) {}
-void App::begin_device_frame() {}
-void App::present_device() {}
+void App::resize_device(int32_t width, int32_t height)
+{
+    device->resize(width, height);
+}
+
+void App::begin_device_frame()
+{
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    device->begin_frame(clear);
+}
+
+void App::present_device()
+{
+    device->present();
+}
 
 bool App::device_lost() const
 {
-    return false;
+    return device->lost;
 }
 
-bool App::read_back(eng::Image&)
+bool App::read_back(eng::Image& image)
 {
-    return false;
+    return device->read_back(image);
 }
+
+// [SECTION] GUI host (seam)
 
 bool App::create_gui_host()
 {
-    return gui != nullptr;
+    return true;
 }
 
 void App::gui_new_frame(float) {}
@@ -54,7 +78,12 @@ bool App::gui_wants_text_input() const
     return false;
 }
 
-void App::shutdown_gui_and_device() {}
+void App::shutdown_gui_and_device()
+{
+    device->shutdown();
+}
+
+// [SECTION] Screenshot
 
 bool App::save_screenshot(const std::string& path)
 {

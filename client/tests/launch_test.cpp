@@ -34,7 +34,8 @@ struct Ran {
 // (HOME and XDG_CONFIG_HOME under `home`, DISPLAY only when given), waits
 // at most `seconds` and kills it after that.
 Ran run_program(const std::vector<std::string>& args, const std::string& home,
-                const std::string& display, int seconds = 60, const char* path = "/usr/bin:/bin")
+                const std::string& display, int seconds = 60, const char* path = "/usr/bin:/bin",
+                const std::vector<std::string>& extra_env = {})
 {
     Ran result;
     std::string out_path = home + "/stdout.txt";
@@ -48,6 +49,12 @@ Ran run_program(const std::vector<std::string>& args, const std::string& home,
         std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
                                         "XDG_CACHE_HOME=" + home + "/cache", std::string("PATH=") + path};
         if (!display.empty()) env.push_back("DISPLAY=" + display);
+        // For sanitizer builds: Mesa's driver keeps some memory to the end,
+        // and its stacks are only whole with the slow unwinder.
+        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + TLN_SOURCE_DIR +
+                      "/client/tests/mesa_leaks.supp");
+        env.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_leaks=1");
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         std::vector<char*> argv{const_cast<char*>(TLN_PROGRAM)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -135,30 +142,8 @@ namespace {
 
 // [SECTION] On a private X server with the fixture data
 
-// The program ends at its graphics device until the device exists (the
-// device start is a seam in client/app_platform.cpp); the runs below need it.
-constexpr bool graphics_device_built = false;
-
-TEST(OnDisplayWithoutDevice, TheWindowOpensAndAFailedDeviceStartEndsWithOne)
-{
-    if (graphics_device_built) GTEST_SKIP() << "the device starts now";
-    engtest::XvfbDisplay x(1024, 768);
-    if (!x.ok()) GTEST_SKIP() << x.error;
-    engtest::TempFolder home("launch");
-    ASSERT_TRUE(cvtest::write_corvane_fixture(home.path + "/corvane"));
-    // No desktop box program on the PATH, so the fatal box cannot wait for
-    // a click.
-    Ran r = run_program({"--data", home.path + "/corvane", "--shot", home.path + "/s.png"}, home.path,
-                        x.name, 30, "/nonexistent");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "Tessaline: OpenGL ES 3 could not start on this graphics card (see "
-                                "game.log).\n"))
-        << r.err;
-    std::string log = eng::fs::read_text(home.path + "/config/tessaline/game.log").value_or("");
-    EXPECT_TRUE(contains(log, "[info ] Window: X11, ")) << log;
-    EXPECT_TRUE(contains(log, "[info ] Content: "));
-    EXPECT_FALSE(contains(log, "Screen: boot"));
-}
+// Until the GUI host draws, a frame is the device's clear colour alone.
+constexpr bool gui_host_built = false;
 
 struct OnDisplay : testing::Test {
     engtest::TempFolder home{"launch"};
@@ -167,7 +152,6 @@ struct OnDisplay : testing::Test {
 
     void SetUp() override
     {
-        if (!graphics_device_built) GTEST_SKIP() << "the graphics device is not built yet";
         x = std::make_unique<engtest::XvfbDisplay>(1280, 800);
         if (!x->ok()) GTEST_SKIP() << x->error;
         data = home.path + "/corvane";
@@ -201,11 +185,14 @@ TEST_F(OnDisplay, AShotRunLoadsSwitchesScreensWritesThePictureAndEndsWithZero)
     EXPECT_TRUE(contains(text, "Sounds: 10 of 10 menu sounds"));
     EXPECT_TRUE(contains(text, "[info ] Screen: boot -> servers"));
     EXPECT_TRUE(contains(text, "[info ] Screenshot: " + shot));
-    EXPECT_TRUE(has_two_colours(shot));
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::file_size(shot, ec) > 0);
+    if (gui_host_built) {
+        EXPECT_TRUE(has_two_colours(shot));
+    }
     // Test mode without "--settings" writes no settings.
     EXPECT_FALSE(std::filesystem::exists(home.path + "/config/tessaline/settings.cfg"));
     // The picture is kept for a look by hand.
-    std::error_code ec;
     std::filesystem::copy_file(shot, std::string(TLN_ARTEFACT_DIR) + "/launch_shot.png",
                                std::filesystem::copy_options::overwrite_existing, ec);
 }
@@ -267,6 +254,22 @@ TEST_F(OnDisplay, AnEmptyDataFolderStillReachesTheMenusAndNamesWhatIsMissing)
     EXPECT_EQ(r.status, 0) << text;
     EXPECT_TRUE(contains(text, "CV: library lobby: no archives or files of it in ")) << text;
     EXPECT_TRUE(contains(text, "[info ] Screen: boot -> servers"));
+}
+
+TEST_F(OnDisplay, AGraphicsDeviceThatCannotStartEndsWithOneAndTheGraphicsText)
+{
+    // No EGL vendor library can be found, so the device cannot start; no
+    // desktop box program on the PATH, so the box cannot wait for a click.
+    Ran r = run_program({"--data", data, "--shot", home.path + "/s.png"}, home.path, x->name, 30,
+                        "/nonexistent", {"__EGL_VENDOR_LIBRARY_DIRS=/nonexistent"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "Tessaline: OpenGL ES 3 could not start on this graphics card (see "
+                                "game.log).\n"))
+        << r.err;
+    std::string text = log();
+    EXPECT_TRUE(contains(text, "[info ] Window: X11, ")) << text;
+    EXPECT_FALSE(contains(text, "Renderer: "));
+    EXPECT_FALSE(contains(text, "Screen: boot"));
 }
 
 } // namespace
