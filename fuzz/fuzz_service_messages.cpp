@@ -113,7 +113,8 @@ void run(Span m)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0) return 0;
+    // The connection layer hands over no message above its limit.
+    if (size == 0 || size > message_max) return 0;
     run(Span(data, size));
     return 0;
 }
