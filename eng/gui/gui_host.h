@@ -49,6 +49,14 @@ struct GuiHost {
     GuiHost(const GuiHost&) = delete;
     GuiHost& operator=(const GuiHost&) = delete;
 
+    // False when a backend did not start; the GUI context then stays.
+    bool create(Window* window, Device* device, GuiStyleFn style_fn);
+    void new_frame(float requested_scale);
+    void render();
+    void shutdown();
+    bool wants_text_input() const;
+    bool wants_mouse() const;
+
     // The first of the named files the system font index holds that loads,
     // at `size` pixels; null when none does.
     ImFont* load_font(const char* const* names, size_t count, float size);

@@ -1,0 +1,201 @@
+// The GUI host on a real display: a private Xvfb, the window and the
+// OpenGL ES device on it (Mesa's software renderer), a frame with a window,
+// text and a button drawn through the device and read back, the picture
+// saved as "gui_host_frame.png" in the build folder, and clicks from XTest
+// (xdotool) that reach the button, or not when they miss it.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "eng/files.h"
+#include "eng/gfx/device.h"
+#include "eng/gui/gui_host.h"
+#include "eng/image.h"
+#include "eng/log.h"
+#include "eng/platform.h"
+#include "eng/tests/xvfb_display.h"
+#include "eng/window/window.h"
+
+// After the test framework: Xlib's macros (None, Bool) would break it.
+#include <X11/Xlib.h>
+
+namespace {
+
+bool wait_for(const std::function<bool()>& done, double seconds = 5.0)
+{
+    double end = eng::now() + seconds;
+    while (eng::now() < end) {
+        if (done()) return true;
+        usleep(2000);
+    }
+    return done();
+}
+
+void game_look(ImGuiStyle& style)
+{
+    style.WindowRounding = 0;
+    style.FrameRounding = 0;
+}
+
+class GuiHostOnDisplay : public ::testing::Test {
+protected:
+    engtest::XvfbDisplay xvfb{800, 600};
+    eng::Window window;
+    std::unique_ptr<eng::Device> device;
+    eng::GuiHost host;
+    int clicks = 0;
+    ImVec2 button_min, button_max, text_min, text_max;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(xvfb.ok()) << xvfb.error;
+        eng::WindowDesc desc;
+        desc.title = U"GUI host";
+        desc.width = 640;
+        desc.height = 480;
+        ASSERT_TRUE(window.create(desc));
+        // Input reaches only a window that is viewable.
+        Display* own = XOpenDisplay(xvfb.name.c_str());
+        ASSERT_NE(own, nullptr);
+        bool viewable = wait_for([&] {
+            window.pump_events();
+            XWindowAttributes a;
+            return XGetWindowAttributes(own, window.native_window, &a) && a.map_state == IsViewable;
+        });
+        XCloseDisplay(own);
+        ASSERT_TRUE(viewable);
+
+        device = eng::create_device();
+        ASSERT_NE(device, nullptr);
+        eng::DeviceDesc dd;
+        dd.vsync = false;
+        dd.native_display = window.display;
+        ASSERT_TRUE(device->init(reinterpret_cast<void*>(window.native_window), window.width,
+                                 window.height, dd));
+        ASSERT_TRUE(host.create(&window, device.get(), game_look));
+    }
+    void TearDown() override
+    {
+        host.shutdown();
+        // A create that failed leaves the GUI context behind.
+        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+        if (device) device->shutdown();
+        window.close();
+    }
+
+    // One frame as the application runs it; the picture is read back
+    // before it is presented.
+    void frame(eng::Image* picture = nullptr)
+    {
+        window.pump_events();
+        const float clear[4] = {0.2f, 0.4f, 0.2f, 1.0f};
+        device->begin_frame(clear);
+        host.new_frame(1.0f);
+        ImGui::SetNextWindowPos(ImVec2(40, 60));
+        ImGui::SetNextWindowSize(ImVec2(320, 200));
+        ImGui::Begin("Host test");
+        ImGui::TextUnformatted("Text drawn by the GUI host");
+        text_min = ImGui::GetItemRectMin();
+        text_max = ImGui::GetItemRectMax();
+        ImGui::Dummy(ImVec2(0, 20));
+        if (ImGui::Button("Press me", ImVec2(160, 48))) ++clicks;
+        button_min = ImGui::GetItemRectMin();
+        button_max = ImGui::GetItemRectMax();
+        ImGui::End();
+        host.render();
+        if (picture) {
+            ASSERT_TRUE(device->read_back(*picture));
+        }
+        device->present();
+    }
+
+    void click_at(float x, float y)
+    {
+        ASSERT_TRUE(eng::run_command({"xdotool", "mousemove", "--window",
+                                      std::to_string(window.native_window), std::to_string(int(x)),
+                                      std::to_string(int(y)), "click", "1"}));
+    }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const eng::Image& img, int x, int y)
+{
+    const uint8_t* p = &img.pixels[(size_t(y) * img.width + size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+TEST_F(GuiHostOnDisplay, AFrameWithAWindowTextAndAButtonIsDrawnThroughTheDevice)
+{
+    EXPECT_TRUE(host.installed);
+    EXPECT_TRUE(window.gui_installed);
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    EXPECT_EQ(ImGui::GetIO().ConfigFlags, ImGuiConfigFlags_NavEnableKeyboard);
+    eng::Image picture;
+    for (int i = 0; i < 3; ++i)
+        frame(); // the font atlas is uploaded on the first frames
+    frame(&picture);
+    ASSERT_EQ(picture.width, 640u);
+    ASSERT_EQ(picture.height, 480u);
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_host_frame.png";
+    std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+
+    // Outside the GUI window: the clear colour, exactly.
+    Rgb outside = pixel(picture, 600, 440);
+    EXPECT_EQ(outside.r, 51);
+    EXPECT_EQ(outside.g, 102);
+    EXPECT_EQ(outside.b, 51);
+    // The window's body: the style's dark background, not the clear colour.
+    Rgb body = pixel(picture, 340, 240);
+    EXPECT_LT(body.g, 40);
+    // The button: the style's blue, left of its label.
+    Rgb button = pixel(picture, int(button_min.x) + 4, int((button_min.y + button_max.y) / 2));
+    EXPECT_GT(button.b, button.r + 40);
+    // The text: light glyph pixels inside its rectangle.
+    int lit = 0;
+    for (int y = int(text_min.y); y < int(text_max.y); ++y)
+        for (int x = int(text_min.x); x < int(text_max.x); ++x) {
+            Rgb p = pixel(picture, x, y);
+            if (p.r > 180 && p.g > 180 && p.b > 180) ++lit;
+        }
+    EXPECT_GT(lit, 50);
+}
+
+TEST_F(GuiHostOnDisplay, ASyntheticClickReachesTheButtonAndAMissDoesNot)
+{
+    for (int i = 0; i < 3; ++i)
+        frame();
+    // A click on the window's empty body first: no press.
+    click_at(button_max.x + 100, button_max.y + 40);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(clicks, 0);
+    click_at((button_min.x + button_max.x) / 2, (button_min.y + button_max.y) / 2);
+    EXPECT_TRUE(wait_for([&] {
+        frame();
+        return clicks > 0;
+    }));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(host.wants_mouse()); // the pointer is over a GUI window
+}
+
+TEST_F(GuiHostOnDisplay, ShutDownUndoesBothBackends)
+{
+    frame();
+    host.shutdown();
+    EXPECT_FALSE(host.installed);
+    EXPECT_FALSE(window.gui_installed);
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_FALSE(host.wants_mouse());
+    EXPECT_FALSE(host.wants_text_input());
+    host.shutdown(); // a second time does nothing
+}
+
+} // namespace
