@@ -89,12 +89,12 @@ protected:
 
     // One frame as the application runs it; the picture is read back
     // before it is presented.
-    void frame(eng::Image* picture = nullptr)
+    void frame(eng::Image* picture = nullptr, float scale = 1.0f)
     {
         window.pump_events();
         const float clear[4] = {0.2f, 0.4f, 0.2f, 1.0f};
         device->begin_frame(clear);
-        host.new_frame(1.0f);
+        host.new_frame(scale);
         ImGui::SetNextWindowPos(ImVec2(40, 60));
         ImGui::SetNextWindowSize(ImVec2(320, 200));
         ImGui::Begin("Host test");
@@ -184,6 +184,17 @@ TEST_F(GuiHostOnDisplay, ASyntheticClickReachesTheButtonAndAMissDoesNot)
     }));
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(host.wants_mouse()); // the pointer is over a GUI window
+}
+
+TEST_F(GuiHostOnDisplay, TheUiScaleReachesTheStyleAndTheText)
+{
+    frame();
+    float small = text_max.y - text_min.y;
+    frame(nullptr, 2.0f);
+    frame(nullptr, 2.0f);
+    EXPECT_FLOAT_EQ(host.ui_scale, 2.0f);
+    EXPECT_FLOAT_EQ(ImGui::GetStyle().FontScaleMain, 2.0f);
+    EXPECT_NEAR(text_max.y - text_min.y, 2 * small, 2.0f);
 }
 
 TEST_F(GuiHostOnDisplay, ShutDownUndoesBothBackends)
