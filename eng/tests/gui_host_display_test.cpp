@@ -20,6 +20,10 @@
 #include "eng/tests/xvfb_display.h"
 #include "eng/window/window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // After the test framework: Xlib's macros (None, Bool) would break it.
 #include <X11/Xlib.h>
 
@@ -52,6 +56,14 @@ protected:
 
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa keeps what it allocates at start and in its shader compiler
+        // for the life of the process, reachable only through the driver;
+        // as in the device's own tests, the leak checker does not count what
+        // is allocated while a display test runs. The host's own allocations
+        // are checked by the tests without a display.
+        __lsan_disable();
+#endif
         ASSERT_TRUE(xvfb.ok()) << xvfb.error;
         eng::WindowDesc desc;
         desc.title = U"GUI host";
@@ -85,6 +97,9 @@ protected:
         if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
         if (device) device->shutdown();
         window.close();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
     }
 
     // One frame as the application runs it; the picture is read back
