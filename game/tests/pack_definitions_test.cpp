@@ -35,9 +35,14 @@ Value parse_json(std::string_view text)
     return v;
 }
 
+// The pack as the pack load sees it: written, then read back.
 Pack demo_pack(const std::vector<TestFile>& files = demo_files, const std::string& id = "demo")
 {
-    return make_pack_record(id, files, "");
+    const std::vector<uint8_t> image = make_pack(id, files, demo_definitions);
+    Pack pack;
+    std::string error;
+    EXPECT_TRUE(read_pack(image.data(), image.size(), pack, &error, true)) << error;
+    return pack;
 }
 
 std::string definitions_error(const Pack& pack, const Value& definitions,
@@ -59,6 +64,14 @@ Value with_key(const char* member, const char* key, std::string_view value)
     else
         entry[key] = parse_json(value);
     return v;
+}
+
+// A JSON string of n letters "a".
+std::string quoted_letters(size_t n)
+{
+    std::string s(n + 2, 'a');
+    s.front() = s.back() = '"';
+    return s;
 }
 
 struct KeyCase {
@@ -126,8 +139,8 @@ TEST(PackDefinitions, WeaponKeysAtAndBeyondTheirBounds)
         {"weapons", "name", "", "a weapon's name breaks the rules: "},
         {"weapons", "name", "\"Gun\"", "a weapon's name breaks the rules: Gun"},
         {"weapons", "name", "\"gun-2_x\"", "ok"},
-        {"weapons", "name", "\"" + std::string(40, 'a') + "\"", "ok"},
-        {"weapons", "name", "\"" + std::string(41, 'a') + "\"",
+        {"weapons", "name", quoted_letters(40), "ok"},
+        {"weapons", "name", quoted_letters(41),
          "a weapon's name breaks the rules: " + std::string(41, 'a')},
         {"weapons", "name", "7", "a weapon's name breaks the rules: "},
         {"weapons", "class", "", "gun: no such weapon class"},
@@ -315,6 +328,45 @@ TEST(PackDefinitions, UniquenessPerKind)
         const std::string name = std::string(member) == "forces" ? "hero"
                                  : std::string(member) == "parts" ? "hat" : "yard";
         EXPECT_EQ(definitions_error(demo_pack(), d), "two " + kind + " called " + name);
+    }
+}
+
+TEST(PackDefinitions, HostileTexts)
+{
+    // Read as the pack load reads them: nesting limit 64, then the checks.
+    struct Case {
+        std::string text;
+        std::string expected; // "parse" when the reader refuses it
+    };
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    const std::string long_name(1 << 20, 'a');
+    std::string long_text = R"({"weapons":[{"name":")";
+    long_text += long_name;
+    long_text += R"("}]})";
+    std::string long_error = "a weapon's name breaks the rules: ";
+    long_error += long_name;
+    std::string many = R"({"weapons":[)";
+    for (int i = 0; i < 257; ++i) many += i ? ",{}" : "{}";
+    many += "]}";
+    const std::vector<Case> cases = {
+        {deep, "parse"},
+        {std::string(64, '[') + std::string(64, ']'), "the pack's definitions are not readable"},
+        {R"({"weapons":[{"name":"gun","rpm":1e999}]})", "parse"},
+        {long_text, long_error},
+        {many, "more weapons, characters, parts or maps than one pack may add"},
+        {R"({"maps":[{"name":"a-b"}]})", "a map's name breaks the rules: a-b"},
+        {R"({"forces":[{"name":"Hero"}]})", "a character's name breaks the rules: Hero"},
+        {R"({"weapons":[{"name":"gun","price":5,"model":"base:m4a1"}]})", "gun: no such weapon class"},
+        {R"({"weapons":[{"name":"gun","class":1,"price":5,"model":"base:m4a1"}]})",
+         "gun: `like` names no base weapon: "},
+    };
+    for (const Case& c : cases) {
+        Value v;
+        if (!eng::json::parse(c.text.data(), c.text.size(), v, nullptr, 64)) {
+            EXPECT_EQ("parse", c.expected) << c.text.substr(0, 80);
+            continue;
+        }
+        EXPECT_EQ(definitions_error(demo_pack(), v), c.expected) << c.text.substr(0, 80);
     }
 }
 
