@@ -45,7 +45,8 @@ layout(location = 0) out highp vec4 out_var_SV_Target;
 void main() { out_var_SV_Target = Object.tint; }
 )";
 const ShaderEntry entries[] = {{"vs", vs, 300}, {"ps_a", ps_a, 300}, {"ps_b", ps_b, 300}};
-const ShaderModule module = {"bench", nullptr, entries, 3, "t:Tex=0;s:Samp=0;b:type_Object=1", nullptr};
+const ShaderModule module = {"bench", nullptr, entries, 3, "t:Tex=0;s:Samp=0;b:type_Object=1",
+                             nullptr};
 const VertexElement layout_[] = {{0, 0, 0, 0}};
 
 struct Scene {
@@ -81,7 +82,8 @@ struct Scene {
         }
         const float quad[12] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1};
         vertices = dev->create_buffer(BufferKind::vertex, quad, sizeof quad, false);
-        for (int i = 0; i < 1000; ++i) objects.push_back(dev->create_buffer(BufferKind::uniform, nullptr, 32, true));
+        for (int i = 0; i < 1000; ++i)
+            objects.push_back(dev->create_buffer(BufferKind::uniform, nullptr, 32, true));
         BlendDesc b;
         blends[0] = dev->blend_state(b);
         b.enable = true;

@@ -55,7 +55,7 @@ void queue_events(Sender& s, eng::Window& w, int count)
         if (kind < 2) {
             ev.xkey.type = kind == 0 ? KeyPress : KeyRelease;
             ev.xkey.window = w.native_window;
-            ev.xkey.keycode = 38 + (i / 4) % 20;  // letters on the default map
+            ev.xkey.keycode = 38 + (i / 4) % 20; // letters on the default map
             ev.xkey.same_screen = True;
             X->SendEvent(d, w.native_window, True, kind == 0 ? KeyPressMask : KeyReleaseMask, &ev);
         } else if (kind == 2) {
@@ -91,7 +91,8 @@ void BM_EventPump1000(benchmark::State& state)
     }
     bool gui = state.range(0) != 0;
     if (gui) w.gui_init();
-    while (w.pump_events() && !w.focused) usleep(1000);
+    while (w.pump_events() && !w.focused)
+        usleep(1000);
     Sender sender;
     if (!sender.d || !sender.sync) {
         state.SkipWithError("no second connection");
@@ -159,7 +160,8 @@ struct PadFolder {
     {
         eng::input::set_pad_device_folder("/dev/input");
         eng::input::set_pad_device_queries(nullptr);
-        for (int fd : writers) close(fd);
+        for (int fd : writers)
+            close(fd);
     }
     // One frame of a pad in use: both sticks move and a button changes.
     void feed(int frame)

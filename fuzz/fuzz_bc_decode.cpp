@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A copy of exactly the block bytes, so the sanitizer sees any overread.
     std::vector<uint8_t> blocks(data + 4, data + size);
     std::vector<uint8_t> out;
-    bool ok = eng::decode_bc(format, blocks.empty() ? nullptr : blocks.data(), blocks.size(), pitch, width, height,
-                             out);
+    bool ok = eng::decode_bc(format, blocks.empty() ? nullptr : blocks.data(), blocks.size(), pitch,
+                             width, height, out);
     if (ok && out.size() != size_t(width) * size_t(height) * 4) abort();
     if (!ok && !out.empty()) abort();
     return 0;

@@ -18,7 +18,8 @@ void check_range(float v, float lo, float hi)
 
 void check_state(const eng::input::PadState& s)
 {
-    for (float v : {s.left_x, s.left_y, s.right_x, s.right_y}) check_range(v, -1, 1);
+    for (float v : {s.left_x, s.left_y, s.right_x, s.right_y})
+        check_range(v, -1, 1);
     check_range(s.left_trigger, 0, 1);
     check_range(s.right_trigger, 0, 1);
     if (s.buttons & ~0x3f3ffu) abort();
@@ -43,18 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     apply_pad_events(device, bytes);
     PadReading reading;
     finish_pad_reading(device, reading);
-    for (float v : {reading.left_x, reading.left_y, reading.right_x, reading.right_y}) check_range(v, -1, 1);
+    for (float v : {reading.left_x, reading.left_y, reading.right_x, reading.right_y})
+        check_range(v, -1, 1);
     check_range(reading.left_trigger, 0, 1);
     check_range(reading.right_trigger, 0, 1);
     if (reading.buttons & ~0x3f3ffu) abort();
 
     for (size_t offset = 0; offset < 4; ++offset) {
         PadState s;
-        if (read_ds4_report(bytes, offset, s)) check_state(s);
-        else if (size >= offset + 9) abort();
+        if (read_ds4_report(bytes, offset, s))
+            check_state(s);
+        else if (size >= offset + 9)
+            abort();
         PadState d;
-        if (read_dualsense_report(bytes, offset, d)) check_state(d);
-        else if (size >= offset + 10) abort();
+        if (read_dualsense_report(bytes, offset, d))
+            check_state(d);
+        else if (size >= offset + 10)
+            abort();
     }
     return 0;
 }

@@ -27,13 +27,17 @@ void colour_block(const uint8_t* p, bool bc1, Rgba out[16])
                   uint8_t((pal[0].b + pal[1].b) / 2), 255};
         pal[3] = {0, 0, 0, 0};
     } else {
-        pal[2] = {uint8_t((2 * pal[0].r + pal[1].r + 1) / 3), uint8_t((2 * pal[0].g + pal[1].g + 1) / 3),
+        pal[2] = {uint8_t((2 * pal[0].r + pal[1].r + 1) / 3),
+                  uint8_t((2 * pal[0].g + pal[1].g + 1) / 3),
                   uint8_t((2 * pal[0].b + pal[1].b + 1) / 3), 255};
-        pal[3] = {uint8_t((pal[0].r + 2 * pal[1].r + 1) / 3), uint8_t((pal[0].g + 2 * pal[1].g + 1) / 3),
+        pal[3] = {uint8_t((pal[0].r + 2 * pal[1].r + 1) / 3),
+                  uint8_t((pal[0].g + 2 * pal[1].g + 1) / 3),
                   uint8_t((pal[0].b + 2 * pal[1].b + 1) / 3), 255};
     }
-    uint32_t bits = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
-    for (int i = 0; i < 16; ++i) out[i] = pal[(bits >> (2 * i)) & 3];
+    uint32_t bits =
+        uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+    for (int i = 0; i < 16; ++i)
+        out[i] = pal[(bits >> (2 * i)) & 3];
 }
 
 void bc2_alpha(const uint8_t* p, Rgba texels[16])
@@ -51,20 +55,27 @@ void bc3_alpha(const uint8_t* p, Rgba texels[16])
     pal[0] = uint8_t(a0);
     pal[1] = uint8_t(a1);
     if (a0 > a1) {
-        for (int k = 1; k <= 6; ++k) pal[1 + k] = uint8_t(((7 - k) * a0 + k * a1 + 3) / 7);
+        for (int k = 1; k <= 6; ++k)
+            pal[1 + k] = uint8_t(((7 - k) * a0 + k * a1 + 3) / 7);
     } else {
-        for (int k = 1; k <= 4; ++k) pal[1 + k] = uint8_t(((5 - k) * a0 + k * a1 + 2) / 5);
+        for (int k = 1; k <= 4; ++k)
+            pal[1 + k] = uint8_t(((5 - k) * a0 + k * a1 + 2) / 5);
         pal[6] = 0;
         pal[7] = 255;
     }
     uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= uint64_t(p[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i) texels[i].a = pal[(bits >> (3 * i)) & 7];
+    for (int i = 0; i < 6; ++i)
+        bits |= uint64_t(p[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i)
+        texels[i].a = pal[(bits >> (3 * i)) & 7];
 }
 
 } // namespace
 
-uint32_t bc_block_bytes(int format) { return format == 7 ? 8 : 16; }
+uint32_t bc_block_bytes(int format)
+{
+    return format == 7 ? 8 : 16;
+}
 
 size_t bc_level_bytes(int, uint32_t row_pitch, int32_t height)
 {
@@ -72,8 +83,8 @@ size_t bc_level_bytes(int, uint32_t row_pitch, int32_t height)
     return rows * row_pitch;
 }
 
-bool decode_bc(int format, const uint8_t* data, size_t size, uint32_t row_pitch, int32_t width, int32_t height,
-               std::vector<uint8_t>& out)
+bool decode_bc(int format, const uint8_t* data, size_t size, uint32_t row_pitch, int32_t width,
+               int32_t height, std::vector<uint8_t>& out)
 {
     if (format < 7 || format > 9 || width < 1 || height < 1 || !data) return false;
     size_t block = bc_block_bytes(format);

@@ -20,8 +20,8 @@ namespace eng {
 // bytes at `data`, into `out` (width x height x 4 bytes, top row first).
 // False, with `out` untouched, when the data is shorter than the blocks
 // need or the pitch is shorter than one row of blocks.
-bool decode_bc(int format, const uint8_t* data, size_t size, uint32_t row_pitch, int32_t width, int32_t height,
-               std::vector<uint8_t>& out);
+bool decode_bc(int format, const uint8_t* data, size_t size, uint32_t row_pitch, int32_t width,
+               int32_t height, std::vector<uint8_t>& out);
 
 // Bytes one level's blocks take: rows of blocks times the pitch.
 size_t bc_level_bytes(int format, uint32_t row_pitch, int32_t height);

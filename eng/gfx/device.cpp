@@ -7,21 +7,30 @@ namespace eng {
 std::string_view renderer_name(RendererKind kind)
 {
     switch (kind) {
-    case 1: return "DirectX 11";
-    case 2: return "DirectX 12";
-    case 3: return "OpenGL ES";
-    default: return "Automatic";
+    case 1:
+        return "DirectX 11";
+    case 2:
+        return "DirectX 12";
+    case 3:
+        return "OpenGL ES";
+    default:
+        return "Automatic";
     }
 }
 
 uint32_t bytes_per_pixel(PixelFormat format)
 {
     switch (format) {
-    case PixelFormat::r8: return 1;
-    case PixelFormat::r16f: return 2;
-    case PixelFormat::rg16f: return 4;
-    case PixelFormat::rgba16f: return 8;
-    default: return 4;
+    case PixelFormat::r8:
+        return 1;
+    case PixelFormat::r16f:
+        return 2;
+    case PixelFormat::rg16f:
+        return 4;
+    case PixelFormat::rgba16f:
+        return 8;
+    default:
+        return 4;
     }
 }
 
@@ -30,10 +39,16 @@ uint64_t texture_byte_size(const TextureDesc& d)
     // Eighths of a byte per pixel, so that BC1's half byte stays exact.
     uint64_t eighths;
     switch (d.format) {
-    case PixelFormat::bc1: eighths = 4; break;
+    case PixelFormat::bc1:
+        eighths = 4;
+        break;
     case PixelFormat::bc2:
-    case PixelFormat::bc3: eighths = 8; break;
-    default: eighths = uint64_t(bytes_per_pixel(d.format)) * 8; break;
+    case PixelFormat::bc3:
+        eighths = 8;
+        break;
+    default:
+        eighths = uint64_t(bytes_per_pixel(d.format)) * 8;
+        break;
     }
     uint64_t w = uint64_t(std::max(d.width, 1)), h = uint64_t(std::max(d.height, 1));
     uint64_t sum = 0;
@@ -46,6 +61,9 @@ uint64_t texture_byte_size(const TextureDesc& d)
     return sum / 8 * layers * uint64_t(std::max(d.samples, 1));
 }
 
-std::unique_ptr<Device> create_device() { return make_device_gles(); }
+std::unique_ptr<Device> create_device()
+{
+    return make_device_gles();
+}
 
 } // namespace eng

@@ -41,10 +41,10 @@ std::string_view renderer_name(RendererKind kind);
 
 struct DeviceDesc {
     bool vsync = true;
-    bool debug = false;         // not read by this device
-    bool low_power = false;     // not read by this device
+    bool debug = false;     // not read by this device
+    bool low_power = false; // not read by this device
     std::string renderer = "opengl";
-    void* native_display = nullptr;  // the window's X11 display
+    void* native_display = nullptr; // the window's X11 display
 };
 
 // The number is what callers store.
@@ -64,17 +64,17 @@ enum class PixelFormat : uint8_t {
 };
 constexpr int pixel_format_count = 12;
 
-constexpr uint8_t texture_2d = 0;     // multisampled when samples >= 2
-constexpr uint8_t texture_array = 1;  // `layers` layers
-constexpr uint8_t texture_cube = 2;   // always 6 faces
+constexpr uint8_t texture_2d = 0;    // multisampled when samples >= 2
+constexpr uint8_t texture_array = 1; // `layers` layers
+constexpr uint8_t texture_cube = 2;  // always 6 faces
 
 struct TextureDesc {
     uint8_t kind = texture_2d;
     PixelFormat format = PixelFormat::rgba8;
     // Values below 1 count as 1.
     int32_t width = 1, height = 1, layers = 1, levels = 1, samples = 1;
-    bool render_target = false;  // for the caller's bookkeeping; not read
-    bool reserved = false;       // callers leave it false
+    bool render_target = false; // for the caller's bookkeeping; not read
+    bool reserved = false;      // callers leave it false
 };
 
 // Bytes from one row to the next; for BC formats from one row of 4 x 4
@@ -85,19 +85,20 @@ struct SubresourceData {
     uint32_t row_pitch = 0;
 };
 
-enum class BufferKind : uint32_t { vertex = 0, index = 1, uniform = 2 };  // indices are 32-bit
+enum class BufferKind : uint32_t { vertex = 0, index = 1, uniform = 2 }; // indices are 32-bit
 
 struct VertexElement {
-    uint8_t semantic = 0;  // 0 POSITION, 1 NORMAL, 2 TEXCOORD, 3 COLOR, 4 BLENDINDICES, 5 BLENDWEIGHT
-    uint8_t format = 0;    // 0 float2, 1 float3, 2 float4, 3 ubyte4 as 0..1, 4 ubyte4 as integers
-    uint32_t offset = 0;   // bytes into the vertex
+    uint8_t semantic =
+        0;               // 0 POSITION, 1 NORMAL, 2 TEXCOORD, 3 COLOR, 4 BLENDINDICES, 5 BLENDWEIGHT
+    uint8_t format = 0;  // 0 float2, 1 float3, 2 float4, 3 ubyte4 as 0..1, 4 ubyte4 as integers
+    uint32_t offset = 0; // bytes into the vertex
     uint8_t semantic_index = 0;
 };
 
 struct ShaderEntry {
     const char* name;
-    const char* source;  // GLSL ES, NUL-terminated
-    int version;         // 300 or 310
+    const char* source; // GLSL ES, NUL-terminated
+    int version;        // 300 or 310
 };
 
 // Static data of the renderer. The binding text names slots:
@@ -105,11 +106,11 @@ struct ShaderEntry {
 // other letter uniform blocks).
 struct ShaderModule {
     const char* name;
-    const char* listing;  // source shading language; not read by this device
+    const char* listing; // source shading language; not read by this device
     const ShaderEntry* entries;
     size_t entry_count;
     const char* bindings;
-    const void* other_backends;  // not read by this device
+    const void* other_backends; // not read by this device
 };
 
 // Factors: 0 zero, 1 one, 2 source colour, 3 source alpha, 4 one minus
@@ -119,15 +120,15 @@ struct BlendDesc {
     bool enable = false;
     uint8_t src_color = 1, dst_color = 0, color_op = 0;
     uint8_t src_alpha = 1, dst_alpha = 0, alpha_op = 0;
-    uint8_t target_mask = 15;  // bit i writes colour target i
+    uint8_t target_mask = 15; // bit i writes colour target i
     bool alpha_to_coverage = false;
     bool operator==(const BlendDesc&) const = default;
 };
 
 struct RasterDesc {
-    uint8_t cull = 1;  // 0 none, 1 back faces, 2 front faces
+    uint8_t cull = 1; // 0 none, 1 back faces, 2 front faces
     uint8_t reserved = 0;
-    float slope_bias = 0;  // polygon offset slope factor; 0 is off
+    float slope_bias = 0; // polygon offset slope factor; 0 is off
     float reserved_bias = 0;
     bool operator==(const RasterDesc&) const = default;
 };
@@ -140,10 +141,10 @@ struct DepthDesc {
 };
 
 struct SamplerDesc {
-    uint8_t filter = 1;   // 0 nearest, 1 linear, 2 anisotropic
-    uint8_t address = 0;  // 0 repeat, 1 clamp to edge, 2 clamp to a white border
-    uint8_t max_anisotropy = 0;  // 0 counts as 1, at most 16
-    bool compare = false;        // depth comparison, less-or-equal
+    uint8_t filter = 1;         // 0 nearest, 1 linear, 2 anisotropic
+    uint8_t address = 0;        // 0 repeat, 1 clamp to edge, 2 clamp to a white border
+    uint8_t max_anisotropy = 0; // 0 counts as 1, at most 16
+    bool compare = false;       // depth comparison, less-or-equal
     bool operator==(const SamplerDesc&) const = default;
 };
 
@@ -151,7 +152,7 @@ class Texture;
 
 struct TargetView {
     Texture* texture = nullptr;
-    int32_t layer = 0;  // the face of a cube, the layer of an array
+    int32_t layer = 0; // the face of a cube, the layer of an array
 };
 
 // Pixels, top-left origin.
@@ -220,16 +221,17 @@ public:
 
 class Device {
 public:
-    int32_t width = 1, height = 1;  // drawable size
-    bool vsync = true;              // applied at the next present
-    bool lost = false;              // the driver lost the context
-    uint32_t vendor_id = 0;         // PCI vendor as far as known, else 0
-    std::string name;               // the GPU
+    int32_t width = 1, height = 1; // drawable size
+    bool vsync = true;             // applied at the next present
+    bool lost = false;             // the driver lost the context
+    uint32_t vendor_id = 0;        // PCI vendor as far as known, else 0
+    std::string name;              // the GPU
 
     virtual ~Device() = default;
 
     virtual RendererKind kind() const = 0;
-    virtual bool init(void* native_window, int32_t width, int32_t height, const DeviceDesc& desc) = 0;
+    virtual bool init(void* native_window, int32_t width, int32_t height,
+                      const DeviceDesc& desc) = 0;
     // Safe to call twice.
     virtual void shutdown() = 0;
     // False, and nothing changes, unless both are positive.
@@ -248,8 +250,8 @@ public:
 
     // `data` null only with `count` 0 (storage without contents); else count
     // is layers x levels. Empty when refused (logged).
-    virtual std::shared_ptr<Texture> create_texture(const TextureDesc& desc, const SubresourceData* data,
-                                                    uint32_t count) = 0;
+    virtual std::shared_ptr<Texture>
+    create_texture(const TextureDesc& desc, const SubresourceData* data, uint32_t count) = 0;
     // Level 0 of a plain 2-D texture.
     virtual void update_texture(Texture* texture, const void* pixels, uint32_t row_pitch) = 0;
     virtual std::shared_ptr<Buffer> create_buffer(BufferKind kind, const void* data, uint64_t size,
@@ -258,7 +260,8 @@ public:
     virtual void update_buffer(Buffer* buffer, const void* data, uint64_t size) = 0;
     // `error` (may be null) gets the reason of a failure, the driver's log
     // for compile and link errors.
-    virtual std::shared_ptr<Program> create_program(const ShaderModule& module, const char* vertex_entry,
+    virtual std::shared_ptr<Program> create_program(const ShaderModule& module,
+                                                    const char* vertex_entry,
                                                     const char* fragment_entry, std::string* error,
                                                     std::span<const VertexElement> elements) = 0;
     // The request (at least 1) halved until the GPU supports it.
@@ -271,7 +274,8 @@ public:
     virtual Sampler* sampler(const SamplerDesc& desc) = 0;
 
     // At most 4 colour views are used.
-    virtual void set_targets(const TargetView* views, int32_t count, Texture* depth, int32_t depth_layer) = 0;
+    virtual void set_targets(const TargetView* views, int32_t count, Texture* depth,
+                             int32_t depth_layer) = 0;
     virtual void set_viewport(const Viewport& viewport) = 0;
     virtual void clear_color(Texture* texture, int32_t layer, const float rgba[4]) = 0;
     // Format 10 clears its stencil to 0 too; nothing for the window's placeholder.

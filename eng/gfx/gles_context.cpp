@@ -19,7 +19,10 @@ GlesTestHooks& gles_test_hooks()
     return hooks;
 }
 
-std::unique_ptr<Device> make_device_gles() { return std::make_unique<DeviceGLES>(); }
+std::unique_ptr<Device> make_device_gles()
+{
+    return std::make_unique<DeviceGLES>();
+}
 
 DeviceGLES::DeviceGLES()
 {
@@ -63,8 +66,8 @@ void DeviceGLES::update_window_texture()
 
 bool DeviceGLES::make_surface(void* native_window)
 {
-    egl_surface = eglCreateWindowSurface(egl_display, egl_config, EGLNativeWindowType(uintptr_t(native_window)),
-                                         nullptr);
+    egl_surface = eglCreateWindowSurface(egl_display, egl_config,
+                                         EGLNativeWindowType(uintptr_t(native_window)), nullptr);
     if (egl_surface == EGL_NO_SURFACE) {
         log_message(3, "eglCreateWindowSurface failed (0x%x)", unsigned(eglGetError()));
         return false;
@@ -98,12 +101,27 @@ bool DeviceGLES::init(void* native_window, int32_t w, int32_t h, const DeviceDes
         return false;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_WINDOW_BIT,
-                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 0,
-                                        EGL_DEPTH_SIZE, 0, EGL_STENCIL_SIZE, 0, EGL_NONE};
+    const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE,
+                                        EGL_OPENGL_ES3_BIT,
+                                        EGL_SURFACE_TYPE,
+                                        EGL_WINDOW_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_ALPHA_SIZE,
+                                        0,
+                                        EGL_DEPTH_SIZE,
+                                        0,
+                                        EGL_STENCIL_SIZE,
+                                        0,
+                                        EGL_NONE};
     EGLConfig configs[64];
     EGLint config_count = 0;
-    if (!eglChooseConfig(egl_display, config_attributes, configs, 64, &config_count) || config_count <= 0) {
+    if (!eglChooseConfig(egl_display, config_attributes, configs, 64, &config_count) ||
+        config_count <= 0) {
         log_message(3, "EGL: no OpenGL ES 3 configuration");
         return false;
     }
@@ -123,7 +141,8 @@ bool DeviceGLES::init(void* native_window, int32_t w, int32_t h, const DeviceDes
         }
     }
     for (int minor : {2, 1, 0, -1}) {
-        EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, minor, EGL_NONE};
+        EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, minor,
+                               EGL_NONE};
         if (minor < 0) attributes[2] = EGL_NONE;
         egl_context = eglCreateContext(egl_display, egl_config, EGL_NO_CONTEXT, attributes);
         if (egl_context != EGL_NO_CONTEXT) break;
@@ -148,12 +167,13 @@ bool DeviceGLES::init(void* native_window, int32_t w, int32_t h, const DeviceDes
     }
 
     s3tc = has_extension("GL_EXT_texture_compression_s3tc") ||
-           (has_extension("GL_EXT_texture_compression_dxt1") && has_extension("GL_ANGLE_texture_compression_dxt3") &&
+           (has_extension("GL_EXT_texture_compression_dxt1") &&
+            has_extension("GL_ANGLE_texture_compression_dxt3") &&
             has_extension("GL_ANGLE_texture_compression_dxt5"));
     float_linear = has_extension("GL_OES_texture_float_linear");
     bool es32 = gl_major > 3 || (gl_major == 3 && gl_minor >= 2);
-    border_clamp =
-        es32 || has_extension("GL_EXT_texture_border_clamp") || has_extension("GL_OES_texture_border_clamp");
+    border_clamp = es32 || has_extension("GL_EXT_texture_border_clamp") ||
+                   has_extension("GL_OES_texture_border_clamp");
     anisotropy = has_extension("GL_EXT_texture_filter_anisotropic");
     if (gl_major > 3 || gl_minor > 0) {
         tex_storage_2d_multisample = reinterpret_cast<decltype(tex_storage_2d_multisample)>(
@@ -162,8 +182,11 @@ bool DeviceGLES::init(void* native_window, int32_t w, int32_t h, const DeviceDes
         glGetIntegerv(GL_MAX_SAMPLES, &samples);
         gpu_max_samples = std::max(samples, GLint(1));
     }
-    if (!es32 && !has_extension("GL_EXT_color_buffer_float") && !has_extension("GL_EXT_color_buffer_half_float"))
-        log_message(2, "OpenGL ES: no float render targets (EXT_color_buffer_float): effects will be missing");
+    if (!es32 && !has_extension("GL_EXT_color_buffer_float") &&
+        !has_extension("GL_EXT_color_buffer_half_float"))
+        log_message(
+            2,
+            "OpenGL ES: no float render targets (EXT_color_buffer_float): effects will be missing");
 
     auto text = [](GLenum what) {
         const char* s = reinterpret_cast<const char*>(glGetString(what));
@@ -179,27 +202,34 @@ bool DeviceGLES::init(void* native_window, int32_t w, int32_t h, const DeviceDes
         vendor_id = 0x1AE0;
     else
         vendor_id = 0;
-    log_message(1, "GPU: %s (%s), %s; EGL %d.%d; DXT %s, float filtering %s, %d samples at most", name.c_str(),
-                vendor.empty() ? "?" : vendor.c_str(), version.empty() ? "?" : version.c_str(), egl_major, egl_minor,
+    log_message(1, "GPU: %s (%s), %s; EGL %d.%d; DXT %s, float filtering %s, %d samples at most",
+                name.c_str(), vendor.empty() ? "?" : vendor.c_str(),
+                version.empty() ? "?" : version.c_str(), egl_major, egl_minor,
                 s3tc ? "on the card" : "decoded", float_linear ? "yes" : "no", gpu_max_samples);
 
     if (has_extension("GL_EXT_buffer_storage") && !buffer_storage)
-        buffer_storage = reinterpret_cast<decltype(buffer_storage)>(eglGetProcAddress("glBufferStorageEXT"));
+        buffer_storage =
+            reinterpret_cast<decltype(buffer_storage)>(eglGetProcAddress("glBufferStorageEXT"));
     if (has_extension("GL_EXT_buffer_storage") && buffer_storage) {
         GLint align = 0;
         glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
         ring_align = std::max<size_t>(align > 0 ? size_t(align) : 256, 16);
         glGenBuffers(1, &ring_buffer);
         glBindBuffer(GL_UNIFORM_BUFFER, ring_buffer);
-        const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT_EXT | GL_MAP_COHERENT_BIT_EXT;
-        buffer_storage(GL_UNIFORM_BUFFER, GLsizeiptr(ring_slice_size * ring_slices), nullptr, flags);
-        ring_map = static_cast<uint8_t*>(
-            glMapBufferRange(GL_UNIFORM_BUFFER, 0, GLsizeiptr(ring_slice_size * ring_slices), flags));
+        const GLbitfield flags =
+            GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT_EXT | GL_MAP_COHERENT_BIT_EXT;
+        buffer_storage(GL_UNIFORM_BUFFER, GLsizeiptr(ring_slice_size * ring_slices), nullptr,
+                       flags);
+        ring_map = static_cast<uint8_t*>(glMapBufferRange(
+            GL_UNIFORM_BUFFER, 0, GLsizeiptr(ring_slice_size * ring_slices), flags));
         if (ring_map) {
-            log_message(1, "OpenGL ES: uniforms stream through a %zu MB ring (offsets aligned to %zu)",
+            log_message(1,
+                        "OpenGL ES: uniforms stream through a %zu MB ring (offsets aligned to %zu)",
                         size_t(ring_slice_size * ring_slices >> 20), ring_align);
         } else {
-            log_message(2, "OpenGL ES: the uniform ring could not be mapped (0x%x); uniforms are made anew for each draw",
+            log_message(2,
+                        "OpenGL ES: the uniform ring could not be mapped (0x%x); uniforms are made "
+                        "anew for each draw",
                         unsigned(glGetError()));
             glDeleteBuffers(1, &ring_buffer);
             ring_buffer = 0;
@@ -246,8 +276,10 @@ void DeviceGLES::shutdown()
             glDeleteSamplers(1, &s->main);
             glDeleteSamplers(1, &s->nearest);
         }
-        for (auto& [key, fb] : framebuffers) glDeleteFramebuffers(1, &fb);
-        for (auto& [key, shader] : shaders) glDeleteShader(shader);
+        for (auto& [key, fb] : framebuffers)
+            glDeleteFramebuffers(1, &fb);
+        for (auto& [key, shader] : shaders)
+            glDeleteShader(shader);
         if (scratch_framebuffer) glDeleteFramebuffers(1, &scratch_framebuffer);
         if (vao) glDeleteVertexArrays(1, &vao);
         scratch_framebuffer = 0;
@@ -395,7 +427,8 @@ bool DeviceGLES::read_back(Image& image)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(&image.pixels[size_t(y) * row], &raw[size_t(height - 1 - y) * row], row);
-        for (size_t x = 0; x < size_t(width); ++x) image.pixels[size_t(y) * row + x * 4 + 3] = 255;
+        for (size_t x = 0; x < size_t(width); ++x)
+            image.pixels[size_t(y) * row + x * 4 + 3] = 255;
     }
     return glGetError() == GL_NO_ERROR;
 }
@@ -404,7 +437,8 @@ int32_t DeviceGLES::max_samples(int32_t requested)
 {
     if (!tex_storage_2d_multisample) return 1;
     int32_t n = std::max(requested, int32_t(1));
-    while (n > gpu_max_samples && n > 1) n /= 2;
+    while (n > gpu_max_samples && n > 1)
+        n /= 2;
     return std::max(n, int32_t(1));
 }
 

@@ -3,8 +3,14 @@
 // Nothing outside eng/gfx includes it but the tests.
 #pragma once
 
+// The device passes the window's display and id through as plain values, so
+// EGL need not pull in Xlib and its macros.
+#ifndef EGL_NO_X11
+#define EGL_NO_X11
+#endif
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
+
 // After gl3.h, which defines what it needs.
 #include <GLES2/gl2ext.h>
 
@@ -30,7 +36,7 @@ struct DeviceLink {
 class TextureGL final : public Texture {
 public:
     GLuint gl = 0;
-    bool external = false;  // the window textures own no GL texture
+    bool external = false; // the window textures own no GL texture
     bool filterable = true;
     uint32_t id = 0;
     std::shared_ptr<DeviceLink> link;
@@ -63,7 +69,7 @@ struct ProgramAttribute {
 
 struct SamplerUnit {
     int texture_slot;
-    int sampler_slot;  // -1: the shader's dummy sampler
+    int sampler_slot; // -1: the shader's dummy sampler
 };
 
 class ProgramGL final : public Program {
@@ -74,7 +80,7 @@ public:
     GLint flip_location = -1;
     float flip_sent[4] = {0, 0, 0, 0};
     bool flip_valid = false;
-    uint32_t attribute_end = 0;  // bytes of a vertex the attributes read
+    uint32_t attribute_end = 0; // bytes of a vertex the attributes read
     std::shared_ptr<DeviceLink> link;
     ~ProgramGL() override;
 };
@@ -110,7 +116,8 @@ public:
     std::string extensions = " ";
     bool s3tc = false, float_linear = false, border_clamp = false, anisotropy = false;
     int gpu_max_samples = 1;
-    void (*tex_storage_2d_multisample)(GLenum, GLsizei, GLenum, GLsizei, GLsizei, GLboolean) = nullptr;
+    void (*tex_storage_2d_multisample)(GLenum, GLsizei, GLenum, GLsizei, GLsizei,
+                                       GLboolean) = nullptr;
     void (*buffer_storage)(GLenum, GLsizeiptr, const void*, GLbitfield) = nullptr;
     int swap_interval = -1;
 
@@ -124,7 +131,7 @@ public:
     int ring_slice = 0;
     GLsync fences[ring_slices] = {};
     uint64_t frame_number = 1;
-    uint64_t fence_waits = 0;  // waits on a slice's fence, for the tests
+    uint64_t fence_waits = 0; // waits on a slice's fence, for the tests
 
     bool gui_backend_started = false;
     std::unique_ptr<TextureGL> window_color_texture, window_depth_texture;
@@ -146,7 +153,7 @@ public:
     TargetView depth_view = {};
     uint32_t attached_mask = 0;
     bool offscreen = false;
-    int64_t bound_framebuffer = 0;  // -1 none, 0 the window, else a cached GL framebuffer
+    int64_t bound_framebuffer = 0; // -1 none, 0 the window, else a cached GL framebuffer
     Viewport viewport = {};
 
     // [SECTION] Bound state
@@ -164,7 +171,7 @@ public:
     // [SECTION] Applied state (what GL was last told)
     ProgramGL* applied_program = nullptr;
     BlendState* applied_blend = nullptr;
-    uint32_t applied_target_mask = 255;  // 255: forgotten
+    uint32_t applied_target_mask = 255; // 255: forgotten
     bool applied_alpha_to_coverage = false;
     RasterState* applied_raster = nullptr;
     bool applied_offscreen = false;
@@ -204,7 +211,8 @@ public:
     std::shared_ptr<Texture> create_texture(const TextureDesc& desc, const SubresourceData* data,
                                             uint32_t count) override;
     void update_texture(Texture* texture, const void* pixels, uint32_t row_pitch) override;
-    std::shared_ptr<Buffer> create_buffer(BufferKind kind, const void* data, uint64_t size, bool dynamic) override;
+    std::shared_ptr<Buffer> create_buffer(BufferKind kind, const void* data, uint64_t size,
+                                          bool dynamic) override;
     void update_buffer(Buffer* buffer, const void* data, uint64_t size) override;
     std::shared_ptr<Program> create_program(const ShaderModule& module, const char* vertex_entry,
                                             const char* fragment_entry, std::string* error,
@@ -216,7 +224,8 @@ public:
     DepthState* depth_state(const DepthDesc& desc) override;
     Sampler* sampler(const SamplerDesc& desc) override;
 
-    void set_targets(const TargetView* views, int32_t count, Texture* depth, int32_t depth_layer) override;
+    void set_targets(const TargetView* views, int32_t count, Texture* depth,
+                     int32_t depth_layer) override;
     void set_viewport(const Viewport& viewport) override;
     void clear_color(Texture* texture, int32_t layer, const float rgba[4]) override;
     void clear_depth(Texture* texture, int32_t layer, float depth) override;

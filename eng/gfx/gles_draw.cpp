@@ -16,16 +16,25 @@ namespace {
 GLenum blend_factor(uint8_t f)
 {
     switch (f) {
-    case 0: return GL_ZERO;
-    case 2: return GL_SRC_COLOR;
-    case 3: return GL_SRC_ALPHA;
-    case 4: return GL_ONE_MINUS_SRC_ALPHA;
-    case 5: return GL_DST_COLOR;
-    default: return GL_ONE;
+    case 0:
+        return GL_ZERO;
+    case 2:
+        return GL_SRC_COLOR;
+    case 3:
+        return GL_SRC_ALPHA;
+    case 4:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case 5:
+        return GL_DST_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
-GLenum blend_op(uint8_t op) { return op == 1 ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD; }
+GLenum blend_op(uint8_t op)
+{
+    return op == 1 ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD;
+}
 
 GLenum primitive_mode(uint8_t p)
 {
@@ -39,17 +48,22 @@ void attach(GLenum attachment, TextureGL* t, int32_t layer)
     if (t->desc.kind == texture_array)
         glFramebufferTextureLayer(GL_FRAMEBUFFER, attachment, t->gl, 0, layer);
     else if (t->desc.kind == texture_cube)
-        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(layer, 0, 5)),
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment,
+                               GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(layer, 0, 5)),
                                t->gl, 0);
     else
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, t->target(), t->gl, 0);
 }
 
-void detach(GLenum attachment) { glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0); }
+void detach(GLenum attachment)
+{
+    glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+}
 
 GLenum depth_attachment(const TextureGL* t)
 {
-    return t->desc.format == PixelFormat::depth24_stencil8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    return t->desc.format == PixelFormat::depth24_stencil8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                           : GL_DEPTH_ATTACHMENT;
 }
 
 } // namespace
@@ -71,7 +85,7 @@ void DeviceGLES::forget_applied_state()
     std::fill(std::begin(applied_uniform_offset), std::end(applied_uniform_offset), 0);
     std::fill(std::begin(applied_uniform_size), std::end(applied_uniform_size), 0);
     layout_valid = false;
-    enabled_attributes = 0xffff;  // unknown: every array is set again
+    enabled_attributes = 0xffff; // unknown: every array is set again
     applied_element_buffer = 0xffffffffu;
     state_valid = false;
 }
@@ -81,7 +95,8 @@ void DeviceGLES::forget_texture(TextureGL* t)
     for (auto it = framebuffers.begin(); it != framebuffers.end();) {
         const FramebufferKey& k = it->first;
         bool uses = k[8] == t->id;
-        for (int i = 0; i < 4; ++i) uses |= k[size_t(i) * 2] == t->id;
+        for (int i = 0; i < 4; ++i)
+            uses |= k[size_t(i) * 2] == t->id;
         if (uses && t->id != 0) {
             if (bound_framebuffer == int64_t(it->second)) bound_framebuffer = -1;
             glDeleteFramebuffers(1, &it->second);
@@ -152,16 +167,19 @@ GLuint DeviceGLES::framebuffer_for(const TargetView* views, int n, const TargetV
     }
     if (d && !d->external) attach(depth_attachment(d), d, depth.layer);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE) log_message(2, "OpenGL ES: framebuffer incomplete (0x%x)", unsigned(status));
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        log_message(2, "OpenGL ES: framebuffer incomplete (0x%x)", unsigned(status));
     framebuffers[key] = fb;
     return fb;
 }
 
-void DeviceGLES::set_targets(const TargetView* views, int32_t count, Texture* depth, int32_t depth_layer)
+void DeviceGLES::set_targets(const TargetView* views, int32_t count, Texture* depth,
+                             int32_t depth_layer)
 {
     int n = std::clamp(count, 0, 4);
     if (!views) n = 0;
-    for (TargetView& v : colour_views) v = {};
+    for (TargetView& v : colour_views)
+        v = {};
     colour_count = n;
     attached_mask = 0;
     for (int i = 0; i < n; ++i) {
@@ -189,7 +207,8 @@ void DeviceGLES::set_targets(const TargetView* views, int32_t count, Texture* de
 
 void DeviceGLES::apply_viewport()
 {
-    GLint x = GLint(viewport.x), y = GLint(viewport.y), w = GLint(viewport.width), h = GLint(viewport.height);
+    GLint x = GLint(viewport.x), y = GLint(viewport.y), w = GLint(viewport.width),
+          h = GLint(viewport.height);
     if (offscreen)
         glViewport(x, y, w, h);
     else
@@ -212,8 +231,9 @@ void DeviceGLES::clear_color(Texture* texture, int32_t layer, const float rgba[4
     state_valid = false;
     applied_target_mask = 255;
     if (t == window_color_texture.get()) {
-        if (bound_framebuffer > 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (bound_framebuffer < 0) bound_framebuffer = 0, glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        // With no target current the window stays bound afterwards; the
+        // record still says none, so draws wait for set_targets.
+        if (bound_framebuffer != 0) glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glClearBufferfv(GL_COLOR, 0, rgba);
         if (bound_framebuffer > 0) glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound_framebuffer));
         return;
@@ -306,9 +326,12 @@ Sampler* DeviceGLES::sampler(const SamplerDesc& desc)
         static const float white[4] = {1, 1, 1, 1};
         glGenSamplers(1, &s->main);
         glGenSamplers(1, &s->nearest);
-        GLint min = desc.filter == 0 ? GL_NEAREST_MIPMAP_NEAREST : desc.compare ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+        GLint min = desc.filter == 0 ? GL_NEAREST_MIPMAP_NEAREST
+                    : desc.compare   ? GL_LINEAR
+                                     : GL_LINEAR_MIPMAP_LINEAR;
         glSamplerParameteri(s->main, GL_TEXTURE_MIN_FILTER, min);
-        glSamplerParameteri(s->main, GL_TEXTURE_MAG_FILTER, desc.filter == 0 ? GL_NEAREST : GL_LINEAR);
+        glSamplerParameteri(s->main, GL_TEXTURE_MAG_FILTER,
+                            desc.filter == 0 ? GL_NEAREST : GL_LINEAR);
         glSamplerParameteri(s->nearest, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
         glSamplerParameteri(s->nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         for (GLuint g : {s->main, s->nearest}) {
@@ -331,10 +354,22 @@ Sampler* DeviceGLES::sampler(const SamplerDesc& desc)
 
 // [SECTION] Setters
 
-void DeviceGLES::set_program(Program* p) { bound_program = static_cast<ProgramGL*>(p); }
-void DeviceGLES::set_blend(BlendState* s) { bound_blend = s; }
-void DeviceGLES::set_raster(RasterState* s) { bound_raster = s; }
-void DeviceGLES::set_depth(DepthState* s) { bound_depth = s; }
+void DeviceGLES::set_program(Program* p)
+{
+    bound_program = static_cast<ProgramGL*>(p);
+}
+void DeviceGLES::set_blend(BlendState* s)
+{
+    bound_blend = s;
+}
+void DeviceGLES::set_raster(RasterState* s)
+{
+    bound_raster = s;
+}
+void DeviceGLES::set_depth(DepthState* s)
+{
+    bound_depth = s;
+}
 
 void DeviceGLES::set_uniform_buffer(int slot, Buffer* b)
 {
@@ -357,7 +392,10 @@ void DeviceGLES::set_vertex_buffer(Buffer* b, uint32_t stride)
     bound_stride = stride;
 }
 
-void DeviceGLES::set_index_buffer(Buffer* b) { bound_index_buffer = static_cast<BufferGL*>(b); }
+void DeviceGLES::set_index_buffer(Buffer* b)
+{
+    bound_index_buffer = static_cast<BufferGL*>(b);
+}
 
 // [SECTION] The draw-state flush
 
@@ -378,7 +416,8 @@ bool DeviceGLES::flush_draw_state()
             flip[1] = float(height);
             flip[2] = -1;
         }
-        if (program_changed || !p->flip_valid || std::memcmp(flip, p->flip_sent, sizeof flip) != 0) {
+        if (program_changed || !p->flip_valid ||
+            std::memcmp(flip, p->flip_sent, sizeof flip) != 0) {
             glUniform4fv(p->flip_location, 1, flip);
             std::memcpy(p->flip_sent, flip, sizeof flip);
             p->flip_valid = true;
@@ -412,7 +451,8 @@ bool DeviceGLES::flush_draw_state()
         if (mask != applied_target_mask) {
             GLenum buffers[4];
             int n = std::max(colour_count, 1);
-            for (int i = 0; i < n; ++i) buffers[i] = mask & (1u << i) ? GLenum(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
+            for (int i = 0; i < n; ++i)
+                buffers[i] = mask & (1u << i) ? GLenum(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
             glDrawBuffers(n, buffers);
             applied_target_mask = mask;
         }
@@ -463,10 +503,11 @@ bool DeviceGLES::flush_draw_state()
                 b->uploaded_frame = frame_number;
             }
             size_t size = std::max<size_t>(b->copy.size(), 1);
-            if (applied_uniform[slot] != ring_buffer || applied_uniform_offset[slot] != b->ring_offset ||
+            if (applied_uniform[slot] != ring_buffer ||
+                applied_uniform_offset[slot] != b->ring_offset ||
                 applied_uniform_size[slot] != size) {
-                glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(slot), ring_buffer, GLintptr(b->ring_offset),
-                                  GLsizeiptr(size));
+                glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(slot), ring_buffer,
+                                  GLintptr(b->ring_offset), GLsizeiptr(size));
                 applied_uniform[slot] = ring_buffer;
                 applied_uniform_offset[slot] = b->ring_offset;
                 applied_uniform_size[slot] = size;
@@ -484,9 +525,11 @@ bool DeviceGLES::flush_draw_state()
     // Textures and samplers.
     for (size_t k = 0; k < p->units.size() && k < 32; ++k) {
         const SamplerUnit& u = p->units[k];
-        TextureGL* t = u.texture_slot >= 0 && u.texture_slot < 16 ? bound_textures[u.texture_slot] : nullptr;
+        TextureGL* t =
+            u.texture_slot >= 0 && u.texture_slot < 16 ? bound_textures[u.texture_slot] : nullptr;
         bool is_target = t && depth_view.texture == t;
-        for (int i = 0; i < colour_count; ++i) is_target |= t && colour_views[i].texture == t;
+        for (int i = 0; i < colour_count; ++i)
+            is_target |= t && colour_views[i].texture == t;
         GLuint name = 0;
         GLenum target = GL_TEXTURE_2D;
         if (t && !is_target) {
@@ -518,7 +561,8 @@ bool DeviceGLES::flush_draw_state()
         layout_program != p) {
         uint32_t mask = 0;
         if (bound_vertex_buffer)
-            for (const ProgramAttribute& a : p->attributes) mask |= 1u << a.location;
+            for (const ProgramAttribute& a : p->attributes)
+                mask |= 1u << a.location;
         for (GLuint i = 0; i < 16; ++i) {
             bool want = mask & (1u << i), had = enabled_attributes & (1u << i);
             if (want && (!had || enabled_attributes == 0xffff)) glEnableVertexAttribArray(i);
@@ -531,12 +575,24 @@ bool DeviceGLES::flush_draw_state()
                 const void* at = reinterpret_cast<const void*>(uintptr_t(a.offset));
                 GLsizei stride = GLsizei(bound_stride);
                 switch (a.format) {
-                case 0: glVertexAttribPointer(GLuint(a.location), 2, GL_FLOAT, GL_FALSE, stride, at); break;
-                case 1: glVertexAttribPointer(GLuint(a.location), 3, GL_FLOAT, GL_FALSE, stride, at); break;
-                case 2: glVertexAttribPointer(GLuint(a.location), 4, GL_FLOAT, GL_FALSE, stride, at); break;
-                case 3: glVertexAttribPointer(GLuint(a.location), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
-                case 4: glVertexAttribIPointer(GLuint(a.location), 4, GL_UNSIGNED_BYTE, stride, at); break;
-                default: break;
+                case 0:
+                    glVertexAttribPointer(GLuint(a.location), 2, GL_FLOAT, GL_FALSE, stride, at);
+                    break;
+                case 1:
+                    glVertexAttribPointer(GLuint(a.location), 3, GL_FLOAT, GL_FALSE, stride, at);
+                    break;
+                case 2:
+                    glVertexAttribPointer(GLuint(a.location), 4, GL_FLOAT, GL_FALSE, stride, at);
+                    break;
+                case 3:
+                    glVertexAttribPointer(GLuint(a.location), 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                          at);
+                    break;
+                case 4:
+                    glVertexAttribIPointer(GLuint(a.location), 4, GL_UNSIGNED_BYTE, stride, at);
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -586,7 +642,9 @@ void DeviceGLES::draw(uint8_t primitive, uint32_t count, uint32_t first)
 
 void DeviceGLES::draw_indexed(uint8_t primitive, uint32_t count, uint32_t first)
 {
-    if (bound_framebuffer < 0 || !bound_program || !bound_index_buffer || egl_context == EGL_NO_CONTEXT) return;
+    if (bound_framebuffer < 0 || !bound_program || !bound_index_buffer ||
+        egl_context == EGL_NO_CONTEXT)
+        return;
     if (!bound_index_buffer->gl || (uint64_t(first) + count) * 4 > bound_index_buffer->size) {
         refuse_draw("the indices run past the end of the index buffer");
         return;
@@ -622,8 +680,8 @@ void DeviceGLES::blit(Texture* destination, Texture* source)
     // between the two the copy turns over, so both keep a top-left origin.
     bool flip = (src == window_color_texture.get()) != (dst == window_color_texture.get());
     int32_t dh = dst->desc.height;
-    glBlitFramebuffer(0, 0, src->desc.width, src->desc.height, 0, flip ? dh : 0, dst->desc.width, flip ? 0 : dh,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, src->desc.width, src->desc.height, 0, flip ? dh : 0, dst->desc.width,
+                      flip ? 0 : dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     bound_framebuffer = -1;
     applied_target_mask = 255;

@@ -34,20 +34,25 @@ const FormatGL format_table[pixel_format_count] = {
     {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT},
 };
 
-bool is_bc(PixelFormat f) { return f == PixelFormat::bc1 || f == PixelFormat::bc2 || f == PixelFormat::bc3; }
+bool is_bc(PixelFormat f)
+{
+    return f == PixelFormat::bc1 || f == PixelFormat::bc2 || f == PixelFormat::bc3;
+}
 
 // Bytes of one row of texels (or of 4 x 4 blocks) at the given width.
 uint64_t min_row_bytes(PixelFormat f, int32_t w)
 {
     if (is_bc(f)) return (uint64_t(w) + 3) / 4 * bc_block_bytes(int(f));
-    static constexpr uint32_t texel_bytes[pixel_format_count] = {4, 1, 2, 4, 8, 4, 4, 0, 0, 0, 4, 4};
+    static constexpr uint32_t texel_bytes[pixel_format_count] = {4, 1, 2, 4, 8, 4,
+                                                                 4, 0, 0, 0, 4, 4};
     return uint64_t(w) * texel_bytes[int(f)];
 }
 
 int max_levels(int32_t w, int32_t h)
 {
     int levels = 1;
-    for (int32_t s = std::max(w, h); s > 1; s /= 2) ++levels;
+    for (int32_t s = std::max(w, h); s > 1; s /= 2)
+        ++levels;
     return levels;
 }
 
@@ -86,15 +91,15 @@ ProgramGL::~ProgramGL()
 
 // [SECTION] Textures
 
-std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const SubresourceData* data,
-                                                    uint32_t count)
+std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in,
+                                                    const SubresourceData* data, uint32_t count)
 {
     if (egl_context == EGL_NO_CONTEXT) return nullptr;
     TextureDesc desc = in;
     // Every check that the data fits is made before GL sees anything.
     if (int(desc.format) >= pixel_format_count || desc.kind > texture_cube) {
-        log_message(2, "OpenGL ES: texture format %d kind %d is not one the device knows", int(desc.format),
-                    int(desc.kind));
+        log_message(2, "OpenGL ES: texture format %d kind %d is not one the device knows",
+                    int(desc.format), int(desc.kind));
         return nullptr;
     }
     desc.width = std::max(desc.width, 1);
@@ -109,10 +114,12 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
     if (count != 0 && uint64_t(count) != uint64_t(layers) * levels) return nullptr;
     if (count != 0 && !data) return nullptr;
     if (desc.levels > max_levels(desc.width, desc.height)) {
-        log_message(2, "OpenGL ES: texture %dx%d cannot have %d levels", desc.width, desc.height, desc.levels);
+        log_message(2, "OpenGL ES: texture %dx%d cannot have %d levels", desc.width, desc.height,
+                    desc.levels);
         return nullptr;
     }
-    if (desc.samples >= 2 && (desc.kind != texture_2d || count != 0 || desc.levels != 1)) return nullptr;
+    if (desc.samples >= 2 && (desc.kind != texture_2d || count != 0 || desc.levels != 1))
+        return nullptr;
     if (desc.kind == texture_cube && desc.width != desc.height) return nullptr;
     for (uint32_t i = 0; i < count; ++i) {
         int32_t level = int32_t(i % levels);
@@ -120,8 +127,8 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
         const SubresourceData& s = data[i];
         if (!s.pixels || s.row_pitch < min_row_bytes(given, w) ||
             (!is_bc(given) && s.row_pitch % bytes_per_pixel(given) != 0)) {
-            log_message(2, "OpenGL ES: texture %dx%d format %d level %d: row pitch %u does not fit", desc.width,
-                        desc.height, int(given), level, s.row_pitch);
+            log_message(2, "OpenGL ES: texture %dx%d format %d level %d: row pitch %u does not fit",
+                        desc.width, desc.height, int(given), level, s.row_pitch);
             return nullptr;
         }
     }
@@ -133,8 +140,9 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
     t->byte_size = texture_byte_size(desc);
     t->id = next_texture_id++;
     t->link = link;
-    t->filterable = !(desc.format == PixelFormat::depth24_stencil8 || desc.format == PixelFormat::depth32f ||
-                      (desc.format == PixelFormat::r32f && !float_linear));
+    t->filterable =
+        !(desc.format == PixelFormat::depth24_stencil8 || desc.format == PixelFormat::depth32f ||
+          (desc.format == PixelFormat::r32f && !float_linear));
     if (desc.samples >= 2 && !tex_storage_2d_multisample) return nullptr;
 
     GLenum target = t->target();
@@ -147,7 +155,8 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
     applied_texture[0] = t->gl;
     applied_texture_target[0] = target;
     if (desc.samples >= 2) {
-        tex_storage_2d_multisample(target, desc.samples, f.internal, desc.width, desc.height, GL_TRUE);
+        tex_storage_2d_multisample(target, desc.samples, f.internal, desc.width, desc.height,
+                                   GL_TRUE);
     } else if (desc.kind == texture_array) {
         glTexStorage3D(target, desc.levels, f.internal, desc.width, desc.height, desc.layers);
     } else {
@@ -155,7 +164,8 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
     }
     if (desc.samples < 2) {
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, desc.levels - 1);
-        GLint min = t->filterable ? (desc.levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST;
+        GLint min =
+            t->filterable ? (desc.levels > 1 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) : GL_NEAREST;
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, t->filterable ? GL_LINEAR : GL_NEAREST);
     }
@@ -164,12 +174,14 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
         int32_t layer = int32_t(i / levels), level = int32_t(i % levels);
         int32_t w = std::max(desc.width >> level, 1), h = std::max(desc.height >> level, 1);
         const SubresourceData& s = data[i];
-        GLenum face = desc.kind == texture_cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + layer) : target;
+        GLenum face =
+            desc.kind == texture_cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + layer) : target;
         const void* pixels = s.pixels;
         if (decode) {
             // The pitch check above makes the blocks' extent known.
             size_t bytes = bc_level_bytes(int(given), s.row_pitch, h);
-            decode_bc(int(given), static_cast<const uint8_t*>(s.pixels), bytes, s.row_pitch, w, h, decoded);
+            decode_bc(int(given), static_cast<const uint8_t*>(s.pixels), bytes, s.row_pitch, w, h,
+                      decoded);
             pixels = decoded.data();
         }
         if (is_bc(given) && !decode) {
@@ -179,13 +191,15 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
             if (s.row_pitch != tight) {
                 decoded.resize(size_t(tight) * rows);
                 for (uint32_t r = 0; r < rows; ++r)
-                    std::memcpy(&decoded[size_t(r) * tight], static_cast<const uint8_t*>(s.pixels) + size_t(r) * s.row_pitch,
+                    std::memcpy(&decoded[size_t(r) * tight],
+                                static_cast<const uint8_t*>(s.pixels) + size_t(r) * s.row_pitch,
                                 tight);
                 pixels = decoded.data();
             }
             GLsizei bytes = GLsizei(size_t(tight) * rows);
             if (desc.kind == texture_array)
-                glCompressedTexSubImage3D(target, level, 0, 0, layer, w, h, 1, f.internal, bytes, pixels);
+                glCompressedTexSubImage3D(target, level, 0, 0, layer, w, h, 1, f.internal, bytes,
+                                          pixels);
             else
                 glCompressedTexSubImage2D(face, level, 0, 0, w, h, f.internal, bytes, pixels);
             continue;
@@ -193,7 +207,8 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
         GLint row_length = decode ? 0 : GLint(s.row_pitch / bytes_per_pixel(given));
         glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
         if (desc.kind == texture_array)
-            glTexSubImage3D(target, level, 0, 0, layer, w, h, 1, f.upload_format, f.upload_type, pixels);
+            glTexSubImage3D(target, level, 0, 0, layer, w, h, 1, f.upload_format, f.upload_type,
+                            pixels);
         else
             glTexSubImage2D(face, level, 0, 0, w, h, f.upload_format, f.upload_type, pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -209,7 +224,8 @@ std::shared_ptr<Texture> DeviceGLES::create_texture(const TextureDesc& in, const
 void DeviceGLES::update_texture(Texture* texture, const void* pixels, uint32_t row_pitch)
 {
     auto* t = static_cast<TextureGL*>(texture);
-    if (!t || !t->gl || t->desc.kind != texture_2d || t->desc.samples >= 2 || !pixels || is_bc(t->desc.format))
+    if (!t || !t->gl || t->desc.kind != texture_2d || t->desc.samples >= 2 || !pixels ||
+        is_bc(t->desc.format))
         return;
     if (row_pitch < min_row_bytes(t->desc.format, t->desc.width)) return;
     const FormatGL& f = format_table[int(t->desc.format)];
@@ -219,22 +235,24 @@ void DeviceGLES::update_texture(Texture* texture, const void* pixels, uint32_t r
     applied_texture_target[0] = 0;
     GLint row_length = GLint(row_pitch / std::max(bytes_per_pixel(t->desc.format), 1u));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->desc.width, t->desc.height, f.upload_format, f.upload_type, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->desc.width, t->desc.height, f.upload_format,
+                    f.upload_type, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 // [SECTION] Buffers
 
-std::shared_ptr<Buffer> DeviceGLES::create_buffer(BufferKind kind, const void* data, uint64_t size, bool dynamic)
+std::shared_ptr<Buffer> DeviceGLES::create_buffer(BufferKind kind, const void* data, uint64_t size,
+                                                  bool dynamic)
 {
     auto b = std::make_shared<BufferGL>();
     b->kind = kind;
     b->size = size;
     b->dynamic = dynamic;
     b->link = link;
-    b->target = kind == BufferKind::index ? GL_ELEMENT_ARRAY_BUFFER
+    b->target = kind == BufferKind::index     ? GL_ELEMENT_ARRAY_BUFFER
                 : kind == BufferKind::uniform ? GL_UNIFORM_BUFFER
-                                               : GL_ARRAY_BUFFER;
+                                              : GL_ARRAY_BUFFER;
     if (kind == BufferKind::uniform && dynamic && ring_map && size <= ring_slice_size) {
         b->streamed = true;
         b->copy.assign(size_t(size), 0);
@@ -245,7 +263,8 @@ std::shared_ptr<Buffer> DeviceGLES::create_buffer(BufferKind kind, const void* d
     glGenBuffers(1, &b->gl);
     // Through the copy-write point, so no binding the flush knows changes.
     glBindBuffer(GL_COPY_WRITE_BUFFER, b->gl);
-    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(size), data, dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(size), data,
+                 dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     return b;
 }
@@ -280,7 +299,7 @@ const ShaderEntry* find_entry(const ShaderModule& m, const char* name)
 }
 
 struct Binding {
-    char kind;  // 't', 's' or 'b' for every other letter
+    char kind; // 't', 's' or 'b' for every other letter
     std::string name;
     int slot;
 };
@@ -296,7 +315,8 @@ std::vector<Binding> parse_bindings(const char* text)
             size_t eq = pair.find('=');
             if (eq == std::string_view::npos) continue;
             std::string slot_text(pair.substr(eq + 1));
-            out.push_back({kind, std::string(pair.substr(0, eq)), int(std::strtol(slot_text.c_str(), nullptr, 10))});
+            out.push_back({kind, std::string(pair.substr(0, eq)),
+                           int(std::strtol(slot_text.c_str(), nullptr, 10))});
         }
     }
     return out;
@@ -304,19 +324,25 @@ std::vector<Binding> parse_bindings(const char* text)
 
 const char* semantic_name(uint8_t s)
 {
-    static const char* const names[] = {"POSITION", "NORMAL", "TEXCOORD", "COLOR", "BLENDINDICES", "BLENDWEIGHT"};
+    static const char* const names[] = {"POSITION", "NORMAL",       "TEXCOORD",
+                                        "COLOR",    "BLENDINDICES", "BLENDWEIGHT"};
     return s < 6 ? names[s] : nullptr;
 }
 
 uint32_t attribute_bytes(uint8_t format)
 {
     switch (format) {
-    case 0: return 8;
-    case 1: return 12;
-    case 2: return 16;
+    case 0:
+        return 8;
+    case 1:
+        return 12;
+    case 2:
+        return 16;
     case 3:
-    case 4: return 4;
-    default: return 0;
+    case 4:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -333,12 +359,13 @@ std::string info_log(GLuint object, bool program)
 
 } // namespace
 
-GLuint DeviceGLES::compile_entry(const ShaderModule& module, const char* entry_name, GLenum stage, int version,
-                                 std::string* error)
+GLuint DeviceGLES::compile_entry(const ShaderModule& module, const char* entry_name, GLenum stage,
+                                 int version, std::string* error)
 {
     const ShaderEntry* entry = find_entry(module, entry_name);
     if (entry) version = std::max(version, entry->version);
-    std::pair<const ShaderModule*, std::string> key{&module, format("%s@%d", entry_name ? entry_name : "", version)};
+    std::pair<const ShaderModule*, std::string> key{
+        &module, format("%s@%d", entry_name ? entry_name : "", version)};
     if (auto it = shaders.find(key); it != shaders.end()) return it->second;
     const char* module_name = module.name ? module.name : "";
     if (!entry || !entry->source) {
@@ -377,7 +404,8 @@ GLuint DeviceGLES::compile_entry(const ShaderModule& module, const char* entry_n
     return shader;
 }
 
-std::shared_ptr<Program> DeviceGLES::create_program(const ShaderModule& module, const char* vertex_entry,
+std::shared_ptr<Program> DeviceGLES::create_program(const ShaderModule& module,
+                                                    const char* vertex_entry,
                                                     const char* fragment_entry, std::string* error,
                                                     std::span<const VertexElement> elements)
 {
@@ -406,7 +434,8 @@ std::shared_ptr<Program> DeviceGLES::create_program(const ShaderModule& module, 
     glDetachShader(p->gl, fs);
     if (!ok) {
         std::string log = info_log(p->gl, true);
-        log_message(3, "Program %s %s/%s: %s", module_name, vertex_entry, fragment_entry, log.c_str());
+        log_message(3, "Program %s %s/%s: %s", module_name, vertex_entry, fragment_entry,
+                    log.c_str());
         if (error) *error = log;
         return nullptr;
     }
@@ -414,8 +443,10 @@ std::shared_ptr<Program> DeviceGLES::create_program(const ShaderModule& module, 
     for (const VertexElement& e : elements) {
         const char* semantic = semantic_name(e.semantic);
         if (!semantic) continue;
-        GLint loc = glGetAttribLocation(p->gl, format("in_var_%s%u", semantic, unsigned(e.semantic_index)).c_str());
-        if (loc < 0 && e.semantic_index == 0) loc = glGetAttribLocation(p->gl, format("in_var_%s", semantic).c_str());
+        GLint loc = glGetAttribLocation(
+            p->gl, format("in_var_%s%u", semantic, unsigned(e.semantic_index)).c_str());
+        if (loc < 0 && e.semantic_index == 0)
+            loc = glGetAttribLocation(p->gl, format("in_var_%s", semantic).c_str());
         if (loc < 0 || loc >= 16) continue;
         p->attributes.push_back({loc, e.format, e.offset});
         p->attribute_end = std::max(p->attribute_end, e.offset + attribute_bytes(e.format));
@@ -425,7 +456,8 @@ std::shared_ptr<Program> DeviceGLES::create_program(const ShaderModule& module, 
     for (const Binding& b : bindings) {
         if (b.kind != 'b') continue;
         GLuint index = glGetUniformBlockIndex(p->gl, b.name.c_str());
-        if (index != GL_INVALID_INDEX && b.slot >= 0) glUniformBlockBinding(p->gl, index, GLuint(b.slot));
+        if (index != GL_INVALID_INDEX && b.slot >= 0)
+            glUniformBlockBinding(p->gl, index, GLuint(b.slot));
     }
 
     glUseProgram(p->gl);
@@ -440,7 +472,8 @@ std::shared_ptr<Program> DeviceGLES::create_program(const ShaderModule& module, 
         GLint size = 0;
         GLenum type = 0;
         glGetActiveUniform(p->gl, GLuint(i), sizeof raw, &length, &size, &type, raw);
-        std::string_view uname(raw, size_t(std::clamp(length, GLsizei(0), GLsizei(sizeof raw - 1))));
+        std::string_view uname(raw,
+                               size_t(std::clamp(length, GLsizei(0), GLsizei(sizeof raw - 1))));
         if (uname == "dev_Flip") {
             p->flip_location = glGetUniformLocation(p->gl, raw);
             continue;

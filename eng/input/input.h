@@ -15,7 +15,7 @@
 
 namespace eng::input {
 
-constexpr int mouse_button_code = key_mouse1;  // buttons 2-5 follow
+constexpr int mouse_button_code = key_mouse1; // buttons 2-5 follow
 constexpr int mouse_button_count = 5;
 constexpr int last_key_code = key_mouse5;
 
@@ -27,8 +27,8 @@ struct Input {
     // Set on an up-to-down change inside the frame, so that a press and
     // release between two frames is still seen.
     uint8_t went_down[last_key_code + 1] = {};
-    float wheel = 0;  // +1 per step away from the user
-    float motion_x = 0, motion_y = 0;  // relative pixels, y downward
+    float wheel = 0;                  // +1 per step away from the user
+    float motion_x = 0, motion_y = 0; // relative pixels, y downward
 
     void set_key(int code, bool down);
     void set_mouse_button(int index, bool down);

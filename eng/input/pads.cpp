@@ -29,7 +29,8 @@ namespace eng::input {
 
 namespace {
 
-bool is_active(uint32_t buttons, uint32_t previous, float lx, float ly, float rx, float ry, float lt, float rt)
+bool is_active(uint32_t buttons, uint32_t previous, float lx, float ly, float rx, float ry,
+               float lt, float rt)
 {
     if (buttons != previous) return true;
     return std::fabs(lx) + std::fabs(ly) + std::fabs(rx) + std::fabs(ry) + lt + rt > 0.2f;
@@ -56,7 +57,8 @@ void Pads::update()
     right_y = test.right_y;
     left_trigger = test.left_trigger;
     right_trigger = test.right_trigger;
-    active = is_active(buttons, previous_buttons, left_x, left_y, right_x, right_y, left_trigger, right_trigger);
+    active = is_active(buttons, previous_buttons, left_x, left_y, right_x, right_y, left_trigger,
+                       right_trigger);
 }
 
 void Pads::poll_devices()
@@ -87,7 +89,8 @@ void Pads::poll_devices()
     connected = true;
     layout = reading.vendor == 0x054c ? pad_layout_dualsense : pad_layout_xbox;
     name = reading.name;
-    active = is_active(buttons, previous_buttons, left_x, left_y, right_x, right_y, left_trigger, right_trigger);
+    active = is_active(buttons, previous_buttons, left_x, left_y, right_x, right_y, left_trigger,
+                       right_trigger);
 }
 
 void Pads::set_test_state(const PadState* state)
@@ -151,7 +154,8 @@ bool kernel_axis(int fd, const std::string&, int code, PadAxis& axis)
     return true;
 }
 
-constexpr PadDeviceQueries kernel_queries = {kernel_key_bits, kernel_name, kernel_vendor, kernel_axis};
+constexpr PadDeviceQueries kernel_queries = {kernel_key_bits, kernel_name, kernel_vendor,
+                                             kernel_axis};
 
 struct PadDeviceSetup {
     std::string folder = "/dev/input";
@@ -173,23 +177,40 @@ void close_device(PadDevice& d)
 uint32_t key_bit(unsigned code)
 {
     switch (code) {
-    case 304: return pad_a;
-    case 305: return pad_b;
-    case 307: return pad_y;
-    case 308: return pad_x;
-    case 310: return pad_lb;
-    case 311: return pad_rb;
-    case 312: return pad_lt;
-    case 313: return pad_rt;
-    case 314: return pad_back;
-    case 315: return pad_start;
-    case 317: return pad_ls;
-    case 318: return pad_rs;
-    case 544: return pad_dpad_up;
-    case 545: return pad_dpad_down;
-    case 546: return pad_dpad_left;
-    case 547: return pad_dpad_right;
-    default: return 0;
+    case 304:
+        return pad_a;
+    case 305:
+        return pad_b;
+    case 307:
+        return pad_y;
+    case 308:
+        return pad_x;
+    case 310:
+        return pad_lb;
+    case 311:
+        return pad_rb;
+    case 312:
+        return pad_lt;
+    case 313:
+        return pad_rt;
+    case 314:
+        return pad_back;
+    case 315:
+        return pad_start;
+    case 317:
+        return pad_ls;
+    case 318:
+        return pad_rs;
+    case 544:
+        return pad_dpad_up;
+    case 545:
+        return pad_dpad_down;
+    case 546:
+        return pad_dpad_left;
+    case 547:
+        return pad_dpad_right;
+    default:
+        return 0;
     }
 }
 
@@ -200,7 +221,8 @@ bool try_open(PadDevice& d, const std::string& path)
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     uint8_t bits[key_bits_size] = {};
-    if (!q.key_bits(fd, path, bits, sizeof bits) || !(bits[btn_south / 8] & (1u << (btn_south % 8)))) {
+    if (!q.key_bits(fd, path, bits, sizeof bits) ||
+        !(bits[btn_south / 8] & (1u << (btn_south % 8)))) {
         close(fd);
         return false;
     }
@@ -308,7 +330,8 @@ void apply_pad_events(PadDevice& d, std::span<const uint8_t> bytes)
     }
     if (bad && !d.reported_bad_records) {
         d.reported_bad_records = true;
-        log_message(2, "Pad: %s sent records that are no input events; they are skipped", d.name.c_str());
+        log_message(2, "Pad: %s sent records that are no input events; they are skipped",
+                    d.name.c_str());
     }
 }
 
@@ -359,8 +382,9 @@ void read_pad_device(PadReading& reading)
         }
         if (size_t(n) % pad_event_size != 0 && !d.reported_short_read) {
             d.reported_short_read = true;
-            log_message(2, "Pad: %s gave a read of %zd bytes, not whole records; the rest is skipped", d.name.c_str(),
-                        n);
+            log_message(2,
+                        "Pad: %s gave a read of %zd bytes, not whole records; the rest is skipped",
+                        d.name.c_str(), n);
         }
         apply_pad_events(d, std::span<const uint8_t>(block, size_t(n)));
         if (size_t(n) < sizeof block) break;
@@ -457,7 +481,8 @@ Sample centred(size_t size, size_t offset, uint8_t first)
     Sample s{};
     s.size = size;
     s.bytes[0] = first;
-    for (size_t i = 0; i < 4; ++i) s.bytes[offset + i] = 128;
+    for (size_t i = 0; i < 4; ++i)
+        s.bytes[offset + i] = 128;
     return s;
 }
 
@@ -494,8 +519,10 @@ bool check_pad_reports()
         PadState st;
         if (check(read_ds4_report({s.bytes, s.size}, 1, st), "DS4 USB report not read")) {
             finish(st);
-            all &= check(st.left_x == -1 && st.left_y == 1 && st.right_x == 0 && st.right_y == 0, "DS4 USB sticks");
-            all &= check(st.buttons == (pad_a | pad_rb | pad_dpad_right | pad_rt) && st.right_trigger == 1,
+            all &= check(st.left_x == -1 && st.left_y == 1 && st.right_x == 0 && st.right_y == 0,
+                         "DS4 USB sticks");
+            all &= check(st.buttons == (pad_a | pad_rb | pad_dpad_right | pad_rt) &&
+                             st.right_trigger == 1,
                          "DS4 USB buttons");
         } else {
             all = false;
@@ -511,8 +538,8 @@ bool check_pad_reports()
         PadState st;
         if (check(read_ds4_report({s.bytes, s.size}, 3, st), "DS4 Bluetooth report not read")) {
             finish(st);
-            all &= check(st.buttons == (pad_y | pad_start) && !(st.buttons & (pad_dpad_up | pad_dpad_down)) &&
-                             st.right_y == -1,
+            all &= check(st.buttons == (pad_y | pad_start) &&
+                             !(st.buttons & (pad_dpad_up | pad_dpad_down)) && st.right_y == -1,
                          "DS4 Bluetooth");
         } else {
             all = false;
@@ -526,7 +553,8 @@ bool check_pad_reports()
         s.bytes[1 + 7] = 0x40 | 7;
         s.bytes[1 + 9] = 0x02;
         PadState st;
-        if (check(read_dualsense_report({s.bytes, s.size}, 1, st), "DualSense USB report not read")) {
+        if (check(read_dualsense_report({s.bytes, s.size}, 1, st),
+                  "DualSense USB report not read")) {
             finish(st);
             all &= check(st.buttons == (pad_lt | pad_b | pad_back | pad_dpad_up | pad_dpad_left) &&
                              st.left_trigger > 0.5f,
@@ -542,7 +570,8 @@ bool check_pad_reports()
         s.bytes[2 + 7] = 0x10 | 8;
         s.bytes[2 + 8] = 0x40;
         PadState st;
-        if (check(read_dualsense_report({s.bytes, s.size}, 2, st), "DualSense Bluetooth report not read")) {
+        if (check(read_dualsense_report({s.bytes, s.size}, 2, st),
+                  "DualSense Bluetooth report not read")) {
             finish(st);
             all &= check(st.buttons == (pad_x | pad_ls) && st.right_x == 1, "DualSense Bluetooth");
         } else {

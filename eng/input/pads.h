@@ -29,20 +29,20 @@ constexpr int pad_layout_dualsense = 3;
 
 struct PadState {
     uint32_t buttons = 0;
-    float left_x = 0, left_y = 0, right_x = 0, right_y = 0;  // -1..1, y upward
-    float left_trigger = 0, right_trigger = 0;                // 0..1
+    float left_x = 0, left_y = 0, right_x = 0, right_y = 0; // -1..1, y upward
+    float left_trigger = 0, right_trigger = 0;              // 0..1
     int layout = pad_layout_xbox;
 };
 
 struct Pads {
     bool connected = false;
     int layout = pad_layout_none;
-    std::string name;  // kept after the device goes away
+    std::string name; // kept after the device goes away
     uint32_t buttons = 0;
     uint32_t previous_buttons = 0;
     float left_x = 0, left_y = 0, right_x = 0, right_y = 0;
     float left_trigger = 0, right_trigger = 0;
-    bool active = false;  // used this frame
+    bool active = false; // used this frame
     float rumble_low = 0, rumble_high = 0;
     bool test_on = false;
     PadState test;
@@ -74,7 +74,7 @@ struct PadDevice {
     uint16_t vendor = 0;
     PadAxis axes[pad_axis_count];
     uint32_t buttons = 0;
-    double next_scan = 0;  // monotonic seconds; 0 scans at the first update
+    double next_scan = 0; // monotonic seconds; 0 scans at the first update
     bool reported_bad_records = false;
     bool reported_short_read = false;
 };

@@ -94,12 +94,17 @@ void main() { out_var_SV_Target = Frame.tint.bgra; }
 )";
 
 const ShaderEntry entries[] = {
-    {"vs_main", vs_main, 300},   {"ps_colour", ps_colour, 300},         {"ps_texture", ps_texture, 300},
-    {"ps_fetch", ps_fetch, 300}, {"ps_broken", ps_broken, 300},         {"ps_unlinkable", ps_unlinkable, 300},
+    {"vs_main", vs_main, 300},       {"ps_colour", ps_colour, 300},
+    {"ps_texture", ps_texture, 300}, {"ps_fetch", ps_fetch, 300},
+    {"ps_broken", ps_broken, 300},   {"ps_unlinkable", ps_unlinkable, 300},
     {"ps_310", ps_310, 310},
 };
-const ShaderModule test_module = {"test", nullptr, entries, sizeof entries / sizeof entries[0],
-                                  "t:Tex=0,Other=1;s:Samp=0,Pnt=1;b:type_Frame=0", nullptr};
+const ShaderModule test_module = {"test",
+                                  nullptr,
+                                  entries,
+                                  sizeof entries / sizeof entries[0],
+                                  "t:Tex=0,Other=1;s:Samp=0,Pnt=1;b:type_Frame=0",
+                                  nullptr};
 
 const VertexElement quad_layout[] = {{0, 0, 0, 0}, {2, 0, 8, 0}};
 
@@ -110,7 +115,8 @@ struct Vertex {
 // Clip space with y up, as the shaders write it; (u, v) 0,0 at the top left.
 std::vector<Vertex> quad(float x0, float y0, float x1, float y1)
 {
-    return {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    return {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x0, y1, 0, 1},
+            {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
 }
 
 struct Frame {
@@ -136,8 +142,8 @@ Rgba pixel(const Image& im, int x, int y)
 
 bool near(const Rgba& a, const Rgba& b, int tolerance = 2)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
 // [SECTION] Fixture
@@ -184,12 +190,15 @@ protected:
         dev = static_cast<DeviceGLES*>(owned.get());
         DeviceDesc desc;
         desc.native_display = window.display;
-        ASSERT_TRUE(dev->init(reinterpret_cast<void*>(window.native_window), window.width, window.height, desc));
+        ASSERT_TRUE(dev->init(reinterpret_cast<void*>(window.native_window), window.width,
+                              window.height, desc));
         frame_buffer = dev->create_buffer(BufferKind::uniform, nullptr, sizeof(Frame), true);
         std::vector<Vertex> q = quad(-1, 1, 1, -1);
-        quad_buffer = dev->create_buffer(BufferKind::vertex, q.data(), q.size() * sizeof(Vertex), false);
+        quad_buffer =
+            dev->create_buffer(BufferKind::vertex, q.data(), q.size() * sizeof(Vertex), false);
         std::string error;
-        colour_program = dev->create_program(test_module, "vs_main", "ps_colour", &error, quad_layout);
+        colour_program =
+            dev->create_program(test_module, "vs_main", "ps_colour", &error, quad_layout);
         ASSERT_TRUE(colour_program) << error;
     }
     void set_frame(float r, float g, float b, float a, float dx = 0, float dy = 0, float z = 0)
@@ -236,7 +245,8 @@ TEST_F(GfxDevice, InitFindsEs3WithTheExtensionsAndLogsTheGpu)
     EXPECT_EQ(dev->width, 320);
     EXPECT_EQ(dev->height, 200);
     EXPECT_TRUE(logged_prefix("GPU: " + dev->name + " ("));
-    EXPECT_TRUE(logged_prefix("OpenGL ES: uniforms stream through a 24 MB ring (offsets aligned to "));
+    EXPECT_TRUE(
+        logged_prefix("OpenGL ES: uniforms stream through a 24 MB ring (offsets aligned to "));
     EXPECT_EQ(dev->max_samples(64), dev->gpu_max_samples);
     EXPECT_EQ(dev->max_samples(0), 1);
     if (dev->gpu_max_samples == 4) {
@@ -284,7 +294,7 @@ TEST_F(GfxDevice, ShutdownTwiceIsSafeAndResourcesMayOutliveTheDevice)
     dev->shutdown();
     dev->shutdown();
     owned.reset();
-    t.reset();  // frees nothing twice, touches no dead device
+    t.reset(); // frees nothing twice, touches no dead device
     frame_buffer.reset();
     SUCCEED();
 }
@@ -295,13 +305,21 @@ TEST_F(GfxDevice, EveryFormatMakesImmutableStorageAndTakesItsLevels)
 {
     struct Case {
         PixelFormat format;
-        uint32_t pitch;  // of 8 texels, or of 2 blocks
+        uint32_t pitch; // of 8 texels, or of 2 blocks
     };
     const Case cases[] = {
-        {PixelFormat::rgba8, 32},   {PixelFormat::r8, 8},      {PixelFormat::r16f, 16},
-        {PixelFormat::rg16f, 32},   {PixelFormat::rgba16f, 64}, {PixelFormat::r11g11b10f, 32},
-        {PixelFormat::r32f, 32},    {PixelFormat::bc1, 16},     {PixelFormat::bc2, 32},
-        {PixelFormat::bc3, 32},     {PixelFormat::depth24_stencil8, 32}, {PixelFormat::depth32f, 32},
+        {PixelFormat::rgba8, 32},
+        {PixelFormat::r8, 8},
+        {PixelFormat::r16f, 16},
+        {PixelFormat::rg16f, 32},
+        {PixelFormat::rgba16f, 64},
+        {PixelFormat::r11g11b10f, 32},
+        {PixelFormat::r32f, 32},
+        {PixelFormat::bc1, 16},
+        {PixelFormat::bc2, 32},
+        {PixelFormat::bc3, 32},
+        {PixelFormat::depth24_stencil8, 32},
+        {PixelFormat::depth32f, 32},
     };
     std::vector<uint8_t> bytes(64 * 8, 0);
     for (const Case& c : cases) {
@@ -311,7 +329,8 @@ TEST_F(GfxDevice, EveryFormatMakesImmutableStorageAndTakesItsLevels)
         d.width = d.height = 8;
         d.levels = 4;
         SubresourceData levels[4];
-        for (int i = 0; i < 4; ++i) levels[i] = {bytes.data(), c.pitch};
+        for (int i = 0; i < 4; ++i)
+            levels[i] = {bytes.data(), c.pitch};
         auto t = dev->create_texture(d, levels, 4);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->desc.format, c.format);
@@ -331,13 +350,13 @@ TEST_F(GfxDevice, UploadsThatDoNotFitTheDataAreRefusedBeforeGl)
     d.levels = 3;
     SubresourceData three[3] = {{bytes, 16}, {bytes, 8}, {bytes, 4}};
     EXPECT_TRUE(dev->create_texture(d, three, 3));
-    EXPECT_FALSE(dev->create_texture(d, three, 2));           // not layers x levels
-    EXPECT_FALSE(dev->create_texture(d, nullptr, 3));          // no data array
+    EXPECT_FALSE(dev->create_texture(d, three, 2));   // not layers x levels
+    EXPECT_FALSE(dev->create_texture(d, nullptr, 3)); // no data array
     SubresourceData short_pitch[3] = {{bytes, 12}, {bytes, 8}, {bytes, 4}};
-    EXPECT_FALSE(dev->create_texture(d, short_pitch, 3));     // a row is 16 bytes
+    EXPECT_FALSE(dev->create_texture(d, short_pitch, 3)); // a row is 16 bytes
     SubresourceData null_level[3] = {{bytes, 16}, {nullptr, 8}, {bytes, 4}};
     EXPECT_FALSE(dev->create_texture(d, null_level, 3));
-    d.levels = 4;                                              // 4 x 4 has three levels
+    d.levels = 4; // 4 x 4 has three levels
     SubresourceData four[4] = {{bytes, 16}, {bytes, 8}, {bytes, 4}, {bytes, 4}};
     EXPECT_FALSE(dev->create_texture(d, four, 4));
     TextureDesc bad = d;
@@ -348,7 +367,7 @@ TEST_F(GfxDevice, UploadsThatDoNotFitTheDataAreRefusedBeforeGl)
     bc.format = PixelFormat::bc1;
     bc.width = 8;
     bc.height = 4;
-    SubresourceData one_block_row{bytes, 8};                   // two blocks need 16
+    SubresourceData one_block_row{bytes, 8}; // two blocks need 16
     EXPECT_FALSE(dev->create_texture(bc, &one_block_row, 1));
     // A cube asks for six faces whatever its layer count says.
     TextureDesc cube;
@@ -356,7 +375,8 @@ TEST_F(GfxDevice, UploadsThatDoNotFitTheDataAreRefusedBeforeGl)
     cube.width = cube.height = 2;
     cube.layers = 1;
     SubresourceData faces[6];
-    for (auto& f : faces) f = {bytes, 8};
+    for (auto& f : faces)
+        f = {bytes, 8};
     EXPECT_FALSE(dev->create_texture(cube, faces, 1));
     EXPECT_TRUE(dev->create_texture(cube, faces, 6));
 }
@@ -399,7 +419,7 @@ TEST(BcDecode, Bc1PaletteRowsAndTransparentBlack)
     };
     EXPECT_EQ(at(0, 0), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(at(3, 1), (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(at(1, 2), (Rgba{170, 0, 85, 255}));  // (2 red + blue + 1) / 3
+    EXPECT_EQ(at(1, 2), (Rgba{170, 0, 85, 255})); // (2 red + blue + 1) / 3
     EXPECT_EQ(at(2, 3), (Rgba{85, 0, 170, 255}));
 
     // Colour 0 = colour 1: index 3 is transparent black in BC1, opaque in BC3.
@@ -424,15 +444,18 @@ TEST(BcDecode, AlphaBlocksOfBc2AndBc3)
     // Alpha 0 = 200, alpha 1 = 100, every index 2: (6 x 200 + 100 + 3) / 7.
     uint8_t bc3[16] = {200, 100};
     uint64_t bits = 0;
-    for (int i = 0; i < 16; ++i) bits |= uint64_t(2) << (3 * i);
-    for (int i = 0; i < 6; ++i) bc3[2 + i] = uint8_t(bits >> (8 * i));
+    for (int i = 0; i < 16; ++i)
+        bits |= uint64_t(2) << (3 * i);
+    for (int i = 0; i < 6; ++i)
+        bc3[2 + i] = uint8_t(bits >> (8 * i));
     std::memcpy(bc3 + 8, bc1_block, 8);
     ASSERT_TRUE(decode_bc(9, bc3, 16, 16, 4, 4, out));
     EXPECT_EQ(out[3], 186);
     // Alpha 0 <= alpha 1: indices 6 and 7 are 0 and 255.
     uint8_t low[16] = {10, 20};
     uint64_t six_seven = 6 | uint64_t(7) << 3;
-    for (int i = 0; i < 6; ++i) low[2 + i] = uint8_t(six_seven >> (8 * i));
+    for (int i = 0; i < 6; ++i)
+        low[2 + i] = uint8_t(six_seven >> (8 * i));
     std::memcpy(low + 8, bc1_block, 8);
     ASSERT_TRUE(decode_bc(9, low, 16, 16, 4, 4, out));
     EXPECT_EQ(out[3], 0);
@@ -448,11 +471,11 @@ TEST(BcDecode, PartialBlocksAreCutAndShortDataRefused)
     std::vector<uint8_t> out = {1, 2, 3};
     ASSERT_TRUE(decode_bc(7, two, 16, 16, 5, 3, out));
     EXPECT_EQ(out.size(), 5u * 3 * 4);
-    EXPECT_EQ(out[(0 * 5 + 4) * 4 + 0], 255);  // column 4 is the second block's column 0
+    EXPECT_EQ(out[(0 * 5 + 4) * 4 + 0], 255); // column 4 is the second block's column 0
     std::vector<uint8_t> kept = {9};
-    EXPECT_FALSE(decode_bc(7, two, 15, 16, 5, 3, kept));   // data one byte short
-    EXPECT_FALSE(decode_bc(7, two, 16, 8, 5, 3, kept));    // pitch shorter than two blocks
-    EXPECT_FALSE(decode_bc(6, two, 16, 16, 4, 4, kept));   // not a block format
+    EXPECT_FALSE(decode_bc(7, two, 15, 16, 5, 3, kept)); // data one byte short
+    EXPECT_FALSE(decode_bc(7, two, 16, 8, 5, 3, kept));  // pitch shorter than two blocks
+    EXPECT_FALSE(decode_bc(6, two, 16, 16, 4, 4, kept)); // not a block format
     EXPECT_FALSE(decode_bc(7, nullptr, 16, 16, 4, 4, kept));
     EXPECT_EQ(kept, std::vector<uint8_t>{9});
 }
@@ -485,14 +508,16 @@ TEST_F(GfxDevice, BcTexturesLookTheSameOnTheCardAndDecoded)
     quad_buffer.reset();
     colour_program.reset();
     owned.reset();
-    gles_test_hooks().hidden_extensions = {"GL_EXT_texture_compression_s3tc", "GL_EXT_texture_compression_dxt1",
-                                           "GL_ANGLE_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt5"};
+    gles_test_hooks().hidden_extensions = {
+        "GL_EXT_texture_compression_s3tc", "GL_EXT_texture_compression_dxt1",
+        "GL_ANGLE_texture_compression_dxt3", "GL_ANGLE_texture_compression_dxt5"};
     log.clear();
     start();
     EXPECT_FALSE(dev->s3tc);
-    EXPECT_TRUE(logged_prefix("GPU: ")) ;
+    EXPECT_TRUE(logged_prefix("GPU: "));
     bool says_decoded = false;
-    for (const std::string& l : log) says_decoded |= l.find("DXT decoded") != std::string::npos;
+    for (const std::string& l : log)
+        says_decoded |= l.find("DXT decoded") != std::string::npos;
     EXPECT_TRUE(says_decoded);
     program = dev->create_program(test_module, "vs_main", "ps_texture", &error, quad_layout);
     ASSERT_TRUE(program) << error;
@@ -500,7 +525,8 @@ TEST_F(GfxDevice, BcTexturesLookTheSameOnTheCardAndDecoded)
     EXPECT_EQ(decoded_format, PixelFormat::rgba8);
     ASSERT_EQ(card.pixels.size(), decoded.pixels.size());
     for (int y : {10, 60, 110, 160})
-        for (int x : {10, 100, 180, 300}) EXPECT_TRUE(near(pixel(card, x, y), pixel(decoded, x, y))) << x << "," << y;
+        for (int x : {10, 100, 180, 300})
+            EXPECT_TRUE(near(pixel(card, x, y), pixel(decoded, x, y))) << x << "," << y;
     EXPECT_EQ(pixel(decoded, 10, 10), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(pixel(decoded, 300, 60), (Rgba{0, 0, 255, 255}));
 }
@@ -528,7 +554,7 @@ TEST_F(GfxDevice, FloatTargetAndBlitComeBackToTheWindow)
     dev->blit(dev->window_color(), target.get());
     EXPECT_EQ(dev->bound_framebuffer, -1);
     uint64_t sent = dev->draws_sent;
-    draw_quad();  // no target is current after a blit
+    draw_quad(); // no target is current after a blit
     EXPECT_EQ(dev->draws_sent, sent);
     Image im = read();
     EXPECT_EQ(pixel(im, 10, 2), (Rgba{0, 255, 0, 255}));
@@ -562,12 +588,12 @@ TEST_F(GfxDevice, AVersion310EntryLiftsItsPartnerTo310)
     auto p = dev->create_program(test_module, "vs_main", "ps_310", &error, quad_layout);
     ASSERT_TRUE(p) << error;
     EXPECT_EQ(dev->shaders.count({&test_module, "vs_main@310"}), 1u);
-    EXPECT_EQ(dev->shaders.count({&test_module, "vs_main@300"}), 1u);  // from the fixture's program
+    EXPECT_EQ(dev->shaders.count({&test_module, "vs_main@300"}), 1u); // from the fixture's program
     dev->begin_frame(black);
     dev->set_program(p.get());
     set_frame(1, 0, 0, 1);
     draw_quad();
-    EXPECT_EQ(pixel(read(), 30, 30), (Rgba{0, 0, 255, 255}));  // tint.bgra
+    EXPECT_EQ(pixel(read(), 30, 30), (Rgba{0, 0, 255, 255})); // tint.bgra
     // On an ES 3.0 context the same pair needs 3.1.
     dev->gl_minor = 0;
     dev->shaders.clear();
@@ -582,8 +608,8 @@ TEST_F(GfxDevice, CombinedSamplersAndBlocksBindToTheModulesSlots)
     ASSERT_TRUE(p) << error;
     auto* gl = static_cast<ProgramGL*>(p.get());
     ASSERT_EQ(gl->units.size(), 1u);
-    EXPECT_EQ(gl->units[0].texture_slot, 1);   // "Other"
-    EXPECT_EQ(gl->units[0].sampler_slot, -1);  // the dummy sampler
+    EXPECT_EQ(gl->units[0].texture_slot, 1);  // "Other"
+    EXPECT_EQ(gl->units[0].sampler_slot, -1); // the dummy sampler
     EXPECT_GE(gl->flip_location, 0);
     auto t = dev->create_program(test_module, "vs_main", "ps_texture", &error, quad_layout);
     ASSERT_TRUE(t);
@@ -629,14 +655,17 @@ TEST_F(GfxDevice, StateObjectsAreCachedByDescriptor)
     BlendDesc b2 = b;
     b2.alpha_to_coverage = true;
     EXPECT_NE(dev->blend_state(b2), dev->blend_state(b));
-    EXPECT_EQ(dev->raster_state(RasterDesc{0, 0, 2.5f, 0}), dev->raster_state(RasterDesc{0, 0, 2.5f, 0}));
-    EXPECT_NE(dev->raster_state(RasterDesc{0, 0, 2.5f, 0}), dev->raster_state(RasterDesc{0, 0, 2.5f, 0.01f}));
+    EXPECT_EQ(dev->raster_state(RasterDesc{0, 0, 2.5f, 0}),
+              dev->raster_state(RasterDesc{0, 0, 2.5f, 0}));
+    EXPECT_NE(dev->raster_state(RasterDesc{0, 0, 2.5f, 0}),
+              dev->raster_state(RasterDesc{0, 0, 2.5f, 0.01f}));
     EXPECT_EQ(dev->depth_state(DepthDesc{false, true}), dev->depth_state(DepthDesc{false, true}));
     EXPECT_EQ(dev->sampler(SamplerDesc{2, 2, 8, false}), dev->sampler(SamplerDesc{2, 2, 8, false}));
     EXPECT_NE(dev->sampler(SamplerDesc{2, 2, 8, false}), dev->sampler(SamplerDesc{2, 2, 8, true}));
     dev->set_texture(16, dev->window_color());
     dev->set_sampler(-1, nullptr);
-    for (TextureGL* t : dev->bound_textures) EXPECT_EQ(t, nullptr);
+    for (TextureGL* t : dev->bound_textures)
+        EXPECT_EQ(t, nullptr);
     EXPECT_EQ(renderer_name(0), "Automatic");
     EXPECT_EQ(renderer_name(9), "Automatic");
     EXPECT_EQ(renderer_name(3), "OpenGL ES");
@@ -685,17 +714,17 @@ TEST_F(GfxDevice, DepthTestKeepsTheNearerQuadAndWriteOnlyStillWrites)
     dev->clear_color(colour.get(), 0, black);
     dev->clear_depth(depth.get(), 0, 1.0f);
     dev->set_program(colour_program.get());
-    dev->set_depth(nullptr);  // test and write
-    set_frame(1, 0, 0, 1, 0, 0, -0.5f);  // near
+    dev->set_depth(nullptr);            // test and write
+    set_frame(1, 0, 0, 1, 0, 0, -0.5f); // near
     draw_quad();
-    set_frame(0, 1, 0, 1, 0, 0, 0.5f);  // far: hidden
+    set_frame(0, 1, 0, 1, 0, 0, 0.5f); // far: hidden
     draw_quad();
     // Writing without testing: always passes.
     dev->set_depth(dev->depth_state(DepthDesc{false, true}));
     set_frame(0, 0, 1, 1, 0, 0, 0.9f);
     draw_quad();
     dev->set_depth(dev->depth_state(DepthDesc{true, false}));
-    set_frame(1, 1, 1, 1, 0, 0, 0.95f);  // behind the blue one just written
+    set_frame(1, 1, 1, 1, 0, 0, 0.95f); // behind the blue one just written
     draw_quad();
     dev->blit(dev->window_color(), colour.get());
     EXPECT_EQ(pixel(read(), 30, 30), (Rgba{0, 0, 255, 255}));
@@ -705,7 +734,8 @@ TEST_F(GfxDevice, CullingIsTheSameInTheWindowAndInTextures)
 {
     // Clockwise on screen: top-left, top-right, bottom-left.
     std::vector<Vertex> tri = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {-1, -1, 0, 1}};
-    auto buffer = dev->create_buffer(BufferKind::vertex, tri.data(), tri.size() * sizeof(Vertex), false);
+    auto buffer =
+        dev->create_buffer(BufferKind::vertex, tri.data(), tri.size() * sizeof(Vertex), false);
     TextureDesc c;
     c.width = c.height = 16;
     auto target = dev->create_texture(c, nullptr, 0);
@@ -744,7 +774,7 @@ TEST_F(GfxDevice, DrawsWithoutWhatTheyNeedAreRefused)
     dev->set_program(colour_program.get());
     dev->set_uniform_buffer(0, frame_buffer.get());
     dev->set_vertex_buffer(quad_buffer.get(), sizeof(Vertex));
-    dev->draw(primitive_triangles, 7, 0);  // one vertex past the buffer
+    dev->draw(primitive_triangles, 7, 0); // one vertex past the buffer
     EXPECT_EQ(dev->draws_sent, sent);
     EXPECT_TRUE(logged_prefix("OpenGL ES: draw refused: the vertices run past"));
     dev->set_vertex_buffer(nullptr, 0);
@@ -752,12 +782,12 @@ TEST_F(GfxDevice, DrawsWithoutWhatTheyNeedAreRefused)
     EXPECT_EQ(dev->draws_sent, sent);
 
     dev->set_vertex_buffer(quad_buffer.get(), sizeof(Vertex));
-    dev->draw_indexed(primitive_triangles, 3, 0);  // no index buffer
+    dev->draw_indexed(primitive_triangles, 3, 0); // no index buffer
     EXPECT_EQ(dev->draws_sent, sent);
     const uint32_t indices[3] = {0, 1, 2};
     auto ib = dev->create_buffer(BufferKind::index, indices, sizeof indices, false);
     dev->set_index_buffer(ib.get());
-    dev->draw_indexed(primitive_triangles, 3, 1);  // past the index buffer
+    dev->draw_indexed(primitive_triangles, 3, 1); // past the index buffer
     EXPECT_EQ(dev->draws_sent, sent);
     dev->draw_indexed(primitive_triangles, 3, 0);
     EXPECT_EQ(dev->draws_sent, sent + 1);
@@ -821,15 +851,16 @@ TEST_F(GfxDevice, UniformRingStreamsEachFramesValuesThroughThreeFencedSlices)
         dev->begin_frame(black);
         float level = float(frame) / 11.0f;
         set_frame(level, 1 - level, 0, 1);
-        set_frame(level, 1 - level, 0.5f, 1);  // twice before a draw: uploaded once
+        set_frame(level, 1 - level, 0.5f, 1); // twice before a draw: uploaded once
         size_t before = dev->ring_offset;
         draw_quad();
         EXPECT_GT(dev->ring_offset, before);
         size_t after_first = dev->ring_offset;
-        draw_quad();  // unchanged: the same range again
+        draw_quad(); // unchanged: the same range again
         EXPECT_EQ(dev->ring_offset, after_first);
         Rgba got = pixel(read(), 32, 24);
-        EXPECT_TRUE(near(got, Rgba{int(std::lround(level * 255)), int(std::lround((1 - level) * 255)), 128, 255}))
+        EXPECT_TRUE(near(got, Rgba{int(std::lround(level * 255)),
+                                   int(std::lround((1 - level) * 255)), 128, 255}))
             << frame << " " << got;
         dev->present();
         // Two presents fence two slices and wait on none; from the third on,
@@ -848,7 +879,8 @@ TEST_F(GfxDevice, WithoutBufferStorageUniformsAreOrdinaryBuffers)
     log.clear();
     start();
     EXPECT_EQ(dev->ring_map, nullptr);
-    EXPECT_TRUE(logged_prefix("OpenGL ES: no EXT_buffer_storage; uniforms are made anew for each draw"));
+    EXPECT_TRUE(
+        logged_prefix("OpenGL ES: no EXT_buffer_storage; uniforms are made anew for each draw"));
     EXPECT_FALSE(static_cast<BufferGL*>(frame_buffer.get())->streamed);
     dev->begin_frame(black);
     dev->set_program(colour_program.get());
@@ -859,7 +891,10 @@ TEST_F(GfxDevice, WithoutBufferStorageUniformsAreOrdinaryBuffers)
 
 // [SECTION] Lost context and the screenshot
 
-EGLint lost_swap(EGLDisplay, EGLSurface) { return EGL_CONTEXT_LOST; }
+EGLint lost_swap(EGLDisplay, EGLSurface)
+{
+    return EGL_CONTEXT_LOST;
+}
 
 TEST_F(GfxDevice, LostContextIsReportedOnceAndPresentStops)
 {
@@ -871,7 +906,8 @@ TEST_F(GfxDevice, LostContextIsReportedOnceAndPresentStops)
     dev->present();
     EXPECT_EQ(dev->frame_number, frame);
     int lines = 0;
-    for (const std::string& l : log) lines += l == "The graphics device was lost (EGL_CONTEXT_LOST)";
+    for (const std::string& l : log)
+        lines += l == "The graphics device was lost (EGL_CONTEXT_LOST)";
     EXPECT_EQ(lines, 1);
 }
 
@@ -924,7 +960,7 @@ TEST_F(GfxDevice, TargetMaskAndClearingTheSecondViewChooseTheDrawBuffers)
     dev->set_viewport({0, 0, 8, 8});
     dev->clear_color(a.get(), 0, black);
     const float blue[4] = {0, 0, 1, 1};
-    dev->clear_color(b.get(), 0, blue);  // view 1 of the bound framebuffer
+    dev->clear_color(b.get(), 0, blue); // view 1 of the bound framebuffer
     GLint buffer0 = 0, buffer1 = 0;
     glGetIntegerv(GL_DRAW_BUFFER0, &buffer0);
     glGetIntegerv(GL_DRAW_BUFFER1, &buffer1);
@@ -957,7 +993,7 @@ TEST_F(GfxDevice, ArrayLayersAndCubeFacesAreTargetsOfTheirOwn)
     auto layers = dev->create_texture(arr, nullptr, 0);
     ASSERT_TRUE(layers);
     const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
-    dev->clear_color(layers.get(), 1, green);  // through the scratch framebuffer
+    dev->clear_color(layers.get(), 1, green); // through the scratch framebuffer
     dev->clear_color(layers.get(), 2, red);
     TextureDesc plain;
     plain.width = plain.height = 4;
@@ -1059,8 +1095,10 @@ TEST_F(GfxDevice, BorderSamplerReadsWhiteOutsideAndDepthTexturesUseTheNearestTwi
     ASSERT_TRUE(p) << error;
     // Texture coordinates 0..1 over a quad shifted half off: the outside half
     // is clamped to the white border.
-    std::vector<Vertex> q = {{-1, 1, -1, 0}, {1, 1, 1, 0}, {-1, -1, -1, 1}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, -1, 1}};
-    auto buffer = dev->create_buffer(BufferKind::vertex, q.data(), q.size() * sizeof(Vertex), false);
+    std::vector<Vertex> q = {{-1, 1, -1, 0}, {1, 1, 1, 0},  {-1, -1, -1, 1},
+                             {1, 1, 1, 0},   {1, -1, 1, 1}, {-1, -1, -1, 1}};
+    auto buffer =
+        dev->create_buffer(BufferKind::vertex, q.data(), q.size() * sizeof(Vertex), false);
     dev->begin_frame(black);
     dev->set_program(p.get());
     dev->set_texture(0, t.get());
@@ -1102,7 +1140,7 @@ TEST_F(GfxDevice, UpdateTextureReplacesLevelZeroAndVsyncChangesOnceAtPresent)
 
     EXPECT_EQ(dev->swap_interval, 1);
     dev->vsync = false;
-    EXPECT_EQ(dev->swap_interval, 1);  // not before the present
+    EXPECT_EQ(dev->swap_interval, 1); // not before the present
     dev->present();
     EXPECT_EQ(dev->swap_interval, 0);
 }
@@ -1120,7 +1158,7 @@ TEST_F(GfxDevice, AttachingAWindowAgainForgetsTheAppliedState)
     EXPECT_EQ(pixel(read(), 10, 10), (Rgba{0, 255, 0, 255}));
     dev->detach_window();
     EXPECT_EQ(dev->egl_surface, EGL_NO_SURFACE);
-    dev->present();  // no surface: nothing
+    dev->present(); // no surface: nothing
 }
 
 TEST_F(GfxDevice, GuiRenderDrawsTheGuiIntoTheWindow)
@@ -1136,14 +1174,15 @@ TEST_F(GfxDevice, GuiRenderDrawsTheGuiIntoTheWindow)
         io.DisplaySize = ImVec2(float(dev->width), float(dev->height));
         io.DeltaTime = 1.0f / 60;
         ImGui::NewFrame();
-        ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(10, 10), ImVec2(60, 40), IM_COL32(255, 0, 255, 255));
+        ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(10, 10), ImVec2(60, 40),
+                                                      IM_COL32(255, 0, 255, 255));
         ImGui::Render();
         dev->gui_render();
     }
     Image im = read();
     EXPECT_EQ(pixel(im, 30, 20), (Rgba{255, 0, 255, 255}));
     EXPECT_EQ(pixel(im, 100, 100), (Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(dev->bound_framebuffer, 0);  // read_back bound the window
+    EXPECT_EQ(dev->bound_framebuffer, 0); // read_back bound the window
     dev->gui_shutdown();
     EXPECT_FALSE(dev->gui_backend_started);
     ImGui::DestroyContext();

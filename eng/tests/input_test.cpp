@@ -28,7 +28,7 @@ TEST(InputState, HeldKeyIsPressedOnlyInItsFirstFrame)
     in.set_key(65, true);
     EXPECT_EQ(in.first_pressed(), 65);
     in.end_frame();
-    in.set_key(65, true);  // a repeat
+    in.set_key(65, true); // a repeat
     EXPECT_EQ(in.keys[65], 1);
     EXPECT_EQ(in.went_down[65], 0);
     EXPECT_EQ(in.first_pressed(), 0);
@@ -74,7 +74,7 @@ TEST(InputState, ReleaseAllLetsAHeldKeyReadReleasedNextFrame)
     in.release_all();
     EXPECT_EQ(in.keys[87], 0);
     EXPECT_EQ(in.buttons[2], 0);
-    EXPECT_EQ(in.previous_keys[87], 1);  // kept
+    EXPECT_EQ(in.previous_keys[87], 1); // kept
     EXPECT_EQ(in.wheel, 2);
     EXPECT_EQ(in.motion_x, 3);
     in.end_frame();

@@ -44,7 +44,7 @@ const PadDeviceQueries fake_queries = {
         const FakeDevice* f = fake(path);
         if (!f) return false;
         std::memset(bits, 0, size);
-        bits[KEY_A / 8] |= 1 << (KEY_A % 8);  // every fake has some key
+        bits[KEY_A / 8] |= 1 << (KEY_A % 8); // every fake has some key
         if (f->south) bits[BTN_SOUTH / 8] |= 1 << (BTN_SOUTH % 8);
         return true;
     },
@@ -84,7 +84,8 @@ PadAxis range(int32_t lo, int32_t hi, int32_t value = 0)
 FakeDevice sony_pad(const std::string& name)
 {
     FakeDevice d{name, 0x054c, true, {}};
-    for (int code : {ABS_X, ABS_Y, ABS_RX, ABS_RY}) d.axes[code] = range(0, 255, 128);
+    for (int code : {ABS_X, ABS_Y, ABS_RX, ABS_RY})
+        d.axes[code] = range(0, 255, 128);
     d.axes[ABS_Z] = range(0, 255, 0);
     d.axes[ABS_RZ] = range(0, 255, 0);
     d.axes[ABS_HAT0X] = range(-1, 1, 0);
@@ -95,7 +96,8 @@ FakeDevice sony_pad(const std::string& name)
 FakeDevice xbox_pad()
 {
     FakeDevice d{"Xbox Wireless Controller", 0x045e, true, {}};
-    for (int code : {ABS_X, ABS_Y, ABS_RX, ABS_RY}) d.axes[code] = range(-32768, 32767, 0);
+    for (int code : {ABS_X, ABS_Y, ABS_RX, ABS_RY})
+        d.axes[code] = range(-32768, 32767, 0);
     d.axes[ABS_Z] = range(0, 1023, 0);
     d.axes[ABS_RZ] = range(0, 1023, 0);
     d.axes[ABS_HAT0X] = range(-1, 1, 0);
@@ -106,7 +108,7 @@ FakeDevice xbox_pad()
 class PadsTest : public ::testing::Test {
 protected:
     engtest::TempFolder dir{"pads"};
-    std::map<std::string, int> writers;  // file name -> writing end
+    std::map<std::string, int> writers; // file name -> writing end
     std::vector<std::string> log;
 
     void SetUp() override
@@ -167,7 +169,8 @@ protected:
     int count_logged(const std::string& prefix) const
     {
         int n = 0;
-        for (const std::string& line : log) n += line.rfind(prefix, 0) == 0;
+        for (const std::string& line : log)
+            n += line.rfind(prefix, 0) == 0;
         return n;
     }
 };
@@ -179,7 +182,7 @@ static_assert(sizeof(input_event) == pad_event_size);
 TEST_F(PadsTest, OnlyADeviceWithTheSouthButtonIsTaken)
 {
     plug("event0", FakeDevice{"AT Translated Set 2 keyboard", 0x0001, false, {}});
-    plug("mouse0", xbox_pad());  // not an event device's name
+    plug("mouse0", xbox_pad()); // not an event device's name
     Pads pads;
     pads.update();
     EXPECT_FALSE(pads.connected);
@@ -214,7 +217,8 @@ TEST_F(PadsTest, TheFolderIsLookedThroughAtMostEveryTwoSeconds)
     plug("event0", FakeDevice{"keyboard", 1, false, {}});
     Pads pads;
     double start = eng::now();
-    for (int i = 0; i < 200; ++i) pads.update();
+    for (int i = 0; i < 200; ++i)
+        pads.update();
     if (eng::now() - start < 2.0) {
         EXPECT_EQ(key_bit_queries, 1);
     }
@@ -270,7 +274,7 @@ TEST_F(PadsTest, DeviceThatGoesAwayIsDroppedAndAPlugInIsFoundAtTheNextScan)
     pads.update();
     EXPECT_TRUE(pads.connected);
     EXPECT_EQ(pads.name, "Xbox Wireless Controller");
-    EXPECT_EQ(pads.buttons, 0u);  // nothing carried over from the old pad
+    EXPECT_EQ(pads.buttons, 0u); // nothing carried over from the old pad
 }
 
 TEST_F(PadsTest, DeviceWithoutANameIsCalledController)
@@ -291,10 +295,22 @@ TEST_F(PadsTest, KeyCodesSetTheirButtonBits)
     Pads pads;
     pads.update();
     const std::pair<int, uint32_t> rows[] = {
-        {BTN_SOUTH, pad_a},     {BTN_EAST, pad_b},        {BTN_NORTH, pad_y},           {BTN_WEST, pad_x},
-        {BTN_TL, pad_lb},       {BTN_TR, pad_rb},         {BTN_SELECT, pad_back},       {BTN_START, pad_start},
-        {BTN_THUMBL, pad_ls},   {BTN_THUMBR, pad_rs},     {BTN_DPAD_UP, pad_dpad_up},   {BTN_DPAD_DOWN, pad_dpad_down},
-        {BTN_DPAD_LEFT, pad_dpad_left}, {BTN_DPAD_RIGHT, pad_dpad_right}, {BTN_C, 0},   {BTN_MODE, 0},
+        {BTN_SOUTH, pad_a},
+        {BTN_EAST, pad_b},
+        {BTN_NORTH, pad_y},
+        {BTN_WEST, pad_x},
+        {BTN_TL, pad_lb},
+        {BTN_TR, pad_rb},
+        {BTN_SELECT, pad_back},
+        {BTN_START, pad_start},
+        {BTN_THUMBL, pad_ls},
+        {BTN_THUMBR, pad_rs},
+        {BTN_DPAD_UP, pad_dpad_up},
+        {BTN_DPAD_DOWN, pad_dpad_down},
+        {BTN_DPAD_LEFT, pad_dpad_left},
+        {BTN_DPAD_RIGHT, pad_dpad_right},
+        {BTN_C, 0},
+        {BTN_MODE, 0},
     };
     for (auto [code, bit] : rows) {
         SCOPED_TRACE(code);
@@ -303,7 +319,7 @@ TEST_F(PadsTest, KeyCodesSetTheirButtonBits)
         pads.update();
         EXPECT_EQ(pads.buttons, bit);
         EXPECT_EQ(pads.active, bit != 0);
-        send("event0", EV_KEY, uint16_t(code), 2);  // a repeat keeps it down
+        send("event0", EV_KEY, uint16_t(code), 2); // a repeat keeps it down
         pads.update();
         EXPECT_EQ(pads.buttons, bit);
         send("event0", EV_KEY, uint16_t(code), 0);
@@ -317,10 +333,10 @@ TEST_F(PadsTest, SticksAreCentredScaledAndDeadZonedWithUpPositive)
     plug("event0", sony_pad("Wireless Controller"));
     Pads pads;
     pads.update();
-    EXPECT_EQ(pads.left_x, 0);  // 128 of 0..255 is inside the dead zone
+    EXPECT_EQ(pads.left_x, 0); // 128 of 0..255 is inside the dead zone
     const struct {
         int32_t value;
-        float x, y;  // left stick from ABS_X and ABS_Y
+        float x, y; // left stick from ABS_X and ABS_Y
     } rows[] = {
         {255, 1.0f, -1.0f}, {0, -1.0f, 1.0f}, {128, 0, 0}, {146, 0, 0}, {160, 0.1234f, -0.1234f},
     };
@@ -347,8 +363,9 @@ TEST_F(PadsTest, TriggersReadFromZeroAndPressTheirButtonsPastHalf)
         int32_t value;
         float analog;
         bool bit;
-    } rows[] = {{0, 0, false}, {40, 0, false}, {60, 60 / 1023.0f, false}, {600, 600 / 1023.0f, true}, {1023, 1, true},
-                {5000, 1, true}};
+    } rows[] = {
+        {0, 0, false},   {40, 0, false}, {60, 60 / 1023.0f, false}, {600, 600 / 1023.0f, true},
+        {1023, 1, true}, {5000, 1, true}};
     for (auto r : rows) {
         send("event0", EV_ABS, ABS_Z, r.value);
         send("event0", EV_ABS, ABS_RZ, r.value);
@@ -368,8 +385,12 @@ TEST_F(PadsTest, HatAxesGiveTheDpadBits)
     const struct {
         int32_t x, y;
         uint32_t bits;
-    } rows[] = {{0, 0, 0}, {-1, 0, pad_dpad_left}, {1, 0, pad_dpad_right}, {0, -1, pad_dpad_up},
-                {0, 1, pad_dpad_down}, {1, 1, pad_dpad_right | pad_dpad_down}};
+    } rows[] = {{0, 0, 0},
+                {-1, 0, pad_dpad_left},
+                {1, 0, pad_dpad_right},
+                {0, -1, pad_dpad_up},
+                {0, 1, pad_dpad_down},
+                {1, 1, pad_dpad_right | pad_dpad_down}};
     for (auto r : rows) {
         send("event0", EV_ABS, ABS_HAT0X, r.x);
         send("event0", EV_ABS, ABS_HAT0Y, r.y);
@@ -385,7 +406,7 @@ TEST_F(PadsTest, PadWithoutAxesHasDigitalTriggersThatReadFullyPressed)
     pads.update();
     EXPECT_TRUE(logged("Pad: SNES-style pad has no stick axes; only its buttons are read"));
     send("event0", EV_KEY, BTN_TL2, 1);
-    send("event0", EV_ABS, ABS_X, 100000);  // no range: reads 0
+    send("event0", EV_ABS, ABS_X, 100000); // no range: reads 0
     pads.update();
     EXPECT_EQ(pads.buttons, pad_lt);
     EXPECT_EQ(pads.left_trigger, 1.0f);
@@ -399,10 +420,10 @@ TEST_F(PadsTest, GarbageRecordsAndShortReadsAreSkippedAndReportedOnce)
     Pads pads;
     pads.update();
     for (int i = 0; i < 3; ++i) {
-        send("event0", 0x99, BTN_SOUTH, 1);     // no such type
-        send("event0", EV_ABS, 200, 5);         // no such axis
-        send("event0", EV_KEY, 0x7fff, 1);      // no such key
-        send("event0", EV_KEY, BTN_EAST, 1);    // a good record among them
+        send("event0", 0x99, BTN_SOUTH, 1);  // no such type
+        send("event0", EV_ABS, 200, 5);      // no such axis
+        send("event0", EV_KEY, 0x7fff, 1);   // no such key
+        send("event0", EV_KEY, BTN_EAST, 1); // a good record among them
         pads.update();
         EXPECT_EQ(pads.buttons, pad_b);
     }
@@ -419,7 +440,7 @@ TEST_F(PadsTest, GarbageRecordsAndShortReadsAreSkippedAndReportedOnce)
     send_bytes("event0", ev, sizeof ev[0] + 10);
     pads.update();
     EXPECT_EQ(pads.buttons, pad_a | pad_b);
-    send_bytes("event0", &ev[1], 7);  // shorter than one record
+    send_bytes("event0", &ev[1], 7); // shorter than one record
     pads.update();
     EXPECT_EQ(pads.buttons, pad_a | pad_b);
     EXPECT_EQ(count_logged("Pad: Xbox Wireless Controller gave a read of"), 1);
@@ -446,7 +467,7 @@ TEST_F(PadsTest, AFloodingDeviceIsReadInBoundedSteps)
     pads.update();
     EXPECT_TRUE(pads.connected);
     char rest[64];
-    EXPECT_GT(read(writers["event0"], rest, sizeof rest), 0);  // records still queued
+    EXPECT_GT(read(writers["event0"], rest, sizeof rest), 0); // records still queued
 }
 
 // [SECTION] Pads
@@ -479,7 +500,7 @@ TEST(Pads, InjectedStateOverridesTheDeviceUntilCleared)
     s.left_y = 0.5f;
     s.layout = pad_layout_ds4;
     pads.set_test_state(&s);
-    s.buttons = 0;  // copied whole: later changes do not reach it
+    s.buttons = 0; // copied whole: later changes do not reach it
     pads.update();
     EXPECT_TRUE(pads.connected);
     EXPECT_EQ(pads.name, "Test controller");
@@ -490,7 +511,7 @@ TEST(Pads, InjectedStateOverridesTheDeviceUntilCleared)
     EXPECT_TRUE(pads.active);
     EXPECT_EQ(pads.first_pressed(), pad_x);
     pads.update();
-    EXPECT_TRUE(pads.active);  // the stick is still held
+    EXPECT_TRUE(pads.active); // the stick is still held
 
     pads.set_test_state(nullptr);
     pads.update();
@@ -533,7 +554,7 @@ TEST(PadReports, ShortReportsAreRefusedAndLeaveTheStateAlone)
 TEST(PadReports, HatAndFaceButtonsOfBothLayouts)
 {
     const std::pair<uint8_t, uint32_t> hats[] = {{0, 0x1}, {1, 0x9}, {2, 0x8}, {3, 0xA}, {4, 0x2},
-                                                 {5, 0x6}, {6, 0x4}, {7, 0x5}, {8, 0}, {15, 0}};
+                                                 {5, 0x6}, {6, 0x4}, {7, 0x5}, {8, 0},   {15, 0}};
     for (auto [hat, bits] : hats) {
         uint8_t ds4[9] = {128, 128, 128, 128, uint8_t(hat | 0x10), 0x80, 0, 0, 255};
         uint8_t dualsense[10] = {128, 128, 128, 128, 0, 255, 0, uint8_t(hat | 0x80), 0x41, 0x02};

@@ -47,7 +47,7 @@ bool wait_for(const std::function<bool()>& done, double seconds = 3.0)
 class WindowTest : public ::testing::Test {
 protected:
     engtest::XvfbDisplay xvfb;
-    Display* t = nullptr;  // the test's own connection
+    Display* t = nullptr; // the test's own connection
     Window w;
     std::vector<std::string> log;
 
@@ -145,8 +145,8 @@ protected:
     // from the test's connection is then refused.
     bool pointer_grabbed_by_window()
     {
-        int r = XGrabPointer(t, DefaultRootWindow(t), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
-                             None, CurrentTime);
+        int r = XGrabPointer(t, DefaultRootWindow(t), False, ButtonPressMask, GrabModeAsync,
+                             GrabModeAsync, None, None, CurrentTime);
         if (r == GrabSuccess) XUngrabPointer(t, CurrentTime);
         XSync(t, False);
         return r == AlreadyGrabbed;
@@ -189,8 +189,9 @@ TEST_F(WindowTest, SmallDescriptorMakesTheSmallestWindowAndTitlesItInUtf8)
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(t, w.native_window, XInternAtom(t, "_NET_WM_NAME", False), 0, 64, False,
-                                 XInternAtom(t, "UTF8_STRING", False), &type, &format, &count, &after, &data),
+    ASSERT_EQ(XGetWindowProperty(t, w.native_window, XInternAtom(t, "_NET_WM_NAME", False), 0, 64,
+                                 False, XInternAtom(t, "UTF8_STRING", False), &type, &format,
+                                 &count, &after, &data),
               Success);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(format, 8);
@@ -217,7 +218,7 @@ TEST_F(WindowTest, CloseDestroysTheWindowAndLaterCallsDoNothing)
     XSetErrorHandler(old);
     float x, y;
     EXPECT_FALSE(w.pointer_position(x, y));
-    w.set_mouse_captured(true);  // no display: nothing to grab, no crash
+    w.set_mouse_captured(true); // no display: nothing to grab, no crash
     w.warp_pointer(1, 1);
     w.set_fullscreen(1, 0, 0);
 }
@@ -227,7 +228,7 @@ TEST_F(WindowTest, CloseDestroysTheWindowAndLaterCallsDoNothing)
 struct KeyCase {
     KeySym sym;
     unsigned state;
-    std::vector<int> down;  // codes that must read down after the press
+    std::vector<int> down; // codes that must read down after the press
 };
 
 TEST_F(WindowTest, KeyPressesReachTheInputStateAsVirtualKeyCodes)
@@ -256,11 +257,13 @@ TEST_F(WindowTest, KeyPressesReachTheInputStateAsVirtualKeyCodes)
         ASSERT_NE(XKeysymToKeycode(t, c.sym), 0);
         send_key(c.sym, true, c.state);
         EXPECT_TRUE(pump_until([&] { return w.input.keys[c.down[0]] == 1; }));
-        for (int code : c.down) EXPECT_EQ(w.input.keys[code], 1) << code;
+        for (int code : c.down)
+            EXPECT_EQ(w.input.keys[code], 1) << code;
         EXPECT_EQ(w.input.first_pressed(), *std::min_element(c.down.begin(), c.down.end()));
         send_key(c.sym, false, c.state);
         EXPECT_TRUE(pump_until([&] { return w.input.keys[c.down[0]] == 0; }));
-        for (int code : c.down) EXPECT_EQ(w.input.keys[code], 0) << code;
+        for (int code : c.down)
+            EXPECT_EQ(w.input.keys[code], 0) << code;
         w.input.end_frame();
     }
 }
@@ -303,9 +306,12 @@ TEST_F(WindowTest, ShiftedLetterGivesTheCapitalAsTextAndControlGivesNoText)
     bool shift_mod = false, key_a = false, left_shift = false;
     for (const ImGuiInputEvent& e : GImGui->InputEventsQueue) {
         if (e.Type == ImGuiInputEventType_Text) typed += char(e.Text.Char);
-        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiMod_Shift && e.Key.Down) shift_mod = true;
-        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiKey_A && e.Key.Down) key_a = true;
-        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiKey_LeftShift && e.Key.Down) left_shift = true;
+        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiMod_Shift && e.Key.Down)
+            shift_mod = true;
+        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiKey_A && e.Key.Down)
+            key_a = true;
+        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiKey_LeftShift && e.Key.Down)
+            left_shift = true;
     }
     EXPECT_EQ(typed, "A");
     EXPECT_TRUE(shift_mod);
@@ -323,7 +329,8 @@ TEST_F(WindowTest, ShiftedLetterGivesTheCapitalAsTextAndControlGivesNoText)
     bool ctrl_mod = false;
     for (const ImGuiInputEvent& e : GImGui->InputEventsQueue) {
         EXPECT_NE(e.Type, ImGuiInputEventType_Text);
-        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiMod_Ctrl && e.Key.Down) ctrl_mod = true;
+        if (e.Type == ImGuiInputEventType_Key && e.Key.Key == ImGuiMod_Ctrl && e.Key.Down)
+            ctrl_mod = true;
     }
     EXPECT_TRUE(ctrl_mod);
     w.gui_shutdown();
@@ -333,7 +340,8 @@ TEST_F(WindowTest, ShiftedLetterGivesTheCapitalAsTextAndControlGivesNoText)
 TEST_F(WindowTest, HeldKeyRepeatsPressesAndStaysDownUntilItsOneRelease)
 {
     open();
-    for (int i = 0; i < 5; ++i) send_key(XK_w, true);
+    for (int i = 0; i < 5; ++i)
+        send_key(XK_w, true);
     ASSERT_TRUE(pump_until([&] { return w.input.keys[87] == 1; }));
     for (int frame = 0; frame < 3; ++frame) {
         w.input.end_frame();
@@ -355,7 +363,7 @@ TEST_F(WindowTest, RealKeystrokesThroughXTestReachTheFocusedWindow)
     settle();
     EXPECT_EQ(w.input.went_down[16], 1);
     EXPECT_EQ(w.input.went_down[160], 1);
-    EXPECT_EQ(w.input.keys[66], 0);  // released again
+    EXPECT_EQ(w.input.keys[66], 0); // released again
     EXPECT_EQ(w.input.keys[16], 0);
     EXPECT_EQ(w.input.first_pressed(), 16);
     std::string typed;
@@ -364,8 +372,8 @@ TEST_F(WindowTest, RealKeystrokesThroughXTestReachTheFocusedWindow)
     EXPECT_EQ(typed, "B");
 
     w.input.end_frame();
-    ASSERT_TRUE(eng::run_command({"xdotool", "mousemove", "--window", std::to_string(w.native_window), "20", "30",
-                                  "click", "3"}));
+    ASSERT_TRUE(eng::run_command({"xdotool", "mousemove", "--window",
+                                  std::to_string(w.native_window), "20", "30", "click", "3"}));
     ASSERT_TRUE(pump_until([&] { return w.input.went_down[257] == 1; }));
     float x = 0, y = 0;
     EXPECT_TRUE(w.pointer_position(x, y));
@@ -491,7 +499,8 @@ TEST_F(WindowTest, TestModeTakesNoInputAndNeverGrabs)
     EXPECT_EQ(w.input.wheel, 0);
     float x, y;
     EXPECT_FALSE(w.pointer_position(x, y));
-    for (const ImGuiInputEvent& e : GImGui->InputEventsQueue) EXPECT_EQ(e.Type, ImGuiInputEventType_Focus);
+    for (const ImGuiInputEvent& e : GImGui->InputEventsQueue)
+        EXPECT_EQ(e.Type, ImGuiInputEventType_Focus);
 
     w.set_mouse_captured(true);
     settle();
@@ -577,8 +586,8 @@ TEST_F(WindowTest, FullscreenRequestsGoToTheRootOnlyOnChange)
         ev.xclient.data.l[1] = long(fs);
         ev.xclient.data.l[3] = 1;
         // Through the window's own connection, after its requests.
-        eng::x11::library()->SendEvent(static_cast<Display*>(w.display), DefaultRootWindow(t), False,
-                                       SubstructureNotifyMask, &ev);
+        eng::x11::library()->SendEvent(static_cast<Display*>(w.display), DefaultRootWindow(t),
+                                       False, SubstructureNotifyMask, &ev);
         eng::x11::library()->Flush(static_cast<Display*>(w.display));
     };
     w.set_fullscreen(1, 0, 0);
@@ -617,8 +626,13 @@ TEST(WindowDesktops, OtherDesktopSizes)
         ASSERT_TRUE(x.ok()) << x.error;
         Window w;
         ASSERT_TRUE(w.create(WindowDesc{U"t", 640, 480, 0, false}));
-        EXPECT_EQ(w.resolutions(),
-                  (Sizes{{1024, 768}, {1280, 720}, {1280, 800}, {1366, 768}, {1440, 900}, {1600, 900}, {1700, 1000}}));
+        EXPECT_EQ(w.resolutions(), (Sizes{{1024, 768},
+                                          {1280, 720},
+                                          {1280, 800},
+                                          {1366, 768},
+                                          {1440, 900},
+                                          {1600, 900},
+                                          {1700, 1000}}));
     }
     {
         engtest::XvfbDisplay x(1024, 240);
@@ -641,7 +655,7 @@ TEST_F(WindowTest, GuiFrameGetsTheWindowSizeAClampedTimeAndNoMouseWhileGrabbed)
 {
     ImGui::CreateContext();
     open(640, 480);
-    w.gui_new_frame();  // not installed: the GUI is left alone
+    w.gui_new_frame(); // not installed: the GUI is left alone
     EXPECT_NE(ImGui::GetIO().DisplaySize.x, 640);
     ASSERT_TRUE(w.gui_init());
     w.gui_new_frame();
@@ -656,7 +670,8 @@ TEST_F(WindowTest, GuiFrameGetsTheWindowSizeAClampedTimeAndNoMouseWhileGrabbed)
 
     move_pointer(100, 50);
     ASSERT_TRUE(pump_until([&] {
-        return !GImGui->InputEventsQueue.empty() && GImGui->InputEventsQueue.back().Type == ImGuiInputEventType_MousePos;
+        return !GImGui->InputEventsQueue.empty() &&
+               GImGui->InputEventsQueue.back().Type == ImGuiInputEventType_MousePos;
     }));
     EXPECT_EQ(GImGui->InputEventsQueue.back().MousePos.PosX, 100);
     w.set_mouse_captured(true);
@@ -693,8 +708,8 @@ TEST(WindowFailures, NoDisplayShowsTheFatalTextAndFails)
     else
         unsetenv("DISPLAY");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(),
-              "Tessaline: The game could not open the display (is DISPLAY set? On Wayland, XWayland must be on).");
+    EXPECT_EQ(lines.back(), "Tessaline: The game could not open the display (is DISPLAY set? On "
+                            "Wayland, XWayland must be on).");
     EXPECT_EQ(w.display, nullptr);
     EXPECT_FALSE(w.pump_events());
 }
@@ -726,33 +741,71 @@ TEST(WindowFailures, DisplayThatGoesAwayEndsTheGameWithAMessage)
 TEST(WindowKeys, KeysymTableMapsOntoVirtualKeys)
 {
     const std::pair<KeySym, int> rows[] = {
-        {XK_BackSpace, 8},  {XK_ISO_Left_Tab, 9}, {XK_KP_Enter, 13},  {XK_Pause, 19},       {XK_Caps_Lock, 20},
-        {XK_KP_Prior, 33},  {XK_Next, 34},        {XK_KP_End, 35},    {XK_KP_Home, 36},     {XK_KP_Down, 40},
-        {XK_Print, 44},     {XK_KP_Insert, 45},   {XK_KP_Delete, 46}, {XK_0, 48},           {XK_9, 57},
-        {XK_A, 65},         {XK_z, 90},           {XK_Super_L, 91},   {XK_Super_R, 92},     {XK_Menu, 93},
-        {XK_KP_0, 96},      {XK_KP_9, 105},       {XK_KP_Multiply, 106}, {XK_KP_Subtract, 109},
-        {XK_KP_Decimal, 110}, {XK_KP_Divide, 111}, {XK_F1, 112},      {XK_F12, 123},        {XK_Num_Lock, 144},
-        {XK_Scroll_Lock, 145}, {XK_Meta_L, 164},  {XK_Meta_R, 165},   {XK_ISO_Level3_Shift, 165},
-        {XK_semicolon, 186}, {XK_equal, 187},     {XK_comma, 188},    {XK_minus, 189},      {XK_period, 190},
-        {XK_slash, 191},    {XK_backslash, 220},  {XK_bracketright, 221}, {XK_apostrophe, 222},
-        {XK_F13, 0},        {XK_eacute, 0},       {XK_KP_Begin, 0},   {NoSymbol, 0},
+        {XK_BackSpace, 8},
+        {XK_ISO_Left_Tab, 9},
+        {XK_KP_Enter, 13},
+        {XK_Pause, 19},
+        {XK_Caps_Lock, 20},
+        {XK_KP_Prior, 33},
+        {XK_Next, 34},
+        {XK_KP_End, 35},
+        {XK_KP_Home, 36},
+        {XK_KP_Down, 40},
+        {XK_Print, 44},
+        {XK_KP_Insert, 45},
+        {XK_KP_Delete, 46},
+        {XK_0, 48},
+        {XK_9, 57},
+        {XK_A, 65},
+        {XK_z, 90},
+        {XK_Super_L, 91},
+        {XK_Super_R, 92},
+        {XK_Menu, 93},
+        {XK_KP_0, 96},
+        {XK_KP_9, 105},
+        {XK_KP_Multiply, 106},
+        {XK_KP_Subtract, 109},
+        {XK_KP_Decimal, 110},
+        {XK_KP_Divide, 111},
+        {XK_F1, 112},
+        {XK_F12, 123},
+        {XK_Num_Lock, 144},
+        {XK_Scroll_Lock, 145},
+        {XK_Meta_L, 164},
+        {XK_Meta_R, 165},
+        {XK_ISO_Level3_Shift, 165},
+        {XK_semicolon, 186},
+        {XK_equal, 187},
+        {XK_comma, 188},
+        {XK_minus, 189},
+        {XK_period, 190},
+        {XK_slash, 191},
+        {XK_backslash, 220},
+        {XK_bracketright, 221},
+        {XK_apostrophe, 222},
+        {XK_F13, 0},
+        {XK_eacute, 0},
+        {XK_KP_Begin, 0},
+        {NoSymbol, 0},
     };
-    for (auto [sym, vk] : rows) EXPECT_EQ(eng::vk_of_keysym(sym), vk) << XKeysymToString(sym);
+    for (auto [sym, vk] : rows)
+        EXPECT_EQ(eng::vk_of_keysym(sym), vk) << XKeysymToString(sym);
 }
 
 TEST(WindowKeys, VirtualKeysMapOntoGuiKeysAndGenericModifiersGiveNone)
 {
     const std::pair<int, ImGuiKey> rows[] = {
-        {8, ImGuiKey_Backspace},     {13, ImGuiKey_Enter},        {37, ImGuiKey_LeftArrow},
-        {40, ImGuiKey_DownArrow},    {48, ImGuiKey_0},            {57, ImGuiKey_9},
-        {65, ImGuiKey_A},            {90, ImGuiKey_Z},            {96, ImGuiKey_Keypad0},
-        {105, ImGuiKey_Keypad9},     {112, ImGuiKey_F1},          {123, ImGuiKey_F12},
-        {160, ImGuiKey_LeftShift},   {165, ImGuiKey_RightAlt},    {192, ImGuiKey_GraveAccent},
-        {222, ImGuiKey_Apostrophe},  {16, ImGuiKey_None},         {17, ImGuiKey_None},
-        {18, ImGuiKey_None},         {0, ImGuiKey_None},          {124, ImGuiKey_None},
+        {8, ImGuiKey_Backspace},    {13, ImGuiKey_Enter},     {37, ImGuiKey_LeftArrow},
+        {40, ImGuiKey_DownArrow},   {48, ImGuiKey_0},         {57, ImGuiKey_9},
+        {65, ImGuiKey_A},           {90, ImGuiKey_Z},         {96, ImGuiKey_Keypad0},
+        {105, ImGuiKey_Keypad9},    {112, ImGuiKey_F1},       {123, ImGuiKey_F12},
+        {160, ImGuiKey_LeftShift},  {165, ImGuiKey_RightAlt}, {192, ImGuiKey_GraveAccent},
+        {222, ImGuiKey_Apostrophe}, {16, ImGuiKey_None},      {17, ImGuiKey_None},
+        {18, ImGuiKey_None},        {0, ImGuiKey_None},       {124, ImGuiKey_None},
         {256, ImGuiKey_None},
     };
-    for (auto [vk, key] : rows) EXPECT_EQ(eng::gui_key_of_vk(vk), key) << vk;
+    for (auto [vk, key] : rows)
+        EXPECT_EQ(eng::gui_key_of_vk(vk), key) << vk;
 }
 
 TEST(WindowKeys, X11HasNoOnScreenKeyboard)

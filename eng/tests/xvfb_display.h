@@ -24,8 +24,8 @@ namespace engtest {
 
 class XvfbDisplay {
 public:
-    std::string name;   // ":N" once started
-    std::string error;  // why it did not start
+    std::string name;  // ":N" once started
+    std::string error; // why it did not start
 
     explicit XvfbDisplay(int width = 1920, int height = 1080)
     {
@@ -94,8 +94,8 @@ private:
                 dup2(devnull, 2);
             }
             std::string fd_text = std::to_string(wfd);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                   "tcp", "-noreset", (char*)nullptr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", "-noreset", (char*)nullptr);
             _exit(127);
         }
         pid_ = pid;

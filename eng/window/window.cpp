@@ -27,8 +27,8 @@ struct X11State {
     ::Window window = 0;
     ::Window root = 0;
     int screen = 0;
-    Atom wm_delete = 0, wm_protocols = 0, net_wm_state = 0, net_wm_state_fullscreen = 0, net_wm_name = 0,
-         utf8_string = 0;
+    Atom wm_delete = 0, wm_protocols = 0, net_wm_state = 0, net_wm_state_fullscreen = 0,
+         net_wm_name = 0, utf8_string = 0;
     Cursor blank_cursor = 0;
     bool grabbed = false;
     bool blank_shown = false;
@@ -40,20 +40,25 @@ namespace {
 
 constexpr const char* fatal_title = "Tessaline";
 
-Display* dpy(void* d) { return static_cast<Display*>(d); }
+Display* dpy(void* d)
+{
+    return static_cast<Display*>(d);
+}
 
 // Xlib's own handlers end the program on any refused request (a grab, a
 // window that went). A refused request is logged and the game goes on.
 int on_x_error(Display*, XErrorEvent* e)
 {
-    log_message(2, "X11: request %u failed with error %u", unsigned(e->request_code), unsigned(e->error_code));
+    log_message(2, "X11: request %u failed with error %u", unsigned(e->request_code),
+                unsigned(e->error_code));
     return 0;
 }
 
 // Xlib ends the process when this returns; the player learns why first.
 int on_x_io_error(Display*)
 {
-    show_fatal_error(fatal_title, "The game lost its connection to the display, so it has to close.");
+    show_fatal_error(fatal_title,
+                     "The game lost its connection to the display, so it has to close.");
     return 0;
 }
 
@@ -90,8 +95,8 @@ bool Window::create(const WindowDesc& desc)
 {
     const x11::Library* X = x11::library();
     if (!X) {
-        show_fatal_error(fatal_title,
-                         "This system has no X11 library (libX11.so.6): the game needs an X11 or XWayland desktop.");
+        show_fatal_error(fatal_title, "This system has no X11 library (libX11.so.6): the game "
+                                      "needs an X11 or XWayland desktop.");
         return false;
     }
     if (x11) close();
@@ -103,8 +108,8 @@ bool Window::create(const WindowDesc& desc)
     }
     Display* d = X->OpenDisplay(nullptr);
     if (!d) {
-        show_fatal_error(fatal_title,
-                         "The game could not open the display (is DISPLAY set? On Wayland, XWayland must be on).");
+        show_fatal_error(fatal_title, "The game could not open the display (is DISPLAY set? On "
+                                      "Wayland, XWayland must be on).");
         return false;
     }
     x11 = new X11State();
@@ -116,7 +121,8 @@ bool Window::create(const WindowDesc& desc)
     int32_t w = std::max(desc.width, int32_t(320));
     int32_t h = std::max(desc.height, int32_t(200));
     unsigned long black = (X->BlackPixel)(d, x11->screen);
-    x11->window = X->CreateSimpleWindow(d, x11->root, 0, 0, unsigned(w), unsigned(h), 0, black, black);
+    x11->window =
+        X->CreateSimpleWindow(d, x11->root, 0, 0, unsigned(w), unsigned(h), 0, black, black);
     if (!x11->window) {
         log_message(3, "X11: the window could not be made");
         X->CloseDisplay(d);
@@ -129,8 +135,8 @@ bool Window::create(const WindowDesc& desc)
     width = w;
     height = h;
     X->SelectInput(d, x11->window,
-                   KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                       ExposureMask | StructureNotifyMask | FocusChangeMask);
+                   KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                       PointerMotionMask | ExposureMask | StructureNotifyMask | FocusChangeMask);
 
     x11->wm_delete = X->InternAtom(d, "WM_DELETE_WINDOW", False);
     x11->wm_protocols = X->InternAtom(d, "WM_PROTOCOLS", False);
@@ -146,7 +152,8 @@ bool Window::create(const WindowDesc& desc)
     Pixmap bitmap = X->CreateBitmapFromData(d, x11->window, zero_bits, 8, 8);
     if (bitmap) {
         XColor black_colour{};
-        x11->blank_cursor = X->CreatePixmapCursor(d, bitmap, bitmap, &black_colour, &black_colour, 0, 0);
+        x11->blank_cursor =
+            X->CreatePixmapCursor(d, bitmap, bitmap, &black_colour, &black_colour, 0, 0);
         X->FreePixmap(d, bitmap);
     }
 
@@ -258,7 +265,9 @@ bool Window::pump_events()
         ImGuiIO* io = gui_io(gui_installed);
         switch (ev.type) {
         case KeyPress:
-        case KeyRelease: handle_key(&ev, ev.type == KeyPress); break;
+        case KeyRelease:
+            handle_key(&ev, ev.type == KeyPress);
+            break;
         case ButtonPress:
         case ButtonRelease: {
             bool down = ev.type == ButtonPress;
@@ -306,8 +315,12 @@ bool Window::pump_events()
             if (io) io->AddFocusEvent(false);
             apply_pointer_state();
             break;
-        case UnmapNotify: minimised = true; break;
-        case MapNotify: minimised = false; break;
+        case UnmapNotify:
+            minimised = true;
+            break;
+        case MapNotify:
+            minimised = false;
+            break;
         case ConfigureNotify: {
             int32_t w = ev.xconfigure.width, h = ev.xconfigure.height;
             if (w > 0 && h > 0 && (w != width || h != height)) {
@@ -320,7 +333,8 @@ bool Window::pump_events()
         case ClientMessage:
             if (Atom(ev.xclient.data.l[0]) == x11->wm_delete) close_requested = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return !close_requested;
@@ -343,8 +357,9 @@ void Window::apply_pointer_state()
     bool want_blank;
     if (mouse_captured && focused && !test_mode) {
         if (!x11->grabbed) {
-            int r = X->GrabPointer(d, x11->window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                   GrabModeAsync, GrabModeAsync, x11->window, x11->blank_cursor, CurrentTime);
+            int r = X->GrabPointer(
+                d, x11->window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                GrabModeAsync, GrabModeAsync, x11->window, x11->blank_cursor, CurrentTime);
             x11->grabbed = r == GrabSuccess;
             if (x11->grabbed) X->WarpPointer(d, 0, x11->window, 0, 0, 0, 0, width / 2, height / 2);
         }
@@ -426,7 +441,8 @@ std::pair<int32_t, int32_t> Window::desktop_size() const
 {
     const x11::Library* X = x11::library();
     if (!X || !x11 || !display) return {width, height};
-    return {(X->DisplayWidth)(dpy(display), x11->screen), (X->DisplayHeight)(dpy(display), x11->screen)};
+    return {(X->DisplayWidth)(dpy(display), x11->screen),
+            (X->DisplayHeight)(dpy(display), x11->screen)};
 }
 
 std::pair<int32_t, int32_t> Window::usable_size() const
@@ -461,13 +477,17 @@ bool Window::gui_init()
     return true;
 }
 
-void Window::gui_shutdown() { gui_installed = false; }
+void Window::gui_shutdown()
+{
+    gui_installed = false;
+}
 
 void Window::gui_new_frame()
 {
     ImGuiIO* io = gui_io(gui_installed);
     if (!io) return;
-    io->DisplaySize = ImVec2(float(std::max(width, int32_t(1))), float(std::max(height, int32_t(1))));
+    io->DisplaySize =
+        ImVec2(float(std::max(width, int32_t(1))), float(std::max(height, int32_t(1))));
     io->DisplayFramebufferScale = ImVec2(1, 1);
     double t = now();
     double dt = last_gui_time_ < 0 ? 0 : t - last_gui_time_;
@@ -486,67 +506,113 @@ int vk_of_keysym(unsigned long sym)
     if (sym >= XK_KP_0 && sym <= XK_KP_9) return int(96 + (sym - XK_KP_0));
     if (sym >= XK_F1 && sym <= XK_F12) return int(112 + (sym - XK_F1));
     switch (sym) {
-    case XK_BackSpace: return 8;
+    case XK_BackSpace:
+        return 8;
     case XK_Tab:
-    case XK_ISO_Left_Tab: return 9;
+    case XK_ISO_Left_Tab:
+        return 9;
     case XK_Return:
-    case XK_KP_Enter: return 13;
-    case XK_Pause: return 19;
-    case XK_Caps_Lock: return 20;
-    case XK_Escape: return 27;
-    case XK_space: return 32;
+    case XK_KP_Enter:
+        return 13;
+    case XK_Pause:
+        return 19;
+    case XK_Caps_Lock:
+        return 20;
+    case XK_Escape:
+        return 27;
+    case XK_space:
+        return 32;
     case XK_Prior:
-    case XK_KP_Prior: return 33;
+    case XK_KP_Prior:
+        return 33;
     case XK_Next:
-    case XK_KP_Next: return 34;
+    case XK_KP_Next:
+        return 34;
     case XK_End:
-    case XK_KP_End: return 35;
+    case XK_KP_End:
+        return 35;
     case XK_Home:
-    case XK_KP_Home: return 36;
+    case XK_KP_Home:
+        return 36;
     case XK_Left:
-    case XK_KP_Left: return 37;
+    case XK_KP_Left:
+        return 37;
     case XK_Up:
-    case XK_KP_Up: return 38;
+    case XK_KP_Up:
+        return 38;
     case XK_Right:
-    case XK_KP_Right: return 39;
+    case XK_KP_Right:
+        return 39;
     case XK_Down:
-    case XK_KP_Down: return 40;
-    case XK_Print: return 44;
+    case XK_KP_Down:
+        return 40;
+    case XK_Print:
+        return 44;
     case XK_Insert:
-    case XK_KP_Insert: return 45;
+    case XK_KP_Insert:
+        return 45;
     case XK_Delete:
-    case XK_KP_Delete: return 46;
-    case XK_Super_L: return 91;
-    case XK_Super_R: return 92;
-    case XK_Menu: return 93;
-    case XK_KP_Multiply: return 106;
-    case XK_KP_Add: return 107;
-    case XK_KP_Subtract: return 109;
-    case XK_KP_Decimal: return 110;
-    case XK_KP_Divide: return 111;
-    case XK_Num_Lock: return 144;
-    case XK_Scroll_Lock: return 145;
-    case XK_Shift_L: return 160;
-    case XK_Shift_R: return 161;
-    case XK_Control_L: return 162;
-    case XK_Control_R: return 163;
+    case XK_KP_Delete:
+        return 46;
+    case XK_Super_L:
+        return 91;
+    case XK_Super_R:
+        return 92;
+    case XK_Menu:
+        return 93;
+    case XK_KP_Multiply:
+        return 106;
+    case XK_KP_Add:
+        return 107;
+    case XK_KP_Subtract:
+        return 109;
+    case XK_KP_Decimal:
+        return 110;
+    case XK_KP_Divide:
+        return 111;
+    case XK_Num_Lock:
+        return 144;
+    case XK_Scroll_Lock:
+        return 145;
+    case XK_Shift_L:
+        return 160;
+    case XK_Shift_R:
+        return 161;
+    case XK_Control_L:
+        return 162;
+    case XK_Control_R:
+        return 163;
     case XK_Alt_L:
-    case XK_Meta_L: return 164;
+    case XK_Meta_L:
+        return 164;
     case XK_Alt_R:
     case XK_Meta_R:
-    case XK_ISO_Level3_Shift: return 165;
-    case XK_semicolon: return 186;
-    case XK_equal: return 187;
-    case XK_comma: return 188;
-    case XK_minus: return 189;
-    case XK_period: return 190;
-    case XK_slash: return 191;
-    case XK_grave: return 192;
-    case XK_bracketleft: return 219;
-    case XK_backslash: return 220;
-    case XK_bracketright: return 221;
-    case XK_apostrophe: return 222;
-    default: return 0;
+    case XK_ISO_Level3_Shift:
+        return 165;
+    case XK_semicolon:
+        return 186;
+    case XK_equal:
+        return 187;
+    case XK_comma:
+        return 188;
+    case XK_minus:
+        return 189;
+    case XK_period:
+        return 190;
+    case XK_slash:
+        return 191;
+    case XK_grave:
+        return 192;
+    case XK_bracketleft:
+        return 219;
+    case XK_backslash:
+        return 220;
+    case XK_bracketright:
+        return 221;
+    case XK_apostrophe:
+        return 222;
+    default:
+        return 0;
     }
 }
 
@@ -557,59 +623,114 @@ ImGuiKey gui_key_of_vk(int vk)
     if (vk >= 96 && vk <= 105) return ImGuiKey(ImGuiKey_Keypad0 + (vk - 96));
     if (vk >= 112 && vk <= 123) return ImGuiKey(ImGuiKey_F1 + (vk - 112));
     switch (vk) {
-    case 8: return ImGuiKey_Backspace;
-    case 9: return ImGuiKey_Tab;
-    case 13: return ImGuiKey_Enter;
-    case 19: return ImGuiKey_Pause;
-    case 20: return ImGuiKey_CapsLock;
-    case 27: return ImGuiKey_Escape;
-    case 32: return ImGuiKey_Space;
-    case 33: return ImGuiKey_PageUp;
-    case 34: return ImGuiKey_PageDown;
-    case 35: return ImGuiKey_End;
-    case 36: return ImGuiKey_Home;
-    case 37: return ImGuiKey_LeftArrow;
-    case 38: return ImGuiKey_UpArrow;
-    case 39: return ImGuiKey_RightArrow;
-    case 40: return ImGuiKey_DownArrow;
-    case 44: return ImGuiKey_PrintScreen;
-    case 45: return ImGuiKey_Insert;
-    case 46: return ImGuiKey_Delete;
-    case 91: return ImGuiKey_LeftSuper;
-    case 92: return ImGuiKey_RightSuper;
-    case 93: return ImGuiKey_Menu;
-    case 106: return ImGuiKey_KeypadMultiply;
-    case 107: return ImGuiKey_KeypadAdd;
-    case 109: return ImGuiKey_KeypadSubtract;
-    case 110: return ImGuiKey_KeypadDecimal;
-    case 111: return ImGuiKey_KeypadDivide;
-    case 144: return ImGuiKey_NumLock;
-    case 145: return ImGuiKey_ScrollLock;
-    case 160: return ImGuiKey_LeftShift;
-    case 161: return ImGuiKey_RightShift;
-    case 162: return ImGuiKey_LeftCtrl;
-    case 163: return ImGuiKey_RightCtrl;
-    case 164: return ImGuiKey_LeftAlt;
-    case 165: return ImGuiKey_RightAlt;
-    case 186: return ImGuiKey_Semicolon;
-    case 187: return ImGuiKey_Equal;
-    case 188: return ImGuiKey_Comma;
-    case 189: return ImGuiKey_Minus;
-    case 190: return ImGuiKey_Period;
-    case 191: return ImGuiKey_Slash;
-    case 192: return ImGuiKey_GraveAccent;
-    case 219: return ImGuiKey_LeftBracket;
-    case 220: return ImGuiKey_Backslash;
-    case 221: return ImGuiKey_RightBracket;
-    case 222: return ImGuiKey_Apostrophe;
-    default: return ImGuiKey_None;
+    case 8:
+        return ImGuiKey_Backspace;
+    case 9:
+        return ImGuiKey_Tab;
+    case 13:
+        return ImGuiKey_Enter;
+    case 19:
+        return ImGuiKey_Pause;
+    case 20:
+        return ImGuiKey_CapsLock;
+    case 27:
+        return ImGuiKey_Escape;
+    case 32:
+        return ImGuiKey_Space;
+    case 33:
+        return ImGuiKey_PageUp;
+    case 34:
+        return ImGuiKey_PageDown;
+    case 35:
+        return ImGuiKey_End;
+    case 36:
+        return ImGuiKey_Home;
+    case 37:
+        return ImGuiKey_LeftArrow;
+    case 38:
+        return ImGuiKey_UpArrow;
+    case 39:
+        return ImGuiKey_RightArrow;
+    case 40:
+        return ImGuiKey_DownArrow;
+    case 44:
+        return ImGuiKey_PrintScreen;
+    case 45:
+        return ImGuiKey_Insert;
+    case 46:
+        return ImGuiKey_Delete;
+    case 91:
+        return ImGuiKey_LeftSuper;
+    case 92:
+        return ImGuiKey_RightSuper;
+    case 93:
+        return ImGuiKey_Menu;
+    case 106:
+        return ImGuiKey_KeypadMultiply;
+    case 107:
+        return ImGuiKey_KeypadAdd;
+    case 109:
+        return ImGuiKey_KeypadSubtract;
+    case 110:
+        return ImGuiKey_KeypadDecimal;
+    case 111:
+        return ImGuiKey_KeypadDivide;
+    case 144:
+        return ImGuiKey_NumLock;
+    case 145:
+        return ImGuiKey_ScrollLock;
+    case 160:
+        return ImGuiKey_LeftShift;
+    case 161:
+        return ImGuiKey_RightShift;
+    case 162:
+        return ImGuiKey_LeftCtrl;
+    case 163:
+        return ImGuiKey_RightCtrl;
+    case 164:
+        return ImGuiKey_LeftAlt;
+    case 165:
+        return ImGuiKey_RightAlt;
+    case 186:
+        return ImGuiKey_Semicolon;
+    case 187:
+        return ImGuiKey_Equal;
+    case 188:
+        return ImGuiKey_Comma;
+    case 189:
+        return ImGuiKey_Minus;
+    case 190:
+        return ImGuiKey_Period;
+    case 191:
+        return ImGuiKey_Slash;
+    case 192:
+        return ImGuiKey_GraveAccent;
+    case 219:
+        return ImGuiKey_LeftBracket;
+    case 220:
+        return ImGuiKey_Backslash;
+    case 221:
+        return ImGuiKey_RightBracket;
+    case 222:
+        return ImGuiKey_Apostrophe;
+    default:
+        return ImGuiKey_None;
     }
 }
 
-bool text_input_supported() { return false; }
+bool text_input_supported()
+{
+    return false;
+}
 void text_input_begin() {}
 void text_input_end() {}
-bool text_input_take_edit(std::string&) { return false; }
-bool text_input_take_submit(std::string&) { return false; }
+bool text_input_take_edit(std::string&)
+{
+    return false;
+}
+bool text_input_take_submit(std::string&)
+{
+    return false;
+}
 
 } // namespace eng

@@ -27,7 +27,7 @@ namespace eng {
 struct WindowDesc {
     std::u32string title;
     int32_t width = 0, height = 0;
-    int32_t fullscreen = 0;  // 1 asks for the desktop's fullscreen state
+    int32_t fullscreen = 0; // 1 asks for the desktop's fullscreen state
     bool test_mode = false;
 };
 
@@ -57,7 +57,7 @@ public:
     int32_t fullscreen = 0;
     input::Input input;
     bool gui_installed = false;
-    void* display = nullptr;  // the X11 Display
+    void* display = nullptr; // the X11 Display
     X11State* x11 = nullptr;
 
     bool create(const WindowDesc& desc);
