@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "eng/files.h"
+#include "eng/gfx/device.h"
 #include "eng/tests/temp_folder.h"
+#include "eng/window/window.h"
 
 namespace {
 
@@ -237,6 +239,31 @@ TEST(GuiInset, TheWorkAreaStartsBelowTheBar)
         EXPECT_FLOAT_EQ(v->WorkSize.x, 1280);
         ImGui::EndFrame();
     }
+}
+
+TEST(GuiHostCreate, ABackendThatDoesNotStartFailsAndUndoesNothing)
+{
+    // A window that was never opened still takes the GUI's platform side; a
+    // device without a context refuses the renderer side.
+    eng::Window window;
+    std::unique_ptr<eng::Device> device = eng::create_device();
+    ASSERT_NE(device, nullptr);
+    GuiHost host;
+    EXPECT_FALSE(host.create(&window, device.get(), nullptr));
+    EXPECT_FALSE(host.installed);
+    EXPECT_EQ(host.window, &window);
+    EXPECT_EQ(host.device, device.get());
+    ASSERT_NE(ImGui::GetCurrentContext(), nullptr); // the context stays
+    EXPECT_TRUE(window.gui_installed);
+    EXPECT_NE(host.font_regular, nullptr);
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    EXPECT_EQ(ImGui::GetIO().LogFilename, nullptr);
+    EXPECT_FALSE(host.wants_mouse());
+    host.shutdown(); // not installed: nothing happens
+    EXPECT_NE(ImGui::GetCurrentContext(), nullptr);
+    EXPECT_TRUE(window.gui_installed);
+    window.gui_shutdown();
+    ImGui::DestroyContext();
 }
 
 } // namespace
