@@ -195,10 +195,14 @@ bool read_pack(const uint8_t* image, size_t length, Pack& out, std::string* erro
 
     // A forged count costs nothing up front: each entry takes at least 47
     // bytes of the image, so the vector grows only with what is there.
-    std::unordered_set<std::string> seen;
+    // Duplicates are found on the entry's own bytes: library, key length and
+    // key lie back to back in the image, so equal spans mean the same key in
+    // the same library, and the keys are not copied a second time.
+    std::unordered_set<std::string_view> seen;
     static const char broken[] = "a pack whose table is broken";
     for (uint32_t i = 0; i < count; ++i) {
         PackFile file;
+        const size_t entry_start = cursor.position;
         file.library = cursor.u8();
         const bool key_read = read_counted_string(cursor, file.key, max_key_length);
         if (file.library >= library_count || !key_read) return set_error(error, broken);
@@ -208,7 +212,9 @@ bool read_pack(const uint8_t* image, size_t length, Pack& out, std::string* erro
             return set_error(error, broken);
 
         if (!check_key(file.key, out.id, error)) return false;
-        if (!seen.insert(std::string(library_name(file.library)) + ":" + file.key).second)
+        const std::string_view entry_key(reinterpret_cast<const char*>(image + entry_start),
+                                         3 + file.key.size());
+        if (!seen.insert(entry_key).second)
             return set_error(error, "a pack with the same file twice: " + file.key);
         if (file.offset < data_start || file.offset > length || file.size > length - file.offset)
             return set_error(error, "a file that runs past the pack's end: " + file.key);
