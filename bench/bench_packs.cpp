@@ -36,7 +36,8 @@ const std::vector<uint8_t>& big_pack(size_t count)
         f.key = "x/bench/f" + std::to_string(i) + ".db";
         pack.files.push_back(f);
         std::vector<uint8_t> blob(each);
-        for (size_t j = 0; j < each; j += 64) blob[j] = uint8_t(i + j);
+        for (size_t j = 0; j < each; j += 64)
+            blob[j] = uint8_t(i + j);
         blobs.push_back(std::move(blob));
     }
     out = write_pack(pack, blobs);
@@ -49,7 +50,8 @@ void BM_ReadPackVerify(benchmark::State& state)
     for (auto _ : state) {
         Pack pack;
         std::string error;
-        if (!read_pack(image.data(), image.size(), pack, &error, true)) state.SkipWithError(error.c_str());
+        if (!read_pack(image.data(), image.size(), pack, &error, true))
+            state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(pack.files.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
@@ -71,7 +73,8 @@ BENCHMARK(BM_ReadPackNoVerifyThenContents)->Unit(benchmark::kMillisecond);
 void BM_Sha256Alone(benchmark::State& state)
 {
     const std::vector<uint8_t>& image = big_pack(1);
-    for (auto _ : state) benchmark::DoNotOptimize(eng::crypto::sha256(image.data(), image.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(eng::crypto::sha256(image.data(), image.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
 }
 BENCHMARK(BM_Sha256Alone)->Unit(benchmark::kMillisecond);

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unordered_set<std::string> shared, again;
     const bool ok = check_definitions(pack, definitions, index.lookup(), shared, &first);
     if (!ok && first.empty()) abort();
-    if (check_definitions(pack, definitions, index.lookup(), again, &second) != ok || first != second)
+    if (check_definitions(pack, definitions, index.lookup(), again, &second) != ok ||
+        first != second)
         abort();
     return 0;
 }

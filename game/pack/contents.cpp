@@ -44,25 +44,38 @@ bool library_holds(uint8_t library, std::string_view ext)
     if (library == uint8_t(Library::sound)) return listed(sound);
     if (is_picture_extension(ext)) return library < library_count;
     switch (Library(library)) {
-    case Library::area: return listed(area);
-    case Library::weapon: return listed(weapon);
-    case Library::force: return listed(force);
-    default: return false;
+    case Library::area:
+        return listed(area);
+    case Library::weapon:
+        return listed(weapon);
+    case Library::force:
+        return listed(force);
+    default:
+        return false;
     }
 }
 
-uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8); }
+uint32_t le16(const uint8_t* p)
+{
+    return uint32_t(p[0] | p[1] << 8);
+}
 uint32_t le32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint32_t be16(const uint8_t* p) { return uint32_t(p[0] << 8 | p[1]); }
+uint32_t be16(const uint8_t* p)
+{
+    return uint32_t(p[0] << 8 | p[1]);
+}
 uint32_t be32(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-bool is_frame_marker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+bool is_frame_marker(uint8_t m)
+{
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
 
 // The marker walk: every step stays inside [0, n); false when no start of
 // frame is found before the walk breaks.
@@ -170,8 +183,9 @@ bool check_contents(const Pack& pack, const uint8_t* image, size_t length, std::
                 return set_error(error, name + " is not the picture its name says (SC-1)");
             if (width > max_side || height > max_side) {
                 char text[96];
-                std::snprintf(text, sizeof text, " is %u x %u: a picture is at most %u a side (SC-2)",
-                              width, height, max_side);
+                std::snprintf(text, sizeof text,
+                              " is %u x %u: a picture is at most %u a side (SC-2)", width, height,
+                              max_side);
                 return set_error(error, name + text);
             }
         }

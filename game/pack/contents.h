@@ -16,8 +16,8 @@
 
 namespace tln::pack {
 
-constexpr uint32_t max_sound_size = 8388608;  // 8 MiB
-constexpr uint32_t max_picture_side = 4096;   // when a pack is loaded
+constexpr uint32_t max_sound_size = 8388608; // 8 MiB
+constexpr uint32_t max_picture_side = 4096;  // when a pack is loaded
 
 bool check_key(std::string_view key, std::string_view id, std::string* error);
 

@@ -97,8 +97,8 @@ bool check_file_names(const Pack& pack, const BaseLookup& lookup,
         const BaseNames base = lookup(Library(file.library), name);
         const bool picture = is_picture_name(name);
         if (base.same_name == 1 || (picture && base.same_stem == 1))
-            return set_error(error, "a file named like one of Corvane's own (NM-2): " +
-                                        std::string(name));
+            return set_error(error,
+                             "a file named like one of Corvane's own (NM-2): " + std::string(name));
         const std::string library = library_name(file.library);
         if (base.same_name == 0 && !shared.insert(library + ":" + std::string(name)).second)
             return set_error(error, "two files with the same name in one library (NM-2): " +
@@ -126,7 +126,8 @@ bool check_weapon(const Pack& pack, const Value& w, std::unordered_set<std::stri
     if (weapon_class < 0 || weapon_class > 7)
         return set_error(error, name + ": no such weapon class");
     if (w.has("slot") && w.find("slot").as_int(-1) != class_slot(weapon_class))
-        return set_error(error, name + ": its slot does not match its class (a pistol is a sidearm)");
+        return set_error(error,
+                         name + ": its slot does not match its class (a pistol is a sidearm)");
     const uint32_t pellets = uint32_t(w.find("pellets").as_int(1));
     if (pellets < 1 || pellets > 16)
         return set_error(error, name + ": pellets 1 to 16 (Shoot carries 16 hits at most)");
@@ -151,7 +152,8 @@ bool check_weapon(const Pack& pack, const Value& w, std::unordered_set<std::stri
     top *= 1.15f;
     top *= 1.3f;
     if (!(move > 0.0f) || !(top < 1600.0f))
-        return set_error(error, name + ": move speed too high (the server would refuse such movement)");
+        return set_error(error,
+                         name + ": move speed too high (the server would refuse such movement)");
     if (!price_ok(w)) return set_error(error, price_text(name));
 
     const std::string model = json_text(w, "model");
@@ -167,7 +169,8 @@ bool check_weapon(const Pack& pack, const Value& w, std::unordered_set<std::stri
                                         pack.id + "/bhw/<folder>): " + model);
     }
     const std::string like = json_text(w, "like");
-    if (!weapon_by_code(like)) return set_error(error, name + ": `like` names no base weapon: " + like);
+    if (!weapon_by_code(like))
+        return set_error(error, name + ": `like` names no base weapon: " + like);
     return true;
 }
 
@@ -185,8 +188,7 @@ bool check_force(const Pack& pack, const Value& f, std::unordered_set<std::strin
         return set_error(error, name + ": run speed 0.8 to 1.04 (the fastest base force's)");
     for (const char* key : {"upper_defense", "lower_defense", "avoid_headshot"}) {
         const float v = json_float(f, key, 0.0f);
-        if (!(v >= 0.0f && v <= 0.05f))
-            return set_error(error, name + ": " + key + " 0 to 0.05");
+        if (!(v >= 0.0f && v <= 0.05f)) return set_error(error, name + ": " + key + " 0 to 0.05");
     }
     const int64_t bones = f.find("bones").as_int(0);
     if (bones < 1 || bones > 128)
@@ -194,7 +196,8 @@ bool check_force(const Pack& pack, const Value& f, std::unordered_set<std::strin
     const float height = json_float(f, "height", 0.0f);
     const float width = json_float(f, "width", 0.0f);
     if (width > 220.0f || height < 150.0f || height > 200.0f || width < 30.0f)
-        return set_error(error, name + ": much bigger or smaller than every soldier's hitboxes (PK-6)");
+        return set_error(error,
+                         name + ": much bigger or smaller than every soldier's hitboxes (PK-6)");
     const Value& clips = f.find("clips");
     for (const char* clip : required_clips) {
         bool found = false;
@@ -210,9 +213,11 @@ bool check_force(const Pack& pack, const Value& f, std::unordered_set<std::strin
     }
     const std::string model = json_text(f, "model");
     const std::string folder = "x/" + pack.id + "/";
-    if (!starts_with(model, folder + "cv_c_") || model.find('/', folder.size()) != std::string::npos ||
+    if (!starts_with(model, folder + "cv_c_") ||
+        model.find('/', folder.size()) != std::string::npos ||
         !has_folder(pack, Library::force, model))
-        return set_error(error, name + ": its model is not in the pack (a character's folder is x/" +
+        return set_error(error, name +
+                                    ": its model is not in the pack (a character's folder is x/" +
                                     pack.id + "/cv_c_<name>): " + model);
     const std::string art = json_text(f, "art");
     if (!force_by_code(art)) return set_error(error, name + ": `art` names no base force: " + art);
@@ -238,14 +243,16 @@ bool check_part(const Pack& pack, const Value& p, std::unordered_set<std::string
         fits = characters.count(force.text) != 0;
     }
     if (!fits)
-        return set_error(error, name + ": a part fits one of this pack's characters, or a base character");
+        return set_error(error,
+                         name + ": a part fits one of this pack's characters, or a base character");
     if (!price_ok(p)) return set_error(error, price_text(name));
     const float speed = json_float(p, "speed", 0.0f);
     if (!(speed >= 0.0f && speed <= 1.0f))
         return set_error(error, name + ": speed 0 to 1, as base parts");
     const std::string model = json_text(p, "model");
     if (!is_name(model))
-        return set_error(error, name + ": its model is a file's name with no folder and no extension");
+        return set_error(error,
+                         name + ": its model is a file's name with no folder and no extension");
     if (!has_model_file(pack.files, model))
         return set_error(error, name + ": its model is not in the pack: " + model);
     return true;

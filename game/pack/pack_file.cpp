@@ -32,16 +32,30 @@ void put_bytes(std::vector<uint8_t>& out, const void* bytes, size_t length)
     out.resize(at + length);
     std::memcpy(out.data() + at, bytes, length);
 }
-template <typename T> void put_le(std::vector<uint8_t>& out, T v)
+template <typename T>
+void put_le(std::vector<uint8_t>& out, T v)
 {
     uint8_t b[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i) b[i] = uint8_t(uint64_t(v) >> (8 * i));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        b[i] = uint8_t(uint64_t(v) >> (8 * i));
     put_bytes(out, b, sizeof b);
 }
-void put_u8(std::vector<uint8_t>& out, uint8_t v) { put_le(out, v); }
-void put_u16(std::vector<uint8_t>& out, uint16_t v) { put_le(out, v); }
-void put_u32(std::vector<uint8_t>& out, uint32_t v) { put_le(out, v); }
-void put_u64(std::vector<uint8_t>& out, uint64_t v) { put_le(out, v); }
+void put_u8(std::vector<uint8_t>& out, uint8_t v)
+{
+    put_le(out, v);
+}
+void put_u16(std::vector<uint8_t>& out, uint16_t v)
+{
+    put_le(out, v);
+}
+void put_u32(std::vector<uint8_t>& out, uint32_t v)
+{
+    put_le(out, v);
+}
+void put_u64(std::vector<uint8_t>& out, uint64_t v)
+{
+    put_le(out, v);
+}
 
 } // namespace
 
@@ -107,7 +121,8 @@ uint32_t Cursor::u32()
         return 0;
     }
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | data[position + i];
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | data[position + i];
     position += 4;
     return v;
 }
@@ -119,7 +134,8 @@ uint64_t Cursor::u64()
         return 0;
     }
     uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = v << 8 | data[position + i];
+    for (int i = 7; i >= 0; --i)
+        v = v << 8 | data[position + i];
     position += 8;
     return v;
 }
@@ -219,11 +235,12 @@ bool read_pack(const uint8_t* image, size_t length, Pack& out, std::string* erro
         if (file.offset < data_start || file.offset > length || file.size > length - file.offset)
             return set_error(error, "a file that runs past the pack's end: " + file.key);
         if (verify) {
-            const eng::crypto::Sha256Digest digest = eng::crypto::sha256(image + file.offset, file.size);
+            const eng::crypto::Sha256Digest digest =
+                eng::crypto::sha256(image + file.offset, file.size);
             if (!eng::crypto::equal_constant_time(digest.data(), digest.size(), file.sha256.data(),
                                                   file.sha256.size()))
-                return set_error(error,
-                                 "a file that is not what its table says (its SHA-256): " + file.key);
+                return set_error(error, "a file that is not what its table says (its SHA-256): " +
+                                            file.key);
         }
         out.files.push_back(std::move(file));
     }
@@ -266,7 +283,8 @@ std::vector<uint8_t> write_pack(const Pack& pack, const std::vector<std::vector<
     const uint64_t data_start = table_length + 16;
     const std::vector<uint8_t> table = write_table(pack, blobs, data_start);
     size_t total = 16 + table.size();
-    for (const std::vector<uint8_t>& blob : blobs) total += blob.size();
+    for (const std::vector<uint8_t>& blob : blobs)
+        total += blob.size();
 
     std::vector<uint8_t> out;
     out.reserve(total);
@@ -274,7 +292,8 @@ std::vector<uint8_t> write_pack(const Pack& pack, const std::vector<std::vector<
     put_u32(out, pack.format);
     put_u32(out, uint32_t(data_start));
     put_bytes(out, table.data(), table.size());
-    for (const std::vector<uint8_t>& blob : blobs) put_bytes(out, blob.data(), blob.size());
+    for (const std::vector<uint8_t>& blob : blobs)
+        put_bytes(out, blob.data(), blob.size());
     return out;
 }
 

@@ -23,11 +23,11 @@ protected:
         folder = temp.path + "/corvane";
         std::string error;
         ASSERT_TRUE(cvtest::write_corvane_fixture(folder, &error)) << error;
-        ASSERT_TRUE(cvtest::write_plain_archive(folder + "/weapon/w01.cvf",
-                                                {{"bhw\\gun\\gun.dds", "1"},
-                                                 {"bhw\\a\\twice.lma", "2"},
-                                                 {"bhw\\b\\twice.lma", "3"},
-                                                 {"bhw\\c\\.tga", "4"}}));
+        ASSERT_TRUE(
+            cvtest::write_plain_archive(folder + "/weapon/w01.cvf", {{"bhw\\gun\\gun.dds", "1"},
+                                                                     {"bhw\\a\\twice.lma", "2"},
+                                                                     {"bhw\\b\\twice.lma", "3"},
+                                                                     {"bhw\\c\\.tga", "4"}}));
         // A pack laid out before the index is built: its entries are not the
         // base game's.
         patch = temp.path + "/laid-out";
@@ -58,22 +58,19 @@ TEST_F(BaseIndexTest, NamesAndStemsPerLibrary)
         P expected;
     };
     const Case cases[] = {
-        {Library::weapon, "gun.dds", {1, 1}},
-        {Library::weapon, "GUN.dds", {1, 1}},
-        {Library::weapon, "gun.png", {0, 1}},
-        {Library::weapon, "gun", {0, 1}},
+        {Library::weapon, "gun.dds", {1, 1}},    {Library::weapon, "GUN.dds", {1, 1}},
+        {Library::weapon, "gun.png", {0, 1}},    {Library::weapon, "gun", {0, 1}},
         {Library::weapon, "twice.lma", {2, 0}},  // same name in two folders
         {Library::weapon, ".tga", {1, 0}},       // no picture: no stem
         {Library::weapon, "mine.lma", {0, 0}},   // only in the patch folder
         {Library::weapon, "desert.png", {1, 1}}, // the fixture's own
         {Library::area, "gun.dds", {0, 0}},      // another library
         {Library::sound, "bu4.mp3", {1, 0}},     // pack library 3 is the data root's 6
-        {Library::effect, "blood.tga", {1, 1}},
-        {Library::lobby, "sheet_main.jpg", {0, 1}},
-        {Library::menu, "0.png", {1, 1}},
-        {Library(7), "gun.dds", {0, 0}},
+        {Library::effect, "blood.tga", {1, 1}},  {Library::lobby, "sheet_main.jpg", {0, 1}},
+        {Library::menu, "0.png", {1, 1}},        {Library(7), "gun.dds", {0, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(ask(c.library, c.name), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(ask(c.library, c.name), c.expected) << c.name;
 }
 
 TEST_F(BaseIndexTest, RebuildingCountsAfresh)
@@ -90,5 +87,6 @@ TEST(BaseIndex, EmptyDataRootAndLibraryTable)
     EXPECT_TRUE(index.built);
     EXPECT_EQ(index.find(Library::area, "a.map").same_name, 0u);
     const int expected[] = {0, 1, 2, 6, 5, 3, 4, 0, 0};
-    for (int l = 0; l < 9; ++l) EXPECT_EQ(library_to_data_library(uint8_t(l)), expected[l]) << l;
+    for (int l = 0; l < 9; ++l)
+        EXPECT_EQ(library_to_data_library(uint8_t(l)), expected[l]) << l;
 }

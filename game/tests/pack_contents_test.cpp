@@ -59,7 +59,8 @@ TEST(PackKeys, RulesInTheirOrder)
         {"x/demo/a//b.dds", leave + "x/demo/a//b.dds"},
         {"x/demo/a/", leave + "x/demo/a/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(key_error(c.key), c.expected) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(key_error(c.key), c.expected) << c.key;
 }
 
 TEST(PackKeys, ReaderRefusesAKeyWithItsText)
@@ -81,22 +82,30 @@ TEST(PackKinds, ExtensionsPerLibrary)
         bool ok;
     };
     const std::vector<Case> cases = {
-        {Library::area, "m.map", "", true},       {Library::area, "a.osf", "", true},
-        {Library::area, "a.lma", "", false},      {Library::weapon, "g.fpd", "", true},
-        {Library::weapon, "g.fxa", "", false},    {Library::weapon, "s.wav", "", false},
-        {Library::force, "f.csv", "", true},      {Library::force, "f.fxa", "", true},
-        {Library::sound, "s.mp3", "", true},      {Library::sound, "s.png", png_header(1, 1), false},
-        {Library::effect, "e.tga", tga, true},    {Library::effect, "e.db", "", false},
+        {Library::area, "m.map", "", true},
+        {Library::area, "a.osf", "", true},
+        {Library::area, "a.lma", "", false},
+        {Library::weapon, "g.fpd", "", true},
+        {Library::weapon, "g.fxa", "", false},
+        {Library::weapon, "s.wav", "", false},
+        {Library::force, "f.csv", "", true},
+        {Library::force, "f.fxa", "", true},
+        {Library::sound, "s.mp3", "", true},
+        {Library::sound, "s.png", png_header(1, 1), false},
+        {Library::effect, "e.tga", tga, true},
+        {Library::effect, "e.db", "", false},
         {Library::lobby, "l.jpg", jpeg_header(2, 2), true},
         {Library::menu, "m.dds", dds_header(2, 2), true},
-        {Library::menu, "m.txt", "", false},      {Library::area, "noext", "", false},
-        {Library::sound, "noext", "", false},     {Library::menu, "a.exe", "", false},
+        {Library::menu, "m.txt", "", false},
+        {Library::area, "noext", "", false},
+        {Library::sound, "noext", "", false},
+        {Library::menu, "a.exe", "", false},
     };
     for (const Case& c : cases) {
-        const std::string expected =
-            c.ok ? "ok"
-                 : c.name + " is not a kind of file the " + library_name(uint8_t(c.library)) +
-                       " library holds (PK-1: packs are data only)";
+        const std::string expected = c.ok ? "ok"
+                                          : c.name + " is not a kind of file the " +
+                                                library_name(uint8_t(c.library)) +
+                                                " library holds (PK-1: packs are data only)";
         EXPECT_EQ(one_file(c.library, c.name, c.bytes), expected) << c.name;
     }
 }
@@ -109,7 +118,8 @@ TEST(PackPictures, HeadersAndSides)
     std::string not_bm = bmp_header(4, 4);
     not_bm[1] = 'N';
     // A JPEG whose only segment is no frame.
-    const std::string no_frame = std::string("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xD9\x00\x00\x00", 13);
+    const std::string no_frame =
+        std::string("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xD9\x00\x00\x00", 13);
     std::string huffman_first = jpeg_header(16, 8, 0xC4);
     huffman_first += jpeg_header(5, 6, 0xC0).substr(2);
     struct Case {
@@ -123,21 +133,27 @@ TEST(PackPictures, HeadersAndSides)
         {"a.dds", "XDS " + dds_header(1, 1).substr(4), "a.dds" + sc1},
         {"a.dds", dds_header(0, 5), "a.dds" + sc1},
         {"a.png", png_header(4096, 4096), "ok"},
-        {"a.png", png_header(4097, 1), "a.png is 4097 x 1: a picture is at most 4096 a side (SC-2)"},
-        {"a.png", png_header(1, 4097), "a.png is 1 x 4097: a picture is at most 4096 a side (SC-2)"},
+        {"a.png", png_header(4097, 1),
+         "a.png is 4097 x 1: a picture is at most 4096 a side (SC-2)"},
+        {"a.png", png_header(1, 4097),
+         "a.png is 1 x 4097: a picture is at most 4096 a side (SC-2)"},
         {"a.png", bad_png, "a.png" + sc1},
         {"a.png", png_header(3, 3).substr(0, 23), "a.png" + sc1},
         {"a.bmp", bmp_header(8, 8), "ok"},
-        {"a.bmp", bmp_header(8, -4097), "a.bmp is 8 x 4097: a picture is at most 4096 a side (SC-2)"},
+        {"a.bmp", bmp_header(8, -4097),
+         "a.bmp is 8 x 4097: a picture is at most 4096 a side (SC-2)"},
         {"a.bmp", bmp_header(8, -8), "ok"},
         {"a.bmp", not_bm, "a.bmp" + sc1},
         {"a.bmp", bmp_header(8, 0), "a.bmp" + sc1},
-        {"a.tga", tga_header(65535, 2), "a.tga is 65535 x 2: a picture is at most 4096 a side (SC-2)"},
+        {"a.tga", tga_header(65535, 2),
+         "a.tga is 65535 x 2: a picture is at most 4096 a side (SC-2)"},
         {"a.tga", tga_header(2, 2).substr(0, 17), "a.tga" + sc1},
         {"a.tga", tga_header(2, 0), "a.tga" + sc1},
         {"a.jpg", jpeg_header(640, 480), "ok"},
-        {"a.jpg", jpeg_header(4097, 480), "a.jpg is 4097 x 480: a picture is at most 4096 a side (SC-2)"},
-        {"a.jpg", jpeg_header(5000, 480, 0xC2), "a.jpg is 5000 x 480: a picture is at most 4096 a side (SC-2)"},
+        {"a.jpg", jpeg_header(4097, 480),
+         "a.jpg is 4097 x 480: a picture is at most 4096 a side (SC-2)"},
+        {"a.jpg", jpeg_header(5000, 480, 0xC2),
+         "a.jpg is 5000 x 480: a picture is at most 4096 a side (SC-2)"},
         {"a.jpg", huffman_first, "ok"},
         {"a.jpg", jpeg_header(9000, 1, 0xC8).substr(0, 21) + std::string(9, '\0'), "a.jpg" + sc1},
         {"a.jpg", no_frame, "a.jpg" + sc1},
@@ -145,7 +161,8 @@ TEST(PackPictures, HeadersAndSides)
         {"a.jpg", jpeg_header(7, 7).substr(0, 10), "a.jpg" + sc1},
         {"a.jpg", std::string("\xFF\xD9", 2) + jpeg_header(7, 7).substr(2), "a.jpg" + sc1},
     };
-    for (const Case& c : cases) EXPECT_EQ(one_file(Library::menu, c.name, c.bytes), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(one_file(Library::menu, c.name, c.bytes), c.expected) << c.name;
 
     // The client may pass a smaller limit.
     EXPECT_EQ(one_file(Library::menu, "a.png", png_header(2048, 2), 2047),
@@ -166,8 +183,9 @@ TEST(PackSounds, AtMostEightMegabytes)
 
 TEST(PackContents, FirstFailureInTableOrderAndRangeOfEachFile)
 {
-    EXPECT_EQ(contents_error({{Library::menu, "x/demo/a.txt", ""}, {Library::sound, "x/demo/b.png", ""}}),
-              "a.txt is not a kind of file the menu library holds (PK-1: packs are data only)");
+    EXPECT_EQ(
+        contents_error({{Library::menu, "x/demo/a.txt", ""}, {Library::sound, "x/demo/b.png", ""}}),
+        "a.txt is not a kind of file the menu library holds (PK-1: packs are data only)");
 
     // A record whose entry lies past the image (check_contents is also
     // called on records read elsewhere).

@@ -120,11 +120,15 @@ TEST(PackDefinitions, Counts)
         const char* member;
         int limit;
     };
-    for (const Case c : {Case{"weapons", 256}, Case{"forces", 64}, Case{"parts", 512}, Case{"maps", 64}}) {
-        EXPECT_EQ(definitions_error(demo_pack(), many(c.member, c.limit + 1, false)), too_many) << c.member;
-        EXPECT_EQ(definitions_error(demo_pack(), many(c.member, c.limit + 1, true)), too_many) << c.member;
+    for (const Case c :
+         {Case{"weapons", 256}, Case{"forces", 64}, Case{"parts", 512}, Case{"maps", 64}}) {
+        EXPECT_EQ(definitions_error(demo_pack(), many(c.member, c.limit + 1, false)), too_many)
+            << c.member;
+        EXPECT_EQ(definitions_error(demo_pack(), many(c.member, c.limit + 1, true)), too_many)
+            << c.member;
         // At the limit the count passes; the first (empty) element then fails its name.
-        EXPECT_NE(definitions_error(demo_pack(), many(c.member, c.limit, false)), too_many) << c.member;
+        EXPECT_NE(definitions_error(demo_pack(), many(c.member, c.limit, false)), too_many)
+            << c.member;
         EXPECT_EQ(definitions_error(demo_pack(), many(c.member, c.limit, true)), "ok") << c.member;
     }
 }
@@ -201,9 +205,9 @@ TEST(PackDefinitions, SlotFollowsTheClass)
         const char* slot;
         bool ok;
     };
-    const Case cases[] = {{4, "1", true}, {4, "0", false}, {4, "", true},  {5, "1", true},
-                          {6, "2", true}, {7, "3", true},  {7, "2", false}, {3, "0", true},
-                          {0, "\"0\"", false}};
+    const Case cases[] = {{4, "1", true},  {4, "0", false}, {4, "", true},
+                          {5, "1", true},  {6, "2", true},  {7, "3", true},
+                          {7, "2", false}, {3, "0", true},  {0, "\"0\"", false}};
     for (const Case& c : cases) {
         Value v = with_key("weapons", "slot", c.slot);
         v["weapons"].items[0]["class"] = c.weapon_class;
@@ -238,8 +242,10 @@ TEST(PackDefinitions, CharacterKeysAtAndBeyondTheirBounds)
         {"forces", "width", "220", "ok"},
         {"forces", "width", "29.5", size},
         {"forces", "width", "220.5", size},
-        {"forces", "clips", R"(["l_us"])", "hero: it cannot play the l_ud clip (every clip the animation code plays)"},
-        {"forces", "clips", "", "hero: it cannot play the l_us clip (every clip the animation code plays)"},
+        {"forces", "clips", R"(["l_us"])",
+         "hero: it cannot play the l_ud clip (every clip the animation code plays)"},
+        {"forces", "clips", "",
+         "hero: it cannot play the l_us clip (every clip the animation code plays)"},
         {"forces", "clips",
          R"(["l_us","l_ud","l_ds","l_urf_01","l_urb_01","l_uwf_01","l_dwf_01","l_uj_00"])",
          "hero: it cannot play the l_uj_01 clip (every clip the animation code plays)"},
@@ -272,11 +278,14 @@ TEST(PackDefinitions, PartKeysAtAndBeyondTheirBounds)
         {"parts", "speed", "1", "ok"},
         {"parts", "speed", "1.01", "hat: speed 0 to 1, as base parts"},
         {"parts", "speed", "-0.01", "hat: speed 0 to 1, as base parts"},
-        {"parts", "model", "\"hat.lma\"", "hat: its model is a file's name with no folder and no extension"},
-        {"parts", "model", "\"x/hat\"", "hat: its model is a file's name with no folder and no extension"},
+        {"parts", "model", "\"hat.lma\"",
+         "hat: its model is a file's name with no folder and no extension"},
+        {"parts", "model", "\"x/hat\"",
+         "hat: its model is a file's name with no folder and no extension"},
         {"parts", "model", "", "hat: its model is a file's name with no folder and no extension"},
-        {"parts", "model", "\"hero\"", "hat: its model is not in the pack: hero"}, // hero.fxm is no model file
-        {"parts", "model", "\"gun\"", "hat: its model is not in the pack: gun"},   // weapon library
+        {"parts", "model", "\"hero\"",
+         "hat: its model is not in the pack: hero"}, // hero.fxm is no model file
+        {"parts", "model", "\"gun\"", "hat: its model is not in the pack: gun"}, // weapon library
     });
 }
 
@@ -292,8 +301,7 @@ TEST(PackDefinitions, MapKeys)
     });
     // The id "x-" + pack id + "-" + name: 32 bytes pass, 33 are refused.
     const std::string id = "abcdefghijklmnopqrstuvwx"; // 24
-    for (const auto& [name, expected] :
-         std::vector<std::pair<std::string, std::string>>{
+    for (const auto& [name, expected] : std::vector<std::pair<std::string, std::string>>{
              {"abcde", "ok"},
              {"abcdef", "x-" + id + "-abcdef: a map's id is at most 32 characters (NM-8)"}}) {
         const std::string folder = "x/" + id + "/ground/cv_m_" + name;
@@ -323,10 +331,12 @@ TEST(PackDefinitions, UniquenessPerKind)
     for (const char* member : {"forces", "parts", "maps"}) {
         Value d = parse_json(demo_definitions);
         d[member].push_back(d[member].items[0]);
-        const std::string kind = std::string(member) == "forces" ? "characters"
-                                 : std::string(member) == "parts" ? "parts" : "maps";
-        const std::string name = std::string(member) == "forces" ? "hero"
-                                 : std::string(member) == "parts" ? "hat" : "yard";
+        const std::string kind = std::string(member) == "forces"  ? "characters"
+                                 : std::string(member) == "parts" ? "parts"
+                                                                  : "maps";
+        const std::string name = std::string(member) == "forces"  ? "hero"
+                                 : std::string(member) == "parts" ? "hat"
+                                                                  : "yard";
         EXPECT_EQ(definitions_error(demo_pack(), d), "two " + kind + " called " + name);
     }
 }
@@ -346,7 +356,8 @@ TEST(PackDefinitions, HostileTexts)
     std::string long_error = "a weapon's name breaks the rules: ";
     long_error += long_name;
     std::string many = R"({"weapons":[)";
-    for (int i = 0; i < 257; ++i) many += i ? ",{}" : "{}";
+    for (int i = 0; i < 257; ++i)
+        many += i ? ",{}" : "{}";
     many += "]}";
     const std::vector<Case> cases = {
         {deep, "parse"},
@@ -356,7 +367,8 @@ TEST(PackDefinitions, HostileTexts)
         {many, "more weapons, characters, parts or maps than one pack may add"},
         {R"({"maps":[{"name":"a-b"}]})", "a map's name breaks the rules: a-b"},
         {R"({"forces":[{"name":"Hero"}]})", "a character's name breaks the rules: Hero"},
-        {R"({"weapons":[{"name":"gun","price":5,"model":"base:m4a1"}]})", "gun: no such weapon class"},
+        {R"({"weapons":[{"name":"gun","price":5,"model":"base:m4a1"}]})",
+         "gun: no such weapon class"},
         {R"({"weapons":[{"name":"gun","class":1,"price":5,"model":"base:m4a1"}]})",
          "gun: `like` names no base weapon: "},
     };
@@ -393,7 +405,8 @@ BaseNames fake_lookup(Library library, std::string_view name)
         if (stem == "gun") n.same_stem = 1;
         if (name == "shared.lma") n.same_name = 2;
     }
-    if (library == Library::area && name == "sector_1_lightingmap.dds") n.same_name = n.same_stem = 1;
+    if (library == Library::area && name == "sector_1_lightingmap.dds")
+        n.same_name = n.same_stem = 1;
     return n;
 }
 
@@ -414,10 +427,11 @@ TEST(PackDefinitions, FileNamesAgainstTheBaseGame)
     const std::vector<Case> cases = {
         {{{Library::weapon, "x/demo/a/gun.dds", ""}}, own + "gun.dds"},
         {{{Library::weapon, "x/demo/a/gun.tga", ""}}, own + "gun.tga"}, // same stem
-        {{{Library::weapon, "x/demo/a/gun.lma", ""}}, "ok"},             // no picture: stem ignored
-        {{{Library::force, "x/demo/a/gun.dds", ""}}, "ok"},              // another library
-        {{{Library::weapon, "x/demo/a/shared.lma", ""}}, "ok"},          // held twice: let through
-        {{{Library::weapon, "x/demo/a/shared.lma", ""}, {Library::weapon, "x/demo/b/shared.lma", ""}},
+        {{{Library::weapon, "x/demo/a/gun.lma", ""}}, "ok"},            // no picture: stem ignored
+        {{{Library::force, "x/demo/a/gun.dds", ""}}, "ok"},             // another library
+        {{{Library::weapon, "x/demo/a/shared.lma", ""}}, "ok"},         // held twice: let through
+        {{{Library::weapon, "x/demo/a/shared.lma", ""},
+          {Library::weapon, "x/demo/b/shared.lma", ""}},
          "ok"}, // and never entered into the set
         {{{Library::weapon, "x/demo/a/m.lma", ""}, {Library::weapon, "x/demo/b/m.lma", ""}},
          "two files with the same name in one library (NM-2): m.lma"},
@@ -425,15 +439,19 @@ TEST(PackDefinitions, FileNamesAgainstTheBaseGame)
         {{{Library::menu, "x/demo/a.dds", ""}, {Library::menu, "x/demo/a.tga", ""}},
          "two pictures with the same name in one library (NM-2): a.tga"},
         {{{Library::area, "x/demo/m/level1/sector_1_lightingmap.dds", ""}}, "ok"},
-        {{{Library::area, "x/demo/m/level2/sector_1_lightingmap.dds", ""}}, own + "sector_1_lightingmap.dds"},
-        {{{Library::weapon, "x/demo/level1/sector_1_lightingmap.dds", ""}}, "ok"}, // not base in weapon
+        {{{Library::area, "x/demo/m/level2/sector_1_lightingmap.dds", ""}},
+         own + "sector_1_lightingmap.dds"},
+        {{{Library::weapon, "x/demo/level1/sector_1_lightingmap.dds", ""}},
+         "ok"}, // not base in weapon
     };
-    for (const Case& c : cases) EXPECT_EQ(names_error(c.files), c.expected) << c.files[0].key;
+    for (const Case& c : cases)
+        EXPECT_EQ(names_error(c.files), c.expected) << c.files[0].key;
 }
 
 TEST(PackDefinitions, WithoutALookupTheNameRulesAreSkipped)
 {
-    const Pack pack = demo_pack({{Library::menu, "x/demo/a.dds", ""}, {Library::menu, "x/demo/a.tga", ""}});
+    const Pack pack =
+        demo_pack({{Library::menu, "x/demo/a.dds", ""}, {Library::menu, "x/demo/a.tga", ""}});
     EXPECT_EQ(definitions_error(pack, parse_json("{}")), "ok");
 }
 

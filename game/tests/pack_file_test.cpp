@@ -24,7 +24,8 @@ std::string read_error(const Image& image, bool verify = true, Pack* out = nullp
 
 void set_le(Image& image, size_t at, uint64_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) image[at + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        image[at + i] = uint8_t(v >> (8 * i));
 }
 
 // A raw image laid out by hand up to the table: header, id, version,
@@ -39,9 +40,11 @@ Image raw_pack(std::string_view id, uint32_t definitions_length, uint32_t count,
     out.push_back(uint8_t(id.size() >> 8));
     out.insert(out.end(), id.begin(), id.end());
     out.insert(out.end(), {1, 0, 0, 0});
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(definitions_length >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(definitions_length >> (8 * i)));
     out.resize(out.size() + definitions_length, ' ');
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(count >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(count >> (8 * i)));
     out.insert(out.end(), table.begin(), table.end());
     set_le(out, 12, data_start ? data_start : out.size(), 4);
     return out;
@@ -51,8 +54,10 @@ Image entry(uint8_t library, std::string_view key, uint64_t offset, uint32_t siz
 {
     Image e{library, uint8_t(key.size()), uint8_t(key.size() >> 8)};
     e.insert(e.end(), key.begin(), key.end());
-    for (int i = 0; i < 8; ++i) e.push_back(uint8_t(offset >> (8 * i)));
-    for (int i = 0; i < 4; ++i) e.push_back(uint8_t(size >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        e.push_back(uint8_t(offset >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        e.push_back(uint8_t(size >> (8 * i)));
     e.resize(e.size() + 32, 0);
     return e;
 }
@@ -114,12 +119,14 @@ TEST(PackFile, HeaderChecksInTheirOrder)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"23 bytes with the magic", [](Image& i) { i.resize(23); }, "not a pack (it is no TLNPACK1 file)"},
+        {"23 bytes with the magic", [](Image& i) { i.resize(23); },
+         "not a pack (it is no TLNPACK1 file)"},
         {"wrong magic", [](Image& i) { i[7] = '2'; }, "not a pack (it is no TLNPACK1 file)"},
         {"format 0", [](Image& i) { set_le(i, 8, 0, 4); }, "a pack of another format (0)"},
         {"format 4294967295", [](Image& i) { set_le(i, 8, 0xFFFFFFFF, 4); },
          "a pack of another format (4294967295)"},
-        {"data_start 23", [](Image& i) { set_le(i, 12, 23, 4); }, "a pack whose table runs past its end"},
+        {"data_start 23", [](Image& i) { set_le(i, 12, 23, 4); },
+         "a pack whose table runs past its end"},
         {"data_start past the end", [](Image& i) { set_le(i, 12, i.size() + 1, 4); },
          "a pack whose table runs past its end"},
         {"data_start inside the table", [](Image& i) { set_le(i, 12, 40, 4); },
@@ -235,7 +242,8 @@ TEST(PackFile, TableEntryChecks)
             // unless the case forged its offset.
             uint64_t offset = 0;
             std::memcpy(&offset, c.table.data() + 3 + c.table[1], 8);
-            if (offset == 0 && c.table[1] <= 120) set_le(image, 30 + 3 + 3 + c.table[1], image.size(), 8);
+            if (offset == 0 && c.table[1] <= 120)
+                set_le(image, 30 + 3 + 3 + c.table[1], image.size(), 8);
         }
         EXPECT_EQ(read_error(image, false), c.expected) << c.what;
     }
@@ -246,7 +254,8 @@ TEST(PackFile, SameKeyTwiceOnlyInOneLibrary)
     EXPECT_EQ(read_error(make_pack("demo", two_files)), "ok");
     const std::vector<TestFile> twice = {{Library::weapon, "x/demo/a.lma", "1"},
                                          {Library::weapon, "x/demo/a.lma", "2"}};
-    EXPECT_EQ(read_error(make_pack("demo", twice)), "a pack with the same file twice: x/demo/a.lma");
+    EXPECT_EQ(read_error(make_pack("demo", twice)),
+              "a pack with the same file twice: x/demo/a.lma");
 }
 
 TEST(PackFile, FileEndingAtTheImageEndAndOneByteLonger)
@@ -301,7 +310,8 @@ TEST(PackFile, MissingErrorTextChangesNothingButTheText)
 TEST(PackFile, NamesAndSmallHelpers)
 {
     const char* names[] = {"area", "weapon", "force", "sound", "effect", "lobby", "menu", "?"};
-    for (int i = 0; i < 8; ++i) EXPECT_STREQ(library_name(uint8_t(i)), names[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_STREQ(library_name(uint8_t(i)), names[i]);
     EXPECT_STREQ(library_name(255), "?");
     EXPECT_EQ(file_name_of("x/demo/a/b.dds"), "b.dds");
     EXPECT_EQ(file_name_of("plain"), "plain");

@@ -44,17 +44,20 @@ inline std::vector<uint8_t> make_pack(const std::string& id, const std::vector<T
                                       const std::string& definitions = "{}", uint32_t version = 1)
 {
     std::vector<std::vector<uint8_t>> blobs;
-    for (const TestFile& f : files) blobs.push_back(to_bytes(f.bytes));
+    for (const TestFile& f : files)
+        blobs.push_back(to_bytes(f.bytes));
     return write_pack(make_pack_record(id, files, definitions, version), blobs);
 }
 
 inline void put_le(std::string& s, size_t at, uint64_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) s[at + i] = char(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        s[at + i] = char(uint8_t(v >> (8 * i)));
 }
 inline void put_be(std::string& s, size_t at, uint64_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) s[at + i] = char(uint8_t(v >> (8 * (bytes - 1 - i))));
+    for (int i = 0; i < bytes; ++i)
+        s[at + i] = char(uint8_t(v >> (8 * (bytes - 1 - i))));
 }
 
 // Headers only, as long as the content check needs.
