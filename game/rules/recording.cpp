@@ -52,6 +52,7 @@ constexpr int compression_level = 6;
 constexpr uint64_t deflate_ratio_max = 1032;
 constexpr const char* not_a_recording = "Not a match recording.";
 constexpr const char* damaged_block = "A block of the recording is damaged.";
+constexpr const char* too_large = "The recording is too large.";
 
 // A failed write is not noticed: a disk that fills up leaves a file that
 // ends early, which the reader takes for a recording cut short.
@@ -269,7 +270,8 @@ bool RecordingReader::read_header(eng::net::Reader& in, RecordingHeader& h)
 }
 
 bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& header,
-                           std::vector<RecordingEntry>& entries, bool& complete, std::string* error)
+                           std::vector<RecordingEntry>& entries, bool& complete, std::string* error,
+                           size_t memory_max)
 {
     entries.clear();
     complete = false;
@@ -282,6 +284,7 @@ bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& h
     }
     std::vector<uint8_t> inflated;
     int32_t last_time = 0;
+    size_t memory = 0;
     while (in.left() >= 8) {
         const uint32_t raw = in.u32();
         const uint32_t stored = in.u32();
@@ -302,6 +305,7 @@ bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& h
         // An entry that would run past the block's end drops the rest of the
         // block only; times that run backwards mean the block is damaged.
         bool damaged = false;
+        bool full = false;
         size_t at = 0;
         while (raw - at >= 8) {
             const int32_t time = int32_t(get_u32(data + at));
@@ -311,6 +315,12 @@ bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& h
                 damaged = true;
                 break;
             }
+            const size_t cost = sizeof(RecordingEntry) + length;
+            if (cost > memory_max - memory) {
+                full = true;
+                break;
+            }
+            memory += cost;
             last_time = time;
             RecordingEntry& e = entries.emplace_back();
             e.time = time;
@@ -319,6 +329,10 @@ bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& h
         }
         if (damaged) {
             if (error) *error = damaged_block;
+            break;
+        }
+        if (full) {
+            if (error) *error = too_large;
             break;
         }
     }

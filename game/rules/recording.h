@@ -29,6 +29,10 @@ inline constexpr size_t recording_list_bytes = 65536;
 inline constexpr uint32_t recording_block_raw_max = 67108864;
 // The writer writes a block once this many bytes of entries have gathered.
 inline constexpr size_t recording_block_target = 0x40000;
+// The memory a loaded recording may take, counted as each entry's record and
+// message bytes. Compressed blocks of tiny entries expand a thousandfold, so
+// a downloaded file must not decide this; hours of a full match fit.
+inline constexpr size_t recording_load_max = size_t(512) << 20;
 
 struct RecordingHeader {
     uint32_t version = 0; // the game protocol version of the recording program
@@ -95,10 +99,12 @@ struct RecordingReader {
     // sets `complete` when the end marker was met. False only when the header
     // does not read. A damaged block, a file cut short, a block too large or
     // a stored length past the end stop the reading with the entries before
-    // it kept; `error`, when given, names a failure that is not a cut.
+    // it kept; `error`, when given, names a failure that is not a cut. So do
+    // entries that would take more than `memory_max` bytes in all ("The
+    // recording is too large.").
     static bool load(const uint8_t* bytes, size_t size, RecordingHeader& header,
                      std::vector<RecordingEntry>& entries, bool& complete,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, size_t memory_max = recording_load_max);
 };
 
 } // namespace tln

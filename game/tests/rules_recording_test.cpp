@@ -514,6 +514,43 @@ TEST(RulesRecording, ABlockOfExactlySixtyFourMiBIsRead)
     EXPECT_EQ(l.entries[0].message.size(), recording_block_raw_max - 8);
 }
 
+TEST(RulesRecording, EntriesPastTheMemoryBoundStopTheReadingWithItsText)
+{
+    // Empty entries compress a thousandfold: a small file of them would
+    // expand to far more records than the file holds bytes.
+    const Bytes empty_entries(8 * 4096, 0);
+    Bytes file = header_bytes(sample_header(), 2);
+    for (int i = 0; i < 4; ++i)
+        add_block(file, uint32_t(empty_entries.size()), zlib(empty_entries, 9));
+    add_end(file);
+    const size_t per_block = 4096 * sizeof(RecordingEntry);
+
+    struct Case {
+        size_t memory_max;
+        size_t entries;
+        bool complete;
+        const char* error;
+    };
+    const Case cases[] = {
+        {4 * per_block, 4 * 4096, true, ""},
+        {4 * per_block - 1, 4 * 4096 - 1, false, "The recording is too large."},
+        {per_block + sizeof(RecordingEntry), 4096 + 1, false, "The recording is too large."},
+        {0, 0, false, "The recording is too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.memory_max);
+        RecordingHeader header;
+        std::vector<RecordingEntry> entries;
+        bool complete = true;
+        std::string error;
+        ASSERT_TRUE(RecordingReader::load(file.data(), file.size(), header, entries, complete,
+                                          &error, c.memory_max));
+        EXPECT_EQ(entries.size(), c.entries);
+        EXPECT_EQ(complete, c.complete);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(RulesRecording, DamagedBlocksStopTheReadingWithTheirText)
 {
     const Bytes head = header_bytes(sample_header(), 2);
