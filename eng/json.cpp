@@ -31,20 +31,6 @@ Value::Value(const Value& other)
         members.push_back(std::make_unique<Member>(*m));
 }
 
-Value::Value(Value&& other) noexcept
-    : kind(other.kind),
-      boolean(other.boolean),
-      integer(other.integer),
-      number(other.number),
-      is_integer(other.is_integer),
-      text(std::move(other.text)),
-      items(std::move(other.items)),
-      members(std::move(other.members)) {
-    other.text.clear();
-    other.items.clear();
-    other.members.clear();
-}
-
 // The source may be one of our own descendants (reply = reply.find("data")),
 // which replacing our containers would destroy mid-copy: copy it whole first.
 Value& Value::operator=(const Value& other) {

@@ -76,7 +76,17 @@ struct Value {
     Value(std::string&& s) : kind(Kind::string), text(std::move(s)) {}
 
     Value(const Value& other);
-    Value(Value&& other) noexcept;
+    // Inline, because a growing array moves every element through it. The
+    // source is left empty.
+    Value(Value&& other) noexcept
+        : kind(other.kind),
+          boolean(other.boolean),
+          integer(other.integer),
+          number(other.number),
+          is_integer(other.is_integer),
+          text(std::move(other.text)),
+          items(std::move(other.items)),
+          members(std::move(other.members)) {}
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
     ~Value() = default;

@@ -133,6 +133,9 @@ bool Reader::object(Value& out, int depth) {
         ++pos;
         return true;
     }
+    // Room for a typical record's member pointers up front (64 bytes) saves
+    // the first three growth steps.
+    out.members.reserve(8);
     for (;;) {
         skip_ws();
         if (at_end() || p[pos] != '"')
@@ -282,6 +285,23 @@ bool Reader::number(Value& out) {
     if (p[pos] == '-')
         ++pos;
     size_t run = pos;
+    // Most numbers are short integers: up to 18 digits always fit in 64 bits,
+    // so they are read in the one pass that finds where they end. Anything
+    // else goes the long way below, from the start.
+    {
+        uint64_t v = 0;
+        size_t i = pos;
+        while (i < n && i - run < 18 && is_digit(p[i]))
+            v = v * 10 + uint64_t(p[i++] - '0');
+        if (i > run && (i == n || !number_char(p[i]))) {
+            pos = i;
+            out.kind = Kind::number;
+            out.integer = start == run ? int64_t(v) : -int64_t(v);
+            out.number = double(out.integer);
+            out.is_integer = true;
+            return true;
+        }
+    }
     bool only_digits = true;
     while (pos < n && number_char(p[pos])) {
         only_digits = only_digits && is_digit(p[pos]);
