@@ -13,65 +13,105 @@
 //   object                 '{' key ':' value joined by ',' '}', stored order
 #include "eng/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace eng::json {
 
 namespace {
 
-void write_string(std::string& out, const char* s, size_t len) {
-    static const char hex[] = "0123456789abcdef";
-    out.push_back('"');
-    size_t run = 0;
-    for (size_t i = 0; i < len; ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(s + run, i - run);
-        run = i + 1;
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\t': out.append("\\t"); break;
-        case '\n': out.append("\\n"); break;
-        case '\f': out.append("\\f"); break;
-        case '\r': out.append("\\r"); break;
-        default: {
-            char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(esc, 6);
-        }
-        }
+// The one output string, written through a cursor: the string is grown in
+// steps ahead of the cursor and cut to the written length at the end, so
+// each piece is a plain store instead of a checked append.
+struct Out {
+    std::string& s;
+    size_t len;
+
+    char* room(size_t k) {
+        if (s.size() - len < k)
+            s.resize(std::max(2 * s.size(), len + k + 256));
+        return s.data() + len;
     }
-    out.append(s + run, len - run);
-    out.push_back('"');
+    void put(char c) { *room(1) = c, ++len; }
+    void put(const char* t, size_t k) {
+        std::memcpy(room(k), t, k);
+        len += k;
+    }
+    template <size_t N>
+    void put(const char (&t)[N]) { put(t, N - 1); }
+};
+
+// Writes in pieces of up to 4 KiB of the text, so that the room asked for
+// ahead (six bytes for each, the longest escape) stays small however long
+// the text is.
+void write_string(Out& out, const char* s, size_t len) {
+    static const char hex[] = "0123456789abcdef";
+    out.put('"');
+    for (size_t done = 0; done < len;) {
+        size_t piece = std::min(len - done, size_t(4096));
+        const char* p = s + done;
+        char* w = out.room(6 * piece);
+        char* const begin = w;
+        // Byte by byte: the texts are mostly short, where a copy call per
+        // run of plain bytes costs more than the stores.
+        for (size_t i = 0; i < piece; ++i) {
+            unsigned char c = static_cast<unsigned char>(p[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                *w++ = char(c);
+                continue;
+            }
+            *w++ = '\\';
+            switch (c) {
+            case '"': *w++ = '"'; break;
+            case '\\': *w++ = '\\'; break;
+            case '\b': *w++ = 'b'; break;
+            case '\t': *w++ = 't'; break;
+            case '\n': *w++ = 'n'; break;
+            case '\f': *w++ = 'f'; break;
+            case '\r': *w++ = 'r'; break;
+            default:
+                *w++ = 'u';
+                *w++ = '0';
+                *w++ = '0';
+                *w++ = hex[c >> 4];
+                *w++ = hex[c & 15];
+            }
+        }
+        out.len += size_t(w - begin);
+        done += piece;
+    }
+    out.put('"');
 }
 
-void write_number(std::string& out, const Value& v) {
+void write_number(Out& out, const Value& v) {
     char buf[32];
     std::to_chars_result r;
     if (v.is_integer) {
         r = std::to_chars(buf, buf + sizeof buf, v.integer);
     } else {
         if (!std::isfinite(v.number)) {
-            out.append("null");
+            out.put("null");
             return;
         }
         // The plain form is exactly "shortest, fixed unless scientific is
         // shorter" with printf's exponent style.
         r = std::to_chars(buf, buf + sizeof buf, v.number);
     }
-    out.append(buf, size_t(r.ptr - buf));
+    out.put(buf, size_t(r.ptr - buf));
 }
 
-void write_value(std::string& out, const Value& v) {
+void write_value(Out& out, const Value& v) {
     switch (v.kind) {
     case Kind::null:
-        out.append("null");
+        out.put("null");
         return;
     case Kind::boolean:
-        out.append(v.boolean ? "true" : "false");
+        if (v.boolean)
+            out.put("true");
+        else
+            out.put("false");
         return;
     case Kind::number:
         write_number(out, v);
@@ -80,24 +120,24 @@ void write_value(std::string& out, const Value& v) {
         write_string(out, v.text.data(), v.text.size());
         return;
     case Kind::array:
-        out.push_back('[');
+        out.put('[');
         for (size_t i = 0; i < v.items.size(); ++i) {
             if (i)
-                out.push_back(',');
+                out.put(',');
             write_value(out, v.items[i]);
         }
-        out.push_back(']');
+        out.put(']');
         return;
     case Kind::object:
-        out.push_back('{');
+        out.put('{');
         for (size_t i = 0; i < v.members.size(); ++i) {
             if (i)
-                out.push_back(',');
+                out.put(',');
             write_string(out, v.members[i]->first.data(), v.members[i]->first.size());
-            out.push_back(':');
+            out.put(':');
             write_value(out, v.members[i]->second);
         }
-        out.push_back('}');
+        out.put('}');
         return;
     }
 }
@@ -105,15 +145,19 @@ void write_value(std::string& out, const Value& v) {
 } // namespace
 
 std::string Value::dump() const {
-    std::string out;
+    std::string text;
+    Out out{text, 0};
     write_value(out, *this);
-    return out;
+    text.resize(out.len);
+    return text;
 }
 
 std::string quote(const char* text, size_t length) {
-    std::string out;
+    std::string quoted;
+    Out out{quoted, 0};
     write_string(out, text, length);
-    return out;
+    quoted.resize(out.len);
+    return quoted;
 }
 
 } // namespace eng::json
