@@ -7,7 +7,11 @@
 // the digest written big-endian.
 #include "eng/crypto.h"
 
+#include <immintrin.h>
+
 #include <cstring>
+
+#include "eng/sha_blocks.h"
 
 namespace eng::crypto {
 namespace {
@@ -41,7 +45,7 @@ inline void round256(uint32_t a, uint32_t b, uint32_t c, uint32_t& d, uint32_t e
     h = t1 + t2;
 }
 
-void sha256_block(uint32_t h[8], const uint8_t* block) {
+void sha256_block_portable(uint32_t h[8], const uint8_t* block) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i) w[i] = load_be32(block + 4 * i);
     for (int i = 16; i < 64; ++i) {
@@ -63,6 +67,53 @@ void sha256_block(uint32_t h[8], const uint8_t* block) {
     }
     h[0] += a; h[1] += b; h[2] += c; h[3] += d;
     h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+}
+
+// The same compression on the processor's SHA extensions (present on most
+// x86-64 processors since about 2017), chosen at run time. The state is kept
+// as the two halves those instructions take, ABEF and CDGH.
+[[gnu::target("sha,sse4.1")]] void sha256_block_extensions(uint32_t h[8], const uint8_t* block) {
+    const __m128i swap_bytes = _mm_set_epi64x(0x0c0d0e0f08090a0bll, 0x0405060700010203ll);
+    __m128i t = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h)), 0xB1);
+    __m128i s1 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4)), 0x1B);
+    __m128i s0 = _mm_alignr_epi8(t, s1, 8);
+    s1 = _mm_blend_epi16(s1, t, 0xF0);
+    const __m128i abef = s0, cdgh = s1;
+    __m128i w[4];
+    for (int i = 0; i < 16; ++i) {
+        __m128i m;
+        if (i < 4) {
+            m = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), swap_bytes);
+        } else {
+            m = _mm_sha256msg1_epu32(w[i & 3], w[(i + 1) & 3]);
+            m = _mm_add_epi32(m, _mm_alignr_epi8(w[(i + 3) & 3], w[(i + 2) & 3], 4));
+            m = _mm_sha256msg2_epu32(m, w[(i + 3) & 3]);
+        }
+        w[i & 3] = m;
+        __m128i kw = _mm_add_epi32(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(k256 + 4 * i)));
+        s1 = _mm_sha256rnds2_epu32(s1, s0, kw);
+        s0 = _mm_sha256rnds2_epu32(s0, s1, _mm_shuffle_epi32(kw, 0x0E));
+    }
+    s0 = _mm_add_epi32(s0, abef);
+    s1 = _mm_add_epi32(s1, cdgh);
+    t = _mm_shuffle_epi32(s0, 0x1B);
+    s1 = _mm_shuffle_epi32(s1, 0xB1);
+    s0 = _mm_blend_epi16(t, s1, 0xF0);
+    s1 = _mm_alignr_epi8(s1, t, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h), s0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), s1);
+}
+
+bool have_sha_extensions() {
+    static const bool have = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    return have;
+}
+
+void sha256_block(uint32_t h[8], const uint8_t* block) {
+    if (have_sha_extensions())
+        sha256_block_extensions(h, block);
+    else
+        sha256_block_portable(h, block);
 }
 
 // [SECTION] SHA-512
@@ -151,6 +202,17 @@ void hash_blocks(Word h[8], const uint8_t* data, size_t length) {
 }
 
 } // namespace
+
+namespace detail {
+
+bool sha256_block_extensions_available() { return have_sha_extensions(); }
+
+void sha256_blocks(bool extensions, uint32_t h[8], const uint8_t* blocks, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        (extensions ? sha256_block_extensions : sha256_block_portable)(h, blocks + 64 * i);
+}
+
+} // namespace detail
 
 Sha256Digest sha256(const void* data, size_t length) {
     uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "eng/sha_blocks.h"
+
 namespace {
 
 using namespace eng::crypto;
@@ -203,6 +205,36 @@ TEST(Sha, AgreesWithLibsodiumAtEveryLengthAcrossThePaddingBoundaries) {
         crypto_hash_sha512(ref512.data(), data.data(), n);
         ASSERT_EQ(sha256(data.data(), n), ref256) << n;
         ASSERT_EQ(sha512(data.data(), n), ref512) << n;
+    }
+}
+
+// sha256 takes the processor's SHA extensions where they exist, so the tests
+// above run only one of the two codes: here both compress the same blocks
+// from the same states, the portable one on every machine.
+TEST(Sha, ProcessorExtensionsAndPortableCodeGiveTheSameState) {
+    std::mt19937 rng(12);
+    std::vector<uint8_t> blocks(64 * 40);
+    for (auto& b : blocks) b = uint8_t(rng());
+    uint32_t start[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    // One block of "abc" padded: the FIPS example's state.
+    uint8_t abc[64] = {'a', 'b', 'c', 0x80};
+    abc[63] = 24;
+    const uint32_t abc_state[8] = {0xba7816bf, 0x8f01cfea, 0x414140de, 0x5dae2223,
+                                   0xb00361a3, 0x96177a9c, 0xb410ff61, 0xf20015ad};
+    for (bool extensions : {false, true}) {
+        if (extensions && !eng::crypto::detail::sha256_block_extensions_available()) continue;
+        uint32_t h[8];
+        std::memcpy(h, start, sizeof h);
+        eng::crypto::detail::sha256_blocks(extensions, h, abc, 1);
+        EXPECT_TRUE(std::equal(h, h + 8, abc_state)) << extensions;
+        uint32_t a[8], b[8];
+        std::memcpy(a, start, sizeof a);
+        std::memcpy(b, start, sizeof b);
+        a[3] = b[3] = uint32_t(rng());
+        eng::crypto::detail::sha256_blocks(false, a, blocks.data(), 40);
+        eng::crypto::detail::sha256_blocks(extensions, b, blocks.data(), 40);
+        EXPECT_TRUE(std::equal(a, a + 8, b)) << extensions;
     }
 }
 
