@@ -7,6 +7,7 @@
 // the digest written big-endian.
 #include "eng/crypto.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstring>
@@ -104,8 +105,15 @@ void sha256_block_portable(uint32_t h[8], const uint8_t* block) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), s1);
 }
 
+// CPUID leaf 7 EBX bit 29 is SHA, leaf 1 ECX bit 19 SSE4.1 (read directly:
+// not every compiler's __builtin_cpu_supports knows "sha").
 bool have_sha_extensions() {
-    static const bool have = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    static const bool have = [] {
+        unsigned a, b, c, d;
+        if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 19)))
+            return false;
+        return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29));
+    }();
     return have;
 }
 
