@@ -55,8 +55,9 @@ const std::string& arena_folder()
 {
     static TempFolder folder;
     static const bool written = test::write_arena_folder(folder.path());
+    static const std::string path = folder.path();
     EXPECT_TRUE(written);
-    return *new std::string(folder.path());
+    return path;
 }
 
 cv1::data::GameData& arena_data()
