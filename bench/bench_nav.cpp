@@ -22,13 +22,13 @@ void grid_build(benchmark::State& state, const eng::CollisionTree& tree)
 {
     tln::NavGrid grid;
     for (auto _ : state) {
-        grid.build(tree, tln::MoveTuning{}, tree.bounds_min, tree.bounds_max, tlns::nav_column_limit);
+        grid.build(tree, tln::MoveTuning{}, tree.bounds_min, tree.bounds_max,
+                   tlns::nav_column_limit);
         benchmark::DoNotOptimize(grid.cells.data());
     }
     state.counters["cells"] = double(grid.cells.size());
-    state.counters["cells_per_s"] =
-        benchmark::Counter(double(grid.cells.size()) * double(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["cells_per_s"] = benchmark::Counter(
+        double(grid.cells.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_NavBuildArena(benchmark::State& state)

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const tln::NavLink& l : grid.links)
         if (l.target >= grid.cells.size()) abort();
     size_t in_regions = 0;
-    for (const std::vector<int32_t>& r : grid.regions) in_regions += r.size();
+    for (const std::vector<int32_t>& r : grid.regions)
+        in_regions += r.size();
     if (in_regions != grid.cells.size()) abort();
     const tln::NavCell& c = grid.cells[size / 7 % grid.cells.size()];
     if (grid.cell_at({c.x, c.y, c.z}) < 0) abort();

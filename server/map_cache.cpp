@@ -20,7 +20,10 @@ const std::string& draw(const std::vector<std::string>& candidates, uint64_t& rn
     return candidates[tln::xorshift_draw(rng_state) % candidates.size()];
 }
 
-bool is_random_wish(const std::string& name) { return name == "allrandom" || name == "hotrandom"; }
+bool is_random_wish(const std::string& name)
+{
+    return name == "allrandom" || name == "hotrandom";
+}
 
 } // namespace
 
@@ -28,8 +31,9 @@ bool MapCache::set_folder(const std::string& folder)
 {
     if (folder.empty()) return false;
     if (!data.set_root(folder)) {
-        eng::log_message(2, "Server: %s is not a Corvane data folder: no bots, everyone sent to everyone",
-                         folder.c_str());
+        eng::log_message(
+            2, "Server: %s is not a Corvane data folder: no bots, everyone sent to everyone",
+            folder.c_str());
         return false;
     }
     eng::log_message(1, "Server: maps from %s", folder.c_str());

@@ -30,7 +30,7 @@ struct MapCache {
     using Build = std::shared_future<std::shared_ptr<const ServerMap>>;
 
     cv1::data::GameData data;
-    std::mutex mutex; // guards the three members below, not `data`
+    std::mutex mutex;                          // guards the three members below, not `data`
     std::vector<tln::MapGameTypes> game_types; // maps with a script, in list order
     bool game_types_read = false;
     std::map<std::string, Build> builds; // a finished entry holds the map or null
@@ -59,7 +59,8 @@ struct MapCache {
     // The starting room's map; empty when none can be played. `rng_state`
     // is the caller's xorshift64* state, advanced once a draw.
     std::string pick_map(int mode, const std::string& asked, uint64_t& rng_state,
-                         const tln::GamesConfig& games, const std::vector<std::string>& channel_maps);
+                         const tln::GamesConfig& games,
+                         const std::vector<std::string>& channel_maps);
     // Waits for running builds, forgets every map and the game types, and
     // reads the packs laid out in the folder (empty: none) from now on.
     void reset(const std::string& pack_folder);

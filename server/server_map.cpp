@@ -19,7 +19,8 @@ std::vector<uint32_t> opaque_indices(const std::vector<uint32_t>& indices,
     return kept;
 }
 
-std::shared_ptr<const ServerMap> ServerMap::build(cv1::data::GameData& data, const std::string& name)
+std::shared_ptr<const ServerMap> ServerMap::build(cv1::data::GameData& data,
+                                                  const std::string& name)
 {
     const double started = eng::now();
     std::string error;
@@ -62,14 +63,14 @@ std::shared_ptr<const ServerMap> ServerMap::build_from(cv::Map&& map, const std:
     const double loaded = eng::now();
 
     m.nav.build(m.world, tln::MoveTuning{}, m.bounds.min, m.bounds.max, nav_column_limit);
-    eng::log_message(1,
-                     "Server map %s: %zu triangles (%zu seen through), %zu spawns, nav %zu cells of "
-                     "%.0f cm (%zu in the largest region) in %.0f + %.0f ms",
-                     name.c_str(), m.world.triangles.size(),
-                     m.world.triangles.size() - m.opaque.triangles.size(), m.spawns.size(),
-                     size_t(m.nav.stats.cells), double(m.nav.stats.cell_side),
-                     size_t(m.nav.stats.largest_region), (loaded - started) * 1000.0,
-                     m.nav.stats.build_ms);
+    eng::log_message(
+        1,
+        "Server map %s: %zu triangles (%zu seen through), %zu spawns, nav %zu cells of "
+        "%.0f cm (%zu in the largest region) in %.0f + %.0f ms",
+        name.c_str(), m.world.triangles.size(),
+        m.world.triangles.size() - m.opaque.triangles.size(), m.spawns.size(),
+        size_t(m.nav.stats.cells), double(m.nav.stats.cell_side),
+        size_t(m.nav.stats.largest_region), (loaded - started) * 1000.0, m.nav.stats.build_ms);
     return out;
 }
 

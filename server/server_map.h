@@ -36,8 +36,8 @@ struct ServerMap {
     };
 
     std::string name;
-    eng::CollisionTree world;  // every triangle with its material byte
-    eng::CollisionTree opaque; // less the glass, without materials
+    eng::CollisionTree world;         // every triangle with its material byte
+    eng::CollisionTree opaque;        // less the glass, without materials
     std::vector<cv::MapSpawn> spawns; // red, then blue, then personal
     Box bounds;
     tln::NavGrid nav;
@@ -51,7 +51,8 @@ struct ServerMap {
     std::vector<cv::MapSpawn> human_spawns;
 
     // Null, with the reason logged, when the map does not load.
-    static std::shared_ptr<const ServerMap> build(cv1::data::GameData& data, const std::string& name);
+    static std::shared_ptr<const ServerMap> build(cv1::data::GameData& data,
+                                                  const std::string& name);
     // The part after loading, on a map loaded with collision and script;
     // `started` is the clock when loading began.
     static std::shared_ptr<const ServerMap> build_from(cv::Map&& map, const std::string& name,

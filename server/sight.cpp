@@ -6,8 +6,8 @@
 
 namespace tlns {
 
-SightResult line_of_sight(const ServerMap* map, eng::Vec3 viewer, float eye_height, eng::Vec3 target,
-                          float body_height)
+SightResult line_of_sight(const ServerMap* map, eng::Vec3 viewer, float eye_height,
+                          eng::Vec3 target, float body_height)
 {
     const float dx = target.x - viewer.x;
     const float dy = target.y - viewer.y;

@@ -20,7 +20,7 @@ struct SightResult {
 // Eye = viewer + eye height; the target's body is `body_height` tall. No map:
 // always visible. A side eye point (a lean around a corner) counts only when
 // the eye itself reaches it, so no one sees through a wall.
-SightResult line_of_sight(const ServerMap* map, eng::Vec3 viewer, float eye_height, eng::Vec3 target,
-                          float body_height);
+SightResult line_of_sight(const ServerMap* map, eng::Vec3 viewer, float eye_height,
+                          eng::Vec3 target, float body_height);
 
 } // namespace tlns

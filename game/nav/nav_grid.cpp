@@ -18,7 +18,10 @@ float tuning_value(const MoveTuning& tuning, int index)
     return values[std::clamp(index, 0, 25)];
 }
 
-bool blocked(const eng::CollisionHit& hit) { return hit.fraction < 1.0f; }
+bool blocked(const eng::CollisionHit& hit)
+{
+    return hit.fraction < 1.0f;
+}
 
 struct Builder {
     NavGrid& grid;
@@ -77,7 +80,8 @@ struct Builder {
                     start = h - 1.0f;
                     if (hit.normal.y < N) continue;
                     const float n = std::max(0.2f, hit.normal.y);
-                    const float lift = std::sqrt(std::max(0.0f, 1.0f - n * n)) * R * 1.42f / n + 2.0f;
+                    const float lift =
+                        std::sqrt(std::max(0.0f, 1.0f - n * n)) * R * 1.42f / n + 2.0f;
                     const eng::Vec3 base{x, h + lift, z};
                     uint8_t crouch_only = 0;
                     const BodyChoice stand{};
@@ -271,7 +275,8 @@ struct Builder {
             grid.regions[size_t(number[r])].push_back(int32_t(c));
         }
         for (const std::vector<int32_t>& region : grid.regions)
-            grid.stats.largest_region = std::max<uint64_t>(grid.stats.largest_region, region.size());
+            grid.stats.largest_region =
+                std::max<uint64_t>(grid.stats.largest_region, region.size());
     }
 };
 
@@ -321,7 +326,8 @@ void NavGrid::build(const eng::CollisionTree& world, const MoveTuning& tuning, e
     const double limit = std::max<double>(column_limit, 1);
     // A very thin map would overflow the limit along its long side: the side
     // is held to at least the longer extent over the limit too.
-    const double side = std::max({50.0, std::sqrt(width * depth / limit), width / limit, depth / limit});
+    const double side =
+        std::max({50.0, std::sqrt(width * depth / limit), width / limit, depth / limit});
     cell_side = float(side);
     columns_x = int32_t(std::max(1.0, std::ceil(width / side)));
     columns_z = int32_t(std::max(1.0, std::ceil(depth / side)));
@@ -373,7 +379,8 @@ int32_t NavGrid::cell_at(eng::Vec3 p) const
                 const NavCell& c = cells[k];
                 const float dy = p.y - c.y;
                 if (dy < -60) continue;
-                const float score = 4 * dy * dy + (p.x - c.x) * (p.x - c.x) + (p.z - c.z) * (p.z - c.z);
+                const float score =
+                    4 * dy * dy + (p.x - c.x) * (p.x - c.x) + (p.z - c.z) * (p.z - c.z);
                 if (best < 0 || score < best_score) {
                     best = int32_t(k);
                     best_score = score;
@@ -397,7 +404,8 @@ std::vector<int32_t> NavGrid::cells_within(eng::Vec3 point, int32_t region, size
     const int j0 = int(std::clamp(fj - k - 1, 0.0, double(columns_z - 1)));
     const int j1 = int(std::clamp(fj + k + 1, 0.0, double(columns_z - 1)));
     // A point beyond the grid by more than the radius finds nothing.
-    if (fi + k + 1 < 0 || fj + k + 1 < 0 || fi - k - 1 > columns_x - 1 || fj - k - 1 > columns_z - 1)
+    if (fi + k + 1 < 0 || fj + k + 1 < 0 || fi - k - 1 > columns_x - 1 ||
+        fj - k - 1 > columns_z - 1)
         return out;
     std::vector<std::pair<float, int32_t>> found;
     const float r2 = radius * radius;
@@ -416,11 +424,13 @@ std::vector<int32_t> NavGrid::cells_within(eng::Vec3 point, int32_t region, size
     std::sort(found.begin(), found.end());
     const size_t n = std::min(found.size(), max_count);
     out.reserve(n);
-    for (size_t q = 0; q < n; ++q) out.push_back(found[q].second);
+    for (size_t q = 0; q < n; ++q)
+        out.push_back(found[q].second);
     return out;
 }
 
-int32_t NavGrid::nearest_cell(eng::Vec3 point, int32_t region, float radius, float height_band) const
+int32_t NavGrid::nearest_cell(eng::Vec3 point, int32_t region, float radius,
+                              float height_band) const
 {
     const std::vector<int32_t> found = cells_within(point, region, 1, radius, height_band);
     return found.empty() ? -1 : found[0];

@@ -77,8 +77,8 @@ struct NavGrid {
     eng::Vec3 origin;
     int32_t columns_x = 0;
     int32_t columns_z = 0;
-    std::vector<NavCell> cells;    // column by column, top down in a column
-    std::vector<NavLink> links;    // grouped by source cell
+    std::vector<NavCell> cells;         // column by column, top down in a column
+    std::vector<NavLink> links;         // grouped by source cell
     std::vector<uint32_t> column_start; // columns + 1 entries
     std::vector<std::vector<int32_t>> regions;
 

@@ -147,9 +147,9 @@ TEST(NavGrid, StepsAndDropsByHeight)
         bool walk, drop, jump_up;
     };
     const Case cases[] = {
-        {20, true, false, false},  {40, true, false, false},   // steps below L = 47
-        {50, false, true, true},   {60, false, true, true},    // low ledge: down and back up
-        {100, false, true, false}, {395, false, true, false},  // too high to jump back
+        {20, true, false, false},   {40, true, false, false},  // steps below L = 47
+        {50, false, true, true},    {60, false, true, true},   // low ledge: down and back up
+        {100, false, true, false},  {395, false, true, false}, // too high to jump back
         {401, false, false, false},                            // too deep to drop
     };
     for (const Case& c : cases) {
@@ -180,7 +180,8 @@ TEST(NavGrid, SlopesEitherSideOfTheFloorNormalLimit)
             continue;
         }
         ASSERT_FALSE(g.cells.empty()) << normal_y;
-        for (const tln::NavCell& c : g.cells) EXPECT_NEAR(c.y, c.x * rise, 0.05f);
+        for (const tln::NavCell& c : g.cells)
+            EXPECT_NEAR(c.y, c.x * rise, 0.05f);
         EXPECT_EQ(g.regions.size(), 1u);
     }
 }
@@ -251,8 +252,8 @@ TEST(NavGrid, AWallBetweenColumnsBlocksTheWalk)
 TEST(NavGrid, BridgeOverAStreetKeepsBothFloorsTopDown)
 {
     Mesh m;
-    m.floor(0, 0, 600, 600, 0);      // street
-    m.floor(0, 200, 600, 400, 300);  // bridge deck
+    m.floor(0, 0, 600, 600, 0);       // street
+    m.floor(0, 200, 600, 400, 300);   // bridge deck
     m.ceiling(0, 200, 600, 400, 290); // its underside
     const tln::NavGrid g = build(m.tree());
     const int32_t col = g.column_at(125, 325);
@@ -313,7 +314,8 @@ TEST(NavGrid, RadiusQueriesAndRandomCells)
     EXPECT_EQ(g.nearest_allowed_cell(p, {}, 300), near[0]);
     EXPECT_EQ(g.nearest_allowed_cell(p, std::vector<uint8_t>(g.cells.size(), 0), 300), -1);
     EXPECT_FLOAT_EQ(g.allowed_distance(p, {}), 150.0f); // 110 + 25, at least 150
-    EXPECT_FLOAT_EQ(g.allowed_distance({250, -500, 250}, {}), std::sqrt(25.f * 25 * 2 + 610.f * 610) + 25);
+    EXPECT_FLOAT_EQ(g.allowed_distance({250, -500, 250}, {}),
+                    std::sqrt(25.f * 25 * 2 + 610.f * 610) + 25);
     EXPECT_EQ(g.allowed_distance({5000, 0, 5000}, {}), -1.0f);
 
     // A random cell stays in the given cell's region; -1 draws from region 0.

@@ -32,7 +32,8 @@ struct ArenaMesh {
     {
         const uint32_t base = uint32_t(mesh.vertices.size());
         mesh.vertices.insert(mesh.vertices.end(), {a, b, c, d});
-        mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        mesh.indices.insert(mesh.indices.end(),
+                            {base, base + 1, base + 2, base, base + 2, base + 3});
         mesh.layers.insert(mesh.layers.end(), {layer, layer});
     }
     void floor(float x0, float z0, float x1, float z1, float y, uint8_t layer = 8)

@@ -81,7 +81,8 @@ TEST(ServerMap, ArenaBuildsWithItsTreesScriptAndGrid)
     EXPECT_EQ(map->opaque.layer_mask, 1u); // no materials
     ASSERT_EQ(map->spawns.size(), 5u);
     const char* order[] = {"red_1", "red_2", "blue_1", "blue_2", "solo_1"};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(map->spawns[i].name, order[i]);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(map->spawns[i].name, order[i]);
     EXPECT_EQ(map->spawns[2].team, 1);
     EXPECT_EQ(map->spawns[4].team, 2);
     ASSERT_EQ(map->objects.size(), 2u);
@@ -122,7 +123,8 @@ TEST(ServerMap, ArenaBuildsWithItsTreesScriptAndGrid)
     EXPECT_EQ(lines.count(1, "Server map arena: " + std::to_string(triangles) +
                                  " triangles (2 seen through), 5 spawns, nav " +
                                  std::to_string(nav.stats.cells) + " cells of 50 cm (" +
-                                 std::to_string(nav.stats.largest_region) + " in the largest region) in "),
+                                 std::to_string(nav.stats.largest_region) +
+                                 " in the largest region) in "),
               1u)
         << line;
 }
@@ -148,12 +150,9 @@ TEST(ServerMap, MapsThatDoNotLoadLogTheirReasonAndGiveNull)
         const char* reason;
     };
     const Case cases[] = {
-        {"badmagic", "bad magic"},
-        {"shortcol", "cv_m_shortcol_c.cft"},
-        {"badindex", "cv_m_badindex_c.cft"},
-        {"nanvertex", "cv_m_nanvertex_c.cft"},
-        {"badscript", "cv_m_badscript.xml"},
-        {"nosuchmap", "no map of that name"},
+        {"badmagic", "bad magic"},           {"shortcol", "cv_m_shortcol_c.cft"},
+        {"badindex", "cv_m_badindex_c.cft"}, {"nanvertex", "cv_m_nanvertex_c.cft"},
+        {"badscript", "cv_m_badscript.xml"}, {"nosuchmap", "no map of that name"},
     };
     for (const Case& c : cases) {
         Lines lines;
@@ -172,13 +171,14 @@ TEST(ServerMap, OpaqueTrianglesLeaveOutOnlyTheGlass)
         std::vector<uint32_t> kept;
     };
     const Case cases[] = {
-        {{0, 1, 2, 3, 4, 5}, {7, 7}, {}},                       // all glass
-        {{0, 1, 2, 3, 4, 5}, {7}, {3, 4, 5}},                   // materials run out
+        {{0, 1, 2, 3, 4, 5}, {7, 7}, {}},                          // all glass
+        {{0, 1, 2, 3, 4, 5}, {7}, {3, 4, 5}},                      // materials run out
         {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 8, 7}, {0, 1, 2, 3, 4, 5}}, // incomplete last
         {{0, 1}, {}, {}},
         {{0, 1, 2, 2, 1, 0}, {6, 8}, {0, 1, 2, 2, 1, 0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(opaque_indices(c.indices, c.materials), c.kept);
+    for (const Case& c : cases)
+        EXPECT_EQ(opaque_indices(c.indices, c.materials), c.kept);
 }
 
 // [SECTION] The map cache
@@ -191,7 +191,8 @@ TEST(MapCache, SetFolderTellsWhatItFound)
     EXPECT_EQ(lines.count(2, "Server:"), 0u);
     TempFolder empty;
     EXPECT_FALSE(cache.set_folder(empty.path()));
-    EXPECT_EQ(lines.count(2, "is not a Corvane data folder: no bots, everyone sent to everyone"), 1u);
+    EXPECT_EQ(lines.count(2, "is not a Corvane data folder: no bots, everyone sent to everyone"),
+              1u);
     EXPECT_FALSE(cache.has_folder());
     EXPECT_TRUE(cache.set_folder(arena_folder()));
     EXPECT_EQ(lines.count(1, "Server: maps from "), 1u);
@@ -216,7 +217,8 @@ TEST(MapCacheThread, ManyGetsStartOneBuildAndShareTheMap)
     MapCache cache;
     ASSERT_TRUE(cache.set_folder(arena_folder()));
     std::shared_ptr<const ServerMap> first;
-    for (int i = 0; i < 50 && !first; ++i) first = cache.get("arena");
+    for (int i = 0; i < 50 && !first; ++i)
+        first = cache.get("arena");
     const std::shared_ptr<const ServerMap> waited = cache.get_blocking("arena");
     ASSERT_TRUE(waited);
     if (first) {
@@ -234,7 +236,8 @@ TEST(MapCacheThread, AFailedMapIsNotBuiltAgainUntilAReset)
     MapCache cache;
     ASSERT_TRUE(cache.set_folder(arena_folder()));
     EXPECT_FALSE(cache.get_blocking("badmagic"));
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(cache.get("badmagic"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(cache.get("badmagic"));
     EXPECT_FALSE(cache.get_blocking("badmagic"));
     EXPECT_EQ(lines.count(2, "Server map badmagic:"), 1u);
     cache.reset("");
@@ -292,7 +295,8 @@ TEST(MapCache, GameTypesAreReadOnceInListOrder)
     ASSERT_TRUE(cache.set_folder(arena_folder()));
     const std::vector<tln::MapGameTypes>& types = cache.read_game_types();
     std::vector<std::string> names;
-    for (const tln::MapGameTypes& t : types) names.push_back(t.name);
+    for (const tln::MapGameTypes& t : types)
+        names.push_back(t.name);
     std::vector<std::string> listed;
     for (const cv::MapListEntry& e : cv::list_maps(cache.data))
         if (e.flag && e.name != "badscript") listed.push_back(e.name);
@@ -302,7 +306,8 @@ TEST(MapCache, GameTypesAreReadOnceInListOrder)
     EXPECT_EQ(std::count(names.begin(), names.end(), "badmagic"), 1);
     EXPECT_EQ(std::count(names.begin(), names.end(), "arena"), 1);
     EXPECT_EQ(&cache.read_game_types(), &types);
-    EXPECT_EQ(lines.count(1, "Server: " + std::to_string(names.size()) + " maps' game types read"), 1u);
+    EXPECT_EQ(lines.count(1, "Server: " + std::to_string(names.size()) + " maps' game types read"),
+              1u);
 }
 
 // [SECTION] Map choice
@@ -351,8 +356,8 @@ void check_picks(MapCache& cache, const std::vector<Pick>& picks)
 TEST(MapCache, PickMapFromTheMapsGameTypes)
 {
     MapCache cache;
-    cache.game_types = {plain("alpha", 1), plain("missile", 1), horror("villagehorror"),
-                        plain("canyon"), plain("shanghai", 1), plain("beta")};
+    cache.game_types = {plain("alpha", 1), plain("missile", 1),  horror("villagehorror"),
+                        plain("canyon"),   plain("shanghai", 1), plain("beta")};
     cache.game_types_read = true;
     const std::vector<Pick> picks = {
         {1, "beta", {}, {}, {"beta"}},
@@ -372,7 +377,10 @@ TEST(MapCache, PickMapFromTheMapsGameTypes)
         // Channel lists narrow the choice; one without a playable map does not.
         {1, "allrandom", {}, {"beta", "canyon"}, {"beta", "canyon"}},
         {1, "beta", {}, {"canyon"}, {"canyon"}},
-        {1, "allrandom", {}, {"villagehorror", "zzz"},
+        {1,
+         "allrandom",
+         {},
+         {"villagehorror", "zzz"},
          {"alpha", "missile", "canyon", "shanghai", "beta"}},
         // Nothing plays the mode.
         {11, "allrandom", {}, {}, {}},
@@ -393,7 +401,8 @@ TEST(MapCache, PickMapFromTheMapsGameTypes)
     // Forty draws of "allrandom" reach more than one map.
     std::vector<std::string> seen;
     uint64_t rng = 5;
-    for (int i = 0; i < 40; ++i) seen.push_back(cache.pick_map(1, "allrandom", rng, games, {}));
+    for (int i = 0; i < 40; ++i)
+        seen.push_back(cache.pick_map(1, "allrandom", rng, games, {}));
     std::sort(seen.begin(), seen.end());
     EXPECT_GT(std::unique(seen.begin(), seen.end()) - seen.begin(), 2);
 }
@@ -405,7 +414,11 @@ TEST(MapCache, PickMapWithoutRecords)
         {1, "anything", {}, {}, {"anything"}},
         {1, "anything", {}, {"anything", "other"}, {"anything"}},
         {1, "anything", {}, {"other", "allrandom"}, {"other"}},
-        {1, "anything", {"anything"}, {}, {"shanghai", "missile", "desertcamp", "satellite", "canyon"}},
+        {1,
+         "anything",
+         {"anything"},
+         {},
+         {"shanghai", "missile", "desertcamp", "satellite", "canyon"}},
         {1, "allrandom", {}, {}, {"shanghai", "missile", "desertcamp", "satellite", "canyon"}},
         {1, "hotrandom", {"shanghai", "missile"}, {}, {"desertcamp", "satellite", "canyon"}},
         {1, "hotrandom", {"x1"}, {"x1", "hotrandom", "x2"}, {"x2"}},
@@ -458,7 +471,8 @@ ServerMap map_of(const std::vector<test::ArenaMesh>& parts)
     for (const test::ArenaMesh& p : parts) {
         const uint32_t base = uint32_t(all.vertices.size());
         all.vertices.insert(all.vertices.end(), p.mesh.vertices.begin(), p.mesh.vertices.end());
-        for (uint32_t i : p.mesh.indices) all.indices.push_back(base + i);
+        for (uint32_t i : p.mesh.indices)
+            all.indices.push_back(base + i);
     }
     m.opaque.build(all.vertices, all.indices, {});
     return m;
