@@ -1,7 +1,13 @@
 // Collision tree: build time, query rates and the gain over testing every
 // triangle. The query figures bound how many soldiers and bots one server
-// tick can move and shoot for.
+// tick can move and shoot for. Segment casts and the build are also run
+// beside Embree on one thread, on the same triangles and segments in the same
+// process; the ratio counter is the tree's rate over Embree's (above 1 the
+// tree is faster).
 #include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+
+#include <chrono>
 
 #include <cmath>
 #include <random>
@@ -200,5 +206,147 @@ BENCHMARK(BM_RaySoupBrute)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SweepSoupBrute)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RayLevelBrute)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SweepLevelBrute)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Beside Embree
+
+// Embree gets the tree's own triangle list (the build's accepted triangles,
+// in order), so a hit's triangle index means the same on both sides.
+struct EmbreeScene {
+    RTCDevice device = nullptr;
+    RTCScene scene = nullptr;
+    // The device (Embree's thread pool, here one thread) is made once and
+    // kept out of the build's time.
+    EmbreeScene(RTCDevice shared, const CollisionTree& t) : device(shared) {
+        rtcRetainDevice(device);
+        scene = rtcNewScene(device);
+        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        size_t n = t.triangles.size();
+        auto* v = static_cast<float*>(
+            rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * n));
+        auto* idx = static_cast<unsigned*>(
+            rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), n));
+        for (size_t i = 0; i < n; ++i) {
+            const auto& tr = t.triangles[i];
+            const Vec3 c[3] = {tr.corner_a, tr.corner_b, tr.corner_c};
+            for (int k = 0; k < 3; ++k) {
+                v[9 * i + 3 * k] = c[k].x;
+                v[9 * i + 3 * k + 1] = c[k].y;
+                v[9 * i + 3 * k + 2] = c[k].z;
+                idx[3 * i + k] = unsigned(3 * i + k);
+            }
+        }
+        rtcCommitGeometry(g);
+        rtcAttachGeometry(scene, g);
+        rtcReleaseGeometry(g);
+        rtcCommitScene(scene);
+    }
+    ~EmbreeScene() {
+        rtcReleaseScene(scene);
+        rtcReleaseDevice(device);
+    }
+    // The segment as a ray with its length as the unit: tfar is the fraction.
+    bool cast(Vec3 from, Vec3 to, float& fraction, int& triangle) const {
+        RTCIntersectContext ctx;
+        rtcInitIntersectContext(&ctx);
+        RTCRayHit rh;
+        rh.ray.org_x = from.x, rh.ray.org_y = from.y, rh.ray.org_z = from.z;
+        rh.ray.dir_x = to.x - from.x, rh.ray.dir_y = to.y - from.y, rh.ray.dir_z = to.z - from.z;
+        rh.ray.tnear = 0, rh.ray.tfar = 1, rh.ray.time = 0, rh.ray.mask = ~0u, rh.ray.id = 0, rh.ray.flags = 0;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(scene, &ctx, &rh);
+        if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+        fraction = rh.ray.tfar;
+        triangle = int(rh.hit.primID);
+        return true;
+    }
+};
+
+// Both sides agree on hit or miss and on where, to 1e-4 of the segment.
+// The two triangle tests differ at edges and between coplanar triangles,
+// so a few segments may disagree there; their share is reported and a
+// share above 1 in 1,000 is an error.
+bool check_against_embree(benchmark::State& state, const CollisionTree& t, const EmbreeScene& e,
+                          const Queries& q) {
+    size_t differ = 0;
+    for (size_t i = 0; i < q.from.size(); ++i) {
+        eng::CollisionHit h = t.ray_cast(q.from[i], q.to[i]);
+        float f = 1;
+        int tri = -1;
+        bool hit = e.cast(q.from[i], q.to[i], f, tri);
+        if (hit != (h.triangle >= 0) || (hit && std::fabs(f - h.fraction) > 1e-4f)) ++differ;
+    }
+    state.counters["differ_share"] = double(differ) / double(q.from.size());
+    if (differ * 1000 > q.from.size()) {
+        state.SkipWithError("Embree finds other hits");
+        return false;
+    }
+    return true;
+}
+
+template <class Ours, class Theirs>
+void side_by_side(benchmark::State& state, int per_round, Ours ours, Theirs theirs) {
+    using clock = std::chrono::steady_clock;
+    double t_ours = 0, t_theirs = 0;
+    int64_t rounds = 0;
+    for (auto _ : state) {
+        auto a = clock::now();
+        ours();
+        auto b = clock::now();
+        theirs();
+        auto c = clock::now();
+        t_ours += std::chrono::duration<double>(b - a).count();
+        t_theirs += std::chrono::duration<double>(c - b).count();
+        ++rounds;
+    }
+    double n = double(rounds) * per_round;
+    state.counters["ours_per_s"] = n / t_ours;
+    state.counters["peer_per_s"] = n / t_theirs;
+    state.counters["ratio"] = t_theirs / t_ours;
+}
+
+void rays_vs_embree(benchmark::State& state, const Mesh& m, const Queries& q) {
+    CollisionTree t = build(m);
+    RTCDevice device = rtcNewDevice("threads=1");
+    EmbreeScene e(device, t);
+    rtcReleaseDevice(device);
+    if (!check_against_embree(state, t, e, q)) return;
+    side_by_side(
+        state, int(q.from.size()),
+        [&] {
+            for (size_t i = 0; i < q.from.size(); ++i) benchmark::DoNotOptimize(t.ray_cast(q.from[i], q.to[i]));
+        },
+        [&] {
+            for (size_t i = 0; i < q.from.size(); ++i) {
+                float f;
+                int tri;
+                benchmark::DoNotOptimize(e.cast(q.from[i], q.to[i], f, tri));
+            }
+        });
+}
+
+void BM_RaySoupVsEmbree(benchmark::State& s) { rays_vs_embree(s, soup50k(), shots(4096, 3000, 0)); }
+void BM_RayLevelVsEmbree(benchmark::State& s) { rays_vs_embree(s, level50k(), shots(4096, 3800, 0)); }
+
+void BM_BuildSoupVsEmbree(benchmark::State& state) {
+    const Mesh& m = soup50k();
+    CollisionTree ref = build(m);
+    RTCDevice device = rtcNewDevice("threads=1");
+    side_by_side(
+        state, 1,
+        [&] {
+            CollisionTree t = build(m);
+            benchmark::DoNotOptimize(t.nodes.data());
+        },
+        [&] {
+            EmbreeScene e(device, ref);
+            benchmark::DoNotOptimize(e.scene);
+        });
+    rtcReleaseDevice(device);
+}
+
+BENCHMARK(BM_RaySoupVsEmbree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RayLevelVsEmbree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSoupVsEmbree)->Unit(benchmark::kMillisecond);
 
 } // namespace
