@@ -191,4 +191,17 @@ tln::proto::Profile Account::to_profile() const
     return p;
 }
 
+void Account::drop_equipped_in_slot(const tln::pack::PackItem& item)
+{
+    std::erase_if(pack_parts, [&](const std::string& name) {
+        const tln::pack::PackItem* worn = tln::pack::registry_item_by_name(name);
+        return worn && worn->info.force == item.info.force && worn->slot == item.slot;
+    });
+}
+
+void Account::drop_pack_item_ids()
+{
+    std::erase_if(equipped, [](uint16_t id) { return id >= 0xC000; });
+}
+
 } // namespace tlns

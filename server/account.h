@@ -17,6 +17,7 @@
 
 #include "game/proto/join.h"
 #include "game/rules/clans.h"
+#include "game/rules/items.h"
 #include "game/rules/forces.h"
 #include "game/rules/shop.h"
 
@@ -113,6 +114,11 @@ struct Account {
     void refresh_pack_loadout();
     void refresh_pack_loadout(int64_t now);
     tln::proto::Profile to_profile() const;
+    // Takes from `pack_parts` every worn pack item of the item's force and
+    // part slot; names that no longer resolve stay.
+    void drop_equipped_in_slot(const tln::pack::PackItem& item);
+    // Takes every pack item id (0xC000 and up) from `equipped`.
+    void drop_pack_item_ids();
 };
 
 } // namespace tlns

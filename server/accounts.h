@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "eng/json.h"
 #include "server/account.h"
 
 namespace tlns {
@@ -77,6 +78,9 @@ struct Accounts {
     void unload(uint64_t id);
     void add_pack_ware(uint64_t id, const Account::PackWare& ware);
     uint8_t staff_role(uint64_t id) const;
+    // The central service's profile document (an object whose "id" is the
+    // soldier's) applied to the soldier's record, made when absent.
+    Account& apply_profile(const eng::json::Value& profile);
     void set_staff(uint64_t id, uint8_t role, const std::string& code_name);
     Report& add_report(const Account* reporter, const Account& target, uint8_t reason,
                        const std::string& note, uint32_t match);

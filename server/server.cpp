@@ -388,19 +388,6 @@ void Server::answer_query(const eng::net::Address& sender, std::span<const uint8
     (void)bytes;
 }
 
-// Message dispatch comes later; a link's first message still makes its
-// peer record, as dispatch will.
-void Server::on_message(uint32_t link_id, const eng::net::Bytes& message, double time)
-{
-    (void)message;
-    auto [it, fresh] = peers.try_emplace(link_id);
-    if (fresh) {
-        it->second.link_id = link_id;
-        it->second.address = host.peer_address(link_id).ip;
-        it->second.connected_at = time;
-    }
-}
-
 // The departure's room, match and presence work comes later; the record
 // and the soldier's account go now, so that nothing outlives its link.
 void Server::on_peer_left(uint32_t link_id)
@@ -445,7 +432,6 @@ void Server::heartbeat(bool forced)
 }
 void Server::report_presence() {}
 void Server::reach_checks() {}
-void Server::expire_used_tickets() {}
 void Server::prune_recordings() {}
 
 } // namespace tlns

@@ -33,6 +33,9 @@
 #include "game/rules/shop.h"
 #include "game/service/quas_link.h"
 #include "game/service/tickets.h"
+#include "game/proto/content.h"
+#include "game/proto/join.h"
+#include "game/proto/server_settings.h"
 #include "server/accounts.h"
 #include "server/map_cache.h"
 #include "server/options.h"
@@ -155,13 +158,54 @@ public:
     void send_message_notice(uint32_t link_id, const tln::proto::Notice& notice, bool reliable);
     void send_message_refused(uint32_t link_id, const std::string& text, bool reliable);
 
+    // [SECTION] Message dispatch (dispatch.cpp)
+    void on_message(uint32_t link_id, const eng::net::Bytes& message, double now);
+    void set_loadout(Peer& peer, const eng::net::Bytes& message);
+    void equip(Peer& peer, const eng::net::Bytes& message);
+    void refresh(Peer& peer, const eng::net::Bytes& message, double now);
+    void motd_edit(Peer& peer, const eng::net::Bytes& message);
+    void staff_result(uint32_t link_id, bool ok, const std::string& text);
+    // Empty when the account may play here; a ban that ran out is cleared.
+    std::string ban_text(Account& account);
+
+    // [SECTION] Admission (admission.cpp)
+    void accept_hello(Peer& peer);
+    void check_ticket(Peer& peer, const tln::proto::Join& join);
+    void fetch_profile(uint32_t link_id, uint64_t account_id, bool first);
+    void on_profile_reply(uint32_t link_id, uint64_t account_id, bool first,
+                          const QuasReply& reply);
+    std::string admission_refusal(const Account& account) const;
+    void admit(Peer& peer);
+    void send_manifest(Peer& peer);
+    void on_joined(Peer& peer);
+    void expire_used_tickets();
+    void send_profile(Peer& peer);
+    void send_inventory(Peer& peer);
+
     // [SECTION] Services still to come: each does nothing yet
+    void on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void apply_channel_edit(Peer& peer, const tln::proto::ChannelEdit& edit);
+    void apply_games_edit(Peer& peer, const tln::GamesConfig& edit);
+    void on_content_request(Peer& peer, const tln::proto::ContentRequest& request);
+    void match_message(Match& match, uint32_t link_id, const eng::net::Bytes& message,
+                       double now);
+    void log_staff_action(const Account& actor, const Account* target, const char* action,
+                          const std::string& old_value, const std::string& new_value);
+    void send_room_state(Room& room);
+    void announce_lobby_user(Peer& peer);
+    void send_shop_state(Peer& peer);
+    void send_channel_list(Peer& peer);
+    void follow_ticket_intent(Peer& peer);
+    void join_friend(Peer& peer, uint64_t friend_id);
     void load_shop();
     void load_channels();
     void load_games();
     void scan_recordings();
     void answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes);
-    void on_message(uint32_t link_id, const eng::net::Bytes& message, double now);
     void on_peer_left(uint32_t link_id);
     void put_bots_in_front(Match& match, int32_t link_id, float distance);
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
@@ -174,7 +218,6 @@ public:
     void heartbeat(bool forced);
     void report_presence();
     void reach_checks();
-    void expire_used_tickets();
     void prune_recordings();
 
 private:
@@ -182,5 +225,11 @@ private:
     std::vector<eng::net::Event> events_; // reused by every tick
     std::vector<uint32_t> to_kick_;       // reused by every tick
 };
+
+// The name check of texts shown to every player: true when, folded to lower
+// case without blanks, '-', '.' and '_', it names the game or its makers.
+bool name_claims_official(std::string_view text);
+std::string duration_text(uint64_t seconds);
+tln::proto::Inventory inventory_of(const Account& account, int64_t now);
 
 } // namespace tlns

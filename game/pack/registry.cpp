@@ -44,6 +44,12 @@ const PackForce* registry_force_by_name(std::string_view name) {
     return nullptr;
 }
 
+const PackItem* registry_item_by_name(std::string_view name) {
+    for (const PackItem& item : registry().items)
+        if (item.code == name) return &item;
+    return nullptr;
+}
+
 const PackMap* registry_map_by_name(std::string_view name) {
     for (const PackMap& m : registry().maps)
         if (m.id == name) return &m;

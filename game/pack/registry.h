@@ -64,6 +64,8 @@ const PackItem* registry_item(uint16_t id);
 const WeaponInfo* registry_weapon_by_name(std::string_view name);
 // The first pack force whose code equals `name` exactly.
 const PackForce* registry_force_by_name(std::string_view name);
+// The first pack item whose code equals `name` exactly.
+const PackItem* registry_item_by_name(std::string_view name);
 // The first pack map whose id equals `name` exactly; no case folding.
 const PackMap* registry_map_by_name(std::string_view name);
 

@@ -497,6 +497,12 @@ const WeaponInfo* weapon_by_item_code(std::string_view text) {
     return nullptr;
 }
 
+const WeaponInfo* weapon_by_name(std::string_view name) {
+    for (const WeaponInfo& w : weapon_table())
+        if (w.item_code == name) return &w;
+    return nullptr;
+}
+
 uint16_t weapon_id_from_text(std::string_view text) {
     std::string_view t = eng::trim(text);
     if (t.empty()) return no_weapon;

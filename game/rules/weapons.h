@@ -151,6 +151,9 @@ const WeaponTuning* weapon_tuning(std::string_view code);
 const WeaponInfo* weapon_by_id(uint16_t id);
 const WeaponInfo* weapon_by_code(std::string_view text);
 const WeaponInfo* weapon_by_item_code(std::string_view text);
+// The built-in weapon whose item code equals `name` byte for byte (documents
+// of the central service name weapons so).
+const WeaponInfo* weapon_by_name(std::string_view name);
 // The id a document or a command names by item code, legacy number or legacy
 // shop code; no_weapon when it names none.
 uint16_t weapon_id_from_text(std::string_view text);

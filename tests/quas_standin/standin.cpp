@@ -295,6 +295,12 @@ void QuasStandin::add_account(const std::string& token, StandinAccount account)
     accounts_[token] = std::move(account);
 }
 
+void QuasStandin::set_profile(uint64_t aid, eng::json::Value profile)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    profiles_[aid] = std::move(profile);
+}
+
 void QuasStandin::set_ticket_plan(StandinTicketPlan plan)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -443,6 +449,24 @@ void QuasStandin::add_default_routes()
         eng::json::Value doc;
         doc["server_id"] = register_server(key);
         return StandinAnswer::json(200, doc);
+    });
+
+    route("POST", "/v1/server/profile", [this](const StandinRequest& request) {
+        const uint64_t aid = request.json().find("account").as_uint(0);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto it = profiles_.find(aid); it != profiles_.end())
+            return StandinAnswer::json(200, it->second);
+        for (const auto& [token, account] : accounts_)
+            if (account.aid == aid && aid != 0) {
+                eng::json::Value doc;
+                doc["id"] = account.aid;
+                doc["code_name"] = account.cn;
+                doc["rev"] = account.rev;
+                doc["global_role"] = account.grole;
+                doc["xp"] = account.xp;
+                return StandinAnswer::json(200, doc);
+            }
+        return StandinAnswer::error(404, "No such soldier.", "no_account");
     });
 
     route("POST", "/v1/server/report", [this](const StandinRequest& request) {

@@ -12,7 +12,10 @@
 //   POST /v1/thispc         {"pubkey"} -> {"server_id"}: registers a server
 //   POST /v1/server/...     signed requests only (X-QUAS-*: known server,
 //                           time within 300 s, fresh nonce, good signature),
-//                           else 401; /v1/server/report keeps the report
+//                           else 401; /v1/server/report keeps the report;
+//                           /v1/server/profile {"account"} -> the profile
+//                           of a known account (set_profile replaces it),
+//                           404 "no_account" for another
 //
 // and answers 404 {"error", "code": "not_found"} elsewhere. Tests add or
 // replace routes, and can make any path answer slowly, with a status and
@@ -129,6 +132,9 @@ public:
 
     void add_account(const std::string& token, StandinAccount account);
     void set_ticket_plan(StandinTicketPlan plan);
+    // The document /v1/server/profile answers for the account; without one
+    // it is made from the account: {"id", "code_name", "rev", "global_role", "xp"}.
+    void set_profile(uint64_t aid, eng::json::Value profile);
     void set_servers(eng::json::Value servers);
     void set_list_signing(StandinSigning signing);
     // Registers a game server's public key; returns its id.
@@ -164,6 +170,7 @@ private:
     std::map<uint64_t, tln::KeyPair> servers_by_id_;
     std::vector<std::string> seen_nonces_;
     std::vector<eng::json::Value> reports_;
+    std::map<uint64_t, eng::json::Value> profiles_;
     uint64_t next_server_id_ = 9001;
 };
 
