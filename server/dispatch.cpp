@@ -56,7 +56,9 @@ void Server::on_message(uint32_t link_id, const eng::net::Bytes& message, double
         tln::proto::Hello hello;
         if (!tln::proto::decode_hello(message, hello)) return;
         if (hello.version != tln::proto::protocol_version) {
+            // Flushed first: a link dropped at once would lose the text.
             send_message_refused(link_id, tln::proto::version_refusal(hello.version), true);
+            host.flush(clock);
             host.drop_peer(link_id, "version");
             return;
         }
