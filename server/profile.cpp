@@ -17,9 +17,15 @@ namespace {
 using eng::json::Kind;
 using eng::json::Value;
 
+// An integer too large for the reader's integers comes as a double: it
+// saturates, so 2^64 reads as the top of the range rather than as nothing.
 uint64_t num(const Value& v, uint64_t fallback = 0)
 {
-    return v.kind == Kind::number ? v.as_uint(fallback) : fallback;
+    if (v.kind != Kind::number) return fallback;
+    if (v.is_integer) return v.as_uint(fallback);
+    if (v.number >= 18446744073709551616.0) return UINT64_MAX;
+    if (v.number >= 0 && v.number == double(uint64_t(v.number))) return uint64_t(v.number);
+    return fallback;
 }
 
 // Saturating, so a huge number reads as the top of the member's range.
