@@ -98,7 +98,7 @@ bool App::init(const LaunchOptions& launch)
         eng::log_message(3, "The frame's targets could not be set up: the match will not draw");
 
     if (!create_gui_host()) return false;
-    if (gui) ui::set_fonts(*gui);
+    ui::set_fonts(gui_host);
     ui::set_sheets(&sheets);
     TlnGui::SetNotificationCorner(2);
     TlnGui::SetMaxNotifications(6);

@@ -34,6 +34,7 @@
 #include "data/text_files.h"
 #include "eng/audio/mixer.h"
 #include "eng/gfx/device.h"
+#include "eng/gui/gui_host.h"
 #include "eng/image.h"
 #include "eng/input/pads.h"
 #include "eng/window/window.h"
@@ -104,7 +105,7 @@ public:
     std::unique_ptr<eng::Device> device_owner; // made first, destroyed last
     eng::Device* device = nullptr;             // what every other part uses
     eng::Window window;
-    eng::GuiHost* gui = nullptr; // the GUI host, once it exists
+    eng::GuiHost gui_host;
     eng::audio::Mixer mixer;
     eng::input::Pads pads;
     bool pad_active = false;

@@ -1,7 +1,5 @@
 // The graphics device and the GUI host as the application drives them, and
-// the screenshot. The GUI host's backends are not built yet: until they
-// are, its part here is a seam that draws nothing, so the frames are the
-// device's clear colour alone.
+// the screenshot.
 #include <filesystem>
 #include <system_error>
 
@@ -62,24 +60,37 @@ bool App::read_back(eng::Image& image)
     return device->read_back(image);
 }
 
-// [SECTION] GUI host (seam)
+// [SECTION] GUI host
 
 bool App::create_gui_host()
 {
-    return true;
+    return gui_host.create(&window, device, ui::game_style);
 }
 
-void App::gui_new_frame(float) {}
-void App::gui_set_top_inset(float) {}
-void App::gui_render() {}
+// Before create has succeeded there is no GUI context to frame.
+void App::gui_new_frame(float scale)
+{
+    if (gui_host.installed) gui_host.new_frame(scale);
+}
+
+void App::gui_set_top_inset(float inset)
+{
+    gui_host.top_inset = inset;
+}
+
+void App::gui_render()
+{
+    if (gui_host.installed) gui_host.render();
+}
 
 bool App::gui_wants_text_input() const
 {
-    return false;
+    return gui_host.wants_text_input();
 }
 
 void App::shutdown_gui_and_device()
 {
+    gui_host.shutdown();
     device->shutdown();
 }
 

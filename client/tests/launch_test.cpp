@@ -49,11 +49,11 @@ Ran run_program(const std::vector<std::string>& args, const std::string& home,
         std::vector<std::string> env = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
                                         "XDG_CACHE_HOME=" + home + "/cache", std::string("PATH=") + path};
         if (!display.empty()) env.push_back("DISPLAY=" + display);
-        // For sanitizer builds: Mesa's driver keeps some memory to the end,
-        // and its stacks are only whole with the slow unwinder.
-        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + TLN_SOURCE_DIR +
-                      "/client/tests/mesa_leaks.supp");
-        env.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0:detect_leaks=1");
+        // For sanitizer builds: Mesa's EGL driver keeps memory to the end of
+        // the process, and its stacks cannot be told from ours without the
+        // slow unwinder, which deadlocks inside the driver's shader compiler.
+        // Runs with a display therefore check memory use but not leaks.
+        if (!display.empty()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
         env.insert(env.end(), extra_env.begin(), extra_env.end());
         std::vector<char*> argv{const_cast<char*>(TLN_PROGRAM)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -142,8 +142,6 @@ namespace {
 
 // [SECTION] On a private X server with the fixture data
 
-// Until the GUI host draws, a frame is the device's clear colour alone.
-constexpr bool gui_host_built = false;
 
 struct OnDisplay : testing::Test {
     engtest::TempFolder home{"launch"};
@@ -186,10 +184,7 @@ TEST_F(OnDisplay, AShotRunLoadsSwitchesScreensWritesThePictureAndEndsWithZero)
     EXPECT_TRUE(contains(text, "[info ] Screen: boot -> servers"));
     EXPECT_TRUE(contains(text, "[info ] Screenshot: " + shot));
     std::error_code ec;
-    EXPECT_TRUE(std::filesystem::file_size(shot, ec) > 0);
-    if (gui_host_built) {
-        EXPECT_TRUE(has_two_colours(shot));
-    }
+    EXPECT_TRUE(has_two_colours(shot));
     // Test mode without "--settings" writes no settings.
     EXPECT_FALSE(std::filesystem::exists(home.path + "/config/tessaline/settings.cfg"));
     // The picture is kept for a look by hand.
