@@ -1,0 +1,59 @@
+// The server's message dispatcher fed random messages from random peers in
+// random admission states, without sockets or the central service: no
+// message may crash it, and peers keep a state the admission defines.
+#include <cstdint>
+#include <cstdlib>
+
+#include "eng/json.h"
+#include "server/server.h"
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok) abort();
+}
+
+} // namespace
+
+// Records of [peer][state][length][length bytes of message]; a state byte
+// below 6 puts the peer in that state first (5 with an account).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static tlns::Server* server = [] {
+        auto* s = new tlns::Server();
+        s->options.loopback_only = false;
+        return s;
+    }();
+    server->peers.clear();
+    server->accounts.records.clear();
+    server->used_tickets.clear();
+    server->options.motd = "m";
+    double t = 10.0;
+    size_t i = 0;
+    while (i + 3 <= size) {
+        const uint32_t link = 1 + data[i] % 8;
+        const uint8_t state = data[i + 1];
+        const size_t length = data[i + 2];
+        i += 3;
+        if (i + length > size) break;
+        if (state < 6 && state != 3) {
+            tlns::Peer& peer = server->peers[link];
+            peer.link_id = link;
+            peer.state = state;
+            if (state == 5 && !peer.account) {
+                eng::json::Value doc(eng::json::Kind::object);
+                doc["id"] = 100 + link;
+                peer.account = &server->accounts.apply_profile(doc);
+                peer.account->server_role = uint8_t(data[i - 2] >> 5);
+            }
+        }
+        server->clock = t;
+        server->on_message(link, eng::net::Bytes(data + i, data + i + length), t);
+        i += length;
+        t += 0.25;
+        for (const auto& [id, peer] : server->peers)
+            check(peer.state <= 5 && peer.state != 3 && peer.link_id == id);
+    }
+    return 0;
+}
