@@ -281,6 +281,14 @@ TEST_F(JoinThread, ProfileServiceFaultsRefuseOrChangeNothing)
     }
 }
 
+TEST_F(JoinThread, AnUnreachableServiceRefusesTheJoin)
+{
+    start();
+    const std::string text = ticket();
+    standin.stop();
+    EXPECT_EQ(refusal_of(text), "Quillon's services are down; try again shortly.");
+}
+
 TEST_F(JoinThread, AProfileReplyAfterThePeerLeftChangesNothing)
 {
     start();

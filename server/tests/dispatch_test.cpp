@@ -11,6 +11,7 @@
 #include "game/proto/lobby.h"
 #include "game/proto/server_settings.h"
 #include "game/proto/staff.h"
+#include "game/rules/ranks.h"
 #include "game/rules/weapons.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
@@ -161,18 +162,25 @@ TEST_F(DispatchSockets, WellFormedMessagesOutsideTheirStateAreIgnored)
     const eng::net::Bytes ready = tln::proto::encode_ready("");
     const eng::net::Bytes motd = tln::proto::encode_motd_edit("Hi");
     const eng::net::Bytes refresh = tln::proto::encode_refresh(0);
+    // A ticket of 4097 bytes (varint 0x81 0x20) and an empty password.
+    eng::net::Bytes long_ticket{uint8_t(Msg::Join), 0x81, 0x20};
+    long_ticket.insert(long_ticket.end(), 4097, 'a');
+    long_ticket.push_back(0);
     struct Case {
         uint8_t state;
         const eng::net::Bytes* message;
     } cases[] = {
         {0, &join}, {0, &ready}, {2, &join}, {4, &join}, {5, &join}, {1, &ready},
         {2, &ready}, {5, &ready}, {1, &motd}, {2, &motd}, {4, &motd}, {4, &refresh},
+        {1, &long_ticket},
     };
     for (const Case& c : cases) {
         TestPlayer p;
         ASSERT_NE(place(p, c.state), nullptr);
         send(p, *c.message);
-        EXPECT_TRUE(p.received.empty()) << int(c.state) << " " << int((*c.message)[0]);
+        EXPECT_TRUE(p.received.empty()) << int(c.state) << " " << c.message->size() << " "
+                                         << (p.ids().empty() ? 0 : int(p.ids()[0]));
+        ASSERT_NE(rig.peer_of(p), nullptr);
         EXPECT_EQ(rig.peer_of(p)->state, c.state);
     }
 }
@@ -367,6 +375,18 @@ TEST_F(DispatchHandlers, RefreshIsRateLimitedExceptOnThisPcsServer)
     EXPECT_NE(peer->last_refresh_at, 90.0);
 }
 
+TEST_F(DispatchHandlers, EmptyMessagesAreIgnoredInEveryState)
+{
+    for (uint8_t state : {0, 1, 2, 4, 5}) {
+        peer->state = state;
+        deliver(eng::net::Bytes{});
+        EXPECT_EQ(peer->state, state);
+    }
+    server.on_message(77, eng::net::Bytes{}, 5.0); // an unknown link gets a record
+    ASSERT_NE(server.find_peer(77), nullptr);
+    EXPECT_EQ(server.find_peer(77)->state, 0);
+}
+
 TEST_F(DispatchHandlers, StaffHelpers)
 {
     EXPECT_TRUE(name_claims_official("The o.f-f_i c-ial one"));
@@ -388,6 +408,95 @@ TEST_F(DispatchHandlers, StaffHelpers)
     EXPECT_EQ(server.ban_text(*account), "");
     EXPECT_EQ(account->banned_until, 0u);
     EXPECT_EQ(account->ban_reason, "");
+}
+
+} // namespace
+} // namespace tlns
+
+namespace tlns {
+namespace {
+
+TEST(Admission, LimitsRefuseWithTheirTextsAndStaffPass)
+{
+    struct Case {
+        int min_rank, max_rank;
+        float min_kd;
+        uint32_t xp, kills, deaths;
+        uint8_t global_role, server_role;
+        std::string expected;
+    } cases[] = {
+        {0, 74, 0, 0, 0, 0, 0, 0, ""},
+        {5, 74, 0, 0, 0, 0, 0, 0,
+         "This server is for soldiers of " + std::string(tln::rank_name(5)) + " and above."},
+        {5, 74, 0, 0, 0, 0, 1, 0, ""},
+        {5, 74, 0, 0, 0, 0, 0, 2, ""},
+        {0, 3, 0, 4000000000u, 0, 0, 0, 0,
+         "This server is for soldiers up to " + std::string(tln::rank_name(3)) + "."},
+        {0, 74, 1.5f, 0, 3, 2, 0, 0, ""},
+        {0, 74, 1.5f, 0, 2, 2, 0, 0, "This server needs a K/D of 1.5 or more."},
+        {0, 74, 1.5f, 0, 2, 0, 0, 0, ""}, // no deaths: the kills themselves
+        {0, 74, 1.5f, 0, 1, 0, 0, 0, "This server needs a K/D of 1.5 or more."},
+    };
+    for (const Case& c : cases) {
+        Server server;
+        server.options.min_rank = c.min_rank;
+        server.options.max_rank = c.max_rank;
+        server.options.min_kd = c.min_kd;
+        Account a;
+        a.xp = c.xp;
+        a.kills = c.kills;
+        a.deaths = c.deaths;
+        a.global_role = c.global_role;
+        a.server_role = c.server_role;
+        EXPECT_EQ(server.admission_refusal(a), c.expected)
+            << c.min_rank << " " << c.xp << " " << c.kills << "/" << c.deaths;
+    }
+}
+
+TEST(Admission, AFullServerStillAdmitsStaffAndABanKeepsPlayersOut)
+{
+    Server server;
+    server.options.slots = 1;
+    Account joined, player, staff, banned, banned_staff;
+    joined.id = 1;
+    server.peers[1] = Peer{};
+    server.peers[1].state = 5;
+    server.peers[1].account = &joined;
+    staff.server_role = 1;
+    banned.banned_until = UINT64_MAX;
+    banned_staff.banned_until = UINT64_MAX;
+    banned_staff.global_role = 1;
+    struct Case {
+        Account* account;
+        uint8_t state;
+    } cases[] = {{&player, 2}, {&staff, 4}, {&banned, 2}, {&banned_staff, 4}};
+    uint32_t link = 10;
+    for (const Case& c : cases) {
+        Peer& peer = server.peers[link];
+        peer.link_id = link++;
+        peer.state = 2;
+        peer.account = c.account;
+        server.admit(peer);
+        EXPECT_EQ(peer.state, c.state);
+    }
+    server.options.slots = 2;
+    Peer& later = server.peers[20];
+    later.link_id = 20;
+    later.state = 2;
+    later.account = &player;
+    server.admit(later);
+    EXPECT_EQ(later.state, 4);
+}
+
+TEST(Admission, UsedTicketsExpireTwoMinutesAfterTheirTickets)
+{
+    Server server;
+    const uint64_t now = uint64_t(Server::now());
+    server.used_tickets = {{"old", now - 200}, {"recent", now - 60}, {"live", now + 100},
+                           {"top", UINT64_MAX}};
+    server.expire_used_tickets();
+    EXPECT_EQ(server.used_tickets.count("old"), 0u);
+    EXPECT_EQ(server.used_tickets.size(), 3u);
 }
 
 } // namespace
