@@ -389,13 +389,16 @@ void Server::answer_query(const eng::net::Address& sender, std::span<const uint8
 }
 
 // The departure's room, match and presence work comes later; the record
-// and the soldier's account go now, so that nothing outlives its link.
+// and the soldier's account go now, so that nothing outlives its link. An
+// account another peer still holds (a second login whose profile came before
+// the first link's departure) stays.
 void Server::on_peer_left(uint32_t link_id)
 {
     auto it = peers.find(link_id);
     if (it == peers.end()) return;
-    if (it->second.account) accounts.unload(it->second.account->id);
+    Account* account = it->second.account;
     peers.erase(it);
+    if (account && !find_peer_of_account(account)) accounts.unload(account->id);
 }
 
 void Server::put_bots_in_front(Match& match, int32_t link_id, float distance)

@@ -387,6 +387,18 @@ TEST_F(DispatchHandlers, EmptyMessagesAreIgnoredInEveryState)
     EXPECT_EQ(server.find_peer(77)->state, 0);
 }
 
+TEST_F(DispatchHandlers, AnAccountAnotherPeerHoldsOutlivesTheFirstPeersDeparture)
+{
+    Peer& other = server.peers[10];
+    other.link_id = 10;
+    other.state = 5;
+    other.account = account;
+    server.on_peer_left(9);
+    EXPECT_EQ(server.accounts.find(500), account);
+    server.on_peer_left(10);
+    EXPECT_EQ(server.accounts.find(500), nullptr);
+}
+
 TEST_F(DispatchHandlers, StaffHelpers)
 {
     EXPECT_TRUE(name_claims_official("The o.f-f_i c-ial one"));
