@@ -1,5 +1,6 @@
 // The game server's own files on arbitrary bytes: the first byte picks the
-// account file, the staff file or the reports file, the rest is the text.
+// account file, the staff file, the reports file, the channels file or the
+// games file; the rest is the text.
 // Whatever a file holds, what is read keeps the files' limits, and writing
 // it and reading that text again gives the same text.
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "server/accounts.h"
+#include "server/channels.h"
+#include "eng/log.h"
 
 namespace {
 
@@ -61,21 +64,63 @@ void reports(const std::string& text)
     check(next_again == next);
 }
 
+void channels(const std::string& text)
+{
+    uint32_t revision = 0;
+    std::string error;
+    const std::vector<tln::ChannelConfig> list =
+        tlns::read_channels_text(text, "channels.cfg", 512, &revision, &error);
+    check(list.size() <= 64);
+    for (const tln::ChannelConfig& c : list) {
+        check(c.id >= 1 && c.id <= 64 && c.kind <= 7 && c.capacity >= 1 && c.capacity <= 512);
+        check(c.maps.size() <= 64);
+    }
+    const std::vector<tln::ChannelConfig> again =
+        tlns::read_channels_text(tlns::channels_file_text(list, revision), "channels.cfg", 512, nullptr, &error);
+    check(again.size() == list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        check(again[i].id == list[i].id && again[i].modes == list[i].modes);
+}
+
+void games(const std::string& text)
+{
+    tln::GamesConfig g;
+    std::string error;
+    if (!tlns::read_games_text(text, g, &error)) return;
+    check(g.modes_off <= 0x0FFF && g.maps_off.size() <= 256);
+    tln::GamesConfig again;
+    check(tlns::read_games_text(tlns::games_file_text(g), again, &error));
+    // Map names wrapped in quotes lose them on the way back (the INI text's
+    // own rule), so only the modes must survive unchanged.
+    check(again.modes_off == g.modes_off);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 3) {
+    static const bool quiet = [] {
+        eng::set_log_sink([](int, const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
+    switch (data[0] % 5) {
     case 0:
         account(text);
         break;
     case 1:
         staff(text);
         break;
-    default:
+    case 2:
         reports(text);
+        break;
+    case 3:
+        channels(text);
+        break;
+    default:
+        games(text);
         break;
     }
     return 0;

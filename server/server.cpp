@@ -379,8 +379,6 @@ void Server::send_message_refused(uint32_t link_id, const std::string& text, boo
 // does anything yet, except where a line says otherwise.
 
 void Server::load_shop() {}
-void Server::load_channels() {}
-void Server::load_games() {}
 void Server::scan_recordings() {}
 void Server::answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes)
 {

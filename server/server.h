@@ -202,8 +202,18 @@ public:
     void follow_ticket_intent(Peer& peer);
     void join_friend(Peer& peer, uint64_t friend_id);
     void load_shop();
+
+    // [SECTION] Channels and games setting (channels.cpp)
     void load_channels();
     void load_games();
+    bool save_channels();
+    bool save_games();
+    // Beside the channels file; empty when that has no name.
+    std::string games_path() const;
+    const tln::ChannelConfig* find_channel(uint8_t number) const;
+    bool is_clan_war_channel(uint8_t number) const;
+
+    // [SECTION] Services still to come: each does nothing yet
     void scan_recordings();
     void answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes);
     void on_peer_left(uint32_t link_id);

@@ -93,7 +93,7 @@ TEST(ServerThread, RunStartsTheThreadThatServesAndStopJoinsIt)
     const uint16_t port = server.host.socket.local_port;
     EXPECT_NE(port, 0);
     EXPECT_TRUE(log.has(1, "Server \"Tessaline\" (id 0) on UDP " + std::to_string(port) +
-                               ": 0 channels, 0 packs (listed)"));
+                               ": 13 channels, 0 packs (listed)"));
 
     eng::net::Client client;
     ASSERT_TRUE(client.connect({loopback, port}, tln::proto::protocol_version, eng::now()));
