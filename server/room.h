@@ -1,23 +1,45 @@
 // One room of a channel: the players who wait together and the match they
-// play. The seats and settings come with the rooms themselves; the match is
-// the match simulation's.
+// play. The match is the match simulation's.
 //
 // Owned by the server, on the server thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "game/proto/room_settings.h"
 
 namespace tlns {
 
 class Match; // the match simulation, built with it
 
 struct Room {
+    struct Seat {
+        uint32_t link_id = 0;
+        uint8_t team = 2; // 0 red, 1 blue, 2 no team, 3 observer
+        uint8_t slot = 0;
+        uint8_t ready = 0; // 0, 1, 3 in the match
+    };
+
     uint16_t number = 0;
     uint8_t channel = 0;
+    tln::proto::RoomSettings settings;
+    uint32_t host = 0;
+    uint8_t phase = 0; // 0 waiting, 1 starting, 2 playing
+    bool closing = false;
+    std::vector<Seat> seats;
     // Null while the room waits. Shared only because the match type is not
     // complete here; the room is its one owner.
     std::shared_ptr<Match> match;
+
+    Seat* find_seat(uint32_t link_id)
+    {
+        for (Seat& s : seats)
+            if (s.link_id == link_id) return &s;
+        return nullptr;
+    }
 };
 
 } // namespace tlns

@@ -29,6 +29,7 @@
 
 #include "eng/json.h"
 #include "eng/net/host.h"
+#include "game/proto/lobby.h"
 #include "game/rules/channels.h"
 #include "game/rules/shop.h"
 #include "game/service/quas_link.h"
@@ -212,6 +213,23 @@ public:
     std::string games_path() const;
     const tln::ChannelConfig* find_channel(uint8_t number) const;
     bool is_clan_war_channel(uint8_t number) const;
+
+    // [SECTION] Lobby and chat (lobby.cpp)
+    tln::proto::LobbyUser lobby_user(const Peer& peer) const;
+    tln::proto::RoomSummary room_summary(const Room& room) const;
+    void send_lobby(const Peer& peer);
+    void announce_lobby_user(const Peer& peer);
+    void remove_room(uint16_t number);
+    void send_games_state(const Peer& peer);
+    // Clears a mute that has run out (and marks the account changed).
+    bool is_muted(Account& account);
+    void send_channel_list(const Peer& peer);
+    void enter_channel(Peer& peer, uint8_t number);
+    void leave_channel(Peer& peer);
+    void lobby_chat(Peer& peer, const tln::proto::Chat& chat, double now_clock);
+    // Still to come (rooms.cpp): each does nothing yet.
+    void leave_room(Peer& peer, const std::string& text);
+    void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
 
     // [SECTION] Services still to come: each does nothing yet
     void scan_recordings();

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eng/net/client.h"
+#include "eng/log.h"
+#include "game/proto/framing.h"
+#include "game/proto/join.h"
+#include "game/proto/lobby.h"
+#include "game/proto/server_settings.h"
+#include "server/server.h"
+#include "server/tests/temp_folder.h"
+
+namespace tlns {
+namespace {
+
+using test::TempFolder;
+using tln::proto::Msg;
+
+// A started server on loopback with joined soldiers whose records the test
+// fills; what each soldier's client receives is read back over the socket.
+class Lobby : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ServerOptions o;
+        o.identity_required = false;
+        o.base_url.clear();
+        o.loopback_only = true;
+        o.port = 0;
+        o.accounts_dir = dir / "accounts";
+        o.staff_file = dir / "staff.cfg";
+        o.channels_file = dir / "channels.cfg";
+        o.recordings_dir.clear();
+        std::string error;
+        ASSERT_TRUE(server.start(o, &error)) << error;
+        server.channels[9].capacity = 2; // channel 10
+        server.channels[11].kind = 7;    // channel 12: staff only, hidden
+        server.channels[11].hidden = 1;
+        server.channels[11].maps = {"secret"};
+    }
+    void TearDown() override { server.shut_down(); }
+
+    // A soldier joined with an account; staff > 0 gives a server role.
+    Peer& soldier(const std::string& name, uint8_t server_role = 0, const std::string& clan = "")
+    {
+        auto client = std::make_unique<eng::net::Client>();
+        EXPECT_TRUE(client->connect({0x7F000001, server.host.socket.local_port},
+                                    tln::proto::protocol_version, eng::now()));
+        const size_t before = server.peers.size();
+        for (int i = 0; i < 500 && server.peers.size() == before; ++i) {
+            pump_once(*client);
+            eng::sleep_for(0.002);
+        }
+        EXPECT_EQ(server.peers.size(), before + 1);
+        uint32_t id = 0;
+        for (auto& [link, p] : server.peers)
+            if (p.state == 0) id = link;
+        Account& a = accounts.emplace_back();
+        a.id = 1000 + accounts.size();
+        a.code_name = name;
+        a.server_role = server_role;
+        a.clan_name = clan;
+        Peer& peer = server.peers[id];
+        peer.state = 5;
+        peer.account = &a;
+        clients.push_back(std::move(client));
+        links.push_back(id);
+        return peer;
+    }
+    void pump_once(eng::net::Client& client)
+    {
+        server.tick(eng::now());
+        std::vector<eng::net::Event> events;
+        client.poll(events, eng::now());
+        client.flush(eng::now());
+    }
+    // Everything soldier i was sent since the last call.
+    std::vector<eng::net::Bytes> inbox(size_t i)
+    {
+        std::vector<eng::net::Bytes> out;
+        std::vector<eng::net::Event> events;
+        for (int round = 0; round < 15; ++round) {
+            server.host.flush(eng::now());
+            eng::sleep_for(0.003);
+            events.clear();
+            clients[i]->poll(events, eng::now());
+            clients[i]->flush(eng::now());
+            for (eng::net::Event& e : events)
+                if (e.kind == eng::net::Event::kMessage) out.push_back(std::move(e.bytes));
+        }
+        return out;
+    }
+    static std::vector<eng::net::Bytes> of(const std::vector<eng::net::Bytes>& in, Msg id)
+    {
+        std::vector<eng::net::Bytes> out;
+        for (const eng::net::Bytes& b : in)
+            if (!b.empty() && b[0] == uint8_t(id)) out.push_back(b);
+        return out;
+    }
+    static std::vector<std::string> notices(const std::vector<eng::net::Bytes>& in)
+    {
+        std::vector<std::string> out;
+        for (const eng::net::Bytes& b : of(in, Msg::Notice)) {
+            tln::proto::Notice n;
+            if (tln::proto::decode_notice(b, n)) out.push_back(n.text);
+        }
+        return out;
+    }
+    static std::vector<std::string> chat_texts(const std::vector<eng::net::Bytes>& in)
+    {
+        std::vector<std::string> out;
+        for (const eng::net::Bytes& b : of(in, Msg::ChatLine)) {
+            tln::proto::ChatLine line;
+            if (tln::proto::decode_chat_line(b, line)) out.push_back(line.sender + ": " + line.text);
+        }
+        return out;
+    }
+    Peer& peer(size_t i) { return server.peers.at(links[i]); }
+    void say(size_t i, const std::string& text, double at, uint8_t scope = 0)
+    {
+        tln::proto::Chat chat;
+        chat.scope = scope;
+        chat.text = text;
+        server.lobby_chat(peer(i), chat, at);
+    }
+
+    TempFolder dir;
+    Server server;
+    std::deque<Account> accounts;
+    std::vector<std::unique_ptr<eng::net::Client>> clients;
+    std::vector<uint32_t> links;
+};
+
+TEST_F(Lobby, ChannelListHidesWhatASoldierMayNotEnter)
+{
+    soldier("ann");
+    soldier("boss", 3);
+    server.send_channel_list(peer(0));
+    server.send_channel_list(peer(1));
+    for (size_t i : {0u, 1u}) {
+        const std::vector<eng::net::Bytes> got = inbox(i);
+        const auto lists = of(got, Msg::ChannelList);
+        ASSERT_EQ(lists.size(), 1u);
+        EXPECT_EQ(of(got, Msg::GamesState).size(), 1u);
+        tln::proto::ChannelList list;
+        ASSERT_TRUE(tln::proto::decode_channel_list(lists[0], list));
+        EXPECT_EQ(list.server_name, "Tessaline");
+        EXPECT_EQ(list.may_edit, i == 1 ? 1 : 0);
+        ASSERT_EQ(list.channels.size(), i == 1 ? 13u : 12u);
+        const tln::proto::ChannelInfo& officers = list.channels[2];
+        EXPECT_EQ(officers.id, 3);
+        EXPECT_EQ(officers.may_enter, i == 1 ? 1 : 0); // rank 0 below the lounge, staff pass
+        if (i == 1) {
+            EXPECT_EQ(list.channels[11].maps, std::vector<std::string>{"secret"});
+            EXPECT_TRUE(list.channels[0].maps.empty());
+        }
+    }
+}
+
+TEST_F(Lobby, EnteringTheChannelsRefusalsAndTheFullChannel)
+{
+    soldier("ann");
+    soldier("ben");
+    soldier("cat", 0, "Foxes");
+    soldier("boss", 1);
+    const struct {
+        size_t who;
+        uint8_t channel;
+        const char* notice; // null: entered
+    } cases[] = {
+        {0, 3, "NCO & Officers Lounge (ch 3) is for soldiers above "},
+        {0, 7, "Only clan members are allowed to enter."},
+        {3, 7, "Only clan members are allowed to enter."},
+        {2, 7, nullptr},
+        {0, 12, "That channel is for the server's staff."},
+        {3, 12, nullptr},
+        {0, 10, nullptr},
+        {1, 10, nullptr},
+        {2, 10, "Free Channel (ch 10) is full."},
+        {3, 10, nullptr}, // staff pass the capacity
+        {0, 99, ""},      // unknown: nothing at all
+    };
+    for (const auto& c : cases) {
+        const uint8_t was = peer(c.who).channel;
+        server.enter_channel(peer(c.who), c.channel);
+        const std::vector<eng::net::Bytes> got = inbox(c.who);
+        const std::vector<std::string> texts = notices(got);
+        if (!c.notice) {
+            EXPECT_EQ(peer(c.who).channel, c.channel);
+            tln::proto::ChannelJoined joined;
+            ASSERT_EQ(of(got, Msg::ChannelJoined).size(), 1u) << int(c.channel);
+            ASSERT_TRUE(tln::proto::decode_channel_joined(of(got, Msg::ChannelJoined)[0], joined));
+            EXPECT_EQ(joined.channel, c.channel);
+            EXPECT_EQ(of(got, Msg::LobbyState).size(), 1u);
+            EXPECT_TRUE(texts.empty());
+        } else {
+            EXPECT_EQ(peer(c.who).channel, was);
+            EXPECT_TRUE(of(got, Msg::ChannelJoined).empty());
+            if (*c.notice) {
+                ASSERT_EQ(texts.size(), 1u) << c.notice;
+                EXPECT_EQ(texts[0].rfind(c.notice, 0), 0u) << texts[0];
+            } else {
+                EXPECT_TRUE(texts.empty());
+            }
+        }
+    }
+}
+
+TEST_F(Lobby, LobbyStateAnnouncementsAndBlocks)
+{
+    soldier("ann");
+    soldier("ben");
+    soldier("boss", 2);
+    accounts[0].blocks.push_back(accounts[1].id); // ann blocks ben
+    for (size_t i = 0; i < 3; ++i) server.enter_channel(peer(i), 11);
+    auto users_of = [&](size_t i) {
+        std::vector<std::string> names;
+        for (const eng::net::Bytes& b : of(inbox(i), Msg::LobbyState)) {
+            tln::proto::LobbyState state;
+            EXPECT_TRUE(tln::proto::decode_lobby_state(b, state));
+            for (const auto& u : state.users) names.push_back(u.name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    inbox(0), inbox(1), inbox(2);
+    for (size_t i = 0; i < 3; ++i) server.send_lobby(peer(i));
+    EXPECT_EQ(users_of(0), (std::vector<std::string>{"ann", "ben", "boss"}));
+    EXPECT_EQ(users_of(1), (std::vector<std::string>{"ben", "boss"}));
+    EXPECT_EQ(users_of(2), (std::vector<std::string>{"ann", "ben", "boss"}));
+
+    // Ann's entry goes to the staff member but not to the soldier she blocks.
+    server.announce_lobby_user(peer(0));
+    EXPECT_TRUE(of(inbox(1), Msg::LobbyUser).empty());
+    EXPECT_EQ(of(inbox(2), Msg::LobbyUser).size(), 1u);
+    EXPECT_TRUE(of(inbox(0), Msg::LobbyUser).empty());
+
+    server.leave_channel(peer(0));
+    EXPECT_EQ(peer(0).channel, 0);
+    const auto left = of(inbox(1), Msg::LobbyUserLeft);
+    ASSERT_EQ(left.size(), 1u);
+    uint32_t id = 0;
+    ASSERT_TRUE(tln::proto::decode_lobby_user_left(left[0], id));
+    EXPECT_EQ(id, links[0]);
+    EXPECT_TRUE(of(inbox(0), Msg::LobbyUserLeft).empty());
+}
+
+TEST_F(Lobby, ChatReachesTheChannelWithItsLimitAndMute)
+{
+    soldier("ann");
+    soldier("ben");
+    soldier("cat");
+    server.enter_channel(peer(0), 11);
+    server.enter_channel(peer(1), 11);
+    server.enter_channel(peer(2), 10);
+    for (size_t i = 0; i < 3; ++i) inbox(i);
+
+    say(0, "hello", 100, 1); // a room scope outside a room is lobby chat
+    EXPECT_EQ(chat_texts(inbox(0)), std::vector<std::string>{"ann: hello"});
+    EXPECT_EQ(chat_texts(inbox(1)), std::vector<std::string>{"ann: hello"});
+    EXPECT_TRUE(inbox(2).empty());
+
+    say(0, "\x01\x02\x1b", 200); // nothing left after cleaning: silence
+    EXPECT_TRUE(inbox(0).empty());
+
+    say(0, "psst", 300, 4);
+    EXPECT_EQ(notices(inbox(0)),
+              std::vector<std::string>{"Whispers and clan chat go through Quillon, not this server."});
+
+    accounts[1].muted_until = uint64_t(Server::now()) + 30;
+    say(1, "let me talk", 400);
+    EXPECT_EQ(notices(inbox(1)), std::vector<std::string>{"You are muted for another 1 minute(s)."});
+    EXPECT_TRUE(chat_texts(inbox(0)).empty());
+    accounts[1].muted_until = 5; // long past: cleared when looked at
+    say(1, "free again", 500);
+    EXPECT_EQ(accounts[1].muted_until, 0u);
+    EXPECT_EQ(chat_texts(inbox(0)), std::vector<std::string>{"ben: free again"});
+}
+
+TEST_F(Lobby, ChatFloodIsRefusedUntilASecondPasses)
+{
+    soldier("ann");
+    server.enter_channel(peer(0), 11);
+    inbox(0);
+    const struct {
+        double at;
+        bool passes;
+    } lines[] = {
+        {10.0, true}, {10.5, true}, {11.0, true}, {11.5, true}, {12.0, true}, {12.5, true},
+        {13.0, false}, // previous burst 6, 0.5 s after the last accepted line
+        {13.4, false}, // still within 1 s of 12.5
+        {13.5, true},  // 1 s after the last accepted line
+        {17.0, true},  // a pause of over 3 s: the burst starts again
+        {17.1, true},
+    };
+    for (const auto& l : lines) {
+        say(0, "x", l.at);
+        const std::vector<eng::net::Bytes> got = inbox(0);
+        EXPECT_EQ(chat_texts(got).size(), l.passes ? 1u : 0u) << l.at;
+        if (!l.passes) {
+            EXPECT_EQ(notices(got), std::vector<std::string>{"Slow down: you are chatting too fast."});
+        }
+    }
+    EXPECT_EQ(peer(0).chat_burst, 2);
+}
+
+} // namespace
+} // namespace tlns
