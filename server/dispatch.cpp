@@ -311,10 +311,6 @@ bool name_claims_official(std::string_view text)
 
 // [SECTION] Services still to come
 
-void Server::on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message)
-{
-    (void)peer, (void)id, (void)message;
-}
 void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message)
 {
     (void)peer, (void)id, (void)message;
@@ -357,15 +353,7 @@ void Server::send_room_state(Room& room)
 {
     (void)room;
 }
-void Server::announce_lobby_user(Peer& peer)
-{
-    (void)peer;
-}
 void Server::send_shop_state(Peer& peer)
-{
-    (void)peer;
-}
-void Server::send_channel_list(Peer& peer)
 {
     (void)peer;
 }

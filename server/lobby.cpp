@@ -7,6 +7,7 @@
 
 #include "eng/log.h"
 #include "eng/text.h"
+#include "game/proto/framing.h"
 #include "game/proto/lobby.h"
 #include "game/proto/server_settings.h"
 #include "game/rules/ranks.h"
@@ -278,6 +279,31 @@ void Server::lobby_chat(Peer& peer, const tln::proto::Chat& chat, double now_clo
     const eng::net::Bytes bytes = tln::proto::encode_chat_line(line);
     for (const auto& [id, other] : peers)
         if (other.channel == peer.channel && other.room == 0) host.send(id, bytes, true);
+}
+
+void Server::on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message)
+{
+    using tln::proto::Msg;
+    switch (Msg(id)) {
+    case Msg::ListChannels:
+        send_channel_list(peer);
+        break;
+    case Msg::JoinChannel:
+        if (message.size() == 2) enter_channel(peer, message[1]);
+        break;
+    case Msg::LeaveChannel:
+        if (peer.room) leave_room(peer, "");
+        leave_channel(peer);
+        send_channel_list(peer);
+        break;
+    case Msg::Chat: {
+        tln::proto::Chat chat;
+        if (tln::proto::decode_chat(message, chat)) lobby_chat(peer, chat, clock);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 } // namespace tlns

@@ -184,7 +184,6 @@ public:
     void send_inventory(Peer& peer);
 
     // [SECTION] Services still to come: each does nothing yet
-    void on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
@@ -197,9 +196,7 @@ public:
     void log_staff_action(const Account& actor, const Account* target, const char* action,
                           const std::string& old_value, const std::string& new_value);
     void send_room_state(Room& room);
-    void announce_lobby_user(Peer& peer);
     void send_shop_state(Peer& peer);
-    void send_channel_list(Peer& peer);
     void follow_ticket_intent(Peer& peer);
     void join_friend(Peer& peer, uint64_t friend_id);
     void load_shop();
@@ -227,6 +224,8 @@ public:
     void enter_channel(Peer& peer, uint8_t number);
     void leave_channel(Peer& peer);
     void lobby_chat(Peer& peer, const tln::proto::Chat& chat, double now_clock);
+    // ListChannels, JoinChannel, LeaveChannel and Chat of a joined soldier.
+    void on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     // Still to come (rooms.cpp): each does nothing yet.
     void leave_room(Peer& peer, const std::string& text);
     void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);

@@ -138,6 +138,8 @@ TEST_F(DispatchSockets, AHelloInAnyStateAnswersAgainAndResetsToStateOne)
 }
 
 // Every id, as a bare id byte, in every state: silence, and the state stays.
+// A joined soldier's bare ListChannels and LeaveChannel are whole requests
+// that the channel list answers.
 TEST_F(DispatchSockets, EveryMessageIdInEveryStateIsHandledOrIgnoredInSilence)
 {
     for (uint8_t state : {0, 1, 2, 4, 5}) {
@@ -145,6 +147,7 @@ TEST_F(DispatchSockets, EveryMessageIdInEveryStateIsHandledOrIgnoredInSilence)
         ASSERT_NE(place(p, state), nullptr);
         for (int id = 0; id < 256; ++id) {
             if (id == int(Msg::Hello)) continue;
+            if (state == 5 && (id == int(Msg::ListChannels) || id == int(Msg::LeaveChannel))) continue;
             p.send(eng::net::Bytes{uint8_t(id)}, rig.t);
             rig.step();
         }
