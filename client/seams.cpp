@@ -71,7 +71,6 @@ void autotest::run(App&) {}
 } // namespace tln
 
 namespace tln::pack {
-void clear_registry() {}
 void remove_folder(const std::string&) {}
 } // namespace tln::pack
 

@@ -1,10 +1,64 @@
 #include "game/pack/registry.h"
 
+#include <mutex>
+
 namespace tln::pack {
+namespace {
+
+std::shared_mutex& registry_mutex() {
+    static std::shared_mutex m;
+    return m;
+}
+
+void aim_texts(Registry& r) {
+    for (PackForce& f : r.forces) {
+        f.info.code = f.model.c_str();
+        f.info.name = f.title.c_str();
+        f.info.nation = f.nation.c_str();
+        f.info.art = f.art.c_str();
+    }
+    for (PackItem& p : r.items) {
+        p.info.code = p.code.c_str();
+        p.info.name = p.name.c_str();
+        p.info.description = p.description.c_str();
+        p.info.slot = p.slot.c_str();
+        p.info.model = p.model.c_str();
+        p.info.picture = p.picture.c_str();
+    }
+}
+
+} // namespace
 
 Registry& registry() {
     static Registry one;
     return one;
+}
+
+void install_registry(Registry& from) {
+    // The old content is destroyed outside the lock: readers only need the
+    // swap itself kept from overlapping them.
+    Registry old;
+    {
+        std::unique_lock<std::shared_mutex> hold(registry_mutex());
+        Registry& one = registry();
+        old = std::move(one);
+        one = std::move(from);
+        aim_texts(one);
+    }
+    from = Registry{};
+}
+
+void install_registry(Registry&& from) { install_registry(from); }
+
+void clear_registry() { install_registry(Registry{}); }
+
+bool registry_empty() {
+    const Registry& r = registry();
+    return r.weapons.empty() && r.forces.empty() && r.items.empty() && r.maps.empty();
+}
+
+std::shared_lock<std::shared_mutex> registry_read_lock() {
+    return std::shared_lock<std::shared_mutex>(registry_mutex());
 }
 
 const WeaponInfo* registry_weapon(uint16_t id) {
@@ -34,7 +88,7 @@ const PackItem* registry_item(uint16_t id) {
 
 const WeaponInfo* registry_weapon_by_name(std::string_view name) {
     for (const WeaponInfo& w : registry().weapons)
-        if (w.code == name) return &w;
+        if (w.item_code == name) return &w;
     return nullptr;
 }
 
@@ -57,3 +111,34 @@ const PackMap* registry_map_by_name(std::string_view name) {
 }
 
 } // namespace tln::pack
+
+namespace tln {
+
+std::vector<const WeaponInfo*> weapons_with_packs() {
+    std::vector<const WeaponInfo*> out;
+    const auto& pack = pack::registry().weapons;
+    out.reserve(weapons().size() + pack.size());
+    for (const WeaponInfo& w : weapons()) out.push_back(&w);
+    for (const WeaponInfo& w : pack) out.push_back(&w);
+    return out;
+}
+
+std::vector<const ForceInfo*> forces_with_packs() {
+    std::vector<const ForceInfo*> out;
+    const auto& pack = pack::registry().forces;
+    out.reserve(forces().size() + pack.size());
+    for (const ForceInfo& f : forces()) out.push_back(&f);
+    for (const pack::PackForce& f : pack) out.push_back(&f.info);
+    return out;
+}
+
+std::vector<const ItemInfo*> items_with_packs() {
+    std::vector<const ItemInfo*> out;
+    const auto& pack = pack::registry().items;
+    out.reserve(items().size() + pack.size());
+    for (const ItemInfo& i : items()) out.push_back(&i);
+    for (const pack::PackItem& i : pack) out.push_back(&i.info);
+    return out;
+}
+
+} // namespace tln

@@ -6,13 +6,20 @@
 // Pack maps are keyed by their canonical name, "x-" + pack id + "-" + map
 // name, compared byte for byte like every name in the registry.
 //
-// The registry starts empty and stays so until the pack loader installs a
-// pack set. It has no lock: it is filled and cleared on the main thread
-// while no match runs; any thread may read it in between. Lookups return
-// pointers that stay valid until the next change.
+// The registry starts empty and holds at most one pack set: each install
+// replaces the whole content, each clear empties it. Lookups return pointers
+// that stay valid until the next install or clear.
+//
+// Guard: install and clear take the registry's lock exclusively. This PC's
+// server thread reads the registry while the main thread may mount or
+// unmount, so a reader that looks up or holds pointers from another thread
+// holds `registry_read_lock()` for as long as it uses them (one message, one
+// heartbeat pass). The lookups themselves do not lock, so the main thread,
+// the only writer, reads without it.
 #pragma once
 
 #include <cstdint>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,13 +61,26 @@ struct Registry {
 
 Registry& registry();
 
+// Moves `from` into the one registry (what it held is destroyed; `from` is
+// left empty) and re-aims every force and item record's texts at its own
+// strings, which short-string storage moved with the record.
+void install_registry(Registry& from);
+void install_registry(Registry&& from);
+// Installs an empty registry: content and digest.
+void clear_registry();
+// True when no weapon, force, item or map is installed; the digest does not count.
+bool registry_empty();
+// Held by readers on other threads than the writer's (see above).
+std::shared_lock<std::shared_mutex> registry_read_lock();
+
 // Null when the 0x8000 bit is clear or no pack weapon has the id.
 const WeaponInfo* registry_weapon(uint16_t id);
 // The first pack force whose id equals the low byte of `id`.
 const PackForce* registry_force(int id);
 // The first pack item with the id.
 const PackItem* registry_item(uint16_t id);
-// The first pack weapon whose code equals `name` exactly.
+// The first pack weapon whose "x:" pack ":" name code (item_code) equals
+// `name` exactly.
 const WeaponInfo* registry_weapon_by_name(std::string_view name);
 // The first pack force whose code equals `name` exactly.
 const PackForce* registry_force_by_name(std::string_view name);
@@ -70,3 +90,12 @@ const PackItem* registry_item_by_name(std::string_view name);
 const PackMap* registry_map_by_name(std::string_view name);
 
 } // namespace tln::pack
+
+namespace tln {
+
+// The built-in table in order, then the pack records in registry order.
+std::vector<const WeaponInfo*> weapons_with_packs();
+std::vector<const ForceInfo*> forces_with_packs();
+std::vector<const ItemInfo*> items_with_packs();
+
+} // namespace tln

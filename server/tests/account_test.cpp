@@ -232,11 +232,13 @@ protected:
         tln::pack::Registry& r = tln::pack::registry();
         tln::WeaponInfo gun;
         gun.id = 0x8000;
-        gun.code = "x:pk:gun";
+        gun.code = "x/pk/cv_w_gun";
+        gun.item_code = "x:pk:gun";
         gun.slot = tln::slot_primary;
         tln::WeaponInfo nade;
         nade.id = 0x8001;
-        nade.code = "x:pk:nade";
+        nade.code = "x/pk/cv_w_nade";
+        nade.item_code = "x:pk:nade";
         nade.slot = tln::slot_throwing;
         r.weapons = {gun, nade};
         tln::pack::PackForce guy;
