@@ -5,12 +5,14 @@
 namespace tln::pack {
 namespace {
 
-std::shared_mutex& registry_mutex() {
+std::shared_mutex& registry_mutex()
+{
     static std::shared_mutex m;
     return m;
 }
 
-void aim_texts(Registry& r) {
+void aim_texts(Registry& r)
+{
     for (PackForce& f : r.forces) {
         f.info.code = f.model.c_str();
         f.info.name = f.title.c_str();
@@ -29,12 +31,14 @@ void aim_texts(Registry& r) {
 
 } // namespace
 
-Registry& registry() {
+Registry& registry()
+{
     static Registry one;
     return one;
 }
 
-void install_registry(Registry& from) {
+void install_registry(Registry& from)
+{
     // The old content is destroyed outside the lock: readers only need the
     // swap itself kept from overlapping them.
     Registry old;
@@ -48,20 +52,29 @@ void install_registry(Registry& from) {
     from = Registry{};
 }
 
-void install_registry(Registry&& from) { install_registry(from); }
+void install_registry(Registry&& from)
+{
+    install_registry(from);
+}
 
-void clear_registry() { install_registry(Registry{}); }
+void clear_registry()
+{
+    install_registry(Registry{});
+}
 
-bool registry_empty() {
+bool registry_empty()
+{
     const Registry& r = registry();
     return r.weapons.empty() && r.forces.empty() && r.items.empty() && r.maps.empty();
 }
 
-std::shared_lock<std::shared_mutex> registry_read_lock() {
+std::shared_lock<std::shared_mutex> registry_read_lock()
+{
     return std::shared_lock<std::shared_mutex>(registry_mutex());
 }
 
-const WeaponInfo* registry_weapon(uint16_t id) {
+const WeaponInfo* registry_weapon(uint16_t id)
+{
     if (!(id & pack_weapon_bit)) return nullptr;
     const std::vector<WeaponInfo>& list = registry().weapons;
     // Pack weapons are numbered 0x8000 + position, so the indexed try is
@@ -73,38 +86,44 @@ const WeaponInfo* registry_weapon(uint16_t id) {
     return nullptr;
 }
 
-const PackForce* registry_force(int id) {
+const PackForce* registry_force(int id)
+{
     const int b = id & 0xFF;
     for (const PackForce& f : registry().forces)
         if (f.info.id == b) return &f;
     return nullptr;
 }
 
-const PackItem* registry_item(uint16_t id) {
+const PackItem* registry_item(uint16_t id)
+{
     for (const PackItem& item : registry().items)
         if (item.info.id == id) return &item;
     return nullptr;
 }
 
-const WeaponInfo* registry_weapon_by_name(std::string_view name) {
+const WeaponInfo* registry_weapon_by_name(std::string_view name)
+{
     for (const WeaponInfo& w : registry().weapons)
         if (w.item_code == name) return &w;
     return nullptr;
 }
 
-const PackForce* registry_force_by_name(std::string_view name) {
+const PackForce* registry_force_by_name(std::string_view name)
+{
     for (const PackForce& f : registry().forces)
         if (f.code == name) return &f;
     return nullptr;
 }
 
-const PackItem* registry_item_by_name(std::string_view name) {
-    for (const PackItem& item : registry().items)
-        if (item.code == name) return &item;
+const PackItem* registry_item_by_name(std::string_view name)
+{
+    for (const PackItem& p : registry().items)
+        if (p.code == name) return &p;
     return nullptr;
 }
 
-const PackMap* registry_map_by_name(std::string_view name) {
+const PackMap* registry_map_by_name(std::string_view name)
+{
     for (const PackMap& m : registry().maps)
         if (m.id == name) return &m;
     return nullptr;
@@ -114,30 +133,39 @@ const PackMap* registry_map_by_name(std::string_view name) {
 
 namespace tln {
 
-std::vector<const WeaponInfo*> weapons_with_packs() {
+std::vector<const WeaponInfo*> weapons_with_packs()
+{
     std::vector<const WeaponInfo*> out;
     const auto& pack = pack::registry().weapons;
     out.reserve(weapons().size() + pack.size());
-    for (const WeaponInfo& w : weapons()) out.push_back(&w);
-    for (const WeaponInfo& w : pack) out.push_back(&w);
+    for (const WeaponInfo& w : weapons())
+        out.push_back(&w);
+    for (const WeaponInfo& w : pack)
+        out.push_back(&w);
     return out;
 }
 
-std::vector<const ForceInfo*> forces_with_packs() {
+std::vector<const ForceInfo*> forces_with_packs()
+{
     std::vector<const ForceInfo*> out;
     const auto& pack = pack::registry().forces;
     out.reserve(forces().size() + pack.size());
-    for (const ForceInfo& f : forces()) out.push_back(&f);
-    for (const pack::PackForce& f : pack) out.push_back(&f.info);
+    for (const ForceInfo& f : forces())
+        out.push_back(&f);
+    for (const pack::PackForce& f : pack)
+        out.push_back(&f.info);
     return out;
 }
 
-std::vector<const ItemInfo*> items_with_packs() {
+std::vector<const ItemInfo*> items_with_packs()
+{
     std::vector<const ItemInfo*> out;
     const auto& pack = pack::registry().items;
     out.reserve(items().size() + pack.size());
-    for (const ItemInfo& i : items()) out.push_back(&i);
-    for (const pack::PackItem& i : pack) out.push_back(&i.info);
+    for (const ItemInfo& i : items())
+        out.push_back(&i);
+    for (const pack::PackItem& i : pack)
+        out.push_back(&i.info);
     return out;
 }
 

@@ -52,7 +52,7 @@ struct PackMap {
 };
 
 struct Registry {
-    std::vector<WeaponInfo> weapons;  // in ascending order of id
+    std::vector<WeaponInfo> weapons; // in ascending order of id
     std::vector<PackForce> forces;
     std::vector<PackItem> items; // PackItem is defined with the item catalogue
     std::vector<PackMap> maps;

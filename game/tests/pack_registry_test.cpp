@@ -11,7 +11,8 @@ namespace {
 
 class PackMaps : public RegistryTest {
 protected:
-    static void add(const char* id, const char* title, bool night) {
+    static void add(const char* id, const char* title, bool night)
+    {
         PackMap m;
         m.id = id;
         m.title = title;
@@ -20,7 +21,8 @@ protected:
     }
 };
 
-TEST_F(PackMaps, FoundByTheirExactIdOnly) {
+TEST_F(PackMaps, FoundByTheirExactIdOnly)
+{
     EXPECT_EQ(registry_map_by_name("x-dunes-dunes"), nullptr);
     add("x-dunes-dunes", "Dunes", false);
     add("x-crypt-crypt", "Crypt", true);
@@ -28,7 +30,7 @@ TEST_F(PackMaps, FoundByTheirExactIdOnly) {
 
     const PackMap* dunes = registry_map_by_name("x-dunes-dunes");
     ASSERT_NE(dunes, nullptr);
-    EXPECT_EQ(dunes->title, "Dunes");  // the first of two with one id
+    EXPECT_EQ(dunes->title, "Dunes"); // the first of two with one id
     EXPECT_FALSE(dunes->night);
     ASSERT_NE(registry_map_by_name("x-crypt-crypt"), nullptr);
     EXPECT_TRUE(registry_map_by_name("x-crypt-crypt")->night);
@@ -43,7 +45,8 @@ TEST_F(PackMaps, FoundByTheirExactIdOnly) {
 namespace tln::pack {
 namespace {
 
-WeaponInfo pack_weapon(uint16_t id, const char* name) {
+WeaponInfo pack_weapon(uint16_t id, const char* name)
+{
     WeaponInfo w;
     w.id = id;
     w.item_code = std::string("x:pk:") + name;
@@ -52,7 +55,8 @@ WeaponInfo pack_weapon(uint16_t id, const char* name) {
     return w;
 }
 
-PackForce pack_force(uint8_t id, const char* name, const char* title) {
+PackForce pack_force(uint8_t id, const char* name, const char* title)
+{
     PackForce f;
     f.info.id = id;
     f.pack = "pk";
@@ -64,7 +68,8 @@ PackForce pack_force(uint8_t id, const char* name, const char* title) {
     return f;
 }
 
-PackItem pack_item(uint16_t id, const char* name) {
+PackItem pack_item(uint16_t id, const char* name)
+{
     PackItem p;
     p.info.id = id;
     p.pack = "pk";
@@ -78,7 +83,8 @@ PackItem pack_item(uint16_t id, const char* name) {
 }
 
 // A registry built aside, as the manifest reader builds one.
-Registry sample() {
+Registry sample()
+{
     Registry r;
     r.weapons = {pack_weapon(0x8000, "gun"), pack_weapon(0x8001, "nade")};
     r.forces = {pack_force(0x80, "guy", "Guy"), pack_force(0x81, "gal", "Gal")};
@@ -96,7 +102,8 @@ Registry sample() {
 
 class Install : public RegistryTest {};
 
-TEST_F(Install, MovesTheContentInAndEmptiesTheSource) {
+TEST_F(Install, MovesTheContentInAndEmptiesTheSource)
+{
     Registry aside = sample();
     install_registry(aside);
     EXPECT_TRUE(aside.weapons.empty() && aside.forces.empty() && aside.items.empty() &&
@@ -116,11 +123,13 @@ TEST_F(Install, MovesTheContentInAndEmptiesTheSource) {
     EXPECT_EQ(registry_weapon(0x8000)->item_code, "x:pk:other");
 }
 
-TEST_F(Install, TextFieldsReadTheRecordsOwnStringsAfterTheMove) {
+TEST_F(Install, TextFieldsReadTheRecordsOwnStringsAfterTheMove)
+{
     Registry aside = sample();
     // Aim the fields at the aside copy's strings, as a builder may: after the
     // move those short strings live elsewhere, so only a re-aim keeps them right.
-    for (PackForce& f : aside.forces) f.info.name = f.title.c_str();
+    for (PackForce& f : aside.forces)
+        f.info.name = f.title.c_str();
     install_registry(aside);
     for (const PackForce& f : registry().forces) {
         EXPECT_EQ(f.info.code, f.model.c_str());
@@ -128,7 +137,7 @@ TEST_F(Install, TextFieldsReadTheRecordsOwnStringsAfterTheMove) {
         EXPECT_EQ(f.info.nation, f.nation.c_str());
         EXPECT_EQ(f.info.art, f.art.c_str());
     }
-    EXPECT_STREQ(registry_force(0x80)->info.name, "Guy");  // short: stored inside the string
+    EXPECT_STREQ(registry_force(0x80)->info.name, "Guy"); // short: stored inside the string
     EXPECT_STREQ(registry_force(0x81)->info.code, "x/pk/cv_c_gal");
     for (const PackItem& p : registry().items) {
         EXPECT_EQ(p.info.code, p.code.c_str());
@@ -145,7 +154,8 @@ TEST_F(Install, TextFieldsReadTheRecordsOwnStringsAfterTheMove) {
     EXPECT_STREQ(item_by_id(0xC001)->code, "x:pk:cap");
 }
 
-TEST_F(Install, ClearEmptiesContentAndDigest) {
+TEST_F(Install, ClearEmptiesContentAndDigest)
+{
     install_registry(sample());
     clear_registry();
     EXPECT_TRUE(registry_empty());
@@ -160,7 +170,8 @@ TEST_F(Install, ClearEmptiesContentAndDigest) {
     EXPECT_TRUE(registry_empty());
 }
 
-TEST_F(Install, LookupsByNumberAndName) {
+TEST_F(Install, LookupsByNumberAndName)
+{
     install_registry(sample());
     struct Case {
         const char* what;
@@ -189,16 +200,17 @@ TEST_F(Install, LookupsByNumberAndName) {
         {"catalogue item_by_id 0xC000", item_by_id(0xC000) != nullptr},
         {"catalogue is_horror_map", is_horror_map("x-pk-dunes")},
     };
-    const bool expected[] = {true, true, false, false, true, true, false, true, false, true,
-                             false, false, true, false, true, false, true, true, true, true,
-                             true};
+    const bool expected[] = {true, true,  false, false, true,  true, false,
+                             true, false, true,  false, false, true, false,
+                             true, false, true,  true,  true,  true, true};
     static_assert(std::size(cases) == std::size(expected));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].found, expected[i]) << cases[i].what;
     EXPECT_EQ(registry_force(0x181)->code, "x:pk:gal");
 }
 
-TEST_F(Install, WeaponNumbersOutOfPositionAreFoundByTheScan) {
+TEST_F(Install, WeaponNumbersOutOfPositionAreFoundByTheScan)
+{
     Registry r;
     r.weapons = {pack_weapon(0x8005, "a"), pack_weapon(0x8000, "b"), pack_weapon(0x8000, "c")};
     install_registry(r);
@@ -210,7 +222,8 @@ TEST_F(Install, WeaponNumbersOutOfPositionAreFoundByTheScan) {
     EXPECT_EQ(registry_weapon(0x0005), nullptr);
 }
 
-TEST_F(Install, MergedListsPutPackRecordsAfterTheBuiltIns) {
+TEST_F(Install, MergedListsPutPackRecordsAfterTheBuiltIns)
+{
     install_registry(sample());
     const auto w = weapons_with_packs();
     ASSERT_EQ(w.size(), weapons().size() + 2);
