@@ -181,7 +181,7 @@ void Server::set_loadout(Peer& peer, const eng::net::Bytes& message)
         if (weapon >= first_pack_weapon && weapon != tln::Loadout::empty) {
             const tln::WeaponInfo* w = tln::weapon_by_id(weapon);
             if (w && w->slot == loadout_slots[i] && account.owns_weapon(weapon))
-                account.pack_loadout[i] = w->code;
+                account.pack_loadout[i] = w->item_code;
         } else {
             account.pack_loadout[i].clear();
         }

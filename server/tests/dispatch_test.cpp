@@ -250,11 +250,13 @@ protected:
         tln::pack::Registry& r = tln::pack::registry();
         tln::WeaponInfo gun;
         gun.id = 0x8000;
-        gun.code = "x:pk:gun";
+        gun.code = "x/pk/cv_w_gun";
+        gun.item_code = "x:pk:gun";
         gun.slot = tln::slot_primary;
         tln::WeaponInfo other;
         other.id = 0x8001;
-        other.code = "x:pk:other";
+        other.code = "x/pk/cv_w_other";
+        other.item_code = "x:pk:other";
         other.slot = tln::slot_primary;
         r.weapons = {gun, other};
         tln::pack::PackForce guy;

@@ -176,7 +176,8 @@ TEST(Profile, OwnDataIsReadOnceAndPackWaresJoinWhenTheirPacksAreInstalled)
     tln::pack::Registry& r = tln::pack::registry();
     tln::WeaponInfo gun;
     gun.id = 0x8003;
-    gun.code = "x:pk:gun";
+    gun.code = "x/pk/cv_w_gun";
+    gun.item_code = "x:pk:gun";
     r.weapons = {gun};
     tln::pack::PackItem hat;
     hat.info.id = 0xC005;
@@ -202,7 +203,8 @@ TEST(Profile, InventoryExpiries)
     a.items = {{9, 0, 1}, {10, 1500, 2}};
     tln::WeaponInfo gun;
     gun.id = 0x8003;
-    gun.code = "x:pk:gun";
+    gun.code = "x/pk/cv_w_gun";
+    gun.item_code = "x:pk:gun";
     tln::pack::registry().weapons = {gun};
     const tln::proto::Inventory inv = inventory_of(a, 1000);
     tln::pack::registry() = tln::pack::Registry{};
