@@ -290,6 +290,18 @@ TEST_F(JoinThread, AnUnreachableServiceRefusesTheJoin)
     EXPECT_EQ(refusal_of(text), "Quillon's services are down; try again shortly.");
 }
 
+TEST_F(JoinThread, WithoutARunningCentralLinkTheTicketStepRefuses)
+{
+    options.identity_required = false;
+    options.base_url.clear();
+    options.key = tln::KeyPair{}; // no identity: the link does not run
+    start();
+    eng::json::Value keys(eng::json::Kind::object);
+    keys["0"] = tlntest::QuasStandin::test_key(0).public_key_hex();
+    ASSERT_TRUE(tln::ticket_keys_from_config(standin.base(), keys));
+    EXPECT_EQ(refusal_of(ticket()), "This server cannot reach Quillon's services: try again shortly.");
+}
+
 TEST_F(JoinThread, AProfileReplyAfterThePeerLeftChangesNothing)
 {
     start();
