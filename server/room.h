@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct Room {
     uint8_t phase = 0; // 0 waiting, 1 starting, 2 playing
     bool closing = false;
     std::vector<Seat> seats;
+    // Account id -> server clock until which that account may not join.
+    std::map<uint64_t, double> removals;
     // Null while the room waits. Shared only because the match type is not
     // complete here; the room is its one owner.
     std::shared_ptr<Match> match;
@@ -40,6 +43,11 @@ struct Room {
             if (s.link_id == link_id) return &s;
         return nullptr;
     }
+    size_t count_team(uint8_t team) const;
+    // Gives the seat the lowest slot of the team no other seat of it holds;
+    // false, the seat unchanged, when the team is full.
+    bool place_in_team(Seat& seat, uint8_t team);
+    void settle_clan_sides();
 };
 
 } // namespace tlns

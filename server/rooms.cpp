@@ -1,12 +1,176 @@
-// Rooms: made, joined, left and started. Still to come; the lobby calls
-// these already.
+// Rooms: made, joined and left, with the host handed over and clan sides
+// settled.
 //
 // Server thread only.
+#include <cmath>
+
+#include "eng/log.h"
+#include "eng/text.h"
+#include "game/proto/lobby.h"
+#include "game/rules/modes.h"
 #include "server/server.h"
 
 namespace tlns {
+namespace {
 
-void Server::leave_room(Peer&, const std::string&) {}
+bool team_mode(const Room& room) { return tln::mode_info(room.settings.mode).teams != 0; }
+
+bool has_role(const Account* a) { return a && (a->global_role != 0 || a->server_role != 0); }
+
+} // namespace
+
+size_t Room::count_team(uint8_t team) const
+{
+    size_t n = 0;
+    for (const Seat& s : seats)
+        if (s.team == team) ++n;
+    return n;
+}
+
+bool Room::place_in_team(Seat& seat, uint8_t team)
+{
+    const int slots = team == 2 ? 16 : 8;
+    for (int i = 0; i < slots; ++i) {
+        bool taken = false;
+        for (const Seat& other : seats)
+            taken |= &other != &seat && other.team == team && other.slot == i;
+        if (!taken) {
+            seat.team = team;
+            seat.slot = uint8_t(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Room::settle_clan_sides()
+{
+    if (!settings.clan_match || phase != 0) return;
+    if (count_team(1) == 0) settings.clan_names[1].clear();
+    if (count_team(0) == 0 && count_team(1) > 0) {
+        settings.clan_names[0] = settings.clan_names[1];
+        settings.clan_names[1].clear();
+        for (Seat& s : seats)
+            if (s.team == 1) s.team = 0;
+    }
+}
+
+Room& Server::make_room(Peer& peer, const tln::proto::RoomSettings& settings)
+{
+    uint16_t number = 1;
+    while (rooms.count(number)) ++number;
+    auto room = std::make_unique<Room>();
+    room->number = number;
+    room->channel = peer.channel;
+    room->settings = settings;
+    room->host = peer.link_id;
+    Room& made = *room;
+    rooms.emplace(number, std::move(room));
+    std::string text;
+    join_room(peer, made, false, &text);
+    eng::log_message(1, "Server: %s made room %u \"%s\" (%s on %s)",
+                     peer.account ? peer.account->code_name.c_str() : "", unsigned(number),
+                     made.settings.name.c_str(), tln::mode_info(made.settings.mode).name,
+                     made.settings.map.c_str());
+    return made;
+}
+
+bool Server::join_room(Peer& peer, Room& room, bool observer, std::string* text)
+{
+    auto fail = [&](std::string why) {
+        if (text) *text = std::move(why);
+        return false;
+    };
+    const Account* joiner = peer.account;
+    const bool global = joiner && joiner->global_role != 0;
+    if (joiner && !global) {
+        auto it = room.removals.find(joiner->id);
+        if (it != room.removals.end() && it->second > clock)
+            return fail(eng::format("You were removed from that room: you can join it again in %.0f minute(s).",
+                                    std::ceil((it->second - clock) / 60.0)));
+    }
+    if (room.closing) return fail("That room is closing.");
+    if (joiner && !has_role(joiner)) {
+        for (const Room::Seat& s : room.seats) {
+            const Peer* other = find_peer(s.link_id);
+            const Account* seated = other ? other->account : nullptr;
+            if (!seated || seated->id == joiner->id) continue;
+            if (!joiner->has_blocked(seated->id) && !seated->has_blocked(joiner->id)) continue;
+            const bool same_clan = room.settings.clan_match && !joiner->clan_name.empty() &&
+                                   joiner->clan_name == seated->clan_name;
+            if (!same_clan && !has_role(seated)) return fail("That room is full.");
+        }
+    }
+    const bool as_observer = observer && room.settings.observers;
+    if (!global && !as_observer && room.seats.size() >= room.settings.max_players)
+        return fail("That room is full.");
+    if (!global && room.phase != 0 && !room.settings.join_in_progress)
+        return fail("That game is in progress and the host does not allow joining mid-game.");
+    uint8_t team = 2;
+    if (as_observer)
+        team = 3;
+    else if (team_mode(room))
+        team = room.count_team(1) < room.count_team(0) ? 1 : 0;
+    bool becomes_blue = false;
+    if (room.settings.clan_match && team != 3) {
+        const std::string clan = joiner ? joiner->clan_name : std::string();
+        if (clan.empty()) return fail("You are not a member of a clan.");
+        if (clan == room.settings.clan_names[0]) {
+            team = 0;
+        } else {
+            const std::string& blue = room.settings.clan_names[1];
+            if (!blue.empty() && blue != clan)
+                return fail("That room is " + room.settings.clan_names[0] + " against " + blue + ".");
+            becomes_blue = blue.empty();
+            team = 1;
+        }
+        if (room.count_team(team) >= size_t(room.settings.max_players / 2))
+            return fail("Your clan's side of that room is full.");
+    }
+    room.seats.push_back({peer.link_id, team, 0, 0});
+    if (!room.place_in_team(room.seats.back(), team)) {
+        room.seats.pop_back();
+        return fail("No free seat in that room.");
+    }
+    if (becomes_blue) room.settings.clan_names[1] = joiner->clan_name;
+    peer.room = room.number;
+    send_room_state(room);
+    send_room_summary(room);
+    announce_lobby_user(peer);
+    // A match under way takes the soldier in once matches exist.
+    return true;
+}
+
+void Server::leave_room(Peer& peer, const std::string& text)
+{
+    Room* room = find_room(peer.room);
+    peer.room = 0;
+    host.send(peer.link_id, tln::proto::encode_room_left(text), true);
+    announce_lobby_user(peer);
+    if (!room) return;
+    const bool was_host = room->host == peer.link_id;
+    std::erase_if(room->seats, [&](const Room::Seat& s) { return s.link_id == peer.link_id; });
+    room->settle_clan_sides();
+    if (!room->seats.empty()) {
+        if (was_host) {
+            room->host = room->seats.front().link_id;
+            room->seats.front().ready = 0;
+            notice(room->host, 0, "You are the room's host now.");
+        }
+        send_room_state(*room);
+        send_room_summary(*room);
+    } else if (!room->match) {
+        remove_room(room->number);
+    }
+}
+
+void Server::send_room_summary(const Room& room)
+{
+    const eng::net::Bytes bytes = tln::proto::encode_room_summary(room_summary(room));
+    for (const auto& [id, p] : peers)
+        if (p.channel == room.channel) host.send(id, bytes, true);
+}
+
 void Server::global_chat(Peer&, const tln::proto::ChatLine&, double) {}
 
 } // namespace tlns

@@ -226,8 +226,12 @@ public:
     void lobby_chat(Peer& peer, const tln::proto::Chat& chat, double now_clock);
     // ListChannels, JoinChannel, LeaveChannel and Chat of a joined soldier.
     void on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
-    // Still to come (rooms.cpp): each does nothing yet.
+    // [SECTION] Rooms (rooms.cpp)
+    Room& make_room(Peer& peer, const tln::proto::RoomSettings& settings);
+    bool join_room(Peer& peer, Room& room, bool observer, std::string* text);
     void leave_room(Peer& peer, const std::string& text);
+    void send_room_summary(const Room& room);
+    // Still to come: does nothing yet.
     void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
 
     // [SECTION] Services still to come: each does nothing yet

@@ -309,5 +309,107 @@ TEST_F(Lobby, ChatFloodIsRefusedUntilASecondPasses)
     EXPECT_EQ(peer(0).chat_burst, 2);
 }
 
+TEST(RoomSlots, TeamsFillTheirSlotsAndAreFull)
+{
+    Room room;
+    room.settings.observers = 1;
+    for (uint8_t team : {uint8_t(3), uint8_t(2)}) {
+        room.seats.clear();
+        const int slots = team == 2 ? 16 : 8;
+        for (int i = 0; i < slots; ++i) {
+            room.seats.push_back({uint32_t(i + 1), 0, 0, 0});
+            ASSERT_TRUE(room.place_in_team(room.seats.back(), team));
+            EXPECT_EQ(room.seats.back().slot, i);
+        }
+        room.seats.push_back({99, 0, 0, 0});
+        EXPECT_FALSE(room.place_in_team(room.seats.back(), team)) << int(team);
+        room.seats.pop_back();
+        room.seats.erase(room.seats.begin() + 2); // slot 2 frees
+        room.seats.push_back({99, 0, 0, 0});
+        ASSERT_TRUE(room.place_in_team(room.seats.back(), team));
+        EXPECT_EQ(room.seats.back().slot, 2);
+    }
+}
+
+TEST_F(Lobby, RoomsAreMadeJoinedAndHandedOver)
+{
+    for (const char* name : {"ann", "ben", "cat", "dan"}) soldier(name);
+    for (size_t i = 0; i < 4; ++i) server.enter_channel(peer(i), 11);
+    tln::proto::RoomSettings settings;
+    settings.mode = 1; // a team mode
+    settings.max_players = 8;
+    Room& first = server.make_room(peer(0), settings);
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(first.host, links[0]);
+    ASSERT_EQ(first.seats.size(), 1u);
+    EXPECT_EQ(first.seats[0].team, 0);
+    std::string why;
+    ASSERT_TRUE(server.join_room(peer(1), first, false, &why)) << why;
+    EXPECT_EQ(first.seats[1].team, 1);
+    ASSERT_TRUE(server.join_room(peer(2), first, false, &why)) << why;
+    EXPECT_EQ(first.seats[2].team, 0); // 1 and 1: red
+    EXPECT_EQ(peer(2).room, 1);
+
+    // Team chat reaches the sender's side of the room only; room chat every seat, not the lobby.
+    for (size_t i = 0; i < 4; ++i) inbox(i);
+    say(1, "blue only", 100, 3);
+    say(0, "everyone", 200, 1);
+    EXPECT_EQ(chat_texts(inbox(1)), (std::vector<std::string>{"ben: blue only", "ann: everyone"}));
+    EXPECT_EQ(chat_texts(inbox(2)), std::vector<std::string>{"ann: everyone"});
+    EXPECT_TRUE(chat_texts(inbox(3)).empty());
+
+    // Numbers are reused: the smallest free one.
+    Room& second = server.make_room(peer(3), settings);
+    EXPECT_EQ(second.number, 2);
+    server.leave_room(peer(3), "");
+    EXPECT_FALSE(server.find_room(2));
+
+    // A blocked soldier finds the room full; the host leaving hands it over.
+    accounts[1].blocks.push_back(accounts[3].id);
+    EXPECT_FALSE(server.join_room(peer(3), first, false, &why));
+    EXPECT_EQ(why, "That room is full.");
+    first.seats[1].ready = 1;
+    inbox(1);
+    server.leave_room(peer(0), "");
+    EXPECT_EQ(peer(0).room, 0);
+    EXPECT_EQ(first.host, links[1]);
+    EXPECT_EQ(first.seats[0].ready, 0);
+    EXPECT_EQ(notices(inbox(1)), std::vector<std::string>{"You are the room's host now."});
+
+    // A removal shows the wait rounded up.
+    first.removals[accounts[0].id] = server.clock + 546; // 9.1 minutes
+    EXPECT_FALSE(server.join_room(peer(0), first, false, &why));
+    EXPECT_EQ(why, "You were removed from that room: you can join it again in 10 minute(s).");
+}
+
+TEST_F(Lobby, ClanBattleSides)
+{
+    soldier("ann", 0, "Red");
+    soldier("ben", 0, "Blue");
+    soldier("cat", 0, "Green");
+    soldier("dan", 0, "Blue");
+    for (size_t i = 0; i < 4; ++i) server.enter_channel(peer(i), 11);
+    tln::proto::RoomSettings settings;
+    settings.mode = 0;
+    settings.max_players = 8;
+    settings.clan_match = 1;
+    settings.clan_names[0] = "Red";
+    Room& room = server.make_room(peer(0), settings);
+    std::string why;
+    ASSERT_TRUE(server.join_room(peer(1), room, false, &why)) << why;
+    EXPECT_EQ(room.settings.clan_names[1], "Blue");
+    EXPECT_FALSE(server.join_room(peer(2), room, false, &why));
+    EXPECT_EQ(why, "That room is Red against Blue.");
+    ASSERT_TRUE(server.join_room(peer(3), room, false, &why)) << why;
+    server.leave_room(peer(1), "");
+    server.leave_room(peer(3), "");
+    EXPECT_EQ(room.settings.clan_names[1], ""); // the last blue soldier left
+    ASSERT_TRUE(server.join_room(peer(1), room, false, &why)) << why;
+    server.leave_room(peer(0), "");
+    EXPECT_EQ(room.settings.clan_names[0], "Blue"); // red emptied: blue becomes red
+    EXPECT_EQ(room.settings.clan_names[1], "");
+    EXPECT_EQ(room.seats[0].team, 0);
+}
+
 } // namespace
 } // namespace tlns
