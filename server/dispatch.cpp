@@ -311,10 +311,6 @@ bool name_claims_official(std::string_view text)
 
 // [SECTION] Services still to come
 
-void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message)
-{
-    (void)peer, (void)id, (void)message;
-}
 void Server::handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message)
 {
     (void)peer, (void)id, (void)message;

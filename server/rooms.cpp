@@ -2,10 +2,12 @@
 // settled.
 //
 // Server thread only.
+#include <algorithm>
 #include <cmath>
 
 #include "eng/log.h"
 #include "eng/text.h"
+#include "game/proto/framing.h"
 #include "game/proto/lobby.h"
 #include "game/rules/modes.h"
 #include "server/server.h"
@@ -169,6 +171,108 @@ void Server::send_room_summary(const Room& room)
     const eng::net::Bytes bytes = tln::proto::encode_room_summary(room_summary(room));
     for (const auto& [id, p] : peers)
         if (p.channel == room.channel) host.send(id, bytes, true);
+}
+
+void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message)
+{
+    using tln::proto::Msg;
+    const tln::ChannelConfig* channel = find_channel(peer.channel);
+    switch (Msg(id)) {
+    case Msg::CreateRoom: {
+        tln::proto::RoomSettings settings;
+        if (!peer.channel || peer.room || !tln::proto::decode_create_room(message, settings)) return;
+        const std::string clan = peer.account ? peer.account->clan_name : std::string();
+        const bool clan_war = channel && channel->kind == 3;
+        settings.clan_match = clan_war && !clan.empty();
+        settings.clan_names[0] = settings.clan_match ? clan : std::string();
+        settings.clan_names[1].clear();
+        if (clan_war && clan.empty()) return notice(peer.link_id, 2, "You are not a member of a clan.");
+        if (!settings.normalise()) return notice(peer.link_id, 3, "Those room settings are not valid.");
+        const char* mode_name = tln::mode_info(settings.mode).name;
+        if (games.modes_off & (1u << settings.mode))
+            return notice(peer.link_id, 2, std::string(mode_name) + " is switched off on this server.");
+        if (channel && channel->modes && !(channel->modes & (1u << settings.mode)))
+            return notice(peer.link_id, 2, std::string(mode_name) + " is not played in this channel.");
+        if (channel && !channel->maps.empty()) {
+            const std::string lower = eng::to_lower(settings.map);
+            if (std::find(channel->maps.begin(), channel->maps.end(), lower) == channel->maps.end())
+                settings.map = channel->maps.front();
+        }
+        if (!games.map_enabled(settings.map)) settings.map = "allrandom";
+        const bool staff = peer.account && (peer.account->global_role >= 2 || peer.account->server_role >= 2);
+        if (!settings.password.empty() && !staff) {
+            settings.password.clear();
+            notice(peer.link_id, 2, "Only staff can lock a room with a password; your room is open.");
+        }
+        make_room(peer, settings);
+        return;
+    }
+    case Msg::JoinRoom: {
+        tln::proto::JoinRoom join;
+        if (!peer.channel || peer.room || !tln::proto::decode_join_room(message, join)) return;
+        Room* room = find_room(join.room);
+        if (!room || room->channel != peer.channel) return notice(peer.link_id, 3, "That room is gone.");
+        const bool global = peer.account && peer.account->global_role != 0;
+        if (!room->settings.password.empty() && join.password != room->settings.password && !global)
+            return notice(peer.link_id, 3, "Wrong room password.");
+        std::string why;
+        if (!join_room(peer, *room, join.watch != 0, &why)) notice(peer.link_id, 3, why);
+        return;
+    }
+    case Msg::QuickJoin: {
+        if (!peer.channel || peer.room) return;
+        Room* best = nullptr;
+        for (auto& [number, room] : rooms) {
+            if (room->channel != peer.channel || room->closing || !room->settings.password.empty() ||
+                room->seats.size() >= room->settings.max_players ||
+                (room->phase != 0 && !room->settings.join_in_progress))
+                continue;
+            bool blocked = false;
+            for (const Room::Seat& s : room->seats) {
+                const Peer* other = find_peer(s.link_id);
+                if (other && other->account && peer.account &&
+                    (other->account->has_blocked(peer.account->id) ||
+                     peer.account->has_blocked(other->account->id)))
+                    blocked = true;
+            }
+            if (!blocked && (!best || room->seats.size() > best->seats.size())) best = room.get();
+        }
+        if (!best) return notice(peer.link_id, 0, "No open room to join right now: make one!");
+        std::string why;
+        if (!join_room(peer, *best, false, &why)) notice(peer.link_id, 3, why);
+        return;
+    }
+    case Msg::LeaveRoom:
+        if (peer.room) leave_room(peer, "");
+        return;
+    case Msg::SetReady: {
+        uint8_t flag = 0;
+        Room* room = find_room(peer.room);
+        if (!room || room->phase != 0 || !tln::proto::decode_byte_request(message, Msg::SetReady, flag)) return;
+        Room::Seat* seat = room->find_seat(peer.link_id);
+        if (!seat || room->host == peer.link_id) return;
+        seat->ready = flag ? 1 : 0;
+        send_room_state(*room);
+        return;
+    }
+    case Msg::KickPlayer: {
+        uint32_t target = 0;
+        Room* room = find_room(peer.room);
+        if (!room || room->host != peer.link_id || !tln::proto::decode_kick_player(message, target) ||
+            target == peer.link_id || !room->find_seat(target))
+            return;
+        Peer* victim = find_peer(target);
+        if (!victim) return;
+        const bool host_global = peer.account && peer.account->global_role != 0;
+        if (victim->account && victim->account->global_role != 0 && !host_global) return;
+        if (victim->account) room->removals[victim->account->id] = clock + 600;
+        leave_room(*victim, "The host removed you from the room.");
+        return;
+    }
+    default:
+        // ChangeRoom, SetTeam and StartMatch come with the match.
+        return;
+    }
 }
 
 void Server::global_chat(Peer&, const tln::proto::ChatLine&, double) {}

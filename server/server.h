@@ -184,7 +184,6 @@ public:
     void send_inventory(Peer& peer);
 
     // [SECTION] Services still to come: each does nothing yet
-    void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
@@ -231,6 +230,8 @@ public:
     bool join_room(Peer& peer, Room& room, bool observer, std::string* text);
     void leave_room(Peer& peer, const std::string& text);
     void send_room_summary(const Room& room);
+    // The room messages of a joined soldier.
+    void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     // Still to come: does nothing yet.
     void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
 

@@ -411,5 +411,63 @@ TEST_F(Lobby, ClanBattleSides)
     EXPECT_EQ(room.seats[0].team, 0);
 }
 
+TEST_F(Lobby, RoomMessagesAndTheirRefusals)
+{
+    soldier("ann");
+    soldier("ben");
+    soldier("cat");
+    server.enter_channel(peer(0), 11);
+    server.enter_channel(peer(1), 11);
+    server.enter_channel(peer(2), 10);
+    for (size_t i = 0; i < 3; ++i) inbox(i);
+    auto msg = [&](size_t i, Msg id, const eng::net::Bytes& bytes) {
+        server.on_room_message(peer(i), uint8_t(id), bytes);
+        return notices(inbox(i));
+    };
+    using V = std::vector<std::string>;
+
+    EXPECT_EQ(msg(0, Msg::QuickJoin, tln::proto::encode_empty(Msg::QuickJoin)),
+              V{"No open room to join right now: make one!"});
+    tln::proto::RoomSettings bad;
+    bad.map = "";
+    EXPECT_EQ(msg(0, Msg::CreateRoom, tln::proto::encode_create_room(bad)),
+              V{"Those room settings are not valid."});
+    EXPECT_TRUE(server.rooms.empty());
+    tln::proto::RoomSettings locked;
+    locked.password = "secret";
+    EXPECT_EQ(msg(0, Msg::CreateRoom, tln::proto::encode_create_room(locked)),
+              V{"Only staff can lock a room with a password; your room is open."});
+    ASSERT_TRUE(server.find_room(1));
+    EXPECT_TRUE(server.find_room(1)->settings.password.empty());
+    EXPECT_EQ(peer(0).room, 1);
+
+    EXPECT_EQ(msg(2, Msg::JoinRoom, tln::proto::encode_join_room({1, "", 0})), V{"That room is gone."});
+    EXPECT_TRUE(msg(1, Msg::QuickJoin, tln::proto::encode_empty(Msg::QuickJoin)).empty());
+    EXPECT_EQ(peer(1).room, 1);
+
+    msg(1, Msg::SetReady, tln::proto::encode_byte_request(Msg::SetReady, 1));
+    EXPECT_EQ(server.find_room(1)->find_seat(links[1])->ready, 1);
+    msg(0, Msg::SetReady, tln::proto::encode_byte_request(Msg::SetReady, 1)); // the host's stays
+    EXPECT_EQ(server.find_room(1)->find_seat(links[0])->ready, 0);
+
+    msg(0, Msg::KickPlayer, tln::proto::encode_kick_player(links[0])); // oneself: nothing
+    EXPECT_EQ(peer(0).room, 1);
+    msg(1, Msg::KickPlayer, tln::proto::encode_kick_player(links[0])); // not the host: nothing
+    EXPECT_EQ(peer(0).room, 1);
+    msg(0, Msg::KickPlayer, tln::proto::encode_kick_player(links[1]));
+    EXPECT_EQ(peer(1).room, 0);
+    const auto left = of(inbox(1), Msg::RoomLeft);
+    ASSERT_EQ(left.size(), 1u);
+    std::string reason;
+    ASSERT_TRUE(tln::proto::decode_room_left(left[0], reason));
+    EXPECT_EQ(reason, "The host removed you from the room.");
+    EXPECT_EQ(msg(1, Msg::JoinRoom, tln::proto::encode_join_room({1, "", 0})),
+              V{"You were removed from that room: you can join it again in 10 minute(s)."});
+
+    msg(0, Msg::LeaveRoom, tln::proto::encode_empty(Msg::LeaveRoom));
+    EXPECT_EQ(peer(0).room, 0);
+    EXPECT_TRUE(server.rooms.empty());
+}
+
 } // namespace
 } // namespace tlns
