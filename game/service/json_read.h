@@ -54,6 +54,19 @@ bool flag(const eng::json::Value& value);
 // The elements of an array; none for a value of another kind.
 const std::vector<eng::json::Value>& elements(const eng::json::Value& value);
 
+// Each element of the array `key` of `object` read by `read`; none when the
+// member is missing or not an array.
+template <class Record, class Read>
+std::vector<Record> read_array(const eng::json::Value& object, const char* key, Read read)
+{
+    const std::vector<eng::json::Value>& items = elements(object.find(key));
+    std::vector<Record> out;
+    out.reserve(items.size());
+    for (const eng::json::Value& item : items)
+        out.push_back(read(item));
+    return out;
+}
+
 // A signed whole number, a fraction cut off; 0 for a value that is not a
 // number, not finite, or above 9.2e18 in size.
 int64_t signed_value(const eng::json::Value& value);

@@ -15,17 +15,6 @@ const Value& at(const Value& object, const char* key)
     return object.find(key);
 }
 
-template <class Record, class Read>
-std::vector<Record> read_array(const Value& object, const char* key, Read read)
-{
-    const std::vector<Value>& items = jr::elements(at(object, key));
-    std::vector<Record> out;
-    out.reserve(items.size());
-    for (const Value& item : items)
-        out.push_back(read(item));
-    return out;
-}
-
 PlayStep play_step(const Value& v)
 {
     PlayStep s;
@@ -79,20 +68,20 @@ RewardsState RewardsState::from_json(const Value& d)
     s.now = jr::u64(at(d, "now"));
     s.day_ends = jr::u64(at(d, "day_ends"));
     s.minutes = jr::u16(at(d, "minutes"));
-    s.play = read_array<PlayStep>(d, "play", play_step);
+    s.play = jr::read_array<PlayStep>(d, "play", play_step);
     s.play_claimed = jr::u8(at(d, "play_claimed"));
-    s.week = read_array<WeekDay>(d, "week", week_day);
+    s.week = jr::read_array<WeekDay>(d, "week", week_day);
     s.week_at = jr::u8(at(d, "week_at"));
     s.signed_today = jr::flag(at(d, "signed_today"));
-    s.quests = read_array<QuestState>(d, "quests", quest_state);
+    s.quests = jr::read_array<QuestState>(d, "quests", quest_state);
     s.all_quests_sp = jr::u32(at(d, "all_quests_sp"));
     s.all_quests_box = jr::u8(at(d, "all_quests_box"), box_none);
     s.all_claimed = jr::flag(at(d, "all_claimed"));
     const std::vector<Value>& boxes = jr::elements(at(d, "boxes"));
     for (size_t i = 0; i < s.boxes.size() && i < boxes.size(); ++i)
         s.boxes[i] = jr::u16(boxes[i]);
-    s.events = read_array<EventView>(d, "events", event_view);
-    s.tables = read_array<RewardBox>(d, "tables", [](const Value& v) { return box_from_json(v); });
+    s.events = jr::read_array<EventView>(d, "events", event_view);
+    s.tables = jr::read_array<RewardBox>(d, "tables", [](const Value& v) { return box_from_json(v); });
     return s;
 }
 

@@ -17,17 +17,6 @@ const Value& at(const Value& object, const char* key)
     return object.find(key);
 }
 
-template <class Record, class Read>
-std::vector<Record> read_array(const Value& object, const char* key, Read read)
-{
-    const std::vector<Value>& items = jr::elements(at(object, key));
-    std::vector<Record> out;
-    out.reserve(items.size());
-    for (const Value& item : items)
-        out.push_back(read(item));
-    return out;
-}
-
 FriendEntry friend_from_json(const Value& v)
 {
     FriendEntry f;
@@ -145,14 +134,14 @@ ClanMark ClanMark::from_json(const Value& value)
 FriendList FriendList::from_json(const Value& document)
 {
     FriendList list;
-    list.entries = read_array<FriendEntry>(document, "entries", friend_from_json);
+    list.entries = jr::read_array<FriendEntry>(document, "entries", friend_from_json);
     return list;
 }
 
 Mailbox Mailbox::from_json(const Value& document)
 {
     Mailbox box;
-    box.items = read_array<MailItem>(document, "items", mail_from_json);
+    box.items = jr::read_array<MailItem>(document, "items", mail_from_json);
     box.now = jr::u64(at(document, "now"));
     box.saved_max = jr::u16(at(document, "saved_max"), 50);
     box.unsaved_max = jr::u16(at(document, "unsaved_max"), 30);
@@ -172,7 +161,7 @@ ClanRef ClanRef::from_json(const Value& object)
 ClanDirectory ClanDirectory::from_json(const Value& document)
 {
     ClanDirectory d;
-    d.clans = read_array<ClanSummary>(document, "clans", summary_from_json);
+    d.clans = jr::read_array<ClanSummary>(document, "clans", summary_from_json);
     return d;
 }
 
@@ -195,10 +184,10 @@ ClanState ClanState::from_json(const eng::json::Value& document, ClanRef* invita
     s.notice = json_text(at(document, "notice"), 80);
     s.founded = json_text(at(document, "founded"), 16);
     s.mark = ClanMark::from_json(at(document, "mark"));
-    s.members = read_array<ClanMember>(document, "members", member_from_json);
+    s.members = jr::read_array<ClanMember>(document, "members", member_from_json);
     s.my_rank = jr::u8(at(document, "my_rank"));
-    s.applicants = read_array<ClanApplicant>(document, "applicants", applicant_from_json);
-    s.log = read_array<ClanLogLine>(document, "log", log_from_json);
+    s.applicants = jr::read_array<ClanApplicant>(document, "applicants", applicant_from_json);
+    s.log = jr::read_array<ClanLogLine>(document, "log", log_from_json);
     s.open = jr::flag(at(document, "open"));
     s.wins = jr::u32(at(document, "wins"));
     s.losses = jr::u32(at(document, "losses"));
