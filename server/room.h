@@ -36,6 +36,12 @@ struct Room {
     // Null while the room waits. Shared only because the match type is not
     // complete here; the room is its one owner.
     std::shared_ptr<Match> match;
+    // The ready countdown that makes the host start once every waiting
+    // soldier is ready: when it began (server clock, 0 for none), the host it
+    // counts for, and whether the ten-second warning went out.
+    double all_ready_since = 0;
+    uint32_t counted_host = 0;
+    bool warning_sent = false;
 
     Seat* find_seat(uint32_t link_id)
     {

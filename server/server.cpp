@@ -386,19 +386,6 @@ void Server::answer_query(const eng::net::Address& sender, std::span<const uint8
     (void)bytes;
 }
 
-// The departure's room, match and presence work comes later; the record
-// and the soldier's account go now, so that nothing outlives its link. An
-// account another peer still holds (a second login whose profile came before
-// the first link's departure) stays.
-void Server::on_peer_left(uint32_t link_id)
-{
-    auto it = peers.find(link_id);
-    if (it == peers.end()) return;
-    Account* account = it->second.account;
-    peers.erase(it);
-    if (account && !find_peer_of_account(account)) accounts.unload(account->id);
-}
-
 void Server::put_bots_in_front(Match& match, int32_t link_id, float distance)
 {
     (void)match;
@@ -416,12 +403,7 @@ bool Server::update_match(Room& room)
     (void)room;
     return false;
 }
-void Server::reopen_room(Room& room)
-{
-    (void)room;
-}
 void Server::update_votes() {}
-void Server::ready_countdown() {}
 void Server::pump_replay_downloads() {}
 void Server::pump_pack_downloads(double time)
 {

@@ -235,16 +235,19 @@ public:
     // Still to come: does nothing yet.
     void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
 
+    // [SECTION] Departure, reopening and the ready countdown (departure.cpp)
+    void on_peer_left(uint32_t link_id);
+    // After the room's finished match was taken out and destroyed.
+    void reopen_room(Room& room);
+    void ready_countdown(); // once per tick
+
     // [SECTION] Services still to come: each does nothing yet
     void scan_recordings();
     void answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes);
-    void on_peer_left(uint32_t link_id);
     void put_bots_in_front(Match& match, int32_t link_id, float distance);
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
     bool update_match(Room& room);
-    void reopen_room(Room& room);
     void update_votes();
-    void ready_countdown();
     void pump_replay_downloads();
     void pump_pack_downloads(double now);
     void heartbeat(bool forced);
