@@ -1,7 +1,8 @@
-// The clock rules of a match that need no match: the intervals of its
-// states, the length of a round, when the room's goal is reached, when the
-// round-over pause ends the match, the half-time swap, the winner and the
-// minutes played. The match's update (match_rounds.cpp) applies them.
+// The clock rules of a match that need no match: how long its states last
+// (the snapshot and Score intervals are match_broadcast.h's), the length of
+// a round, when the room's goal is reached, when the round-over pause ends
+// the match, the half-time swap, the winner and the minutes played. The
+// match's update (match_rounds.cpp) applies them.
 //
 // Pure functions of their arguments; any thread.
 #pragma once
@@ -25,8 +26,6 @@ inline constexpr double round_over_pause = 5.0;
 inline constexpr double over_pause = 1.0;
 // How long a match whose humans all left while loading lingers.
 inline constexpr double humans_gone_grace = 1.0;
-inline constexpr double snapshot_interval = 0.05;
-inline constexpr double score_interval = 2.0;
 // A round won this quickly earns the winners their feat.
 inline constexpr double fast_round = 60.0;
 
