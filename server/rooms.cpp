@@ -10,6 +10,7 @@
 #include "game/proto/framing.h"
 #include "game/proto/lobby.h"
 #include "game/rules/modes.h"
+#include "server/match.h"
 #include "server/server.h"
 
 namespace tlns {
@@ -139,7 +140,7 @@ bool Server::join_room(Peer& peer, Room& room, bool observer, std::string* text)
     send_room_state(room);
     send_room_summary(room);
     announce_lobby_user(peer);
-    // A match under way takes the soldier in once matches exist.
+    if (room.phase == 2 && room.match) room.match->add_player(peer.link_id);
     return true;
 }
 
@@ -151,6 +152,7 @@ void Server::leave_room(Peer& peer, const std::string& text)
     announce_lobby_user(peer);
     if (!room) return;
     const bool was_host = room->host == peer.link_id;
+    if (room->match) room->match->remove_player(peer.link_id, text.empty());
     std::erase_if(room->seats, [&](const Room::Seat& s) { return s.link_id == peer.link_id; });
     room->settle_clan_sides();
     if (!room->seats.empty()) {
@@ -269,10 +271,62 @@ void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& mess
         leave_room(*victim, "The host removed you from the room.");
         return;
     }
-    default:
-        // ChangeRoom, SetTeam and StartMatch come with the match.
+    case Msg::StartMatch: {
+        Room* room = find_room(peer.room);
+        if (!room || room->host != peer.link_id || room->phase != 0 || room->closing ||
+            !tln::proto::decode_empty(message, Msg::StartMatch))
+            return;
+        start_match_request(peer, *room);
         return;
     }
+    default:
+        // ChangeRoom and SetTeam come with the rest of the rooms.
+        return;
+    }
+}
+
+void Server::start_match_request(Peer& peer, Room& room)
+{
+    const auto refuse = [&](const std::string& text) { notice(peer.link_id, 2, text); };
+    for (const Room::Seat& s : room.seats)
+        if (s.link_id != room.host && s.team != 3 && s.ready != 1)
+            return refuse("Everyone must be READY before the game can start.");
+    if (room.settings.clan_match) {
+        if (room.count_team(1) == 0 || room.settings.clan_names[1].empty())
+            return refuse("A Clan Battle needs another clan on the blue side.");
+        if (room.count_team(0) != room.count_team(1)) return refuse("Unbalanced clan.");
+        if (room.count_team(0) < options.clan_battle_min)
+            return refuse(eng::format("%d members per each teams are required for the team "
+                                      "battle or the clan battle.",
+                                      int(options.clan_battle_min)));
+    }
+    const uint8_t mode = room.settings.mode;
+    const char* mode_name = tln::mode_info(mode).name;
+    if (team_mode(room) && mode != 6 && mode != 7 && mode != 10 && room.settings.bots == 0 &&
+        room.seats.size() >= 2 && (room.count_team(0) == 0 || room.count_team(1) == 0))
+        return refuse("Both teams need at least one soldier.");
+    if (games.modes_off & (1u << mode))
+        return refuse(std::string(mode_name) + " is switched off on this server: pick another game type.");
+    uint64_t seed = uint64_t(clock * 1000.0) ^ (uint64_t(room.number) << 32);
+    if (seed == 0) seed = 0x9E3779B97F4A7C15ull;
+    const tln::ChannelConfig* channel = find_channel(room.channel);
+    static const std::vector<std::string> no_limit;
+    const std::string map =
+        maps.pick_map(mode, room.settings.map, seed, games, channel ? channel->maps : no_limit);
+    if (map.empty()) return refuse("No map here plays " + std::string(mode_name) + ".");
+    start_room_match(room, map);
+}
+
+void Server::start_room_match(Room& room, const std::string& map)
+{
+    room.phase = 1;
+    for (Room::Seat& s : room.seats) s.ready = 3;
+    room.match = std::make_shared<Match>(*this, room, map);
+    room.match->start(clock);
+    send_room_state(room);
+    send_room_summary(room);
+    eng::log_message(1, "Server: room %u starts %s on %s with %zu players", unsigned(room.number),
+                     tln::mode_info(room.settings.mode).name, map.c_str(), room.seats.size());
 }
 
 void Server::global_chat(Peer&, const tln::proto::ChatLine&, double) {}

@@ -57,6 +57,9 @@ Server::~Server()
         if (thread.joinable()) thread.join();
         shut_down();
     }
+    // A match that ends writes its notes into `recordings`, which is declared
+    // after `rooms` and so would be gone before the rooms.
+    rooms.clear();
 }
 
 bool Server::run(const ServerOptions& given, std::string* error)

@@ -41,6 +41,7 @@
 #include "server/map_cache.h"
 #include "server/options.h"
 #include "server/pack_set.h"
+#include "server/recordings.h"
 #include "server/room.h"
 
 namespace tlns {
@@ -70,6 +71,7 @@ struct Peer {
     bool presence_sent = false;
     std::optional<PackDownload> pack_download;
     std::shared_ptr<ReplaySend> replay_send;
+    uint32_t match_id = 0; // the match the peer plays or last played, 0 none
 };
 
 struct ReachProbe {
@@ -123,7 +125,7 @@ public:
     // The next match number; the name next_match_id() belongs to the
     // operation that hands it out.
     uint32_t match_counter = 1;
-    std::map<uint32_t, std::string> recordings;
+    std::map<uint32_t, RecordingInfo> recordings;
     std::thread thread;
     std::atomic<bool> running{false};
     std::mutex queue_mutex;
@@ -155,6 +157,11 @@ public:
     void notice(uint32_t link_id, uint8_t kind, const std::string& text);
     void kick(uint32_t link_id, const std::string& text);
     uint32_t next_match_id();
+    // Empty when the server keeps no recordings.
+    std::string replay_path(uint32_t match) const;
+    // Indexes the notes and writes them beside the recording; false when the
+    // file could not be written (the index keeps the notes).
+    bool write_recording_info(const RecordingInfo& info);
 
     void send_message_notice(uint32_t link_id, const tln::proto::Notice& notice, bool reliable);
     void send_message_refused(uint32_t link_id, const std::string& text, bool reliable);
@@ -230,6 +237,9 @@ public:
     bool join_room(Peer& peer, Room& room, bool observer, std::string* text);
     void leave_room(Peer& peer, const std::string& text);
     void send_room_summary(const Room& room);
+    // StartMatch of the room's host: the checks, the map choice, the start.
+    void start_match_request(Peer& peer, Room& room);
+    void start_room_match(Room& room, const std::string& map);
     // The room messages of a joined soldier.
     void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     // Still to come: does nothing yet.

@@ -1,0 +1,332 @@
+// One running match of one room: its soldiers (humans and bots), the copy of
+// the room's settings and of the mode's row, its own random generator, the
+// server map once built, the mode objects, the recording and everything the
+// end-of-match report counts.
+//
+// The room owns the match; the server tick updates it, hands it its players'
+// messages and frees it once it is finished. A player entry is never erased
+// while the match lives: `left` marks those who went away, and `players`
+// iterates in ascending link id, the order every list sent to the players
+// follows. Server thread only; the map cache is the one thing it shares,
+// through the cache's own lock.
+//
+// Times are server-clock seconds unless a name says unix. Positions are
+// centimetres with y up. Teams: 0 red, 1 blue, 2 none, 3 observer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eng/message.h"
+#include "eng/vec3.h"
+#include "game/proto/match_world.h"
+#include "game/proto/room_settings.h"
+#include "game/rules/forces.h"
+#include "game/rules/modes.h"
+#include "game/rules/movement.h"
+#include "game/rules/recording.h"
+#include "server/room.h"
+#include "server/server_map.h"
+
+namespace tlns {
+
+class Server;
+struct Account;
+struct BotBrain; // a bot's decision state, owned with the bots
+
+// Kinds of mode objects.
+enum : uint8_t {
+    object_bomb_site = 0,
+    object_bomb = 1,
+    object_item = 2,
+    object_base = 3,
+    object_console = 4,
+    object_stronghold = 5,
+    object_crate = 6,
+    object_girl = 7,
+    object_treasure = 8,
+    object_tag = 9,
+    object_dropped_weapon = 10,
+    object_cannon = 11,
+};
+
+// Player roles of the modes; "undead" is the host zombie or a zombie.
+enum : uint8_t {
+    role_none = 0,
+    role_captain = 1,
+    role_host_zombie = 2,
+    role_zombie = 3,
+    role_escaped = 4,
+};
+
+inline constexpr size_t horror_item_count = 7;
+inline constexpr size_t throws_max = 4;
+
+struct ModeObject {
+    uint8_t kind = 0;
+    uint8_t state = 0;
+    uint8_t team = 2;
+    uint8_t index = 0;
+    uint32_t holder = 0; // a dropped weapon keeps its weapon id here
+    eng::Vec3 position;
+    eng::Vec3 home; // a cannon's base aim direction
+    eng::Vec3 goal_point;
+    float radius = 0;
+    float progress = 0;
+    double timer = 0;
+    double started = 0;
+    uint8_t side = 2;
+    uint16_t extra = 0;
+    uint16_t clip = 0;
+    uint16_t reserve = 0;
+};
+
+struct CannonBall {
+    eng::Vec3 position;
+    eng::Vec3 velocity;
+    uint32_t shooter = 0;
+    uint8_t team = 0;
+    double launched = 0;
+};
+
+struct AimSample {
+    double time = 0;
+    float yaw = 0;
+    float pitch = 0;
+};
+
+struct PendingThrow {
+    uint16_t weapon = 0;
+    double time = 0;
+    eng::Vec3 origin;
+};
+
+struct HeadToHead {
+    uint16_t kills = 0;  // of him
+    uint16_t deaths = 0; // by him
+};
+
+struct Spot {
+    eng::Vec3 position;
+    float yaw = 0;
+};
+
+struct MatchPlayer {
+    uint32_t id = 0; // link id; a bot id for bots
+    uint64_t account_id = 0;
+    std::string name;
+    uint8_t team = 2;
+    uint8_t force = 0;
+    tln::Loadout loadout;       // carried now
+    tln::Loadout owned_loadout; // the account's, after the loadout check
+    uint8_t loaded = 0;
+    uint8_t alive = 0;
+    uint8_t left = 0;
+    int32_t health = 0;
+    eng::Vec3 position; // the feet
+    eng::Vec3 velocity;
+    float yaw = 0;
+    float pitch = 0;
+    uint16_t input_flags = 0;
+    uint8_t slot = 0;
+    uint8_t held = 0;
+    uint16_t kills = 0;
+    uint16_t deaths = 0;
+    uint16_t assists = 0;
+    uint16_t score = 0;
+    uint16_t headshots = 0;
+    uint16_t bot_kills = 0;
+    uint16_t bot_deaths = 0;
+    std::array<uint16_t, 8> class_kills{};
+    uint16_t multi_kills = 0;
+    uint16_t team_kills = 0;
+    uint16_t missions = 0;
+    uint16_t rounds_played = 0;
+    uint16_t rounds_survived = 0;
+    std::array<uint32_t, 6> weapon_uses{}; // per owned loadout slot
+    uint8_t falling = 0;
+    float fall_top = 0;
+    double respawn_at = -1;
+    double last_input_at = 0;
+    std::array<double, 4> fired_at{-10, -10, -10, -10};
+    double spawned_at = 0;
+    double last_kill_at = -10;
+    uint32_t kill_streak = 0;
+    uint32_t last_killer = 0;
+    uint16_t round_kills = 0;
+    uint16_t round_pistol_kills = 0;
+    uint8_t round_knife_feat = 0;
+    uint32_t killed_by = 0;
+    double killed_at = -100;
+    uint16_t special_sp = 0;
+    std::vector<uint16_t> items; // worn parts
+    uint8_t grade = 0;
+    uint32_t shown_xp = 0;
+    uint8_t holy_bless = 0;
+    uint8_t team_guard = 0;
+    uint16_t spray = 0;
+    uint8_t item_set = 0;
+    uint16_t bonus_flags = 0;
+    uint8_t sprayed = 0;
+    std::map<uint32_t, int32_t> damage_taken; // by attacker, since the last spawn
+    uint8_t spawn_count = 0;
+    uint8_t role = role_none;
+    uint8_t horror_class = 0;
+    uint8_t chosen_class = 0;
+    uint8_t choosing_class = 0;
+    double choose_until = 0;
+    uint8_t level = 1;
+    uint16_t infections = 0;
+    int32_t max_health = 100;
+    std::array<double, 5> skill_ready_at{};
+    uint8_t self_bomb_used = 0;
+    double speed_until = 0;
+    double jump_until = 0;
+    double search_until = 0;
+    double spawn_protected_until = 0;
+    double damage_boost_until = 0;
+    double lifesteal_until = 0;
+    double clear_sight_until = 0;
+    float damage_boost = 1.0f;
+    int32_t death_streak = 0;
+    double rage_until = 0;
+    std::map<uint32_t, HeadToHead> opponents;
+    std::array<uint16_t, 3> mode_counts{};
+    uint16_t pirate_points = 0;
+    uint16_t horror_wins = 0;
+    uint16_t action_flags = 0;
+    double use_held_since = 0;
+    Spot death_position;
+    uint8_t respawn_in_place = 0;
+    std::shared_ptr<BotBrain> brain; // bots only
+    tln::MoveState motion;           // bots only
+    std::map<uint32_t, double> sight; // enemy id -> seen until
+    double fired_last_at = -10;
+    std::deque<AimSample> aim_history; // the last second of Inputs
+    uint32_t shots = 0;
+    uint32_t hits = 0;
+    uint32_t snap_headshots = 0;
+    uint32_t impossible_moves = 0;
+    uint32_t rejected_hits = 0;
+    uint16_t wall_kills = 0;
+    std::vector<PendingThrow> throws; // at most throws_max
+    double prev_input_at = 0;
+    uint8_t anticheat_done = 0;
+    std::array<uint16_t, horror_item_count> horror_used{};
+
+    bool is_bot() const { return brain != nullptr; }
+};
+
+class Match {
+public:
+    enum class State : uint32_t {
+        loading = 0,
+        playing = 1,
+        round_over = 2,
+        over = 3,
+        finished = 4,
+    };
+
+    // What the match keeps of an account that left it.
+    struct Departed {
+        uint8_t team = 2;
+        uint8_t forfeit = 0;
+        std::map<std::string, int32_t> weapon_wear; // by shop code
+        std::array<uint16_t, horror_item_count> horror_used{};
+        uint8_t force = 0;
+    };
+
+    Server* server = nullptr; // not owned
+    Room* room = nullptr;     // not owned: the room owns the match
+    tln::proto::RoomSettings settings; // the map is the one picked for this match
+    tln::ModeInfo mode_info{};
+    State state = State::loading;
+    std::map<uint32_t, MatchPlayer> players;
+    double state_since = 0;
+    double started_at = 0;
+    double round_ends_at = 0;
+    double last_snapshot_at = 0;
+    double last_score_at = 0;
+    uint32_t tick = 0;
+    uint8_t round = 0;
+    uint16_t red_score = 0;
+    uint16_t blue_score = 0;
+    uint8_t sides_swapped = 0;
+    uint32_t seed = 0;
+    std::mt19937 rng;
+    std::vector<ModeObject> objects;
+    std::vector<CannonBall> cannon_balls;
+    uint8_t hosts_turned = 0;
+    double mode_timer = 0;
+    uint16_t escaped = 0;
+    uint16_t escapes_needed = 0;
+    double mode_state_sent_at = 0;
+    uint8_t objects_dirty = 0;
+    uint8_t objects_built = 0;
+    std::vector<uint8_t> reachable; // one byte per navigation cell
+    double treasure_at = 0;
+    double mode_ticked_at = 0;
+    std::array<uint8_t, 2> captain_turn{}; // red, blue
+    double round_started_at = 0;
+    uint8_t first_kill_done = 0;
+    std::shared_ptr<const ServerMap> map; // null until the map cache has built it
+    tln::MoveTuning tuning;
+    double bots_updated_at = 0;
+    double bots_logged_at = 0;
+    uint32_t bot_serial = 0;
+    uint32_t id = 0;
+    tln::RecordingWriter recording; // closed when the server keeps no recordings
+    double recording_started_at = 0;
+    double last_flush_at = 0;
+    uint64_t started_unix = 0;
+    uint8_t over = 0;
+    uint8_t winner = 2;
+    uint64_t top_account = 0;
+    uint8_t recording_closed = 0;
+    uint8_t humans_gone = 0;
+    std::map<uint64_t, Departed> departed; // by account id
+
+    Match(Server& server, Room& room, const std::string& map_name);
+    ~Match();
+    Match(const Match&) = delete;
+    Match& operator=(const Match&) = delete;
+
+    // [SECTION] Match and players (match.cpp)
+    void start(double now);
+    void add_player(uint32_t link_id);
+    void remove_player(uint32_t link_id, bool forfeit);
+    MatchPlayer* find_player(uint32_t link_id);
+    const MatchPlayer* find_player(uint32_t link_id) const;
+    bool is_enemy(const MatchPlayer& a, const MatchPlayer& b) const;
+    void check_loadout(MatchPlayer& player, const Account& account);
+    tln::proto::MatchSetup match_load_for(uint32_t viewer_id) const;
+    void send_to(uint32_t link_id, const eng::net::Bytes& bytes, bool reliable);
+    // The notes beside the recording, handed to the server's index.
+    void write_recording_info(bool in_progress);
+    // By shop code; resets the player's weapon uses.
+    std::map<std::string, int32_t> weapon_wear(MatchPlayer& player, int32_t extra);
+
+    // [SECTION] States and rounds
+    void update(double now);
+
+    // [SECTION] Messages
+    void on_message(uint32_t link_id, const uint8_t* bytes, size_t size, double now);
+
+    // [SECTION] Anticheat
+    void report_anticheat(MatchPlayer& player);
+
+    // [SECTION] Bots
+    void add_bots();
+
+private:
+    MatchPlayer make_player(uint32_t link_id, const Account& account, const Room::Seat* seat) const;
+};
+
+} // namespace tlns
