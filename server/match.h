@@ -28,6 +28,7 @@
 #include "eng/vec3.h"
 #include "game/proto/match_world.h"
 #include "game/proto/room_settings.h"
+#include "game/proto/round_score.h"
 #include "game/rules/forces.h"
 #include "game/rules/modes.h"
 #include "game/rules/movement.h"
@@ -313,8 +314,40 @@ public:
     // By shop code; resets the player's weapon uses.
     std::map<std::string, int32_t> weapon_wear(MatchPlayer& player, int32_t extra);
 
-    // [SECTION] States and rounds
+    // [SECTION] States and rounds (match_rounds.cpp)
     void update(double now);
+    void start_round(double now);
+    // For the mode rules: the winner 0 red, 1 blue, anything else nobody;
+    // the reason is the one RoundEnd carries.
+    void end_round(uint8_t winner, uint8_t reason, double now);
+    // While playing; also after deaths and departures. Ends the match at the
+    // server clock of the tick.
+    void check_goal();
+    void swap_sides();
+    // Does nothing on a match that has ended, so its several callers may meet
+    // in one tick.
+    void finish(double now);
+
+    // [SECTION] Seams of the round rules of the modes (match_seams.cpp)
+    void first_round(double now);
+    void reset_round(double now);
+    void mode_events(double now);
+    void round_timeout(double now);
+    void round_goal(double now);
+    void send_mode_state(double now);
+    void send_mode_event(uint8_t code, uint32_t player, uint8_t team, uint8_t value,
+                         const eng::Vec3& position, uint32_t other);
+    void update_bots(double now);
+    // The end-of-match report to the central service.
+    void send_report(double now, uint32_t minutes);
+
+    // [SECTION] Seams of the kills and broadcasts (match_seams.cpp)
+    void award(MatchPlayer& player, uint8_t feat);
+    void spawn(MatchPlayer& player, double now);
+    void broadcast(const eng::net::Bytes& bytes, bool reliable, uint32_t except);
+    void send_snapshots(double now);
+    std::vector<tln::proto::ScoreRow> score_rows() const;
+    void send_scores();
 
     // [SECTION] Messages
     void on_message(uint32_t link_id, const uint8_t* bytes, size_t size, double now);

@@ -401,11 +401,6 @@ void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
     (void)link_id;
     (void)mode;
 }
-bool Server::update_match(Room& room)
-{
-    (void)room;
-    return false;
-}
 void Server::update_votes() {}
 void Server::pump_replay_downloads() {}
 void Server::pump_pack_downloads(double time)

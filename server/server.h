@@ -245,6 +245,10 @@ public:
     // Still to come: does nothing yet.
     void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
 
+    // One update of the room's match (match_rounds.cpp); true once it has
+    // finished, for the tick to free it and reopen the room.
+    bool update_match(Room& room);
+
     // [SECTION] Departure, reopening and the ready countdown (departure.cpp)
     void on_peer_left(uint32_t link_id);
     // After the room's finished match was taken out and destroyed.
@@ -256,7 +260,6 @@ public:
     void answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes);
     void put_bots_in_front(Match& match, int32_t link_id, float distance);
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
-    bool update_match(Room& room);
     void update_votes();
     void pump_replay_downloads();
     void pump_pack_downloads(double now);

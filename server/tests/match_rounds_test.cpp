@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "game/proto/lobby.h"
 #include "game/rules/modes.h"
+#include "server/match.h"
 #include "server/match_rounds.h"
+#include "server/tests/seated_rig.h"
 
 namespace tlns {
 namespace {
@@ -138,6 +145,346 @@ TEST(MatchRules, WhoWon)
     EXPECT_FALSE(result_won(solo));
     solo.top = 0;
     EXPECT_FALSE(result_won(solo));
+}
+
+// A room of soldiers whose host starts the match with StartMatch; the
+// clock moves only when the test says so, through the server's own tick.
+class Rounds : public test::SeatedRig {
+protected:
+    using State = Match::State;
+
+    // Soldiers 0..count-1 in a room of `mode`; in team modes they alternate
+    // red and blue.
+    bool play(uint8_t mode, uint8_t goal, uint8_t minutes, size_t count, bool load = true)
+    {
+        static const char* names[] = {"ann", "ben", "cal", "dot", "eve", "fay"};
+        for (size_t i = 0; i < count; ++i)
+            soldier(names[i]);
+        for (size_t i = 0; i < count; ++i)
+            server.enter_channel(peer(i), 11);
+        tln::proto::RoomSettings settings;
+        settings.mode = mode;
+        settings.goal = goal;
+        settings.time_limit = minutes;
+        settings.max_players = 8;
+        room = &server.make_room(peer(0), settings);
+        std::string why;
+        for (size_t i = 1; i < count; ++i) {
+            EXPECT_TRUE(server.join_room(peer(i), *room, false, &why)) << why;
+            room->seats[i].ready = 1;
+        }
+        player(0).send(tln::proto::encode_empty(tln::proto::Msg::StartMatch), rig.t);
+        EXPECT_TRUE(rig.run_until([&] { return room->match != nullptr; }));
+        if (!room->match) return false;
+        match = room->match.get();
+        if (load) {
+            // What each soldier's LoadDone does to his entry.
+            for (auto& [id, p] : match->players)
+                p.loaded = 1;
+            at(rig.t);
+        }
+        return true;
+    }
+    // One server tick at `t` (never back in time).
+    void at(double t)
+    {
+        rig.t = std::max(t, rig.t);
+        rig.step();
+    }
+    // Ticks every `step` seconds until `t`.
+    void until(double t, double step = 0.25)
+    {
+        while (rig.t + step < t)
+            at(rig.t + step);
+        at(t);
+    }
+    MatchPlayer& nth(size_t i) { return match->players.at(links[i]); }
+    void last_human_goes(bool paused);
+
+    Room* room = nullptr;
+    Match* match = nullptr;
+};
+
+TEST_F(Rounds, LoadingWaitsForEveryoneThenTheFirstRoundBegins)
+{
+    ASSERT_TRUE(play(1, 100, 10, 2, false));
+    Match& m = *match;
+    EXPECT_EQ(room->phase, 1);
+    for (const Room::Seat& s : room->seats)
+        EXPECT_EQ(s.ready, 3);
+    m.players.at(links[0]).loaded = 1;
+    at(rig.t + 5);
+    EXPECT_EQ(m.state, State::loading);
+    m.players.at(links[1]).loaded = 1;
+    const double begin = rig.t + 1;
+    at(begin);
+    EXPECT_EQ(m.state, State::playing);
+    EXPECT_EQ(m.round, 1);
+    EXPECT_EQ(room->phase, 2);
+    for (const Room::Seat& s : room->seats)
+        EXPECT_EQ(s.ready, 4);
+    EXPECT_EQ(m.started_at, begin);
+    EXPECT_EQ(m.round_started_at, begin);
+    EXPECT_EQ(m.round_ends_at, begin + 600);
+    // The tick that begins the match sends no snapshot yet; the next does.
+    EXPECT_EQ(m.last_snapshot_at, 0);
+    at(begin + 0.01);
+    EXPECT_EQ(m.last_snapshot_at, begin + 0.01);
+}
+
+TEST_F(Rounds, LoadingGivesUpWaitingAfterNinetySeconds)
+{
+    ASSERT_TRUE(play(2, 30, 10, 2, false));
+    Match& m = *match;
+    const double since = m.state_since;
+    m.players.at(links[0]).loaded = 1; // the other never loads
+    until(since + 90);
+    EXPECT_EQ(m.state, State::loading);
+    at(since + 90.01);
+    EXPECT_EQ(m.state, State::playing);
+    EXPECT_EQ(m.started_at, since + 90.01);
+}
+
+TEST_F(Rounds, ATimeByteOfZeroPlaysOneMinuteRounds)
+{
+    ASSERT_TRUE(play(1, 100, 0, 2));
+    Match& m = *match;
+    EXPECT_EQ(m.round_ends_at - m.round_started_at, 60.0);
+}
+
+TEST_F(Rounds, TeamDeathmatchEndsInTheTickItsPointsAreReached)
+{
+    ASSERT_TRUE(play(1, 100, 10, 2));
+    Match& m = *match;
+    until(rig.t + 30);
+    m.red_score = 99;
+    at(rig.t + 0.01);
+    EXPECT_EQ(m.state, State::playing);
+    m.red_score = 100;
+    m.blue_score = 40;
+    const double end = rig.t + 0.1; // a snapshot is due again
+    at(end);
+    EXPECT_EQ(m.state, State::over);
+    EXPECT_EQ(m.winner, 0);
+    EXPECT_EQ(m.over, 1);
+    EXPECT_EQ(m.top_account, 0u); // a team mode names no top player
+    // The tick that ended the match still sent what was due.
+    EXPECT_EQ(m.last_snapshot_at, end);
+    at(end + 0.99);
+    EXPECT_EQ(m.state, State::over);
+    EXPECT_EQ(m.last_snapshot_at, end); // nothing more after the end
+    at(end + 1.0);
+    // Finished: the tick freed the match and the room waits again.
+    EXPECT_EQ(room->match, nullptr);
+    EXPECT_EQ(room->phase, 0);
+    for (const Room::Seat& s : room->seats)
+        EXPECT_EQ(s.ready, 0);
+}
+
+TEST_F(Rounds, TeamDeathmatchEndsWhenTheTimeRunsOut)
+{
+    ASSERT_TRUE(play(1, 100, 10, 2));
+    Match& m = *match;
+    m.blue_score = 60;
+    m.red_score = 20;
+    until(m.round_ends_at - 0.01, 1.0);
+    EXPECT_EQ(m.state, State::playing);
+    at(m.round_ends_at);
+    EXPECT_EQ(m.state, State::over);
+    EXPECT_EQ(m.winner, 1);
+    EXPECT_EQ(m.round, 1); // not round-based: one long round
+}
+
+TEST_F(Rounds, SingleBattleEndsWithOnePlayersGoalAndNamesTheFirstBest)
+{
+    ASSERT_TRUE(play(2, 30, 10, 3));
+    Match& m = *match;
+    until(rig.t + 60);
+    nth(0).kills = 29;
+    nth(1).kills = 29;
+    at(rig.t + 0.01);
+    EXPECT_EQ(m.state, State::playing);
+    nth(2).kills = 30;
+    nth(1).kills = 30;
+    at(rig.t + 0.01);
+    EXPECT_EQ(m.state, State::over);
+    EXPECT_EQ(m.winner, 2);
+    // Two with 30: the first in id order is the top player.
+    const uint32_t first = std::min(links[1], links[2]);
+    EXPECT_EQ(m.top_account, m.players.at(first).account_id);
+}
+
+TEST_F(Rounds, KillsOfALeaverDoNotReachTheGoal)
+{
+    ASSERT_TRUE(play(2, 30, 10, 3));
+    Match& m = *match;
+    nth(2).kills = 30;
+    nth(2).left = 1;
+    at(rig.t + 0.01);
+    EXPECT_EQ(m.state, State::playing);
+}
+
+struct RoundsCase {
+    const char* winners; // one digit per round: 0 red, 1 blue, 2 nobody
+    uint8_t winner;
+};
+
+class RoundWins : public Rounds, public ::testing::WithParamInterface<RoundsCase> {};
+
+// Round wins (by the mode rules) through the five-second pause, round after
+// round, until the goal or more than twice the goal ends it.
+TEST_P(RoundWins, TeamBattleRoundsRunThroughThePauseToAWinner)
+{
+    ASSERT_TRUE(play(0, 5, 3, 2));
+    Match& m = *match;
+    const std::string w = GetParam().winners;
+    for (size_t r = 0; r < w.size(); ++r) {
+        ASSERT_EQ(m.state, State::playing) << "round " << r + 1;
+        ASSERT_EQ(m.round, r + 1);
+        at(rig.t + 10);
+        m.end_round(uint8_t(w[r] - '0'), 0, rig.t);
+        EXPECT_EQ(m.state, State::round_over);
+        at(rig.t + 4.99);
+        EXPECT_EQ(m.state, State::round_over);
+        at(rig.t + 0.01);
+    }
+    EXPECT_EQ(m.state, State::over);
+    EXPECT_EQ(m.winner, GetParam().winner);
+    EXPECT_EQ(m.red_score, std::count(w.begin(), w.end(), '0'));
+    EXPECT_EQ(m.blue_score, std::count(w.begin(), w.end(), '1'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Goal5, RoundWins,
+                         ::testing::Values(RoundsCase{"00000", 0},     // 5:0 after round 5
+                                           RoundsCase{"101010101", 1}, // 4:4 after round 8 goes on
+                                           RoundsCase{"01010101220", 0}, // after round 10 too
+                                           RoundsCase{"22222222222",
+                                                      2})); // past twice the goal: a draw
+
+TEST_F(Rounds, HorrorRoundsEndTheMatchAtTheGoalWhateverTheScores)
+{
+    ASSERT_TRUE(play(6, 3, 4, 2));
+    Match& m = *match;
+    for (uint8_t r = 1; r <= 3; ++r) {
+        ASSERT_EQ(m.round, r);
+        m.end_round(1, 1, rig.t);
+        at(rig.t + 5);
+    }
+    EXPECT_EQ(m.state, State::over);
+    EXPECT_EQ(m.blue_score, 3);
+    EXPECT_EQ(m.winner, 2); // the horror modes are won per player
+}
+
+TEST_F(Rounds, TheSidesSwapOnceBeforeTheLastRoundOnAMissionMap)
+{
+    ASSERT_TRUE(play(0, 5, 3, 2));
+    Match& m = *match;
+    auto mission_map = std::make_shared<ServerMap>();
+    mission_map->game_types.mission = 2;
+    m.map = mission_map;
+    m.settings.clan_names[0] = "reds";
+    m.settings.clan_names[1] = "blues";
+    const uint8_t ann_team = nth(0).team, ben_team = nth(1).team;
+    ASSERT_NE(ann_team, ben_team);
+    for (const char winner : std::string("0011")) {
+        m.end_round(uint8_t(winner - '0'), 0, rig.t);
+        at(rig.t + 5);
+        if (m.round < 5) {
+            EXPECT_EQ(m.sides_swapped, 0) << int(m.round);
+        }
+    }
+    // After round 4, before round 5: teams, scores and clan names change sides.
+    EXPECT_EQ(m.round, 5);
+    EXPECT_EQ(m.sides_swapped, 1);
+    EXPECT_EQ(nth(0).team, ben_team);
+    EXPECT_EQ(nth(1).team, ann_team);
+    EXPECT_EQ(m.settings.clan_names[0], "blues");
+    EXPECT_EQ(m.settings.clan_names[1], "reds");
+    m.red_score = 3; // red leads 3:2 after the swap
+    m.blue_score = 2;
+    m.end_round(1, 0, rig.t);
+    at(rig.t + 5);
+    EXPECT_EQ(m.round, 6);
+    EXPECT_EQ(nth(0).team, ben_team); // only once
+    EXPECT_EQ(m.red_score, 3);
+    EXPECT_EQ(m.blue_score, 3);
+}
+
+TEST_F(Rounds, RoundsPlayedAndSurvivedCountThePresentAndLoaded)
+{
+    ASSERT_TRUE(play(0, 5, 3, 4));
+    Match& m = *match;
+    nth(0).alive = 1;
+    nth(1).alive = 0;
+    nth(2).alive = 0;
+    nth(2).role = role_escaped;
+    nth(3).left = 1;
+    m.end_round(0, 0, rig.t);
+    EXPECT_EQ(nth(0).rounds_played, 1);
+    EXPECT_EQ(nth(0).rounds_survived, 1);
+    EXPECT_EQ(nth(1).rounds_played, 1);
+    EXPECT_EQ(nth(1).rounds_survived, 0);
+    EXPECT_EQ(nth(2).rounds_survived, 1); // escaped counts as surviving
+    EXPECT_EQ(nth(3).rounds_played, 0);
+}
+
+TEST_F(Rounds, FinishingTwiceChangesNothing)
+{
+    ASSERT_TRUE(play(1, 100, 10, 2));
+    Match& m = *match;
+    m.red_score = 5;
+    m.finish(rig.t);
+    const double since = m.state_since;
+    m.blue_score = 50;
+    m.finish(rig.t + 0.5);
+    EXPECT_EQ(m.state, State::over);
+    EXPECT_EQ(m.state_since, since);
+    EXPECT_EQ(m.winner, 0);
+}
+
+TEST_F(Rounds, EveryHumanGoneWhileLoadingDropsTheMatch)
+{
+    ASSERT_TRUE(play(1, 100, 10, 2, false));
+    const uint16_t number = room->number;
+    for (size_t i = 0; i < 2; ++i)
+        player(i).send(tln::proto::encode_empty(tln::proto::Msg::LeaveRoom), rig.t);
+    ASSERT_TRUE(rig.run_until([&] { return match->humans_gone != 0; }));
+    const double gone = rig.t;
+    EXPECT_EQ(match->state, State::loading);
+    // An empty room with a match stays until the match is done with.
+    ASSERT_NE(server.find_room(number), nullptr);
+    until(gone + 0.9, 0.1);
+    ASSERT_NE(server.find_room(number), nullptr);
+    EXPECT_EQ(match->state, State::loading);
+    EXPECT_EQ(match->over, 0);
+    until(gone + 1.2, 0.1);
+    EXPECT_EQ(server.find_room(number), nullptr);
+}
+
+// The last human goes (a scripted LeaveMatch, as the match sees it) while a
+// round is played or paused: over at once, freed a second later.
+void Rounds::last_human_goes(bool paused)
+{
+    ASSERT_TRUE(play(0, 5, 3, 1));
+    if (paused) match->end_round(0, 0, rig.t);
+    Match* m = match;
+    m->remove_player(links[0], true);
+    ASSERT_EQ(m->humans_gone, 1);
+    at(rig.t + 0.01);
+    EXPECT_EQ(m->state, State::over);
+    EXPECT_EQ(m->over, 1);
+    until(rig.t + 1.0, 0.1);
+    EXPECT_EQ(room->match, nullptr);
+    EXPECT_EQ(room->phase, 0);
+}
+
+TEST_F(Rounds, EveryHumanGoneWhilePlayingEndsTheMatch)
+{
+    last_human_goes(false);
+}
+TEST_F(Rounds, EveryHumanGoneDuringTheRoundOverPauseEndsTheMatch)
+{
+    last_human_goes(true);
 }
 
 } // namespace
