@@ -189,18 +189,39 @@ std::vector<CarriedAsset> carried_asset_paths(GameData& data)
     if (!library) return assets;
     for (const cv1::data::ListedEntry& e : library->list("", ".lma")) {
         const std::string_view file = cv1::data::file_name(e.key);
-        if (!starts_with(file, "cv_a_g_")) continue;
+        if (!starts_with(file, "cv_a_g_") || file.ends_with("_bone.lma")) continue;
+        std::string folder = folder_of(e.key);
+        if (folder.empty()) continue;
+        // One gun per folder: its clip file is cv_a_g_<folder name>.lma when
+        // there is one (other cv_a_g_ files may be its pieces), else the first.
+        const bool named = file.substr(7, file.size() - 11) == cv1::data::file_name(folder);
+        if (!assets.empty() && assets.back().folder == folder) {
+            if (named) assets.back().motion = e.key;
+            continue;
+        }
         CarriedAsset a;
-        a.folder = folder_of(e.key);
-        if (a.folder.empty()) continue;
+        a.folder = std::move(folder);
         a.name = starts_with(a.folder, "bhw/") ? a.folder.substr(4) : a.folder;
         a.motion = e.key;
+        assets.push_back(std::move(a));
+    }
+    for (CarriedAsset& a : assets) {
+        auto add_piece_key = [&a](const std::string& key) {
+            (starts_with(cv1::data::file_name(key), "cv_a_h_") ? a.hands : a.weapon).push_back(key);
+        };
         const auto rigs = files_in(*library, a.folder, "_bone.fxa");
         if (!rigs.empty()) a.rig = rigs.front();
         for (const std::string& piece : files_in(*library, a.folder, ".fxm"))
-            (starts_with(cv1::data::file_name(piece), "cv_a_h_") ? a.hands : a.weapon)
-                .push_back(piece);
-        assets.push_back(std::move(a));
+            add_piece_key(piece);
+        if (!a.rig.empty()) continue;
+        // The pack rules let the weapon library hold no ".fxa" or ".fxm"
+        // file, so a pack gun's rig is "<...>_bone.lma" and its pieces are
+        // the folder's other ".lma" files.
+        const auto lma_rigs = files_in(*library, a.folder, "_bone.lma");
+        if (lma_rigs.empty()) continue;
+        a.rig = lma_rigs.front();
+        for (const std::string& key : files_in(*library, a.folder, ".lma"))
+            if (key != a.motion && key != a.rig) add_piece_key(key);
     }
     return assets;
 }

@@ -6,6 +6,10 @@
 //   weapon  bhw/<name>/cv_a_g_<name>.lma      first-person motions (clips)
 //           bhw/<name>/<...>_bone.fxa         its rig (points, camera point)
 //           bhw/<name>/cv_a_h_<...>.fxm       hand pieces; other .fxm: gun
+//           bhw/<name>/<...>_bone.lma         a rig where no _bone.fxa is (the
+//                                             pack rules allow no .fxa or .fxm
+//                                             here); then the folder's other
+//                                             .lma files are its pieces
 //           <carried key>.lma                 third-person weapon with grip
 //           <name>.fpd                        spent cases
 //   force   <folder>/cv_c_<name>_bone.fxa     a character's rig

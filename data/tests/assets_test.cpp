@@ -2,6 +2,8 @@
 // on the fixture folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/assets.h"
 #include "data/tests/data_test_util.h"
 #include "data/tests/fixtures/model_fixture.h"
@@ -66,6 +68,43 @@ TEST_F(AssetTest, CarriedModelWithoutRigOrWithBrokenPieceFails)
     asset.weapon.push_back("bhw/beretta/absent.fxm");
     EXPECT_FALSE(cv::CarriedModel::build(data, asset, &error));
     EXPECT_EQ(error, "bhw/beretta/absent.fxm: entry not found");
+}
+
+// The pack rules allow only ".lma" model files in the weapon library, so a
+// pack gun's rig and pieces come as ".lma" files beside its clip file.
+TEST_F(AssetTest, GunFolderOfLmaFilesOnly)
+{
+    const cv::Model rig = make_skeleton({{"hands:root", -1, {0, 0, 0}},
+                                         {"hands:Bip01 R Hand", 0, {10, -5, 5}},
+                                         {"gun:body", 1, {5, 0, 0}}});
+    const std::string folder = "x\\demo\\bhw\\gun\\";
+    ASSERT_TRUE(write_plain_archive(
+        this->folder + "/weapon/w09.cvf",
+        {{folder + "cv_a_g_body.lma", model_file(make_piece(rig, {"gun:body"}, 6))},
+         {folder + "cv_a_g_gun.lma",
+          motion_file({make_turn_motion("idle", 0.5f, {"gun:body"}, 20.0f)})},
+         {folder + "cv_a_g_gun_bone.lma", model_file(rig)},
+         {folder + "cv_a_h_gun.lma", model_file(make_piece(rig, {"hands:Bip01 R Hand"}, 4))}}));
+    data.set_root(this->folder);
+
+    const auto assets = cv::carried_asset_paths(data);
+    const auto gun = std::find_if(assets.begin(), assets.end(),
+                                  [](const cv::CarriedAsset& a) { return a.name == "x/demo/bhw/gun"; });
+    ASSERT_NE(gun, assets.end());
+    EXPECT_EQ(std::count_if(assets.begin(), assets.end(),
+                            [](const cv::CarriedAsset& a) { return a.folder == "x/demo/bhw/gun"; }),
+              1);
+    EXPECT_EQ(gun->motion, "x/demo/bhw/gun/cv_a_g_gun.lma");
+    EXPECT_EQ(gun->rig, "x/demo/bhw/gun/cv_a_g_gun_bone.lma");
+    EXPECT_EQ(gun->hands, std::vector<std::string>{"x/demo/bhw/gun/cv_a_h_gun.lma"});
+    EXPECT_EQ(gun->weapon, std::vector<std::string>{"x/demo/bhw/gun/cv_a_g_body.lma"});
+
+    std::string error;
+    const auto carried = cv::CarriedModel::build(data, *gun, &error);
+    ASSERT_TRUE(carried) << error;
+    EXPECT_EQ(mesh_names(carried->model),
+              (std::vector<std::string>{"hands:Bip01 R Hand", "gun:body"}));
+    EXPECT_TRUE(Model::find_motion(carried->model, "idle"));
 }
 
 TEST_F(AssetTest, CharacterAssetsByName)
