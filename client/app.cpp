@@ -11,6 +11,7 @@
 #include "eng/log.h"
 #include "eng/platform.h"
 #include "eng/text.h"
+#include "game/pack/pack_set_load.h"
 #include "game/rules/name_tables.h"
 
 namespace tln {

@@ -70,10 +70,6 @@ void autotest::run(App&) {}
 
 } // namespace tln
 
-namespace tln::pack {
-void remove_folder(const std::string&) {}
-} // namespace tln::pack
-
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
 namespace {

@@ -16,6 +16,7 @@
 
 #include "client/settings.h"
 #include "data/map.h"
+#include "game/pack/base_index.h"
 #include "game/proto/lobby.h"
 #include "game/rules/channels.h"
 
@@ -119,8 +120,6 @@ struct GameWorld {
 
 namespace tln::pack {
 void clear_registry();
-void remove_folder(const std::string& path);
-struct BaseIndex {};
 } // namespace tln::pack
 
 // [SECTION] Game UI kit and GUI layer
