@@ -88,8 +88,9 @@ TEST_F(AssetTest, GunFolderOfLmaFilesOnly)
     data.set_root(this->folder);
 
     const auto assets = cv::carried_asset_paths(data);
-    const auto gun = std::find_if(assets.begin(), assets.end(),
-                                  [](const cv::CarriedAsset& a) { return a.name == "x/demo/bhw/gun"; });
+    const auto gun = std::find_if(assets.begin(), assets.end(), [](const cv::CarriedAsset& a) {
+        return a.name == "x/demo/bhw/gun";
+    });
     ASSERT_NE(gun, assets.end());
     EXPECT_EQ(std::count_if(assets.begin(), assets.end(),
                             [](const cv::CarriedAsset& a) { return a.folder == "x/demo/bhw/gun"; }),
