@@ -345,10 +345,6 @@ void Server::log_staff_action(const Account& actor, const Account* target, const
 {
     (void)actor, (void)target, (void)action, (void)old_value, (void)new_value;
 }
-void Server::send_room_state(Room& room)
-{
-    (void)room;
-}
 void Server::send_shop_state(Peer& peer)
 {
     (void)peer;

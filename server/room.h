@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,12 +18,27 @@ namespace tlns {
 
 class Match; // the match simulation, built with it
 
+// A running vote to remove a soldier from a room; kept by the moderation
+// handling.
+struct Vote {
+    uint32_t target = 0;
+    uint32_t caller = 0;
+    uint8_t side = 2; // the team that votes; 2: everyone but observers
+    std::set<uint32_t> yes;
+    std::set<uint32_t> no;
+    double deadline = 0; // server clock
+};
+
 struct Room {
     struct Seat {
         uint32_t link_id = 0;
         uint8_t team = 2; // 0 red, 1 blue, 2 no team, 3 observer
         uint8_t slot = 0;
-        uint8_t ready = 0; // 0, 1, 3 in the match
+        uint8_t ready = 0; // 0, 1, 3 loading the match, 4 in the match
+    };
+    struct Invitation {
+        double valid_until = 0; // server clock
+        std::string inviter;    // code name
     };
 
     uint16_t number = 0;
@@ -42,6 +59,9 @@ struct Room {
     double all_ready_since = 0;
     uint32_t counted_host = 0;
     bool warning_sent = false;
+    std::optional<Vote> current_vote;
+    // Invited account id -> the invitation.
+    std::map<uint64_t, Invitation> invitations;
 
     Seat* find_seat(uint32_t link_id)
     {

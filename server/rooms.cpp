@@ -168,6 +168,121 @@ void Server::leave_room(Peer& peer, const std::string& text)
     }
 }
 
+tln::proto::RoomState Server::room_state(const Room& room) const
+{
+    tln::proto::RoomState state;
+    state.room = room.number;
+    state.settings = room.settings;
+    state.settings.password.clear();
+    state.playing = room.phase;
+    const int64_t wall = now();
+    for (const Room::Seat& seat : room.seats) {
+        auto it = peers.find(seat.link_id);
+        if (it == peers.end() || !it->second.account) continue;
+        const Account& a = *it->second.account;
+        tln::proto::SeatInfo& info = state.seats.emplace_back();
+        info.id = seat.link_id;
+        info.name = a.code_name;
+        info.xp = a.shown_xp(wall);
+        info.team = seat.team;
+        info.place = seat.slot;
+        info.ready = seat.ready;
+        info.host = seat.link_id == room.host ? 1 : 0;
+        if (const std::optional<float> rtt = host.peer_rtt(seat.link_id))
+            info.ping = uint16_t(std::clamp(*rtt * 1000.0f, 0.0f, 65535.0f));
+        info.force = a.force;
+        info.loadout = a.loadout;
+        info.clan = a.clan_name;
+        info.mark = a.clan_mark;
+        info.name_colour = a.name_colour;
+        info.clan_colour = a.clan_colour;
+        info.worn = a.items_for_slot(a.force, wall);
+    }
+    const size_t players = room.settings.max_players;
+    const size_t bots = std::min<size_t>(players > room.seats.size() ? players - room.seats.size() : 0,
+                                         room.settings.bots);
+    const bool teams = team_mode(room);
+    for (size_t k = 0; k < bots; ++k) {
+        size_t on[4] = {};
+        for (const tln::proto::SeatInfo& s : state.seats) ++on[s.team & 3];
+        const uint8_t team = teams ? (on[1] < on[0] ? 1 : 0) : 2;
+        uint8_t slot = 0;
+        for (bool taken = true; taken; ++slot) {
+            taken = false;
+            for (const tln::proto::SeatInfo& s : state.seats) taken |= s.team == team && s.place == slot;
+            if (!taken) break;
+        }
+        tln::proto::SeatInfo& bot = state.seats.emplace_back();
+        bot.id = tln::proto::first_bot_seat_id + uint32_t(k);
+        bot.name = eng::format("[BOT] %s %d", tln::bot_level_name(room.settings.bot_level), int(k + 1));
+        bot.team = team;
+        bot.place = slot;
+        bot.ready = 1;
+    }
+    return state;
+}
+
+void Server::send_room_state(Room& room)
+{
+    const eng::net::Bytes bytes = tln::proto::encode_room_state(room_state(room));
+    for (const Room::Seat& seat : room.seats) host.send(seat.link_id, bytes, true);
+}
+
+void Server::change_room(Peer& peer, Room& room, tln::proto::RoomSettings settings)
+{
+    settings.clan_match = room.settings.clan_match;
+    settings.clan_names[0] = room.settings.clan_names[0];
+    settings.clan_names[1] = room.settings.clan_names[1];
+    if (!settings.normalise()) return;
+    const char* mode_name = tln::mode_info(settings.mode).name;
+    if ((games.modes_off & (1u << settings.mode)) && settings.mode != room.settings.mode)
+        return notice(peer.link_id, 2, std::string(mode_name) + " is switched off on this server.");
+    const tln::ChannelConfig* channel = find_channel(room.channel);
+    if (channel && channel->modes && !(channel->modes & (1u << settings.mode)))
+        return notice(peer.link_id, 2, std::string(mode_name) + " is not played in this channel.");
+    if (!games.map_enabled(settings.map) && settings.map != room.settings.map)
+        return notice(peer.link_id, 2, "That map is switched off on this server.");
+    settings.password = room.settings.password;
+    // Never below the soldiers already seated, nor past what a room holds.
+    if (settings.max_players < room.seats.size())
+        settings.max_players = uint8_t(std::min<size_t>(room.seats.size(), 16));
+    const bool teams = tln::mode_info(settings.mode).teams != 0;
+    if (teams != team_mode(room)) {
+        for (Room::Seat& seat : room.seats) {
+            // Observers keep watching whatever the mode.
+            if (seat.team == 3) continue;
+            if (!teams)
+                room.place_in_team(seat, 2);
+            else if (seat.team == 2 && !room.place_in_team(seat, 0))
+                room.place_in_team(seat, 1); // red holds eight: the rest go blue
+        }
+    }
+    room.settings = std::move(settings);
+    for (Room::Seat& seat : room.seats)
+        if (seat.link_id != room.host) seat.ready = 0;
+    send_room_state(room);
+    send_room_summary(room);
+}
+
+void Server::set_team(Peer& peer, Room& room, uint8_t wanted)
+{
+    Room::Seat* seat = room.find_seat(peer.link_id);
+    if (!seat || room.phase != 0) return;
+    const uint8_t team = std::min<uint8_t>(wanted, 3);
+    const bool teams = team_mode(room);
+    if (team == 3 && !room.settings.observers) return;
+    if (team < 2 && !teams) return;
+    // A team game has no place for a soldier without a side.
+    if (team == 2 && teams) return;
+    if (team != 3 && room.settings.clan_match) {
+        const std::string clan = peer.account ? peer.account->clan_name : std::string();
+        const bool own_side = !clan.empty() && (team != 0 || clan == room.settings.clan_names[0]) &&
+                              (team != 1 || clan == room.settings.clan_names[1]);
+        if (!own_side) return notice(peer.link_id, 2, "In a Clan Battle you stand with your own clan.");
+    }
+    if (room.place_in_team(*seat, team)) send_room_state(room);
+}
+
 void Server::send_room_summary(const Room& room)
 {
     const eng::net::Bytes bytes = tln::proto::encode_room_summary(room_summary(room));
@@ -279,8 +394,23 @@ void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& mess
         start_match_request(peer, *room);
         return;
     }
+    case Msg::ChangeRoom: {
+        tln::proto::RoomSettings settings;
+        Room* room = find_room(peer.room);
+        if (!room || room->host != peer.link_id || room->phase != 0 ||
+            !tln::proto::decode_change_room(message, settings))
+            return;
+        change_room(peer, *room, std::move(settings));
+        return;
+    }
+    case Msg::SetTeam: {
+        uint8_t team = 0;
+        Room* room = find_room(peer.room);
+        if (!room || !tln::proto::decode_byte_request(message, Msg::SetTeam, team)) return;
+        set_team(peer, *room, team);
+        return;
+    }
     default:
-        // ChangeRoom and SetTeam come with the rest of the rooms.
         return;
     }
 }

@@ -201,7 +201,6 @@ public:
                        double now);
     void log_staff_action(const Account& actor, const Account* target, const char* action,
                           const std::string& old_value, const std::string& new_value);
-    void send_room_state(Room& room);
     void send_shop_state(Peer& peer);
     void follow_ticket_intent(Peer& peer);
     void join_friend(Peer& peer, uint64_t friend_id);
@@ -240,6 +239,13 @@ public:
     // StartMatch of the room's host: the checks, the map choice, the start.
     void start_match_request(Peer& peer, Room& room);
     void start_room_match(Room& room, const std::string& map);
+    // The room as its members see it: seats, then the bots that fill it.
+    tln::proto::RoomState room_state(const Room& room) const;
+    void send_room_state(Room& room);
+    // ChangeRoom and SetTeam of a seated soldier; the message's own checks
+    // passed.
+    void change_room(Peer& peer, Room& room, tln::proto::RoomSettings settings);
+    void set_team(Peer& peer, Room& room, uint8_t wanted);
     // The room messages of a joined soldier.
     void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     // Still to come: does nothing yet.
