@@ -74,6 +74,7 @@ struct Rig {
             a.code_name = "Soldier" + std::to_string(accounts.size());
             a.clan_name = "Clan" + std::to_string(accounts.size() % 7);
             a.xp = 50000;
+            a.force = 1;
             // Five worn parts of the soldier's force, as a dressed soldier has.
             for (const tln::ItemInfo& item : tln::items()) {
                 if (item.usable || item.force != a.force || a.equipped.size() == 5) continue;

@@ -253,6 +253,13 @@ TEST_F(ServerChannels, GamesFileBesideTheChannels)
     ASSERT_TRUE(eng::fs::write_text_atomic(dir / "games.cfg", "[broken\n"));
     server.load_games();
     EXPECT_EQ(server.games, tln::GamesConfig{});
+    bool broken_logged = false;
+    const std::string head = "Games: " + server.games_path() + ": ";
+    const std::string tail = " (every game type and map is played)";
+    for (const auto& [level, text] : log.lines)
+        broken_logged |= level == 3 && text.rfind(head, 0) == 0 && text.size() > head.size() + tail.size() &&
+                         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    EXPECT_TRUE(broken_logged);
 
     server.options.channels_file.clear();
     EXPECT_EQ(server.games_path(), "");
