@@ -26,6 +26,7 @@
 
 #include "eng/message.h"
 #include "eng/vec3.h"
+#include "game/proto/match.h"
 #include "game/proto/match_world.h"
 #include "game/proto/room_settings.h"
 #include "game/proto/round_score.h"
@@ -341,16 +342,42 @@ public:
     // The end-of-match report to the central service.
     void send_report(double now, uint32_t minutes);
 
-    // [SECTION] Seams of the kills and broadcasts (match_seams.cpp)
+    // [SECTION] Messages
+    void on_message(uint32_t link_id, const uint8_t* bytes, size_t size, double now);
+
+    // [SECTION] Kills, feats, spawns and dropped weapons (match_kills.cpp)
+    void kill(MatchPlayer& attacker, MatchPlayer& victim, uint16_t weapon, uint16_t flags,
+              double now);
     void award(MatchPlayer& player, uint8_t feat);
     void spawn(MatchPlayer& player, double now);
+    void drop_weapon(MatchPlayer& player, uint8_t slot, uint16_t clip, uint16_t reserve,
+                     eng::Vec3 position, double now);
+    void pick_up_weapon(MatchPlayer& player, const tln::proto::PickUpWeapon& ammunition,
+                        double now);
+
+    // [SECTION] Broadcasts, snapshots and Score (match_broadcast.cpp)
+    // To every present human but `except` (0 leaves nobody out), then recorded.
     void broadcast(const eng::net::Bytes& bytes, bool reliable, uint32_t except);
+    // Appends to the recording at the server clock, with the timed flush.
+    void record(const eng::net::Bytes& bytes);
+    tln::proto::SoldierState snapshot_row(const MatchPlayer& player) const;
     void send_snapshots(double now);
+    // One row per present player, in id order: Score's, and MatchOver's too.
     std::vector<tln::proto::ScoreRow> score_rows() const;
     void send_scores();
 
-    // [SECTION] Messages
-    void on_message(uint32_t link_id, const uint8_t* bytes, size_t size, double now);
+    // [SECTION] Seams of the mode rules, sight and bots (match_seams.cpp)
+    void on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, uint16_t flags,
+                 double now);
+    void place_spawn(MatchPlayer& player, tln::proto::Spawn& record, double now);
+    void update_sight(double now);
+    bool sees(const MatchPlayer& viewer, const MatchPlayer& target, double now) const;
+    eng::Vec3 place_bot(MatchPlayer& bot, uint32_t spawn_index);
+    // Whether the bot's brain is in the state whose bots come back after 1 s.
+    bool bot_respawns_soon(const MatchPlayer& bot) const;
+    // A respawned bot's brain: path, replan time and target cleared, the
+    // magazine refilled, the reload ended, a new yaw.
+    void respawn_brain(MatchPlayer& bot, const tln::proto::Spawn& record);
 
     // [SECTION] Anticheat
     void report_anticheat(MatchPlayer& player);

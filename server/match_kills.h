@@ -12,9 +12,9 @@
 
 namespace tlns {
 
-// Kill flags beyond those the Kill message names: a caller's request that a
-// blast kill not count as explosive.
-inline constexpr uint16_t kill_no_explosive = 0x0800;
+// The wire names 0x400 for the horror modes' first kill; the match sets it
+// for the kill of a captain.
+inline constexpr uint16_t kill_captain = tln::proto::kill_horror_first;
 
 // Kills less than this many seconds apart make a chain; a victim who shot
 // back this soon after dying earns both the love-shot feat.

@@ -65,35 +65,47 @@ void Match::send_report(double now, uint32_t minutes)
     (void)minutes;
 }
 
-void Match::award(MatchPlayer& player, uint8_t feat)
+// The mode rules' kill hook.
+void Match::on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, uint16_t flags,
+                    double now)
 {
-    (void)player;
-    (void)feat;
+    (void)killer, (void)victim, (void)weapon, (void)flags, (void)now;
 }
 
-void Match::spawn(MatchPlayer& player, double now)
+// The mode rules' spawn hook: place, health and loadout per mode.
+void Match::place_spawn(MatchPlayer& player, tln::proto::Spawn& record, double now)
 {
-    (void)player;
-    (void)now;
+    (void)player, (void)record, (void)now;
 }
 
-void Match::broadcast(const eng::net::Bytes& bytes, bool reliable, uint32_t except)
-{
-    (void)bytes;
-    (void)reliable;
-    (void)except;
-}
-
-void Match::send_snapshots(double now)
+// Sight memory and sight: until the sight rules come, everyone sees everyone.
+void Match::update_sight(double now)
 {
     (void)now;
 }
 
-std::vector<tln::proto::ScoreRow> Match::score_rows() const
+bool Match::sees(const MatchPlayer& viewer, const MatchPlayer& target, double now) const
 {
-    return {};
+    (void)viewer, (void)target, (void)now;
+    return true;
 }
 
-void Match::send_scores() {}
+// A bot's spawn point when the mode rules give none: where it stands.
+eng::Vec3 Match::place_bot(MatchPlayer& bot, uint32_t spawn_index)
+{
+    (void)spawn_index;
+    return bot.position;
+}
+
+bool Match::bot_respawns_soon(const MatchPlayer& bot) const
+{
+    (void)bot;
+    return false;
+}
+
+void Match::respawn_brain(MatchPlayer& bot, const tln::proto::Spawn& record)
+{
+    (void)bot, (void)record;
+}
 
 } // namespace tlns
