@@ -35,6 +35,7 @@ public:
 
     explicit MatchRig(uint8_t mode)
     {
+        server.options.recordings_dir = dir / "recordings";
         room.number = 1;
         room.settings.mode = mode;
         match = std::make_unique<Match>(server, room, "arena");
