@@ -658,7 +658,7 @@ TEST_F(MatchStart, TheSniperRuleAndWornOutWeaponsShapeTheLoadout)
 
 // [SECTION] The recording
 
-class MatchRecording : public test::SeatedRig {
+class RecordingAtStart : public test::SeatedRig {
 protected:
     void SetUp() override
     {
@@ -679,7 +679,7 @@ protected:
     }
 };
 
-TEST_F(MatchRecording, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
+TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
 {
     LogLines log;
     soldier("ann", 71);
@@ -752,7 +752,7 @@ TEST_F(MatchRecording, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
     EXPECT_TRUE(complete);
 }
 
-TEST_F(MatchRecording, ARecordingThatCannotBeWrittenLeavesTheMatchRunning)
+TEST_F(RecordingAtStart, ARecordingThatCannotBeWrittenLeavesTheMatchRunning)
 {
     LogLines log;
     ASSERT_TRUE(eng::fs::write_text_atomic(dir / "recordings", "a file, not a folder"));
