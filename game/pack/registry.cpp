@@ -11,7 +11,9 @@ std::shared_mutex& registry_mutex()
     return m;
 }
 
-void aim_texts(Registry& r)
+} // namespace
+
+void aim_registry_texts(Registry& r)
 {
     for (PackForce& f : r.forces) {
         f.info.code = f.model.c_str();
@@ -29,8 +31,6 @@ void aim_texts(Registry& r)
     }
 }
 
-} // namespace
-
 Registry& registry()
 {
     static Registry one;
@@ -47,7 +47,7 @@ void install_registry(Registry& from)
         Registry& one = registry();
         old = std::move(one);
         one = std::move(from);
-        aim_texts(one);
+        aim_registry_texts(one);
     }
     from = Registry{};
 }

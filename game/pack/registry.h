@@ -66,6 +66,9 @@ Registry& registry();
 // strings, which short-string storage moved with the record.
 void install_registry(Registry& from);
 void install_registry(Registry&& from);
+// Points every force and item record's text fields at its own strings; for
+// a registry built aside, whose records have stopped moving.
+void aim_registry_texts(Registry& r);
 // Installs an empty registry: content and digest.
 void clear_registry();
 // True when no weapon, force, item or map is installed; the digest does not count.
