@@ -16,6 +16,7 @@
 #include "eng/net/address.h"
 #include "eng/text.h"
 #include "game/proto/framing.h"
+#include "game/pack/registry.h"
 #include "game/proto/join.h"
 
 namespace tlns {
@@ -237,6 +238,10 @@ void Server::shut_down()
 
 void Server::tick(double time)
 {
+    // Dispatch, accounts, matches and the heartbeat all read pack records
+    // and keep pointers to them within the tick; the main thread installs
+    // and clears the registry, and waits here for the tick to end.
+    const auto registry_hold = tln::pack::registry_read_lock();
     clock = time;
 
     {
