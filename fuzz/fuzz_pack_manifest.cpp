@@ -3,7 +3,8 @@
 // definitions, written into a manifest as every peer writes it. Besides not
 // crashing: a refusal says why; an accepted registry holds only numbers in
 // the pack ranges, weapons in number order and texts that read as the
-// records' own; the written manifest reads back as the same document.
+// records' own; the written manifest reads back as an equal document (not
+// always the same bytes: a -0 written from a definition reads back as 0).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,10 +35,15 @@ void check_registry(const eng::json::Value& manifest)
         if (f.info.id < 0x80 || f.info.id == 0xFF || std::strcmp(f.info.name, f.title.c_str()) ||
             f.title.size() > 32)
             abort();
-    for (const PackItem& p : out.items)
+    for (const PackItem& p : out.items) {
+        // A part's force is a number up to 127 or one of the characters built.
+        bool force_known = p.info.force <= 127;
+        for (const PackForce& f : out.forces)
+            force_known = force_known || f.info.id == p.info.force;
         if (p.info.id < 0xC000 || p.info.id == 0xFFFF || p.info.code != p.code.c_str() ||
-            p.info.force > 127 || p.description.size() > 120)
+            !force_known || p.description.size() > 120)
             abort();
+    }
     for (const PackMap& m : out.maps)
         if (m.id.size() < 2 || m.id.size() > 32 || m.id.compare(0, 2, "x-") != 0) abort();
 }
@@ -65,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // than the reader's usual bound; each value takes a byte at least.
     eng::json::Value again;
     if (!eng::json::parse(dumped, again, nullptr, eng::json::default_max_depth, dumped.size()) ||
-        !(again == written) || again.dump() != dumped)
+        !(again == written))
         abort();
     check_registry(written);
     return 0;
