@@ -135,6 +135,17 @@ TEST_F(Departure, AReopenedRoomWaitsWithNobodyReadyAndEverySoldierGetsHisProfile
     EXPECT_EQ(room.phase, 0);
     for (const Room::Seat& s : room.seats)
         EXPECT_EQ(s.ready, 0);
+    for (size_t i = 0; i < 2; ++i) {
+        const eng::net::Bytes* state = player(i).find(Msg::RoomState);
+        ASSERT_NE(state, nullptr) << i;
+        tln::proto::RoomState decoded;
+        ASSERT_TRUE(tln::proto::decode_room_state(*state, decoded));
+        EXPECT_EQ(decoded.playing, 0);
+        ASSERT_EQ(decoded.seats.size(), 2u);
+        for (const tln::proto::SeatInfo& s : decoded.seats)
+            EXPECT_EQ(s.ready, 0);
+    }
+    EXPECT_EQ(player(2).find(Msg::RoomState), nullptr);
     for (size_t i = 0; i < 3; ++i) {
         const eng::net::Bytes* summary = player(i).find(Msg::RoomSummary);
         ASSERT_NE(summary, nullptr) << i;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "game/proto/join.h"
 #include "game/proto/lobby.h"
+#include "game/proto/match_world.h"
+#include "game/proto/round_score.h"
 #include "game/rules/modes.h"
 #include "server/match.h"
 #include "server/match_rounds.h"
@@ -152,6 +155,7 @@ TEST(MatchRules, WhoWon)
 class Rounds : public test::SeatedRig {
 protected:
     using State = Match::State;
+    using Msg = tln::proto::Msg;
 
     // Soldiers 0..count-1 in a room of `mode`; in team modes they alternate
     // red and blue.
@@ -200,6 +204,35 @@ protected:
     }
     MatchPlayer& nth(size_t i) { return match->players.at(links[i]); }
     void last_human_goes(bool paused);
+
+    // The match messages a player got since `from`, in order.
+    static std::vector<uint8_t> match_ids(const test::TestPlayer& p, size_t from = 0)
+    {
+        std::vector<uint8_t> out;
+        for (size_t i = from; i < p.received.size(); ++i) {
+            const uint8_t id = p.received[i][0];
+            if (id >= uint8_t(Msg::MatchLoad) && id <= uint8_t(Msg::MatchOver)) out.push_back(id);
+            if (id == uint8_t(Msg::SpecialPoint)) out.push_back(id);
+        }
+        return out;
+    }
+    // The last message of that id since `from`, decoded.
+    template <typename T, typename Decode>
+    static bool last(const test::TestPlayer& p, Msg id, Decode decode, T& out, size_t from = 0)
+    {
+        for (size_t i = p.received.size(); i-- > from;)
+            if (p.received[i][0] == uint8_t(id)) return decode(p.received[i], out);
+        return false;
+    }
+    static std::vector<tln::proto::SpecialPoint> feats(const test::TestPlayer& p, size_t from = 0)
+    {
+        std::vector<tln::proto::SpecialPoint> out;
+        for (size_t i = from; i < p.received.size(); ++i) {
+            tln::proto::SpecialPoint sp;
+            if (tln::proto::decode_special_point(p.received[i], sp)) out.push_back(sp);
+        }
+        return out;
+    }
 
     Room* room = nullptr;
     Match* match = nullptr;
@@ -485,6 +518,176 @@ TEST_F(Rounds, EveryHumanGoneWhilePlayingEndsTheMatch)
 TEST_F(Rounds, EveryHumanGoneDuringTheRoundOverPauseEndsTheMatch)
 {
     last_human_goes(true);
+}
+
+TEST_F(Rounds, ScriptedPlayersSeeATeamDeathmatchToItsGoalAndTheRoomReopen)
+{
+    ASSERT_TRUE(play(1, 100, 10, 2, false));
+    Match& m = *match;
+    for (size_t i = 0; i < 2; ++i)
+        ASSERT_EQ(match_ids(player(i)), std::vector<uint8_t>{78});
+    for (auto& [id, p] : m.players)
+        p.loaded = 1;
+    const double begin = rig.t + 0.01;
+    at(begin);
+    at(begin + 0.01);
+    const std::vector<uint8_t> opening{79, 86, 81, 81, 88};
+    for (size_t i = 0; i < 2; ++i) {
+        const std::vector<uint8_t> ids = match_ids(player(i));
+        ASSERT_GE(ids.size(), 6u);
+        EXPECT_EQ(std::vector<uint8_t>(ids.begin() + 1, ids.begin() + 6), opening) << i;
+        tln::proto::RoundStart start;
+        ASSERT_TRUE(last(player(i), Msg::RoundStart, tln::proto::decode_round_start, start));
+        EXPECT_EQ(start.round, 1);
+        EXPECT_FLOAT_EQ(start.time_left, 600.0f);
+    }
+
+    // A snapshot in every tick at least 0.05 s after the last one, Score
+    // every 2 s, on the match's clock: ticks 0.051 s apart each send one,
+    // ticks 0.03 s apart every other one.
+    const size_t from = player(1).received.size();
+    for (int i = 0; i < 80; ++i)
+        at(rig.t + 0.051 - rig.step_seconds);
+    EXPECT_EQ(count(player(1), Msg::Snapshot, from), 80u);
+    EXPECT_EQ(count(player(1), Msg::Score, from), 2u);
+    const size_t closer = player(1).received.size();
+    for (int i = 0; i < 40; ++i)
+        at(rig.t + 0.03 - rig.step_seconds);
+    EXPECT_EQ(count(player(1), Msg::Snapshot, closer), 20u);
+
+    // Red reaches the goal (the mode's kill hook counts team points).
+    m.red_score = 100;
+    m.blue_score = 75;
+    const size_t before_end = player(0).received.size();
+    at(rig.t + 0.1);
+    ASSERT_EQ(m.state, State::over);
+    at(rig.t + 0.01);
+    for (size_t i = 0; i < 2; ++i) {
+        tln::proto::MatchOver over;
+        ASSERT_TRUE(last(player(i), Msg::MatchOver, tln::proto::decode_match_over, over));
+        EXPECT_EQ(over.winner, 0);
+        EXPECT_EQ(over.top, 0);
+        EXPECT_EQ(over.scores.size(), 2u);
+        ASSERT_EQ(over.rewards.size(), 2u);
+        for (const tln::proto::RewardRow& row : over.rewards) {
+            const bool red = uint32_t(row.id) == links[0];
+            EXPECT_EQ(row.won, red ? 1 : 0);
+            EXPECT_EQ(row.pending, 1);
+        }
+        EXPECT_EQ(over.recording, 0); // this server keeps no recordings
+        EXPECT_EQ(over.unreported, 0);
+    }
+    // The tick that ended it still sent the snapshot that was due, after
+    // MatchOver; the over state sends nothing more.
+    EXPECT_EQ(match_ids(player(0), before_end), (std::vector<uint8_t>{89, 80}));
+
+    // A second later the match is gone and the room waits: nobody ready,
+    // and every soldier gets the profile the match changed.
+    const size_t before_reopen = player(0).received.size();
+    pass(1.0);
+    EXPECT_EQ(room->match, nullptr);
+    for (size_t i = 0; i < 2; ++i) {
+        tln::proto::RoomState state;
+        ASSERT_TRUE(last(player(i), Msg::RoomState, tln::proto::decode_room_state, state,
+                         i == 0 ? before_reopen : 0));
+        EXPECT_EQ(state.playing, 0);
+        for (const tln::proto::SeatInfo& seat : state.seats)
+            EXPECT_EQ(seat.ready, 0);
+        tln::proto::Profile profile;
+        ASSERT_TRUE(last(player(i), Msg::Profile, tln::proto::decode_profile, profile));
+        EXPECT_EQ(profile.account, peer(i).account->id);
+    }
+    EXPECT_EQ(count(player(0), Msg::Snapshot, before_reopen), 0u);
+}
+
+TEST_F(Rounds, SingleBattleNamesItsTopPlayerAndOnlyHeWins)
+{
+    ASSERT_TRUE(play(2, 30, 10, 3));
+    nth(1).kills = 30;
+    nth(2).kills = 12;
+    at(rig.t + 0.1);
+    at(rig.t + 0.01);
+    tln::proto::MatchOver over;
+    ASSERT_TRUE(last(player(2), Msg::MatchOver, tln::proto::decode_match_over, over));
+    EXPECT_EQ(over.winner, 2);
+    EXPECT_EQ(uint32_t(over.top), links[1]);
+    ASSERT_EQ(over.rewards.size(), 3u);
+    for (const tln::proto::RewardRow& row : over.rewards)
+        EXPECT_EQ(row.won, uint32_t(row.id) == links[1] ? 1 : 0);
+    EXPECT_EQ(match->top_account, peer(1).account->id);
+}
+
+TEST_F(Rounds, OnThisPCsServerMatchOverPromisesNoRewards)
+{
+    server.options.this_pc = true;
+    ASSERT_TRUE(play(1, 100, 10, 2));
+    match->red_score = 100;
+    at(rig.t + 0.1);
+    at(rig.t + 0.01);
+    tln::proto::MatchOver over;
+    ASSERT_TRUE(last(player(0), Msg::MatchOver, tln::proto::decode_match_over, over));
+    EXPECT_TRUE(over.rewards.empty());
+    EXPECT_EQ(over.unreported, 1);
+}
+
+TEST_F(Rounds, ScriptedPlayersSeeTeamBattleRoundsWithTheirFeats)
+{
+    ASSERT_TRUE(play(0, 8, 3, 2)); // ann red, ben blue
+    Match& m = *match;
+    const size_t from = player(0).received.size();
+
+    // Red wins a quick round: the round-over pause, then round 2. The clock
+    // moves in steps, so the links stay alive.
+    rig.step_seconds = 0.05;
+    pass(30);
+    m.end_round(0, 0, rig.t);
+    at(rig.t + 0.01);
+    tln::proto::RoundEnd end;
+    ASSERT_TRUE(last(player(1), Msg::RoundEnd, tln::proto::decode_round_end, end));
+    EXPECT_EQ(end, (tln::proto::RoundEnd{0, 0, 1, 0}));
+    const std::vector<tln::proto::SpecialPoint> quick = feats(player(0), from);
+    ASSERT_EQ(quick.size(), 1u);
+    EXPECT_EQ(quick[0].feat, 5);
+    EXPECT_EQ(quick[0].sp, 20);
+    EXPECT_TRUE(feats(player(1), from).empty()); // the losers get nothing
+    pass(4.9);
+    EXPECT_EQ(m.state, State::round_over);
+    const size_t paused = player(1).received.size();
+    pass(0.2);
+    tln::proto::RoundStart start;
+    ASSERT_TRUE(last(player(1), Msg::RoundStart, tln::proto::decode_round_start, start, paused));
+    EXPECT_EQ(start.round, 2);
+    EXPECT_EQ(count(player(1), Msg::Spawn, paused), 2u);
+
+    // A slow round earns nothing; a round that makes 7:7 gives everyone the feat.
+    const size_t slow = player(1).received.size();
+    pass(61);
+    m.end_round(1, 1, rig.t);
+    at(rig.t + 0.01);
+    EXPECT_TRUE(feats(player(1), slow).empty());
+    pass(5.1);
+    m.red_score = 7;
+    m.blue_score = 6;
+    const size_t sevens[2] = {player(0).received.size(), player(1).received.size()};
+    m.end_round(1, 0, rig.t);
+    at(rig.t + 0.01);
+    for (size_t i = 0; i < 2; ++i) {
+        std::vector<uint8_t> got;
+        for (const tln::proto::SpecialPoint& sp : feats(player(i), sevens[i]))
+            got.push_back(sp.feat);
+        EXPECT_EQ(got, i == 0 ? std::vector<uint8_t>{8} : (std::vector<uint8_t>{5, 8})) << i;
+    }
+    ASSERT_TRUE(last(player(0), Msg::RoundEnd, tln::proto::decode_round_end, end));
+    EXPECT_EQ(end, (tln::proto::RoundEnd{1, 0, 7, 7}));
+
+    // Blue takes the goal of 8.
+    pass(5.1);
+    m.end_round(1, 0, rig.t);
+    pass(5.1);
+    EXPECT_EQ(m.state, State::over);
+    tln::proto::MatchOver over;
+    ASSERT_TRUE(last(player(0), Msg::MatchOver, tln::proto::decode_match_over, over));
+    EXPECT_EQ(over.winner, 1);
 }
 
 } // namespace
