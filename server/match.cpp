@@ -84,7 +84,8 @@ Match::~Match()
     }
 }
 
-MatchPlayer Match::make_player(uint32_t link_id, const Account& account, const Room::Seat* seat) const
+MatchPlayer Match::make_player(uint32_t link_id, const Account& account,
+                               const Room::Seat* seat) const
 {
     MatchPlayer p;
     p.id = link_id;

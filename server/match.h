@@ -207,8 +207,8 @@ struct MatchPlayer {
     double use_held_since = 0;
     Spot death_position;
     uint8_t respawn_in_place = 0;
-    std::shared_ptr<BotBrain> brain; // bots only
-    tln::MoveState motion;           // bots only
+    std::shared_ptr<BotBrain> brain;  // bots only
+    tln::MoveState motion;            // bots only
     std::map<uint32_t, double> sight; // enemy id -> seen until
     double fired_last_at = -10;
     std::deque<AimSample> aim_history; // the last second of Inputs
@@ -245,8 +245,8 @@ public:
         uint8_t force = 0;
     };
 
-    Server* server = nullptr; // not owned
-    Room* room = nullptr;     // not owned: the room owns the match
+    Server* server = nullptr;          // not owned
+    Room* room = nullptr;              // not owned: the room owns the match
     tln::proto::RoomSettings settings; // the map is the one picked for this match
     tln::ModeInfo mode_info{};
     State state = State::loading;

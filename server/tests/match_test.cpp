@@ -180,7 +180,8 @@ TEST_F(MatchRecord, BonusFlagsSprayAndWornItemsFollowTheAccount)
         server.xp_percent = c.xp_percent;
         server.sp_percent = c.sp_percent;
         a.items.clear();
-        for (uint16_t id : c.items) a.items.push_back({id, 0, 0});
+        for (uint16_t id : c.items)
+            a.items.push_back({id, 0, 0});
         a.spray = 7;
         a.sprays = {{7, c.spray_valid ? 0u : 1u, 0}}; // expiry 1 lies in the past
         MatchPlayer& p = match.players.at(10);
@@ -203,14 +204,10 @@ TEST_F(MatchRecord, NewcomersToARunningMatchTakeTheirSide)
         uint8_t seat_team;
         uint8_t plays_on;
     } cases[] = {
-        {"horror, red joiner", 6, 0, 0, 1},
-        {"horror 2, red joiner", 10, 0, 0, 1},
-        {"horror, observer", 6, 0, 3, 3},
-        {"swapped, red joiner", 1, 1, 0, 1},
-        {"swapped, blue joiner", 1, 1, 1, 0},
-        {"swapped, observer", 1, 1, 3, 3},
-        {"not swapped, red joiner", 1, 0, 0, 0},
-        {"no teams, swapped", 2, 1, 2, 2},
+        {"horror, red joiner", 6, 0, 0, 1},      {"horror 2, red joiner", 10, 0, 0, 1},
+        {"horror, observer", 6, 0, 3, 3},        {"swapped, red joiner", 1, 1, 0, 1},
+        {"swapped, blue joiner", 1, 1, 1, 0},    {"swapped, observer", 1, 1, 3, 3},
+        {"not swapped, red joiner", 1, 0, 0, 0}, {"no teams, swapped", 2, 1, 2, 2},
     };
     seat(10, "host", 0, 0);
     for (const Case& c : cases) {
@@ -387,11 +384,13 @@ TEST_F(MatchRecord, AServerDestroyedWithARecordingMatchClosesItFirst)
     }
     tln::RecordingHeader header;
     ASSERT_TRUE(tln::RecordingReader::open(dir / "recordings/1.replay", header));
-    const std::optional<std::vector<uint8_t>> bytes = eng::fs::read_file(dir / "recordings/1.replay");
+    const std::optional<std::vector<uint8_t>> bytes =
+        eng::fs::read_file(dir / "recordings/1.replay");
     ASSERT_TRUE(bytes);
     std::vector<tln::RecordingEntry> entries;
     bool complete = false;
-    ASSERT_TRUE(tln::RecordingReader::load(bytes->data(), bytes->size(), header, entries, complete));
+    ASSERT_TRUE(
+        tln::RecordingReader::load(bytes->data(), bytes->size(), header, entries, complete));
     EXPECT_TRUE(complete);
 }
 
@@ -405,7 +404,8 @@ protected:
     {
         base = players.size();
         soldier("host");
-        for (size_t i = 0; i < others; ++i) soldier("guest" + std::to_string(i));
+        for (size_t i = 0; i < others; ++i)
+            soldier("guest" + std::to_string(i));
         Room& room = server.make_room(peer(base), settings);
         for (size_t i = 1; i <= others; ++i) {
             std::string why;
@@ -414,7 +414,8 @@ protected:
         for (Room::Seat& s : room.seats)
             if (s.link_id != room.host) s.ready = 1;
         pass(0.05);
-        for (auto& p : players) p->received.clear();
+        for (auto& p : players)
+            p->received.clear();
         return room;
     }
     test::TestPlayer& seated(size_t i) { return player(base + i); }
@@ -511,8 +512,7 @@ TEST_F(MatchStart, StartMatchIsTheHostsAndRefusedWithTheRulesText)
              r.seats[0].team = 0;
              r.seats[1].team = 1;
          },
-         0, "3 members per each teams are required for the team battle or the clan battle.",
-         false},
+         0, "3 members per each teams are required for the team battle or the clan battle.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -549,7 +549,8 @@ TEST_F(MatchStart, TheStartSendsEachPlayerHisMatchLoad)
     ASSERT_NE(room.match, nullptr);
     const Match& match = *room.match;
     EXPECT_EQ(room.phase, 1);
-    for (const Room::Seat& s : room.seats) EXPECT_EQ(s.ready, 3);
+    for (const Room::Seat& s : room.seats)
+        EXPECT_EQ(s.ready, 3);
     EXPECT_EQ(match.state, Match::State::loading);
     EXPECT_FALSE(match.recording.is_open()); // this server keeps no recordings
     for (size_t i = 0; i < 3; ++i) {
@@ -669,7 +670,8 @@ protected:
     }
     std::optional<eng::ini::Section> info_of(uint32_t match)
     {
-        const auto text = eng::fs::read_text(dir / ("recordings/" + std::to_string(match) + ".info"));
+        const auto text =
+            eng::fs::read_text(dir / ("recordings/" + std::to_string(match) + ".info"));
         if (!text) return std::nullopt;
         eng::ini::Document doc;
         if (!eng::ini::parse(*text, doc)) return std::nullopt;
@@ -720,9 +722,10 @@ TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
     std::optional<eng::ini::Section> info = info_of(12);
     ASSERT_TRUE(info);
     std::vector<std::string> keys;
-    for (const auto& [k, v] : info->entries) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"match", "started", "map", "mode", "seconds",
-                                              "bytes", "accounts", "names", "teams"}));
+    for (const auto& [k, v] : info->entries)
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"match", "started", "map", "mode", "seconds", "bytes",
+                                              "accounts", "names", "teams"}));
     EXPECT_EQ(info->get("match"), "12");
     EXPECT_EQ(info->get("started"), std::to_string(match.started_unix));
     EXPECT_EQ(info->get("map"), "missile");
@@ -748,7 +751,8 @@ TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
     ASSERT_TRUE(bytes);
     std::vector<tln::RecordingEntry> entries;
     bool complete = false;
-    ASSERT_TRUE(tln::RecordingReader::load(bytes->data(), bytes->size(), header, entries, complete));
+    ASSERT_TRUE(
+        tln::RecordingReader::load(bytes->data(), bytes->size(), header, entries, complete));
     EXPECT_TRUE(complete);
 }
 
@@ -792,12 +796,12 @@ TEST(RecordingNotes, FinishedNotesAddTheResultKeys)
     const eng::ini::Section* s = doc.find("recording");
     ASSERT_NE(s, nullptr);
     std::vector<std::string> keys;
-    for (const auto& [k, v] : s->entries) keys.push_back(k + "=" + v);
-    EXPECT_EQ(keys, (std::vector<std::string>{"match=3", "started=1700000000", "map=canyon",
-                                              "mode=2", "seconds=61", "bytes=999",
-                                              "accounts=7,9", "names=ann,bob,[BOT] Viper",
-                                              "teams=2,2", "finished=true", "winner=2",
-                                              "winner_account=9", "report_waiting=true"}));
+    for (const auto& [k, v] : s->entries)
+        keys.push_back(k + "=" + v);
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "match=3", "started=1700000000", "map=canyon", "mode=2", "seconds=61",
+                        "bytes=999", "accounts=7,9", "names=ann,bob,[BOT] Viper", "teams=2,2",
+                        "finished=true", "winner=2", "winner_account=9", "report_waiting=true"}));
     info.winner_account = 0;
     info.report_waiting = false;
     ASSERT_TRUE(eng::ini::parse(recording_info_text(info), doc = {}));
