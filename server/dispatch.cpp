@@ -335,11 +335,6 @@ void Server::on_content_request(Peer& peer, const tln::proto::ContentRequest& re
 {
     (void)peer, (void)request;
 }
-void Server::match_message(Match& match, uint32_t link_id, const eng::net::Bytes& message,
-                           double time)
-{
-    (void)match, (void)link_id, (void)message, (void)time;
-}
 void Server::log_staff_action(const Account& actor, const Account* target, const char* action,
                               const std::string& old_value, const std::string& new_value)
 {

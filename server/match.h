@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "game/rules/modes.h"
 #include "game/rules/movement.h"
 #include "game/rules/recording.h"
+#include "server/match_shots.h"
 #include "server/room.h"
 #include "server/server_map.h"
 
@@ -342,9 +344,6 @@ public:
     // The end-of-match report to the central service.
     void send_report(double now, uint32_t minutes);
 
-    // [SECTION] Messages
-    void on_message(uint32_t link_id, const uint8_t* bytes, size_t size, double now);
-
     // [SECTION] Kills, feats, spawns and dropped weapons (match_kills.cpp)
     void kill(MatchPlayer& attacker, MatchPlayer& victim, uint16_t weapon, uint16_t flags,
               double now);
@@ -366,6 +365,37 @@ public:
     std::vector<tln::proto::ScoreRow> score_rows() const;
     void send_scores();
 
+    // [SECTION] Messages (match_messages.cpp)
+    void on_message(uint32_t link_id, const uint8_t* bytes, size_t size, double now);
+    void on_load_done(MatchPlayer& player, double now);
+    void on_input(MatchPlayer& player, const tln::proto::Input& input, double now);
+    // Fall damage on landing, from the Input just taken over.
+    void track_fall(MatchPlayer& player, double now);
+    void on_throw(MatchPlayer& player, const tln::proto::Throw& thrown, double now);
+    void on_radio(const MatchPlayer& player, const tln::proto::Radio& radio);
+    void on_spray(MatchPlayer& player, const tln::proto::Spray& spray);
+
+    // [SECTION] Shots, hits and damage (match_shots.cpp)
+    void on_shoot(MatchPlayer& shooter, const tln::proto::Shoot& shoot, double now);
+    void send_shot_fx(const MatchPlayer& shooter, const tln::proto::ShotFx& fx, double now);
+    void check_hits(MatchPlayer& shooter, const tln::WeaponInfo& weapon,
+                    std::span<const tln::proto::ShotHit> hits, double now);
+    // The snap check of an accepted head hit.
+    void count_snap(MatchPlayer& shooter, double now);
+    static float damage_at(const tln::WeaponInfo& weapon, int zone, float distance)
+    {
+        return tlns::damage_at(weapon, zone, distance);
+    }
+    int hit_zone(const MatchPlayer& victim, int zone);
+    // Process-wide, not the match's generator: 0 to 1.
+    static float random_unit();
+    void explode(MatchPlayer& thrower, const tln::WeaponInfo& weapon, eng::Vec3 point, double now);
+    void trace_unseen(MatchPlayer& shooter, const tln::WeaponInfo& weapon, eng::Vec3 start,
+                      eng::Vec3 end, double now);
+    // Every kind of damage goes through here. `weapon_hit` marks blasts.
+    void apply_damage(MatchPlayer& attacker, MatchPlayer& victim, int32_t amount, int cause,
+                      uint16_t weapon, double now, bool weapon_hit, uint16_t flags);
+
     // [SECTION] Seams of the mode rules, sight and bots (match_seams.cpp)
     void on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, uint16_t flags,
                  double now);
@@ -378,6 +408,15 @@ public:
     // A respawned bot's brain: path, replan time and target cleared, the
     // magazine refilled, the reload ended, a new yaw.
     void respawn_brain(MatchPlayer& bot, const tln::proto::Spawn& record);
+
+    // More seams of the mode rules (match_seams.cpp)
+    // The mode rules' share of every damage but the unchanged kind.
+    int32_t adjust_damage(MatchPlayer& attacker, MatchPlayer& victim, int32_t amount,
+                          uint16_t weapon, bool weapon_hit, double now);
+    void use_skill(MatchPlayer& player, uint8_t skill, eng::Vec3 aim, double now);
+    void pick_class(MatchPlayer& player, uint8_t horror_class, double now);
+    void use_horror_item(MatchPlayer& player, uint8_t item, double now);
+    void use_cannon(MatchPlayer& player, const tln::proto::CannonUse& use, double now);
 
     // [SECTION] Anticheat
     void report_anticheat(MatchPlayer& player);

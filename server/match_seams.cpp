@@ -108,4 +108,33 @@ void Match::respawn_brain(MatchPlayer& bot, const tln::proto::Spawn& record)
     (void)bot, (void)record;
 }
 
+// The mode rules' share of a damage: none yet, so it passes unchanged.
+int32_t Match::adjust_damage(MatchPlayer& attacker, MatchPlayer& victim, int32_t amount,
+                             uint16_t weapon, bool weapon_hit, double now)
+{
+    (void)attacker, (void)victim, (void)weapon, (void)weapon_hit, (void)now;
+    return amount;
+}
+
+// The horror modes' skills, class choice and items, and the cannons.
+void Match::use_skill(MatchPlayer& player, uint8_t skill, eng::Vec3 aim, double now)
+{
+    (void)player, (void)skill, (void)aim, (void)now;
+}
+
+void Match::pick_class(MatchPlayer& player, uint8_t horror_class, double now)
+{
+    (void)player, (void)horror_class, (void)now;
+}
+
+void Match::use_horror_item(MatchPlayer& player, uint8_t item, double now)
+{
+    (void)player, (void)item, (void)now;
+}
+
+void Match::use_cannon(MatchPlayer& player, const tln::proto::CannonUse& use, double now)
+{
+    (void)player, (void)use, (void)now;
+}
+
 } // namespace tlns

@@ -31,7 +31,7 @@ inline constexpr uint16_t damage_unchanged = 0x2000;
 
 inline constexpr int shot_hits_examined_max = 16;
 inline constexpr double spawn_shield_seconds = 2.0;
-inline constexpr float shot_fx_range = 3000.0f;     // cm
+inline constexpr float shot_fx_range = 3000.0f;      // cm
 inline constexpr float claimed_point_slack = 160.0f; // cm from the mid-body
 
 // The head factor for zone 1, 0.9 for zone 4, the leg factor for zone 5,

@@ -176,6 +176,10 @@ public:
     // Empty when the account may play here; a ban that ran out is cleared.
     std::string ban_text(Account& account);
 
+    // A joined soldier's message for the match of his room (match_messages.cpp).
+    void match_message(Match& match, uint32_t link_id, const eng::net::Bytes& message,
+                       double now);
+
     // [SECTION] Admission (admission.cpp)
     void accept_hello(Peer& peer);
     void check_ticket(Peer& peer, const tln::proto::Join& join);
@@ -197,8 +201,6 @@ public:
     void apply_channel_edit(Peer& peer, const tln::proto::ChannelEdit& edit);
     void apply_games_edit(Peer& peer, const tln::GamesConfig& edit);
     void on_content_request(Peer& peer, const tln::proto::ContentRequest& request);
-    void match_message(Match& match, uint32_t link_id, const eng::net::Bytes& message,
-                       double now);
     void log_staff_action(const Account& actor, const Account* target, const char* action,
                           const std::string& old_value, const std::string& new_value);
     void send_shop_state(Peer& peer);
