@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -715,6 +716,58 @@ TEST_F(Rooms, RoomStateShowsSeatsThenBots)
         }
         EXPECT_EQ(got, c.entries) << int(c.mode) << " " << int(c.players) << " " << int(c.bots);
     }
+}
+
+// Global staff pass a room's limits; this server's own staff pass only the
+// blocks.
+TEST_F(Rooms, StaffPassTheRoomLimitsAsTheirRoleAllows)
+{
+    Soldier& host = soldier("host");
+    Soldier& other = soldier("other");
+    Soldier& mod = soldier("mod", "", {0, 1});
+    Soldier& owner = soldier("owner", "", {4, 0});
+    for (Soldier* s : {&host, &other, &mod, &owner}) enter(*s, 11);
+    tln::proto::RoomSettings settings = settings_of(2, 2);
+    settings.join_in_progress = 0;
+    create(host, settings);
+    join(other, 1);
+    Room& room = *server.find_room(1);
+    const struct {
+        const char* why;
+        std::function<void()> set, reset;
+    } limits[] = {
+        {"That room is full.", [] {}, [] {}},
+        {"That game is in progress and the host does not allow joining mid-game.",
+         [&] { room.phase = 2, room.settings.max_players = 8; },
+         [&] { room.phase = 0, room.settings.max_players = 2; }},
+        {"You were removed from that room: you can join it again in 10 minute(s).",
+         [&] {
+             room.settings.max_players = 8;
+             room.removals[mod.account->id] = room.removals[owner.account->id] = server.clock + 600;
+         },
+         [&] { room.removals.clear(), room.settings.max_players = 2; }},
+        {"Wrong room password.", [&] { room.settings.password = "pw", room.settings.max_players = 8; },
+         [&] { room.settings.password.clear(), room.settings.max_players = 2; }},
+    };
+    for (const auto& l : limits) {
+        l.set();
+        join(owner, 1);
+        EXPECT_EQ(notices(owner), Texts{l.why});
+        EXPECT_EQ(owner.peer->room, 0) << l.why;
+        join(mod, 1);
+        EXPECT_TRUE(notices(mod).empty()) << l.why;
+        EXPECT_EQ(mod.peer->room, 1) << l.why;
+        send(mod, tln::proto::encode_empty(Msg::LeaveRoom));
+        l.reset();
+    }
+
+    // Only the host starts, and only once everyone is ready.
+    send(other, tln::proto::encode_empty(Msg::StartMatch));
+    EXPECT_TRUE(notices(other).empty());
+    EXPECT_EQ(room.phase, 0);
+    send(host, tln::proto::encode_empty(Msg::StartMatch));
+    EXPECT_EQ(notices(host), Texts{"Everyone must be READY before the game can start."});
+    EXPECT_EQ(room.phase, 0);
 }
 
 } // namespace
