@@ -1,10 +1,12 @@
 // The server's message dispatcher fed random messages from random peers in
 // random admission states, without sockets or the central service: no
-// message may crash it, and peers keep a state the admission defines.
+// message may crash it, peers keep a state the admission defines, and rooms
+// keep their seats, slots and host consistent.
 #include <cstdint>
 #include <cstdlib>
 
 #include "eng/json.h"
+#include "game/rules/channels.h"
 #include "server/server.h"
 
 namespace {
@@ -12,6 +14,31 @@ namespace {
 void check(bool ok)
 {
     if (!ok) abort();
+}
+
+void check_rooms(const tlns::Server& server)
+{
+    for (const auto& [number, room] : server.rooms) {
+        check(room->number == number);
+        bool host_seated = room->seats.empty();
+        for (const tlns::Room::Seat& seat : room->seats) {
+            host_seated |= seat.link_id == room->host;
+            check(seat.team <= 3 && seat.slot < (seat.team == 2 ? 16 : 8));
+            auto peer = server.peers.find(seat.link_id);
+            check(peer != server.peers.end() && peer->second.room == number);
+            for (const tlns::Room::Seat& other : room->seats) {
+                if (&other == &seat) continue;
+                check(other.link_id != seat.link_id);
+                check(other.team != seat.team || other.slot != seat.slot);
+            }
+        }
+        check(host_seated);
+    }
+    for (const auto& [id, peer] : server.peers)
+        if (peer.room) {
+            auto room = server.rooms.find(peer.room);
+            check(room != server.rooms.end() && room->second->find_seat(id) != nullptr);
+        }
 }
 
 } // namespace
@@ -23,9 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static tlns::Server* server = [] {
         auto* s = new tlns::Server();
         s->options.loopback_only = false;
+        s->options.recordings_dir.clear(); // the matches it starts write no files
         return s;
     }();
+    server->rooms.clear();
     server->peers.clear();
+    // The thirteen channels, so that peers can enter them and make rooms.
+    if (server->channels.empty()) server->channels = tln::default_channels();
     server->accounts.records.clear();
     server->used_tickets.clear();
     server->options.motd = "m";
@@ -54,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         t += 0.25;
         for (const auto& [id, peer] : server->peers)
             check(peer.state <= 5 && peer.state != 3 && peer.link_id == id);
+        check_rooms(*server);
     }
     return 0;
 }

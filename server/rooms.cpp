@@ -136,6 +136,9 @@ bool Server::join_room(Peer& peer, Room& room, bool observer, std::string* text)
         return fail("No free seat in that room.");
     }
     if (becomes_blue) room.settings.clan_names[1] = joiner->clan_name;
+    // A room whose host left while its match went on waits empty; whoever
+    // comes in first holds it.
+    if (room.seats.size() == 1) room.host = peer.link_id;
     peer.room = room.number;
     send_room_state(room);
     send_room_summary(room);

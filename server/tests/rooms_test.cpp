@@ -770,5 +770,28 @@ TEST_F(Rooms, StaffPassTheRoomLimitsAsTheirRoleAllows)
     EXPECT_EQ(room.phase, 0);
 }
 
+TEST_F(Rooms, TheFirstToJoinAnEmptyRoomWithAMatchHostsIt)
+{
+    Soldier& ann = soldier("ann");
+    Soldier& ben = soldier("ben");
+    enter(ann, 11);
+    enter(ben, 11);
+    create(ann, settings_of(1, 8));
+    send(ann, tln::proto::encode_empty(Msg::StartMatch)); // alone, bots 0: it starts
+    Room* room = server.find_room(1);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->phase, 0) << (notices(ann).empty() ? "" : notices(ann)[0]);
+    send(ann, tln::proto::encode_empty(Msg::LeaveRoom));
+    room = server.find_room(1);
+    ASSERT_NE(room, nullptr); // its match keeps it
+    EXPECT_TRUE(room->seats.empty());
+    send(ben, tln::proto::encode_empty(Msg::QuickJoin));
+    ASSERT_EQ(ben.peer->room, 1);
+    EXPECT_EQ(room->host, ben.peer->link_id);
+    const tln::proto::RoomState state = room_state(ben);
+    ASSERT_NE(seat_of(state, ben), nullptr);
+    EXPECT_EQ(seat_of(state, ben)->host, 1);
+}
+
 } // namespace
 } // namespace tlns
