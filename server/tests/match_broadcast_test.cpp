@@ -202,6 +202,12 @@ TEST(MatchRecording, EntriesTakeTheServerClockAndAFlushComesAfterThirtySeconds)
     EXPECT_GT(written[3], header_bytes);
     EXPECT_EQ(written[4], written[3]);
     EXPECT_DOUBLE_EQ(rig.match->last_flush_at, 130.25);
+    // The flush rewrote the notes, still in progress, with what was written.
+    const auto notes = rig.server.recordings.find(rig.match->id);
+    ASSERT_NE(notes, rig.server.recordings.end());
+    EXPECT_TRUE(notes->second.playing);
+    EXPECT_EQ(notes->second.seconds, 30u);
+    EXPECT_EQ(notes->second.bytes, written[3]);
     std::vector<int32_t> times;
     for (const auto& e : rig.recorded())
         times.push_back(e.time);
