@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "eng/collision.h"
@@ -126,19 +127,37 @@ Queries steps(int n, float world, float ground) {
 
 const Vec3 kSoldier{16, 36, 16};
 
-// Every triangle in a flat loop: the baseline the tree must beat. One tree
-// per triangle would measure the tree again, so this tests the triangles
-// through a single-leaf tree built over the whole mesh.
-CollisionTree flat(const Mesh& m) {
-    CollisionTree t = build(m);
-    t.order.resize(t.triangles.size());
-    for (uint32_t i = 0; i < t.order.size(); ++i) t.order[i] = i;
-    t.nodes.assign(1, {});
-    t.nodes[0].box_min = t.bounds_min;
-    t.nodes[0].box_max = t.bounds_max;
-    t.nodes[0].index = 0;
-    t.nodes[0].count = static_cast<uint32_t>(t.triangles.size());
-    return t;
+// Every triangle on its own, one single-triangle tree each, combined by the
+// queries' own rules (the nearest; for a sweep, a start inside ends it): the
+// baseline the tree must beat. The queries read the layout the build makes,
+// so a hand-made one-leaf tree would no longer be brute force.
+struct Flat {
+    std::vector<CollisionTree> one;
+    eng::CollisionHit ray_cast(Vec3 from, Vec3 to) const {
+        eng::CollisionHit best;
+        for (const CollisionTree& t : one) {
+            eng::CollisionHit h = t.ray_cast(from, to);
+            if (h.triangle >= 0 && h.fraction <= best.fraction) best = h;
+        }
+        return best;
+    }
+    eng::CollisionHit sweep(Vec3 from, Vec3 to, Vec3 half) const {
+        eng::CollisionHit best;
+        for (const CollisionTree& t : one) {
+            eng::CollisionHit h = t.sweep(from, to, half);
+            if (h.started_inside) return h;
+            if (h.triangle >= 0 && h.fraction < best.fraction) best = h;
+        }
+        return best;
+    }
+};
+
+Flat flat(const Mesh& m) {
+    Flat f;
+    f.one.resize(m.layers.size());
+    for (size_t i = 0; i < m.layers.size(); ++i)
+        f.one[i].build(std::span(m.vertices), std::span(m.indices).subspan(3 * i, 3), std::span(m.layers).subspan(i, 1));
+    return f;
 }
 
 void BM_Build(benchmark::State& state) {
@@ -161,8 +180,8 @@ void BM_BuildLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLevel)->Unit(benchmark::kMillisecond);
 
-template <bool Sweep>
-void run_queries(benchmark::State& state, const CollisionTree& tree, const Queries& q) {
+template <bool Sweep, class Tree>
+void run_queries(benchmark::State& state, const Tree& tree, const Queries& q) {
     size_t i = 0, hits = 0;
     for (auto _ : state) {
         eng::CollisionHit h = Sweep ? tree.sweep(q.from[i], q.to[i], kSoldier) : tree.ray_cast(q.from[i], q.to[i]);

@@ -1,11 +1,24 @@
 // [SECTION] Vector helpers
 // [SECTION] Build: binned surface-area split
+// [SECTION] The query layout
 // [SECTION] Traversal shared by every query
 // [SECTION] Queries
+//
+// Client and server must agree to the last bit, so the SIMD code below does
+// exactly the scalar rules' operations, in their order, one lane per box or
+// triangle: (box - extension - origin) * inverse, near = min(t2, t1), far =
+// max(t1, t2), and the triangle test's products and sums as written. SSE's
+// min and max return their second operand when either is NaN, which is what
+// the rules' NaN replacement (-1e30 near, 1e30 far) amounts to once the
+// values are clamped against 0 and the best fraction, so no lane needs a
+// fix-up. Nothing here may be built with fused multiply-add or fast-math.
 #include "eng/collision.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace eng {
@@ -38,19 +51,6 @@ inline Vec3 vmin(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y
 inline Vec3 vmax(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
 inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-struct Box {
-    Vec3 lo{kInf, kInf, kInf};
-    Vec3 hi{-kInf, -kInf, -kInf};
-    void grow(Vec3 a, Vec3 b) { lo = vmin(lo, a); hi = vmax(hi, b); }
-    void grow(const Box& b) { grow(b.lo, b.hi); }
-};
-
-inline float surface_area(const Box& b, bool empty) {
-    if (empty) return 0.0f;
-    float dx = b.hi.x - b.lo.x, dy = b.hi.y - b.lo.y, dz = b.hi.z - b.lo.z;
-    return 2.0f * (dz * dx + dy * dz + dx * dy);
-}
-
 // The edges' box-axis cross products, in the order every box test uses them.
 inline void edge_axes(const CollisionTree::Triangle& t, Vec3 out[9]) {
     Vec3 edges[3] = {sub(t.corner_b, t.corner_a), sub(t.corner_c, t.corner_b),
@@ -67,6 +67,59 @@ inline void edge_axes(const CollisionTree::Triangle& t, Vec3 out[9]) {
 
 // [SECTION] Build: binned surface-area split ---------------------------------
 
+// What the build moves while it splits: a triangle's box and centroid beside
+// its index, so every scan reads memory in order and the partition swaps
+// these records where the order list alone would be read through an index.
+// The order list is their index column once the build is done.
+struct CollisionBuildItem {
+    float lo[3];
+    uint32_t index;
+    float hi[4];  // [3] is 0
+    float c[4];   // [3] is 0
+};
+
+namespace {
+
+using Item = CollisionBuildItem;
+
+struct alignas(16) SimdBox {
+    __m128 lo = _mm_set1_ps(kInf);
+    __m128 hi = _mm_set1_ps(-kInf);
+    // _mm_min_ps(new, acc) is std::min(acc, new) and _mm_max_ps(new, acc) is
+    // std::max(acc, new), operand for operand, so even the sign of a zero
+    // bound comes out as growing one triangle at a time in order does.
+    void grow(__m128 l, __m128 h) {
+        lo = _mm_min_ps(l, lo);
+        hi = _mm_max_ps(h, hi);
+    }
+    void grow(const SimdBox& b) { grow(b.lo, b.hi); }
+};
+
+inline float lane(__m128 v, int k) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[k];
+}
+
+inline Vec3 to_vec3(__m128 v) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return {f[0], f[1], f[2]};
+}
+
+inline float surface_area(__m128 lo, __m128 hi) {
+    alignas(16) float e[4];
+    _mm_store_ps(e, _mm_sub_ps(hi, lo));
+    float dx = e[0], dy = e[1], dz = e[2];
+    return 2.0f * (dz * dx + dy * dz + dx * dy);
+}
+
+inline __m128 load_lo(const Item& it) { return _mm_loadu_ps(it.lo); }
+inline __m128 load_hi(const Item& it) { return _mm_load_ps(it.hi); }
+inline __m128 load_c(const Item& it) { return _mm_load_ps(it.c); }
+
+} // namespace
+
 void CollisionTree::clear() {
     triangles.clear();
     order.clear();
@@ -74,6 +127,10 @@ void CollisionTree::clear() {
     bounds_min = {kBig, kBig, kBig};
     bounds_max = {-kBig, -kBig, -kBig};
     layer_mask = 0;
+    pairs_.clear();
+    blocks_.clear();
+    root_ref_ = 0;
+    root_count_ = 0;
 }
 
 void CollisionTree::build(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
@@ -81,11 +138,9 @@ void CollisionTree::build(std::span<const Vec3> vertices, std::span<const uint32
     clear();
     size_t input = indices.size() / 3;
     triangles.reserve(input);
-    // Per-triangle boxes and centroids matter only while building.
-    std::vector<Vec3> box_min, box_max, centroid;
-    box_min.reserve(input);
-    box_max.reserve(input);
-    centroid.reserve(input);
+    // The one allocation the split needs; every node works inside it.
+    std::vector<Item> items;
+    items.reserve(input);
     for (size_t i = 0; i < input; ++i) {
         uint32_t i0 = indices[i * 3], i1 = indices[i * 3 + 1], i2 = indices[i * 3 + 2];
         if (i0 >= vertices.size() || i1 >= vertices.size() || i2 >= vertices.size()) continue;
@@ -102,35 +157,41 @@ void CollisionTree::build(std::span<const Vec3> vertices, std::span<const uint32
         t.normal = mul(n, 1.0f / len);
         t.layer = i < layers.size() ? layers[i] : 0;
         if (t.layer < 32) layer_mask |= 1u << t.layer;
-        triangles.push_back(t);
         Vec3 lo = vmin(vmin(a, b), c), hi = vmax(vmax(a, b), c);
-        box_min.push_back(lo);
-        box_max.push_back(hi);
         Vec3 sum = add(add(a, b), c);
-        centroid.push_back({sum.x / 3.0f, sum.y / 3.0f, sum.z / 3.0f});
+        Item it;
+        it.lo[0] = lo.x, it.lo[1] = lo.y, it.lo[2] = lo.z;
+        it.index = static_cast<uint32_t>(triangles.size());
+        it.hi[0] = hi.x, it.hi[1] = hi.y, it.hi[2] = hi.z, it.hi[3] = 0.0f;
+        it.c[0] = sum.x / 3.0f, it.c[1] = sum.y / 3.0f, it.c[2] = sum.z / 3.0f, it.c[3] = 0.0f;
+        items.push_back(it);
+        triangles.push_back(t);
         bounds_min = vmin(bounds_min, lo);
         bounds_max = vmax(bounds_max, hi);
     }
     uint32_t n = static_cast<uint32_t>(triangles.size());
+    if (n > 0) {
+        nodes.reserve(size_t(n) * 2);
+        build_node(items.data(), 0, n, 0);
+    }
     order.resize(n);
-    for (uint32_t i = 0; i < n; ++i) order[i] = i;
-    if (n == 0) return;
-    nodes.reserve(size_t(n) * 2);
-    build_node(0, n, 0, box_min.data(), box_max.data(), centroid.data());
+    for (uint32_t i = 0; i < n; ++i) order[i] = items[i].index;
+    build_query_layout();
 }
 
-uint32_t CollisionTree::build_node(uint32_t first, uint32_t count, int depth, const Vec3* box_min,
-                                   const Vec3* box_max, const Vec3* centroid) {
+uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, int depth) {
     uint32_t self = static_cast<uint32_t>(nodes.size());
     nodes.push_back({});
-    Box box, cbox;
-    for (uint32_t i = first; i < first + count; ++i) {
-        uint32_t t = order[i];
-        box.grow(box_min[t], box_max[t]);
-        cbox.grow(centroid[t], centroid[t]);
+    Item* begin = items + first;
+    Item* end = begin + count;
+    SimdBox box, cbox;
+    for (const Item* it = begin; it != end; ++it) {
+        box.grow(load_lo(*it), load_hi(*it));
+        __m128 c = load_c(*it);
+        cbox.grow(c, c);
     }
-    nodes[self].box_min = box.lo;
-    nodes[self].box_max = box.hi;
+    nodes[self].box_min = to_vec3(box.lo);
+    nodes[self].box_max = to_vec3(box.hi);
     auto make_leaf = [&] {
         nodes[self].index = first;
         nodes[self].count = count;
@@ -138,47 +199,61 @@ uint32_t CollisionTree::build_node(uint32_t first, uint32_t count, int depth, co
     };
     if (count < kLeafBelow || depth > kMaxDepth) return make_leaf();
 
-    float lo[3], scale[3];
+    alignas(16) float lo[4], hi[4], scale[4] = {0, 0, 0, 0};
+    _mm_store_ps(lo, cbox.lo);
+    _mm_store_ps(hi, cbox.hi);
+    int used[3], axes = 0;
     for (int k = 0; k < 3; ++k) {
-        lo[k] = axis(cbox.lo, k);
-        float extent = axis(cbox.hi, k) - lo[k];
+        float extent = hi[k] - lo[k];
         scale[k] = extent > 1e-4f ? kBins / extent : 0.0f;
+        if (scale[k] != 0.0f) used[axes++] = k;
     }
-    auto bin_of = [&](uint32_t t, int k) {
-        int b = static_cast<int>((axis(centroid[t], k) - lo[k]) * scale[k]);
-        return std::min(kBins - 1, b);
+    const __m128 vlo = _mm_load_ps(lo), vscale = _mm_load_ps(scale);
+    auto bin_of = [&](const Item& it, int k) {
+        return std::min(kBins - 1, static_cast<int>((it.c[k] - lo[k]) * scale[k]));
     };
+
+    // All axes in one pass; each bin still grows in order-list order.
+    SimdBox bins[3][kBins];
+    uint32_t counts[3][kBins] = {};
+    if (axes > 0) {
+        for (const Item* it = begin; it != end; ++it) {
+            // Lane k is (c_k - lo_k) * scale_k, truncated like static_cast.
+            alignas(16) int32_t b[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(b),
+                            _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(load_c(*it), vlo), vscale)));
+            __m128 l = load_lo(*it), h = load_hi(*it);
+            for (int a = 0; a < axes; ++a) {
+                int k = used[a];
+                int bin = std::min(kBins - 1, b[k]);
+                bins[k][bin].grow(l, h);
+                ++counts[k][bin];
+            }
+        }
+    }
 
     float best_cost = kInf;
     int best_axis = -1, best_split = 0;
-    for (int k = 0; k < 3; ++k) {
-        if (scale[k] == 0.0f) continue;
-        Box bins[kBins];
-        uint32_t counts[kBins] = {};
-        for (uint32_t i = first; i < first + count; ++i) {
-            uint32_t t = order[i];
-            int b = bin_of(t, k);
-            bins[b].grow(box_min[t], box_max[t]);
-            ++counts[b];
-        }
+    for (int a = 0; a < axes; ++a) {
+        int k = used[a];
         float right_area[kBins] = {};
         uint32_t right_count[kBins] = {};
-        Box acc;
+        SimdBox acc;
         uint32_t acc_count = 0;
         for (int s = kBins - 1; s >= 1; --s) {
-            acc.grow(bins[s]);
-            acc_count += counts[s];
+            acc.grow(bins[k][s]);
+            acc_count += counts[k][s];
             right_count[s] = acc_count;
-            right_area[s] = surface_area(acc, acc_count == 0);
+            right_area[s] = acc_count == 0 ? 0.0f : surface_area(acc.lo, acc.hi);
         }
-        acc = Box{};
+        acc = SimdBox{};
         acc_count = 0;
         for (int s = 1; s < kBins; ++s) {
-            acc.grow(bins[s - 1]);
-            acc_count += counts[s - 1];
+            acc.grow(bins[k][s - 1]);
+            acc_count += counts[k][s - 1];
             if (acc_count == 0 || right_count[s] == 0) continue;
             float cost = float(right_count[s]) * right_area[s] +
-                         float(acc_count) * surface_area(acc, false);
+                         float(acc_count) * surface_area(acc.lo, acc.hi);
             if (cost < best_cost) {
                 best_cost = cost;
                 best_axis = k;
@@ -190,15 +265,15 @@ uint32_t CollisionTree::build_node(uint32_t first, uint32_t count, int depth, co
     uint32_t middle = 0;
     bool median = best_axis < 0;
     if (!median) {
-        float node_area = std::max(surface_area(box, false), 1e-6f);
+        float node_area = std::max(surface_area(box.lo, box.hi), 1e-6f);
         if (count <= 12 && 1.0f + 1.5f * best_cost / node_area >= 1.5f * float(count))
             return make_leaf();
         uint32_t i = first, j = first + count;
         for (;;) {
-            while (i < j && bin_of(order[i], best_axis) < best_split) ++i;
-            while (i < j && bin_of(order[j - 1], best_axis) >= best_split) --j;
+            while (i < j && bin_of(items[i], best_axis) < best_split) ++i;
+            while (i < j && bin_of(items[j - 1], best_axis) >= best_split) --j;
             if (i >= j) break;
-            std::swap(order[i], order[j - 1]);
+            std::swap(items[i], items[j - 1]);
             ++i;
             --j;
         }
@@ -207,41 +282,85 @@ uint32_t CollisionTree::build_node(uint32_t first, uint32_t count, int depth, co
     }
     if (median) {
         middle = first + count / 2;
-        float ex = cbox.hi.x - cbox.lo.x, ey = cbox.hi.y - cbox.lo.y, ez = cbox.hi.z - cbox.lo.z;
+        float ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
         int k = (ex > ey && ex > ez) ? 0 : (ey > ez ? 1 : 2);
-        std::nth_element(order.begin() + first, order.begin() + middle, order.begin() + first + count,
-                         [&](uint32_t a, uint32_t b) { return axis(centroid[a], k) < axis(centroid[b], k); });
+        std::nth_element(begin, items + middle, end,
+                         [k](const Item& a, const Item& b) { return a.c[k] < b.c[k]; });
     }
-    build_node(first, middle - first, depth + 1, box_min, box_max, centroid);
-    uint32_t right = build_node(middle, first + count - middle, depth + 1, box_min, box_max, centroid);
+    build_node(items, first, middle - first, depth + 1);
+    uint32_t right = build_node(items, middle, first + count - middle, depth + 1);
     nodes[self].index = right;
     nodes[self].count = 0;
     return self;
+}
+
+// [SECTION] The query layout ---------------------------------------------------
+
+void CollisionTree::build_query_layout() {
+    pairs_.clear();
+    blocks_.clear();
+    if (nodes.empty()) return;
+    // Inner nodes get pairs in node order, so an inner left child's pair
+    // follows its parent's, as its node does; leaves get blocks in order.
+    std::vector<uint32_t> slot(nodes.size());
+    uint32_t pair_count = 0, block_count = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].count == 0) {
+            slot[i] = pair_count++;
+        } else {
+            slot[i] = block_count;
+            block_count += (nodes[i].count + 3) / 4;
+        }
+    }
+    pairs_.resize(pair_count);
+    blocks_.resize(block_count);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& node = nodes[i];
+        if (node.count > 0) {
+            for (uint32_t j = 0; j < node.count; ++j) {
+                uint32_t index = order[node.index + j];
+                const Triangle& t = triangles[index];
+                LeafBlock& b = blocks_[slot[i] + j / 4];
+                int l = int(j % 4);
+                Vec3 e1 = sub(t.corner_b, t.corner_a), e2 = sub(t.corner_c, t.corner_a);
+                b.a[0][l] = t.corner_a.x, b.a[1][l] = t.corner_a.y, b.a[2][l] = t.corner_a.z;
+                b.e1[0][l] = e1.x, b.e1[1][l] = e1.y, b.e1[2][l] = e1.z;
+                b.e2[0][l] = e2.x, b.e2[1][l] = e2.y, b.e2[2][l] = e2.z;
+                b.triangle[l] = index;
+            }
+            continue;
+        }
+        ChildPair& p = pairs_[slot[i]];
+        const uint32_t child[2] = {uint32_t(i) + 1, node.index};
+        for (int side = 0; side < 2; ++side) {
+            const Node& c = nodes[child[side]];
+            p.box[0][side] = c.box_min.x, p.box[0][side + 2] = c.box_max.x;
+            p.box[1][side] = c.box_min.y, p.box[1][side + 2] = c.box_max.y;
+            p.box[2][side] = c.box_min.z, p.box[2][side + 2] = c.box_max.z;
+            p.ref[side] = slot[child[side]];
+            p.count[side] = c.count;
+        }
+    }
+    root_ref_ = slot[0];
+    root_count_ = nodes[0].count;
 }
 
 // [SECTION] Traversal shared by every query -----------------------------------
 
 namespace {
 
-struct Ray {
-    Vec3 origin;
-    Vec3 inv;        // 1/d per axis, +inf where d is exactly 0
-    Vec3 extension;  // the node boxes are widened by this on every side
-};
-
-Ray make_ray(Vec3 origin, Vec3 d, Vec3 extension) {
-    auto inv = [](float v) { return v == 0.0f ? kInf : 1.0f / v; };
-    return {origin, {inv(d.x), inv(d.y), inv(d.z)}, extension};
-}
+inline float inverse(float v) { return v == 0.0f ? kInf : 1.0f / v; }
 
 // Entry fraction of the widened node box, or false when the segment (cut at
-// best + slack) misses it.
-inline bool node_test(const CollisionTree::Node& n, const Ray& r, float best, float& entry) {
+// best + slack) misses it. Written as the rules state it; the walk below
+// uses it for the root and does the same sums for two children at a time.
+inline bool node_test(const CollisionTree::Node& n, Vec3 origin, Vec3 inv, Vec3 extension,
+                      float best, float& entry) {
     float tmin = 0.0f, tmax = 0.0f;
     for (int k = 0; k < 3; ++k) {
-        float o = axis(r.origin, k), inv = axis(r.inv, k), e = axis(r.extension, k);
-        float t1 = (axis(n.box_min, k) - e - o) * inv;
-        float t2 = (axis(n.box_max, k) + e - o) * inv;
+        float o = axis(origin, k), iv = axis(inv, k), e = axis(extension, k);
+        float t1 = (axis(n.box_min, k) - e - o) * iv;
+        float t2 = (axis(n.box_max, k) + e - o) * iv;
         float near = t2 < t1 ? t2 : t1;
         float far = t2 < t1 ? t1 : t2;
         if (std::isnan(near)) near = -kBig;
@@ -259,54 +378,93 @@ inline bool node_test(const CollisionTree::Node& n, const Ray& r, float best, fl
     return true;
 }
 
-// Walks the tree nearest child first, calling leaf(triangle index, best) for
-// every triangle of every leaf reached. The leaf may lower `best`; a negative
-// best ends the walk at once, also inside the leaf being tested.
-template <class Leaf>
-inline void traverse(const CollisionTree& tree, const Ray& ray, float& best, Leaf&& leaf) {
-    if (tree.nodes.empty()) return;
+} // namespace
+
+// Walks the tree nearest child first, calling leaf(first block, triangle
+// count, best) for every leaf reached. The leaf may lower `best`; a best that
+// is not 0 or more (negative, or NaN from a non-finite segment) ends the walk.
+//
+// Both children are tested at once: lanes 0 and 1 are the left and the right
+// child, lanes 2 and 3 hold the max-side values until they are folded in.
+// With Widened false the extension is zero and its subtraction is left out:
+// that changes at most the sign of a zero t, which no comparison sees.
+// Per axis, min(near, tmax-so-far) and max(...) only grow the interval's
+// miss, so testing tmin > tmax once after z misses exactly the boxes that a
+// test after every axis misses.
+template <bool Widened, class Leaf>
+void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& best,
+                         Leaf&& leaf) const {
+    if (nodes.empty()) return;
+    Vec3 inv{inverse(direction.x), inverse(direction.y), inverse(direction.z)};
+    float root_entry;
+    if (!node_test(nodes[0], origin, inv, extension, best, root_entry)) return;
     struct Entry {
-        uint32_t node;
+        uint32_t ref;
+        uint32_t count;
         float entry;
     };
     Entry stack[kStackSize];
     int top = 0;
-    float t0;
-    if (!node_test(tree.nodes[0], ray, best, t0)) return;
-    stack[top++] = {0, t0};
-    const CollisionTree::Node* nodes = tree.nodes.data();
-    const uint32_t* order = tree.order.data();
-    while (top > 0 && best >= 0.0f) {
-        Entry& e = stack[top - 1];
-        if (e.entry > best + kSlack) {
-            --top;
-            continue;
-        }
-        const CollisionTree::Node& n = nodes[e.node];
-        if (n.count > 0) {
-            for (uint32_t i = n.index; i < n.index + n.count && best >= 0.0f; ++i)
-                leaf(order[i], best);
-            --top;
-            continue;
-        }
-        uint32_t left = e.node + 1, right = n.index;
-        float tl = 0.0f, tr = 0.0f;
-        bool hit_left = node_test(nodes[left], ray, best, tl);
-        bool hit_right = node_test(nodes[right], ray, best, tr);
-        if (hit_left && hit_right) {
-            Entry near = tl <= tr ? Entry{left, tl} : Entry{right, tr};
-            Entry far = tl <= tr ? Entry{right, tr} : Entry{left, tl};
-            e = far;
-            stack[top++] = near;
-        } else if (hit_left) {
-            e = {left, tl};
-        } else if (hit_right) {
-            e = {right, tr};
+    Entry cur{root_ref_, root_count_, root_entry};
+    const __m128 o[3] = {_mm_set1_ps(origin.x), _mm_set1_ps(origin.y), _mm_set1_ps(origin.z)};
+    const __m128 iv[3] = {_mm_set1_ps(inv.x), _mm_set1_ps(inv.y), _mm_set1_ps(inv.z)};
+    const __m128 ext[3] = {
+        _mm_setr_ps(extension.x, extension.x, -extension.x, -extension.x),
+        _mm_setr_ps(extension.y, extension.y, -extension.y, -extension.y),
+        _mm_setr_ps(extension.z, extension.z, -extension.z, -extension.z)};
+    const ChildPair* pairs = pairs_.data();
+    for (;;) {
+        if (cur.count == 0) {
+            const ChildPair& n = pairs[cur.ref];
+            __m128 tmin = _mm_setzero_ps();
+            __m128 tmax = _mm_set1_ps(best + kSlack);
+            for (int k = 0; k < 3; ++k) {
+                __m128 x = _mm_load_ps(n.box[k]);
+                if constexpr (Widened) x = _mm_sub_ps(x, ext[k]);
+                __m128 t = _mm_mul_ps(_mm_sub_ps(x, o[k]), iv[k]);  // t1 t1 t2 t2
+                __m128 t2 = _mm_movehl_ps(t, t);
+                tmin = _mm_max_ps(_mm_min_ps(t2, t), tmin);  // near = t2 < t1 ? t2 : t1
+                tmax = _mm_min_ps(_mm_max_ps(t, t2), tmax);  // far = t2 < t1 ? t1 : t2
+            }
+            int met = ~_mm_movemask_ps(_mm_cmpgt_ps(tmin, tmax)) & 3;
+            if (met == 3) {
+                float tl = _mm_cvtss_f32(tmin);
+                float tr = _mm_cvtss_f32(_mm_shuffle_ps(tmin, tmin, 1));
+                Entry left{n.ref[0], n.count[0], tl}, right{n.ref[1], n.count[1], tr};
+                bool left_near = tl <= tr;
+                stack[top++] = left_near ? right : left;
+                cur = left_near ? left : right;
+                continue;
+            }
+            if (met != 0) {
+                int side = met >> 1;
+                float t = side ? _mm_cvtss_f32(_mm_shuffle_ps(tmin, tmin, 1)) : _mm_cvtss_f32(tmin);
+                cur = {n.ref[side], n.count[side], t};
+                continue;
+            }
         } else {
-            --top;
+            leaf(cur.ref, cur.count, best);
+            if (!(best >= 0.0f)) return;
         }
+        do {
+            if (top == 0) return;
+            cur = stack[--top];
+        } while (cur.entry > best + kSlack);
     }
 }
+
+// The box queries test one triangle at a time, by index, in order-list order,
+// stopping as soon as best is no longer 0 or more.
+template <class Each>
+void CollisionTree::each_triangle(Vec3 origin, Vec3 direction, Vec3 extension, float& best,
+                                  Each&& each) const {
+    const LeafBlock* blocks = blocks_.data();
+    walk<true>(origin, direction, extension, best, [&](uint32_t first, uint32_t count, float& b) {
+        for (uint32_t j = 0; j < count && b >= 0.0f; ++j) each(blocks[first + j / 4].triangle[j % 4], b);
+    });
+}
+
+namespace {
 
 // Strict box-triangle overlap by separating axes; touching is not overlap.
 bool box_overlaps(const CollisionTree::Triangle& t, Vec3 c, Vec3 h) {
@@ -334,29 +492,74 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
     CollisionHit hit;
     Vec3 d = sub(to, from);
     float best = 1.0f;
-    Ray ray = make_ray(from, d, {0, 0, 0});
-    traverse(*this, ray, best, [&](uint32_t index, float& b) {
-        const Triangle& tri = triangles[index];
-        Vec3 e1 = sub(tri.corner_b, tri.corner_a), e2 = sub(tri.corner_c, tri.corner_a);
-        Vec3 p = cross(d, e2);
-        float det = dot(e1, p);
-        if (std::fabs(det) < 1e-10f) return;
-        float inv_det = 1.0f / det;
-        Vec3 s = sub(from, tri.corner_a);
-        float u = dot(s, p) * inv_det;
-        if (u < 0.0f || u > 1.0f) return;
-        Vec3 q = cross(s, e1);
-        float v = dot(d, q) * inv_det;
-        if (v < 0.0f || u + v > 1.0f) return;
-        float t = dot(e2, q) * inv_det;
-        if (t < 0.0f || t > b) return;
-        b = t;
-        hit.fraction = t;
-        hit.triangle = static_cast<int32_t>(index);
+    int32_t found = -1;
+    const __m128 dx = _mm_set1_ps(d.x), dy = _mm_set1_ps(d.y), dz = _mm_set1_ps(d.z);
+    const __m128 fx = _mm_set1_ps(from.x), fy = _mm_set1_ps(from.y), fz = _mm_set1_ps(from.z);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 tiny = _mm_set1_ps(1e-10f);
+    const __m128 abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const LeafBlock* blocks = blocks_.data();
+    // Four triangles per step with the two-sided test's sums in their
+    // written order; a lane survives where the scalar test would go on to
+    // compare t with the best fraction, which then happens lane by lane in
+    // order, so the last of equally near triangles still wins.
+    walk<false>(from, d, {0, 0, 0}, best, [&](uint32_t first, uint32_t count, float& b) {
+        for (uint32_t done = 0; done < count; done += 4) {
+            const LeafBlock& k = blocks[first + done / 4];
+            __m128 e1x = _mm_load_ps(k.e1[0]), e1y = _mm_load_ps(k.e1[1]), e1z = _mm_load_ps(k.e1[2]);
+            __m128 e2x = _mm_load_ps(k.e2[0]), e2y = _mm_load_ps(k.e2[1]), e2z = _mm_load_ps(k.e2[2]);
+            // p = d x e2, det = e1 . p
+            __m128 px = _mm_sub_ps(_mm_mul_ps(dy, e2z), _mm_mul_ps(dz, e2y));
+            __m128 py = _mm_sub_ps(_mm_mul_ps(dz, e2x), _mm_mul_ps(dx, e2z));
+            __m128 pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
+            __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)),
+                                    _mm_mul_ps(e1z, pz));
+            __m128 keep = _mm_cmpnlt_ps(_mm_and_ps(det, abs_mask), tiny);
+            __m128 inv_det = _mm_div_ps(one, det);
+            // s = from - A, u = (s . p) / det
+            __m128 sx = _mm_sub_ps(fx, _mm_load_ps(k.a[0]));
+            __m128 sy = _mm_sub_ps(fy, _mm_load_ps(k.a[1]));
+            __m128 sz = _mm_sub_ps(fz, _mm_load_ps(k.a[2]));
+            __m128 u = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)),
+                                             _mm_mul_ps(sz, pz)),
+                                  inv_det);
+            keep = _mm_and_ps(keep, _mm_and_ps(_mm_cmpnlt_ps(u, zero), _mm_cmpngt_ps(u, one)));
+            // q = s x e1, v = (d . q) / det, t = (e2 . q) / det
+            __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
+            __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
+            __m128 qz = _mm_sub_ps(_mm_mul_ps(sx, e1y), _mm_mul_ps(sy, e1x));
+            __m128 v = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qx), _mm_mul_ps(dy, qy)),
+                                             _mm_mul_ps(dz, qz)),
+                                  inv_det);
+            keep = _mm_and_ps(keep, _mm_and_ps(_mm_cmpnlt_ps(v, zero),
+                                               _mm_cmpngt_ps(_mm_add_ps(u, v), one)));
+            __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)),
+                                             _mm_mul_ps(e2z, qz)),
+                                  inv_det);
+            keep = _mm_and_ps(keep, _mm_cmpnlt_ps(t, zero));
+            uint32_t lanes = std::min(count - done, 4u);
+            int mask = _mm_movemask_ps(keep) & ((1 << lanes) - 1);
+            if (mask == 0) continue;
+            alignas(16) float ts[4];
+            _mm_store_ps(ts, t);
+            for (uint32_t l = 0; l < lanes; ++l) {
+                if (!(mask >> l & 1) || ts[l] > b) continue;
+                b = ts[l];
+                found = static_cast<int32_t>(k.triangle[l]);
+                // A NaN fraction (from a segment that is not finite) stops
+                // the walk, as it would stop a scalar walk.
+                if (!(b >= 0.0f)) return;
+            }
+        }
+    });
+    if (found >= 0) {
+        const Triangle& tri = triangles[uint32_t(found)];
+        hit.fraction = best;
+        hit.triangle = found;
         hit.layer = tri.layer;
         hit.back_face = dot(tri.normal, d) > 0.0f;
         hit.normal = hit.back_face ? neg(tri.normal) : tri.normal;
-    });
+    }
     hit.point = add(from, mul(d, hit.fraction));
     return hit;
 }
@@ -365,8 +568,7 @@ CollisionHit CollisionTree::sweep(Vec3 from, Vec3 to, Vec3 h) const {
     CollisionHit hit;
     Vec3 d = sub(to, from);
     float best = 1.0f;
-    Ray ray = make_ray(from, d, {h.x + 0.5f, h.y + 0.5f, h.z + 0.5f});
-    traverse(*this, ray, best, [&](uint32_t index, float& b) {
+    each_triangle(from, d, {h.x + 0.5f, h.y + 0.5f, h.z + 0.5f}, best, [&](uint32_t index, float& b) {
         const Triangle& tri = triangles[index];
         Vec3 ca = sub(tri.corner_a, from), cb = sub(tri.corner_b, from), cc = sub(tri.corner_c, from);
         float t = -kInf, exit_min = kInf, pen_min = kInf;
@@ -441,8 +643,7 @@ CollisionHit CollisionTree::sweep(Vec3 from, Vec3 to, Vec3 h) const {
 bool CollisionTree::overlap(Vec3 center, Vec3 half_extents) const {
     float best = 1.0f;
     bool found = false;
-    Ray ray = make_ray(center, {0, 0, 0}, half_extents);
-    traverse(*this, ray, best, [&](uint32_t index, float& b) {
+    each_triangle(center, {0, 0, 0}, half_extents, best, [&](uint32_t index, float& b) {
         if (!box_overlaps(triangles[index], center, half_extents)) return;
         found = true;
         b = -1.0f;
@@ -456,8 +657,7 @@ bool CollisionTree::layer_wall_normal(Vec3 center, Vec3 half_extents, int layer,
     float best = 1.0f;
     int counted = 0;
     Vec3 sum{0, 0, 0};
-    Ray ray = make_ray(center, {0, 0, 0}, half_extents);
-    traverse(*this, ray, best, [&](uint32_t index, float&) {
+    each_triangle(center, {0, 0, 0}, half_extents, best, [&](uint32_t index, float&) {
         const Triangle& tri = triangles[index];
         if (tri.layer != layer || std::fabs(tri.normal.y) > 0.7f) return;
         if (!box_overlaps(tri, center, half_extents)) return;

@@ -31,6 +31,8 @@ struct CollisionHit {
     uint8_t layer = 0;
 };
 
+struct CollisionBuildItem;  // the build's working record, private to it
+
 class CollisionTree {
 public:
     struct Triangle {
@@ -83,8 +85,42 @@ public:
     bool layer_wall_normal(Vec3 center, Vec3 half_extents, int layer, Vec3& out_normal) const;
 
 private:
-    uint32_t build_node(uint32_t first, uint32_t count, int depth, const Vec3* box_min,
-                        const Vec3* box_max, const Vec3* centroid);
+    // The queries walk a copy of the tree laid out for four-wide SIMD, made
+    // by `build` from the lists above (which stay the tree's description):
+    // each inner node holds both children's boxes in one cache line, and
+    // each leaf's triangles sit together with their edges worked out once.
+    // Both copies give the same numbers, operation for operation, so every
+    // query answers exactly as a walk over `nodes` would. Editing the lists
+    // by hand after `build` does not reach the queries.
+    struct alignas(64) ChildPair {
+        // Per axis: left min, right min, left max, right max.
+        float box[3][4];
+        uint32_t ref[2];    // inner child: its pair; leaf child: its first block
+        uint32_t count[2];  // 0 for an inner child, else the leaf's triangles
+    };
+    struct alignas(16) LeafBlock {
+        // Up to four triangles of one leaf, one per lane, in order-list order:
+        // corner A and the edges B - A and C - A.
+        float a[3][4];
+        float e1[3][4];
+        float e2[3][4];
+        uint32_t triangle[4];
+    };
+
+    uint32_t build_node(CollisionBuildItem* items, uint32_t first, uint32_t count, int depth);
+    void build_query_layout();
+
+    std::vector<ChildPair> pairs_;
+    std::vector<LeafBlock> blocks_;
+    // The root as a child reference (pair or first block, and its count).
+    uint32_t root_ref_ = 0;
+    uint32_t root_count_ = 0;
+
+    template <bool Widened, class Leaf>
+    void walk(Vec3 origin, Vec3 direction, Vec3 extension, float& best, Leaf&& leaf) const;
+    template <class Each>
+    void each_triangle(Vec3 origin, Vec3 direction, Vec3 extension, float& best,
+                       Each&& each) const;
 };
 
 } // namespace eng
