@@ -74,17 +74,19 @@ inline void edge_axes(const CollisionTree::Triangle& t, Vec3 out[9]) {
 struct CollisionBuildItem {
     float lo[3];
     uint32_t index;
-    float hi[4];  // [3] is 0
-    float c[4];   // [3] is 0
+    float hi[4];     // [3] is 0
+    float c[3];
+    uint8_t bin[4];  // the node's bin per axis, kept for its partition
 };
 
 namespace {
 
 using Item = CollisionBuildItem;
 
-struct alignas(16) SimdBox {
-    __m128 lo = _mm_set1_ps(kInf);
-    __m128 hi = _mm_set1_ps(-kInf);
+struct SimdBox {
+    __m128 lo;
+    __m128 hi;
+    static SimdBox empty() { return {_mm_set1_ps(kInf), _mm_set1_ps(-kInf)}; }
     // _mm_min_ps(new, acc) is std::min(acc, new) and _mm_max_ps(new, acc) is
     // std::max(acc, new), operand for operand, so even the sign of a zero
     // bound comes out as growing one triangle at a time in order does.
@@ -163,7 +165,8 @@ void CollisionTree::build(std::span<const Vec3> vertices, std::span<const uint32
         it.lo[0] = lo.x, it.lo[1] = lo.y, it.lo[2] = lo.z;
         it.index = static_cast<uint32_t>(triangles.size());
         it.hi[0] = hi.x, it.hi[1] = hi.y, it.hi[2] = hi.z, it.hi[3] = 0.0f;
-        it.c[0] = sum.x / 3.0f, it.c[1] = sum.y / 3.0f, it.c[2] = sum.z / 3.0f, it.c[3] = 0.0f;
+        it.c[0] = sum.x / 3.0f, it.c[1] = sum.y / 3.0f, it.c[2] = sum.z / 3.0f;
+        std::memset(it.bin, 0, sizeof it.bin);
         items.push_back(it);
         triangles.push_back(t);
         bounds_min = vmin(bounds_min, lo);
@@ -184,7 +187,7 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
     nodes.push_back({});
     Item* begin = items + first;
     Item* end = begin + count;
-    SimdBox box, cbox;
+    SimdBox box = SimdBox::empty(), cbox = SimdBox::empty();
     for (const Item* it = begin; it != end; ++it) {
         box.grow(load_lo(*it), load_hi(*it));
         __m128 c = load_c(*it);
@@ -209,16 +212,16 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
         if (scale[k] != 0.0f) used[axes++] = k;
     }
     const __m128 vlo = _mm_load_ps(lo), vscale = _mm_load_ps(scale);
-    auto bin_of = [&](const Item& it, int k) {
-        return std::min(kBins - 1, static_cast<int>((it.c[k] - lo[k]) * scale[k]));
-    };
 
     // All axes in one pass; each bin still grows in order-list order.
     SimdBox bins[3][kBins];
     uint32_t counts[3][kBins] = {};
+    for (int a = 0; a < axes; ++a)
+        for (SimdBox& b : bins[used[a]]) b = SimdBox::empty();
     if (axes > 0) {
-        for (const Item* it = begin; it != end; ++it) {
-            // Lane k is (c_k - lo_k) * scale_k, truncated like static_cast.
+        for (Item* it = begin; it != end; ++it) {
+            // Lane k is (c_k - lo_k) * scale_k, truncated like static_cast
+            // (lane 3 holds the bin bytes and is not used).
             alignas(16) int32_t b[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(b),
                             _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(load_c(*it), vlo), vscale)));
@@ -228,6 +231,7 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
                 int bin = std::min(kBins - 1, b[k]);
                 bins[k][bin].grow(l, h);
                 ++counts[k][bin];
+                it->bin[k] = static_cast<uint8_t>(bin);
             }
         }
     }
@@ -238,20 +242,29 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
         int k = used[a];
         float right_area[kBins] = {};
         uint32_t right_count[kBins] = {};
-        SimdBox acc;
+        // An empty bin leaves a side's box as it was (growing by an empty
+        // box changes no bound), so its area is not worked out again; and a
+        // split just above an empty bin costs exactly what the split below
+        // it does, which a strictly lower cost never prefers.
+        SimdBox acc = SimdBox::empty();
         uint32_t acc_count = 0;
+        float area = 0.0f;
         for (int s = kBins - 1; s >= 1; --s) {
-            acc.grow(bins[k][s]);
-            acc_count += counts[k][s];
+            if (counts[k][s] != 0) {
+                acc.grow(bins[k][s]);
+                acc_count += counts[k][s];
+                area = surface_area(acc.lo, acc.hi);
+            }
             right_count[s] = acc_count;
-            right_area[s] = acc_count == 0 ? 0.0f : surface_area(acc.lo, acc.hi);
+            right_area[s] = area;
         }
-        acc = SimdBox{};
+        acc = SimdBox::empty();
         acc_count = 0;
         for (int s = 1; s < kBins; ++s) {
+            if (counts[k][s - 1] == 0) continue;
             acc.grow(bins[k][s - 1]);
             acc_count += counts[k][s - 1];
-            if (acc_count == 0 || right_count[s] == 0) continue;
+            if (right_count[s] == 0) continue;
             float cost = float(right_count[s]) * right_area[s] +
                          float(acc_count) * surface_area(acc.lo, acc.hi);
             if (cost < best_cost) {
@@ -270,8 +283,8 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
             return make_leaf();
         uint32_t i = first, j = first + count;
         for (;;) {
-            while (i < j && bin_of(items[i], best_axis) < best_split) ++i;
-            while (i < j && bin_of(items[j - 1], best_axis) >= best_split) --j;
+            while (i < j && items[i].bin[best_axis] < best_split) ++i;
+            while (i < j && items[j - 1].bin[best_axis] >= best_split) --j;
             if (i >= j) break;
             std::swap(items[i], items[j - 1]);
             ++i;
@@ -318,6 +331,9 @@ void CollisionTree::build_query_layout() {
         const Node& node = nodes[i];
         if (node.count > 0) {
             for (uint32_t j = 0; j < node.count; ++j) {
+                // The order list jumps around the triangle list: fetch ahead.
+                uint32_t ahead = std::min(node.index + j + 16, uint32_t(order.size()) - 1);
+                _mm_prefetch(reinterpret_cast<const char*>(&triangles[order[ahead]]), _MM_HINT_T0);
                 uint32_t index = order[node.index + j];
                 const Triangle& t = triangles[index];
                 LeafBlock& b = blocks_[slot[i] + j / 4];
@@ -413,9 +429,16 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
         _mm_setr_ps(extension.y, extension.y, -extension.y, -extension.y),
         _mm_setr_ps(extension.z, extension.z, -extension.z, -extension.z)};
     const ChildPair* pairs = pairs_.data();
+    const LeafBlock* blocks = blocks_.data();
     for (;;) {
         if (cur.count == 0) {
             const ChildPair& n = pairs[cur.ref];
+            // The walk waits on memory more than on arithmetic: start
+            // fetching both children while this pair's boxes are tested.
+            for (int side = 0; side < 2; ++side)
+                _mm_prefetch(n.count[side] == 0 ? reinterpret_cast<const char*>(pairs + n.ref[side])
+                                                : reinterpret_cast<const char*>(blocks + n.ref[side]),
+                             _MM_HINT_T0);
             __m128 tmin = _mm_setzero_ps();
             __m128 tmax = _mm_set1_ps(best + kSlack);
             for (int k = 0; k < 3; ++k) {

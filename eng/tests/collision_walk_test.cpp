@@ -467,10 +467,13 @@ Mesh soup(uint32_t seed, int count, float world, float size) {
 // walls of layer 10, crates, stairs and a duplicated slab.
 Mesh level(uint32_t seed) {
     Mesh m;
+    // Some floor corners are -0: which zero a box bound keeps depends on
+    // the order the boxes are merged in.
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 20; ++j) {
             float x0 = -1000 + 100.0f * i, z0 = -1000 + 100.0f * j;
-            m.quad({x0, 0, z0}, {x0, 0, z0 + 100}, {x0 + 100, 0, z0 + 100}, {x0 + 100, 0, z0}, 1);
+            float y0 = (i + j) % 3 == 0 ? -0.0f : 0.0f, y1 = (i * j) % 4 == 1 ? -0.0f : 0.0f;
+            m.quad({x0, y0, z0}, {x0, y1, z0 + 100}, {x0 + 100, 0, z0 + 100}, {x0 + 100, y1, z0}, 1);
         }
     m.quad({-1000, 0, -1000}, {1000, 0, -1000}, {1000, 400, -1000}, {-1000, 400, -1000}, 10);
     m.quad({1000, 0, 1000}, {-1000, 0, 1000}, {-1000, 400, 1000}, {1000, 400, 1000}, 10);
