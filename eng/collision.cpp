@@ -216,8 +216,8 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
     // All axes in one pass; each bin still grows in order-list order.
     SimdBox bins[3][kBins];
     uint32_t counts[3][kBins] = {};
-    for (int a = 0; a < axes; ++a)
-        for (SimdBox& b : bins[used[a]]) b = SimdBox::empty();
+    for (auto& axis_bins : bins)
+        for (SimdBox& b : axis_bins) b = SimdBox::empty();
     if (axes > 0) {
         for (Item* it = begin; it != end; ++it) {
             // Lane k is (c_k - lo_k) * scale_k, truncated like static_cast
@@ -236,42 +236,72 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
         }
     }
 
+    // The cost sweeps of the three axes side by side, one lane each, with
+    // the same sums per lane. Each lane keeps its first strictly cheapest
+    // split, so then taking x, y and z in turn where strictly cheaper picks
+    // what one sweep over x, then y, then z picks. An axis that takes no
+    // part has empty bins and never offers a split.
+    __m128 lx[kBins], ly[kBins], lz[kBins], hx[kBins], hy[kBins], hz[kBins];
+    __m128i n[kBins];
+    for (int s = 0; s < kBins; ++s) {
+        __m128 l0 = bins[0][s].lo, l1 = bins[1][s].lo, l2 = bins[2][s].lo, l3 = _mm_setzero_ps();
+        __m128 h0 = bins[0][s].hi, h1 = bins[1][s].hi, h2 = bins[2][s].hi, h3 = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(l0, l1, l2, l3);
+        _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+        lx[s] = l0, ly[s] = l1, lz[s] = l2, hx[s] = h0, hy[s] = h1, hz[s] = h2;
+        n[s] = _mm_setr_epi32(int(counts[0][s]), int(counts[1][s]), int(counts[2][s]), 0);
+    }
+    const __m128i none = _mm_setzero_si128();
+    struct Side {
+        __m128 lx = _mm_set1_ps(kInf), ly = lx, lz = lx;
+        __m128 hx = _mm_set1_ps(-kInf), hy = hx, hz = hx;
+        __m128i count = _mm_setzero_si128();
+        void grow(const __m128* blx, const __m128* bly, const __m128* blz, const __m128* bhx,
+                  const __m128* bhy, const __m128* bhz, const __m128i* bn, int s) {
+            lx = _mm_min_ps(blx[s], lx), ly = _mm_min_ps(bly[s], ly), lz = _mm_min_ps(blz[s], lz);
+            hx = _mm_max_ps(bhx[s], hx), hy = _mm_max_ps(bhy[s], hy), hz = _mm_max_ps(bhz[s], hz);
+            count = _mm_add_epi32(count, bn[s]);
+        }
+        // 2 (dz dx + dy dz + dx dy), lane by lane.
+        __m128 area() const {
+            __m128 dx = _mm_sub_ps(hx, lx), dy = _mm_sub_ps(hy, ly), dz = _mm_sub_ps(hz, lz);
+            __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dz, dx), _mm_mul_ps(dy, dz)), _mm_mul_ps(dx, dy));
+            return _mm_mul_ps(_mm_set1_ps(2.0f), sum);
+        }
+    };
+    __m128 right_area[kBins];
+    __m128i right_count[kBins];
+    Side side;
+    for (int s = kBins - 1; s >= 1; --s) {
+        side.grow(lx, ly, lz, hx, hy, hz, n, s);
+        right_count[s] = side.count;
+        right_area[s] = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(side.count, none)), side.area());
+    }
+    side = Side{};
+    __m128 lane_cost = _mm_set1_ps(kInf);
+    __m128i lane_split = _mm_setzero_si128();
+    for (int s = 1; s < kBins; ++s) {
+        side.grow(lx, ly, lz, hx, hy, hz, n, s - 1);
+        __m128 cost = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(right_count[s]), right_area[s]),
+                                 _mm_mul_ps(_mm_cvtepi32_ps(side.count), side.area()));
+        __m128i empty = _mm_or_si128(_mm_cmpeq_epi32(side.count, none), _mm_cmpeq_epi32(right_count[s], none));
+        __m128 better = _mm_andnot_ps(_mm_castsi128_ps(empty), _mm_cmplt_ps(cost, lane_cost));
+        lane_cost = _mm_or_ps(_mm_and_ps(better, cost), _mm_andnot_ps(better, lane_cost));
+        __m128i take = _mm_castps_si128(better);
+        lane_split = _mm_or_si128(_mm_and_si128(take, _mm_set1_epi32(s)), _mm_andnot_si128(take, lane_split));
+    }
+    alignas(16) float costs[4];
+    alignas(16) int32_t splits[4];
+    _mm_store_ps(costs, lane_cost);
+    _mm_store_si128(reinterpret_cast<__m128i*>(splits), lane_split);
     float best_cost = kInf;
     int best_axis = -1, best_split = 0;
     for (int a = 0; a < axes; ++a) {
         int k = used[a];
-        float right_area[kBins] = {};
-        uint32_t right_count[kBins] = {};
-        // An empty bin leaves a side's box as it was (growing by an empty
-        // box changes no bound), so its area is not worked out again; and a
-        // split just above an empty bin costs exactly what the split below
-        // it does, which a strictly lower cost never prefers.
-        SimdBox acc = SimdBox::empty();
-        uint32_t acc_count = 0;
-        float area = 0.0f;
-        for (int s = kBins - 1; s >= 1; --s) {
-            if (counts[k][s] != 0) {
-                acc.grow(bins[k][s]);
-                acc_count += counts[k][s];
-                area = surface_area(acc.lo, acc.hi);
-            }
-            right_count[s] = acc_count;
-            right_area[s] = area;
-        }
-        acc = SimdBox::empty();
-        acc_count = 0;
-        for (int s = 1; s < kBins; ++s) {
-            if (counts[k][s - 1] == 0) continue;
-            acc.grow(bins[k][s - 1]);
-            acc_count += counts[k][s - 1];
-            if (right_count[s] == 0) continue;
-            float cost = float(right_count[s]) * right_area[s] +
-                         float(acc_count) * surface_area(acc.lo, acc.hi);
-            if (cost < best_cost) {
-                best_cost = cost;
-                best_axis = k;
-                best_split = s;
-            }
+        if (costs[k] < best_cost) {
+            best_cost = costs[k];
+            best_axis = k;
+            best_split = splits[k];
         }
     }
 
