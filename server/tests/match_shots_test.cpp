@@ -384,6 +384,39 @@ TEST_F(Shots, AnAcceptedShotIsCountedAndShownToTheOthers)
     }
 }
 
+TEST_F(Shots, TheRoadOfOneShotOverTheWire)
+{
+    // The server's tick and the connection layer run on the real clock here.
+    const double now = eng::now();
+    match().round_ends_at = now + 300;
+    for (size_t i = 0; i < 4; ++i)
+        player(i).spawned_at = now - 10;
+    const tln::WeaponInfo& rifle = catalog("m4a1");
+    MatchPlayer& blue = player(2);
+    blue.health = 10;
+    clients[0]->send(tln::proto::encode_shoot(shot(rifle, {hit_on(blue.id, 1)})), true);
+    for (int i = 0; i < 300 && player(0).shots == 0; ++i) {
+        clients[0]->flush(eng::now());
+        eng::sleep_for(0.002);
+        server.tick(eng::now());
+    }
+    ASSERT_EQ(player(0).shots, 1u);
+    const std::vector<eng::net::Bytes> got = inbox(2);
+    EXPECT_EQ(of(got, tln::proto::Msg::ShotFx).size(), 1u);
+    const std::vector<eng::net::Bytes> damage = of(got, tln::proto::Msg::Damage);
+    ASSERT_EQ(damage.size(), 1u);
+    tln::proto::Damage d;
+    ASSERT_TRUE(tln::proto::decode_damage(damage[0], d));
+    EXPECT_EQ(d.zone, 1);
+    EXPECT_EQ(d.health, 0);
+    const std::vector<eng::net::Bytes> kill = of(got, tln::proto::Msg::Kill);
+    ASSERT_EQ(kill.size(), 1u);
+    tln::proto::Kill k;
+    ASSERT_TRUE(tln::proto::decode_kill(kill[0], k));
+    EXPECT_EQ(uint32_t(k.victim), blue.id);
+    EXPECT_EQ(k.flags & 0x1, 0x1);
+}
+
 TEST_F(Shots, ShotsThatAreDroppedUncounted)
 {
     const tln::WeaponInfo& rifle = catalog("m4a1");

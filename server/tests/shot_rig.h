@@ -122,9 +122,9 @@ protected:
     {
         std::vector<eng::net::Bytes> out;
         std::vector<eng::net::Event> events;
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < 15; ++round) {
             server.host.flush(eng::now());
-            eng::sleep_for(0.002);
+            eng::sleep_for(0.003);
             events.clear();
             clients[i]->poll(events, eng::now());
             clients[i]->flush(eng::now());
