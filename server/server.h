@@ -250,8 +250,10 @@ public:
     void set_team(Peer& peer, Room& room, uint8_t wanted);
     // The room messages of a joined soldier.
     void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
-    // Still to come: does nothing yet.
+    // Still to come: each does nothing yet.
     void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
+    // Settles the room's running kick vote once a soldier has left it.
+    void resolve_vote(Room& room);
 
     // One update of the room's match (match_rounds.cpp); true once it has
     // finished, for the tick to free it and reopen the room.
