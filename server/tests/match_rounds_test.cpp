@@ -8,9 +8,11 @@
 
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
+#include "game/proto/match.h"
 #include "game/proto/match_world.h"
 #include "game/proto/round_score.h"
 #include "game/rules/modes.h"
+#include "game/rules/weapons.h"
 #include "server/match.h"
 #include "server/match_rounds.h"
 #include "server/tests/seated_rig.h"
@@ -688,6 +690,75 @@ TEST_F(Rounds, ScriptedPlayersSeeTeamBattleRoundsWithTheirFeats)
     tln::proto::MatchOver over;
     ASSERT_TRUE(last(player(0), Msg::MatchOver, tln::proto::decode_match_over, over));
     EXPECT_EQ(over.winner, 1);
+}
+
+// Single Battle to one player's goal with real shots: LoadDone from each
+// soldier, head shots from ann until ben dies, his respawn, again, until
+// ann's third kill ends the match.
+TEST_F(Rounds, ScriptedPlayersPlaySingleBattleToOnePlayersGoal)
+{
+    ASSERT_TRUE(play(2, 3, 10, 2, false));
+    Match& m = *match;
+    for (size_t i = 0; i < 2; ++i)
+        player(i).send(tln::proto::encode_empty(Msg::LoadDone), rig.t);
+    ASSERT_TRUE(rig.run_until([&] { return m.state == State::playing; }));
+    rig.step_seconds = 0.02;
+    pass(1.0); // past the spawn shield
+    const tln::WeaponInfo* rifle = tln::weapon_by_code("m4a1");
+    ASSERT_NE(rifle, nullptr);
+    nth(0).loadout.weapons[0] = rifle->id;
+
+    const size_t from[2] = {player(0).received.size(), player(1).received.size()};
+    int32_t step = 0;
+    auto shoot_ben = [&] {
+        tln::proto::Shoot shot;
+        shot.step = ++step;
+        shot.weapon = int16_t(rifle->id);
+        shot.origin = {0, 160, 0};
+        shot.direction = {0, 0, 1};
+        shot.end = {0, 160, 100};
+        shot.hits.push_back({int32_t(links[1]), 1, {0, 170, 0}, 0});
+        player(0).send(tln::proto::encode_shoot(shot), rig.t);
+    };
+    for (uint16_t kills = 1; kills <= 3; ++kills) {
+        SCOPED_TRACE(kills);
+        ASSERT_TRUE(rig.run_until(
+            [&] {
+                if (nth(1).alive && rig.t - nth(1).spawned_at > 1.0) shoot_ben();
+                return nth(0).kills == kills;
+            },
+            10.0));
+        if (kills < 3) {
+            // Ben comes back 3 s later.
+            ASSERT_TRUE(rig.run_until([&] { return nth(1).alive != 0; }, 10.0));
+        }
+    }
+    pass(0.2);
+    EXPECT_EQ(m.state, State::over);
+
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_GE(count(player(i), Msg::Damage, from[i]), 3u) << i;
+        EXPECT_EQ(count(player(i), Msg::Kill, from[i]), 3u) << i;
+        EXPECT_EQ(count(player(i), Msg::Spawn, from[i]), 2u) << i; // ben's respawns
+    }
+    tln::proto::Kill kill;
+    ASSERT_TRUE(last(player(1), Msg::Kill, tln::proto::decode_kill, kill));
+    EXPECT_EQ(uint32_t(kill.killer), links[0]);
+    EXPECT_EQ(uint32_t(kill.victim), links[1]);
+    EXPECT_TRUE(kill.flags & 0x1); // head shots
+    // The first kill of the round is ann's feat.
+    const std::vector<tln::proto::SpecialPoint> ann_feats = feats(player(0), from[0]);
+    ASSERT_FALSE(ann_feats.empty());
+    EXPECT_EQ(ann_feats[0].feat, 0);
+    EXPECT_TRUE(feats(player(1), from[1]).empty());
+
+    tln::proto::MatchOver over;
+    ASSERT_TRUE(last(player(1), Msg::MatchOver, tln::proto::decode_match_over, over));
+    EXPECT_EQ(uint32_t(over.top), links[0]);
+    EXPECT_EQ(over.winner, 2);
+    ASSERT_EQ(over.scores.size(), 2u);
+    for (const tln::proto::ScoreRow& row : over.scores)
+        EXPECT_EQ(row.kills, uint32_t(row.id) == links[0] ? 3 : 0);
 }
 
 } // namespace
