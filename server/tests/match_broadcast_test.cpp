@@ -214,16 +214,6 @@ TEST(MatchRecording, EntriesTakeTheServerClockAndAFlushComesAfterThirtySeconds)
     EXPECT_EQ(times, (std::vector<int32_t>{0, 10500, 30000, 30250, 40000}));
 }
 
-TEST(MatchRecording, AMatchWithoutARecordingStillSends)
-{
-    MatchRig rig(1);
-    rig.match->recording.close();
-    rig.add(1, 0);
-    rig.match->send_scores();
-    rig.match->send_snapshots(101);
-    EXPECT_FALSE(rig.match->recording.is_open());
-}
-
 // [SECTION] Delivery over loopback
 
 // A started server whose match players are real clients on loopback.
@@ -319,22 +309,56 @@ protected:
     std::map<size_t, std::vector<eng::net::Bytes>> inboxes;
 };
 
-TEST_F(Delivery, BroadcastsReachPresentHumansButTheOneLeftOutAndThoseWhoLeft)
+// A bot is a player that has a brain. BotBrain is only declared so far, so
+// the bots here hold zeroed storage in its place; once the bots' brain is
+// defined, make a real one here.
+std::shared_ptr<BotBrain> stand_in_brain()
 {
+    alignas(64) static unsigned char storage[4096] = {};
+    return std::shared_ptr<BotBrain>(std::make_shared<char>(),
+                                     reinterpret_cast<BotBrain*>(storage));
+}
+
+TEST_F(Delivery, BroadcastsReachPresentHumansButTheOneLeftOutNeverLeaversOrBots)
+{
+    // This server keeps no recordings: the match sends all the same.
+    ASSERT_FALSE(match->recording.is_open());
     MatchPlayer& a = human(0);
-    MatchPlayer& b = human(1);
-    MatchPlayer& gone = human(1);
-    gone.left = 1;
+    human(1);
+    human(1).left = 1;
+    MatchPlayer& bot = human(0); // a bot given a real link, to see that nothing goes there
+    bot.brain = stand_in_brain();
     match->broadcast(encode_round_start({3, 60}), true, a.id);
     match->broadcast(encode_round_start({4, 60}), true, 0);
     match->send_snapshots(eng::now());
-    const auto in_a = inbox(0), in_b = inbox(1), in_gone = inbox(2);
+    match->send_scores();
+    match->award(bot, feat_first_kill);
+    const auto in_a = inbox(0), in_b = inbox(1), in_gone = inbox(2), in_bot = inbox(3);
     EXPECT_EQ(of(in_a, Msg::RoundStart).size(), 1u);
     EXPECT_EQ(of(in_b, Msg::RoundStart).size(), 2u);
     EXPECT_EQ(of(in_a, Msg::Snapshot).size(), 1u);
     EXPECT_EQ(of(in_b, Msg::Snapshot).size(), 1u);
+    EXPECT_EQ(of(in_b, Msg::Score).size(), 1u);
     EXPECT_TRUE(in_gone.empty());
-    (void)b;
+    EXPECT_TRUE(in_bot.empty());
+    EXPECT_EQ(bot.special_sp, 30); // earned, only not told
+}
+
+TEST_F(Delivery, KillsBetweenBotsAndHumansCountOnBothSides)
+{
+    MatchPlayer& human_player = human(0);
+    MatchPlayer& bot = human(1);
+    bot.brain = stand_in_brain();
+    const uint16_t rifle = tln::weapon_by_code("m4a1")->id;
+    match->kill(human_player, bot, rifle, 0, 10);
+    EXPECT_EQ(human_player.bot_kills, 1);
+    EXPECT_EQ(bot.bot_deaths, 0);
+    match->spawn(bot, 11);
+    EXPECT_EQ(bot.motion.pos, bot.position);
+    match->kill(bot, human_player, rifle, 0, 20);
+    EXPECT_EQ(human_player.bot_deaths, 1);
+    EXPECT_EQ(bot.bot_kills, 0);
+    EXPECT_EQ(bot.kills, 1);
 }
 
 TEST_F(Delivery, ASpecialPointGoesToTheEarnerAlone)
