@@ -761,5 +761,26 @@ TEST_F(Rounds, ScriptedPlayersPlaySingleBattleToOnePlayersGoal)
         EXPECT_EQ(row.kills, uint32_t(row.id) == links[0] ? 3 : 0);
 }
 
+TEST_F(Rounds, AHostWhoDisconnectsMidMatchHandsTheRoomOnAndTheMatchGoesOn)
+{
+    ASSERT_TRUE(play(1, 100, 10, 3));
+    Match& m = *match;
+    const uint32_t ann = links[0];
+    const uint64_t ann_account = peer(0).account->id;
+    player(0).client.disconnect("bye");
+    ASSERT_TRUE(rig.run_until([&] { return !server.find_peer(ann); }));
+    EXPECT_EQ(room->host, links[1]);
+    EXPECT_EQ(room->seats.size(), 2u);
+    EXPECT_EQ(m.players.at(ann).left, 1);
+    ASSERT_EQ(m.departed.count(ann_account), 1u);
+    EXPECT_EQ(m.departed.at(ann_account).forfeit, 1); // a leave without a text
+    EXPECT_EQ(m.humans_gone, 0);
+    pass(2.1); // a Score is due
+    EXPECT_EQ(m.state, State::playing);
+    tln::proto::Score score;
+    ASSERT_TRUE(last(player(1), Msg::Score, tln::proto::decode_score, score));
+    EXPECT_EQ(score.rows.size(), 2u); // the leaver's row is gone
+}
+
 } // namespace
 } // namespace tlns
