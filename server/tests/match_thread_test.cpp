@@ -159,6 +159,18 @@ TEST_F(MatchThread, AMatchOnTheServerThreadBeginsTicksAndReopensItsRoom)
     ASSERT_TRUE(tln::proto::decode_room_summary(*last, summary));
     EXPECT_EQ(summary.playing, 0);
     EXPECT_EQ(summary.players, 2);
+
+    // Ann's link ends: the central service hears that she is gone.
+    ann.client.disconnect("bye");
+    eng::json::Value body;
+    auto gone_report = [&] {
+        for (const tlntest::StandinRequest& r : standin.requests())
+            if (r.target == "/v1/server/presence" && r.body.find("gone") != std::string::npos)
+                body = r.json();
+        return body.kind != eng::json::Kind::null;
+    };
+    ASSERT_TRUE(wait(gone_report));
+    EXPECT_EQ(body.dump(), R"({"players":[{"account":3001,"gone":true}]})");
 }
 
 } // namespace
