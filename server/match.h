@@ -418,6 +418,20 @@ public:
     void use_horror_item(MatchPlayer& player, uint8_t item, double now);
     void use_cannon(MatchPlayer& player, const tln::proto::CannonUse& use, double now);
 
+    // [SECTION] Round reset and spawns (match_spawns.cpp)
+    // first_round, reset_round and place_spawn above are defined there too.
+    // One output of the match's generator.
+    uint32_t draw_random();
+    // The item to bring home: the map's first object that is neither a bomb
+    // nor a screen; at most one.
+    void add_map_item();
+    // HOR, from the mode tick: the host zombies once their time has come.
+    void turn_horror_hosts(double now);
+    // From the mode tick: the round's objects once the map arrives after the
+    // round began; roles, teams, spawn health, class choices and pending
+    // respawns stay as they were.
+    void rebuild_late_map(double now);
+
     // [SECTION] Anticheat
     void report_anticheat(MatchPlayer& player);
 
@@ -425,6 +439,7 @@ public:
     void add_bots();
 
 private:
+    void reset_round_with(double now, bool keep_roles);
     MatchPlayer make_player(uint32_t link_id, const Account& account, const Room::Seat* seat) const;
 };
 

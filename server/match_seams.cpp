@@ -1,5 +1,5 @@
-// Places in the match that later parts of the match fill; none of them does
-// anything yet.
+// Places in the match that later parts of the match fill; apart from the
+// mode tick's two steps below, none of them does anything yet.
 //
 // Server thread only.
 #include "server/match.h"
@@ -13,19 +13,12 @@ void Match::report_anticheat(MatchPlayer& player)
     (void)player;
 }
 
-void Match::first_round(double now)
-{
-    (void)now;
-}
-
-void Match::reset_round(double now)
-{
-    (void)now;
-}
-
+// Until the objectives come, the mode tick runs only its steps that belong
+// to the round reset: the late map and the Horror Mode hosts.
 void Match::mode_events(double now)
 {
-    (void)now;
+    rebuild_late_map(now);
+    turn_horror_hosts(now);
 }
 
 void Match::round_timeout(double now)
@@ -70,12 +63,6 @@ void Match::on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, u
                     double now)
 {
     (void)killer, (void)victim, (void)weapon, (void)flags, (void)now;
-}
-
-// The mode rules' spawn hook: place, health and loadout per mode.
-void Match::place_spawn(MatchPlayer& player, tln::proto::Spawn& record, double now)
-{
-    (void)player, (void)record, (void)now;
 }
 
 // Sight memory and sight: until the sight rules come, everyone sees everyone.
