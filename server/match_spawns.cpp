@@ -139,7 +139,8 @@ float captain_weight(uint32_t draw)
 
 int32_t captain_health(size_t count, float weight, float weight_sum)
 {
-    const float share = float(count) * 500.0f * weight / weight_sum;
+    // The ratio first, so a lone captain's weight cancels exactly.
+    const float share = float(count) * 500.0f * (weight / weight_sum);
     if (!(share > float(captain_health_floor))) return captain_health_floor;
     return int32_t(std::min(std::floor(share), 65535.0f));
 }

@@ -81,16 +81,25 @@ TEST(SpawnRules, CaptainModeCaptainsAndTheirHealth)
         float weight, sum;
         int32_t health;
     } cases[] = {
-        {1, 1.5f, 1.5f, 500},  // alone: the whole 500
-        {5, 1.0f, 2.0f, 1250}, // an even share of 2500
-        {5, 1.999f, 2.999f, 1666}, {4, 1.0f, 2.999f, 666}, {1, 1.0f, 2.0f, 300}, // 250 is raised
-        {1, 0.6f, 1.0f, 300},                              // exactly 300 stays 300
-        {1, 0.602f, 1.0f, 301},    {1, 1.0f, 0.0f, 65535}, // a degenerate sum is bounded, not
-                                                           // undefined
+        // clang-format off
+        {1, 1.5f, 1.5f, 500},       // alone: the whole 500
+        {5, 1.0f, 2.0f, 1250},      // an even share of 2500
+        {5, 1.999f, 2.999f, 1666},
+        {4, 1.0f, 2.999f, 666},
+        {1, 1.0f, 2.0f, 300},       // 250 is raised
+        {1, 0.6f, 1.0f, 300},       // exactly 300 stays 300
+        {1, 0.602f, 1.0f, 301},
+        {1, 1.0f, 0.0f, 65535},     // a degenerate sum is bounded, not undefined
+        // clang-format on
     };
     for (const auto& c : cases)
         EXPECT_EQ(captain_health(c.count, c.weight, c.sum), c.health)
             << c.count << " " << c.weight << "/" << c.sum;
+    // A lone captain gets 500 whatever his weight.
+    for (uint32_t draw = 0; draw < 1000; ++draw) {
+        const float w = captain_weight(draw);
+        ASSERT_EQ(captain_health(1, w, w), 500) << w;
+    }
 }
 
 TEST(SpawnRules, HostZombiesByPlayerCount)
