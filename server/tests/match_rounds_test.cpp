@@ -782,5 +782,28 @@ TEST_F(Rounds, AHostWhoDisconnectsMidMatchHandsTheRoomOnAndTheMatchGoesOn)
     EXPECT_EQ(score.rows.size(), 2u); // the leaver's row is gone
 }
 
+TEST_F(Rounds, ARoomRemovedByItsReopeningLeavesTheOtherRoomsTicking)
+{
+    soldier("ann");
+    soldier("ben");
+    for (size_t i = 0; i < 2; ++i)
+        server.enter_channel(peer(i), 11);
+    tln::proto::RoomSettings settings;
+    settings.mode = 2;
+    Room& first = server.make_room(peer(0), settings);
+    Room& second = server.make_room(peer(1), settings);
+    const uint16_t first_number = first.number;
+    for (size_t i = 0; i < 2; ++i)
+        player(i).send(tln::proto::encode_empty(Msg::StartMatch), rig.t);
+    ASSERT_TRUE(rig.run_until([&] { return first.match && second.match; }));
+    Match* going_on = second.match.get();
+    player(0).send(tln::proto::encode_empty(Msg::LeaveRoom), rig.t);
+    pass(1.5);
+    EXPECT_EQ(server.find_room(first_number), nullptr);
+    const uint32_t ticks = going_on->tick;
+    at(rig.t + 0.01);
+    EXPECT_EQ(going_on->tick, ticks + 1);
+}
+
 } // namespace
 } // namespace tlns
