@@ -1,12 +1,14 @@
-// The navigation grid's build, the sight test of a snapshot tick and rays
+// The navigation grid's build, the sight update of a snapshot tick and rays
 // through the opaque tree, on the test arena and a flat 100 m square.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "game/nav/nav_grid.h"
+#include "server/match.h"
+#include "server/match_broadcast.h"
+#include "server/server.h"
 #include "server/server_map.h"
-#include "server/sight.h"
 #include "server/tests/arena_fixture.h"
 
 namespace {
@@ -57,27 +59,37 @@ std::shared_ptr<const tlns::ServerMap> arena()
     return tlns::ServerMap::build_from(std::move(map), "arena", 0);
 }
 
-// The ray part of a snapshot tick's sight update: 16 players in two teams
-// of 8 spread over the arena, every viewer against every enemy (128 pairs),
-// none within 600 cm of the others' side, none firing.
+// A snapshot tick's sight update, through the match's own function: 16
+// loaded, living players in two teams of 8 spread over the arena, every
+// viewer against every enemy (128 pairs), none within 600 cm of the other
+// side, none firing, so every pair casts its rays.
 void BM_SightTick16(benchmark::State& state)
 {
-    const std::shared_ptr<const tlns::ServerMap> map = arena();
-    eng::Vec3 red[8], blue[8];
-    for (int i = 0; i < 8; ++i) {
-        red[i] = {-800.0f + float(i % 2) * 150, 0, -700.0f + float(i) * 200};
-        blue[i] = {800.0f - float(i % 2) * 150, 0, -700.0f + float(i) * 200};
+    tlns::Server server;
+    tlns::Room room;
+    room.settings.mode = 1; // Team Deathmatch
+    tlns::Match match(server, room, "arena");
+    match.map = arena();
+    for (uint32_t i = 0; i < 16; ++i) {
+        tlns::MatchPlayer& p = match.players[i + 1];
+        p.id = i + 1;
+        p.team = uint8_t(i / 8);
+        p.loaded = 1;
+        p.alive = 1;
+        const float side = p.team == 0 ? -1.0f : 1.0f;
+        const float row = float(i % 8);
+        p.position = {side * (800.0f - float(i % 2) * 150), 0, -700.0f + row * 200};
+    }
+    double now = 100;
+    for (auto _ : state) {
+        match.update_sight(now);
+        now += tlns::snapshot_interval;
     }
     size_t seen = 0;
-    for (auto _ : state) {
-        for (int a = 0; a < 8; ++a)
-            for (int b = 0; b < 8; ++b) {
-                seen += tlns::line_of_sight(map.get(), red[a], 164, blue[b], 178).visible;
-                seen += tlns::line_of_sight(map.get(), blue[b], 164, red[a], 178).visible;
-            }
-    }
-    benchmark::DoNotOptimize(seen);
-    state.counters["seen_pairs"] = double(seen) / double(state.iterations());
+    for (const auto& [id, p] : match.players)
+        for (const auto& [target, until] : p.sight)
+            seen += until > now - tlns::snapshot_interval;
+    state.counters["seen_pairs"] = double(seen);
 }
 BENCHMARK(BM_SightTick16)->Unit(benchmark::kMicrosecond);
 

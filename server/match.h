@@ -38,6 +38,7 @@
 #include "server/match_shots.h"
 #include "server/room.h"
 #include "server/server_map.h"
+#include "server/sight.h"
 
 namespace tlns {
 
@@ -400,6 +401,7 @@ public:
     void on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, uint16_t flags,
                  double now);
     void place_spawn(MatchPlayer& player, tln::proto::Spawn& record, double now);
+    // Sight memory and who sees whom: these two live in match_sight.cpp.
     void update_sight(double now);
     bool sees(const MatchPlayer& viewer, const MatchPlayer& target, double now) const;
     eng::Vec3 place_bot(MatchPlayer& bot, uint32_t spawn_index);
@@ -437,6 +439,14 @@ public:
 
     // [SECTION] Bots
     void add_bots();
+
+    // [SECTION] Sight (match_sight.cpp)
+    // Whether the viewer's eye reaches the target's body now; visible when
+    // there is no server map.
+    SightResult line_of_sight(const MatchPlayer& viewer, const MatchPlayer& target,
+                              double now) const;
+    // The mode rules' targets everyone knows of.
+    bool always_seen(const MatchPlayer& viewer, const MatchPlayer& target, double now) const;
 
 private:
     void reset_round_with(double now, bool keep_roles);

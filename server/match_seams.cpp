@@ -65,18 +65,6 @@ void Match::on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, u
     (void)killer, (void)victim, (void)weapon, (void)flags, (void)now;
 }
 
-// Sight memory and sight: until the sight rules come, everyone sees everyone.
-void Match::update_sight(double now)
-{
-    (void)now;
-}
-
-bool Match::sees(const MatchPlayer& viewer, const MatchPlayer& target, double now) const
-{
-    (void)viewer, (void)target, (void)now;
-    return true;
-}
-
 // A bot's spawn point when the mode rules give none: where it stands.
 eng::Vec3 Match::place_bot(MatchPlayer& bot, uint32_t spawn_index)
 {
