@@ -291,10 +291,7 @@ void Match::check_hits(MatchPlayer& shooter, const tln::WeaponInfo& weapon,
                 point = raised(target->position, 0.6f * h);
             const auto seen_until = shooter.sight.find(target->id);
             const bool seen = seen_until != shooter.sight.end() && seen_until->second > now;
-            auto visible = [&] {
-                return line_of_sight(map.get(), shooter.position, eye_height, target->position, h)
-                    .visible;
-            };
+            auto visible = [&] { return line_of_sight(shooter, *target, now).visible; };
             if (hit.wall == 0 && (seen || visible())) {
                 accepted = true;
             } else {

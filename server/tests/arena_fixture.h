@@ -59,8 +59,9 @@ inline cv::CollisionMesh arena_mesh()
 {
     ArenaMesh m;
     m.floor(-1000, -1000, 1000, 1000, 0);
-    // The solid wall: two faces and a top.
-    m.wall_z(-10, -300, 300, 300);
+    // The solid wall: two faces and a top, the faces looking out, so that a
+    // shot through it enters by one and leaves by the other (20 cm).
+    m.wall_z(-10, 300, -300, 300);
     m.wall_z(10, -300, 300, 300);
     m.floor(-10, -300, 10, 300, 300);
     // The glass wall.

@@ -13,9 +13,12 @@
 #include "eng/log.h"
 #include "eng/net/client.h"
 #include "game/proto/match_world.h"
+#include "game/rules/weapons.h"
 #include "server/map_cache.h"
+#include "server/match_shots.h"
 #include "server/tests/arena_fixture.h"
 #include "server/tests/match_fixture.h"
+#include "server/tests/shot_rig.h"
 
 namespace tlns {
 namespace {
@@ -401,6 +404,157 @@ TEST_F(ArenaSnapshots, WithoutAMapTheViewerGetsEveryRealRow)
     const auto rows = received();
     EXPECT_EQ(rows.at(int32_t(walled.id)).position, walled.position);
     EXPECT_EQ(rows.at(int32_t(walled.id)).health, 64);
+}
+
+// [SECTION] Shots on the arena
+
+const tln::WeaponInfo& weapon(const char* code)
+{
+    const tln::WeaponInfo* w = tln::weapon_by_code(code);
+    EXPECT_NE(w, nullptr) << code;
+    static const tln::WeaponInfo none;
+    return w ? *w : none;
+}
+
+float distance(eng::Vec3 a, eng::Vec3 b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+constexpr double shots_at = 500.0;
+
+// Team Deathmatch on the arena: the shooter is soldier 0; the sight memory
+// is refreshed at each shot's time, as the snapshot tick does.
+class ArenaShots : public test::ShotRig {
+protected:
+    void shooters(const std::vector<std::pair<const char*, uint8_t>>& soldiers)
+    {
+        for (const auto& [name, team] : soldiers)
+            soldier(name, team);
+        play(1, shots_at);
+        match().map = arena();
+        for (auto& [id, p] : match().players)
+            p.health = 1000;
+    }
+    // A Shoot from the shooter's eye towards `to`, with its claimed hits.
+    void fire(const tln::WeaponInfo& w, eng::Vec3 to, std::vector<tln::proto::ShotHit> hits,
+              double now)
+    {
+        const MatchPlayer& me = player(0);
+        tln::proto::Shoot s;
+        s.weapon = int16_t(w.id);
+        s.origin = {me.position.x, me.position.y + 164, me.position.z};
+        s.direction = {1, 0, 0};
+        s.end = to;
+        s.hits = std::move(hits);
+        match().update_sight(now);
+        send(0, tln::proto::encode_shoot(s), now);
+    }
+    static eng::Vec3 chest(const MatchPlayer& p)
+    {
+        return {p.position.x, p.position.y + 0.6f * 178, p.position.z};
+    }
+    static tln::proto::ShotHit claim(const MatchPlayer& target, uint8_t wall)
+    {
+        tln::proto::ShotHit h;
+        h.target = int32_t(target.id);
+        h.zone = 2;
+        h.point = chest(target);
+        h.wall = wall;
+        return h;
+    }
+};
+
+TEST_F(ArenaShots, ShotFxGoesToThoseWhoSeeTheShooterOrStandWithin3000cm)
+{
+    shooters({{"shooter", 1},
+              {"far mate", 1},
+              {"behind the wall", 0},
+              {"far behind the wall", 0},
+              {"far in the open", 0},
+              {"dead, far behind the wall", 0}});
+    player(0).position = {700, 0, 0};
+    player(1).position = {700, 0, -4000}; // a teammate: always seen
+    player(2).position = {-700, 0, 0};    // 1400 cm, unseen
+    player(3).position = {-2500, 0, 0};   // 3200 cm, unseen
+    player(4).position = {700, 0, 3800};  // 3800 cm, seen along x = 700
+    player(5).position = {-2500, 0, 100}; // dead: sees through his teammates' eyes
+    player(5).alive = 0;
+    auto got_shot_fx = [&] {
+        std::vector<bool> out;
+        for (size_t i = 0; i < links.size(); ++i)
+            out.push_back(!of(inbox(i), tln::proto::Msg::ShotFx).empty());
+        return out;
+    };
+    fire(weapon("m4a1"), {700, 164, -1000}, {}, shots_at + 1);
+    EXPECT_EQ(got_shot_fx(), (std::vector<bool>{false, true, true, false, true, true}));
+
+    // Once the one who saw him is behind the wall too and his sight memory
+    // has run out, the far and the dead get nothing.
+    player(4).position = {-2500, 0, -100};
+    fire(weapon("m4a1"), {700, 164, -1000}, {}, shots_at + 3);
+    EXPECT_EQ(got_shot_fx(), (std::vector<bool>{false, true, true, false, false, false}));
+}
+
+TEST_F(ArenaShots, HitsThroughTheArenasWallsAreJudgedByTheirThickness)
+{
+    shooters({{"shooter", 0}, {"target", 1}});
+    const tln::WeaponInfo& rifle = weapon("m4a1"); // power 40
+    ASSERT_EQ(tln::penetration_limit(rifle), 40);
+    struct Case {
+        const char* what;
+        eng::Vec3 shooter, target;
+        uint8_t claimed_wall;
+        bool accepted, through_wall;
+    };
+    const Case cases[] = {
+        {"straight through the 20 cm wall", {-700, 0, 0}, {700, 0, 0}, 20, true, true},
+        {"straight through it, no wall claimed", {-700, 0, 0}, {700, 0, 0}, 0, true, true},
+        {"slanting through it: 50 cm and more", {-120, 0, -290}, {120, 0, 290}, 20, false, false},
+        {"slanting, no wall claimed", {-120, 0, -290}, {120, 0, 290}, 0, false, false},
+        {"slanting but within 600 cm: seen", {-100, 0, -240}, {100, 0, 240}, 0, true, false},
+        {"through the glass: a plain hit", {-200, 0, 300}, {-200, 0, 1000}, 0, true, false},
+    };
+    double now = shots_at + 10;
+    for (const Case& c : cases) {
+        MatchPlayer& me = player(0);
+        MatchPlayer& target = player(1);
+        me.position = c.shooter;
+        target.position = c.target;
+        target.health = 1000;
+        const uint32_t rejected = me.rejected_hits, hits = me.hits;
+        fire(rifle, chest(target), {claim(target, c.claimed_wall)}, now += 2);
+        EXPECT_EQ(me.rejected_hits, rejected + (c.accepted ? 0 : 1)) << c.what;
+        EXPECT_EQ(me.hits, hits + (c.accepted ? 1 : 0)) << c.what;
+        const int full = hit_damage(damage_at(rifle, 2, distance(c.shooter, c.target)), 1);
+        if (!c.accepted)
+            EXPECT_EQ(target.health, 1000) << c.what;
+        else if (c.through_wall)
+            EXPECT_GT(target.health, 1000 - full) << c.what << ": weakened by the wall";
+        else
+            EXPECT_EQ(target.health, 1000 - full) << c.what;
+    }
+}
+
+TEST_F(ArenaShots, TheServersOwnTraceHitsAnUnseenSoldierBehindAWall)
+{
+    shooters({{"shooter", 0}, {"target", 1}});
+    const tln::WeaponInfo& rifle = weapon("m4a1");
+    player(0).position = {-700, 0, 0};
+    player(1).position = {700, 0, 0};
+    fire(rifle, {1300, 110, 0}, {}, shots_at + 10); // no hit claimed
+    EXPECT_LT(player(1).health, 1000);
+    EXPECT_GT(player(1).health,
+              1000 - hit_damage(damage_at(rifle, 2, 1400), 1)); // through 20 cm of wall
+    EXPECT_EQ(player(0).hits, 1u);
+
+    // One the shooter sees is his own client's business: no trace.
+    player(1).health = 1000;
+    player(1).position = {700, 0, 500};
+    player(0).position = {-700, 0, 500};
+    fire(rifle, {1300, 110, 500}, {}, shots_at + 12);
+    EXPECT_EQ(player(1).health, 1000);
 }
 
 // [SECTION] The match waits for its map
