@@ -1094,6 +1094,34 @@ TEST_F(ModeMatch, HorrorMode2HostComesBackAsBossAfterTheChoice)
     EXPECT_EQ(match->players.at(host).horror_class, 3);
 }
 
+TEST_F(ModeMatch, AHorrorNewcomerJoinsTheHumansAndSpawnsAsOneNextRound)
+{
+    play(gm::hor, 4);
+    pass(20.2);
+    ASSERT_EQ(match->hosts_turned, 1);
+    // A fifth soldier takes a seat in the running match and loads.
+    test::TestPlayer& late = soldier("late");
+    server.enter_channel(peer(4), 11);
+    std::string why;
+    ASSERT_TRUE(server.join_room(peer(4), *room, false, &why)) << why;
+    MatchPlayer* newcomer = match->find_player(links[4]);
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(newcomer->team, 1);
+    EXPECT_EQ(newcomer->role, role_none);
+    late.send(tln::proto::encode_empty(Msg::LoadDone), rig.t);
+    pass(0.5);
+    ASSERT_EQ(newcomer->loaded, 1);
+    const size_t from = late.received.size();
+    next_round(1);
+    const auto seen = spawns(late, from);
+    ASSERT_TRUE(seen.count(int32_t(links[4])));
+    EXPECT_EQ(seen.at(int32_t(links[4])).health, 250);
+    EXPECT_EQ(seen.at(int32_t(links[4])).team, 1);
+    for (const auto& [id, s] : seen)
+        EXPECT_EQ(s.team, 1) << id; // last round's host is human again
+    EXPECT_EQ(match->hosts_turned, 0);
+}
+
 TEST_F(ModeMatch, AHorrorHostWhoLeavesOrDiesLeavesTheRoundRunning)
 {
     play(gm::hor, 4);
