@@ -946,6 +946,7 @@ protected:
         settings.goal = goal;
         settings.time_limit = 3;
         settings.max_players = 16;
+        if (!map_name.empty()) settings.map = map_name;
         room = &server.make_room(peer(0), settings);
         std::string why;
         for (size_t i = 1; i < count; ++i) {
@@ -981,6 +982,7 @@ protected:
 
     Room* room = nullptr;
     Match* match = nullptr;
+    std::string map_name;
 };
 
 TEST_F(ModeMatch, CaptureTheCaptainCaptainsGoRoundTheSeats)
@@ -1120,6 +1122,55 @@ TEST_F(ModeMatch, AHorrorNewcomerJoinsTheHumansAndSpawnsAsOneNextRound)
     for (const auto& [id, s] : seen)
         EXPECT_EQ(s.team, 1) << id; // last round's host is human again
     EXPECT_EQ(match->hosts_turned, 0);
+}
+
+TEST_F(ModeMatch, AMapArrivingLateBuildsTheObjectsAndTheHostStaysAHost)
+{
+    // The server has no maps when the match begins; the arena comes later,
+    // built on the map cache's thread while the round runs.
+    map_name = "arena";
+    play(gm::hr2, 4);
+    ASSERT_EQ(match->settings.map, "arena");
+    ASSERT_EQ(match->map, nullptr);
+    EXPECT_EQ(match->objects_built, 0);
+    uint32_t host = 0;
+    for (const auto& [id, p] : match->players)
+        if (p.role == role_zombie) host = id;
+    ASSERT_NE(host, 0u);
+    const double host_back = match->players.at(host).respawn_at;
+
+    static test::TempFolder folder;
+    ASSERT_TRUE(test::write_arena_folder(folder.path()));
+    ASSERT_TRUE(server.maps.set_folder(folder.path()));
+    for (int i = 0; i < 2000 && !match->map; ++i) {
+        rig.step();
+        eng::sleep_for(0.002);
+    }
+    ASSERT_NE(match->map, nullptr);
+    rig.step();
+    EXPECT_EQ(match->objects_built, 1);
+    size_t crates = 0, girls = 0;
+    for (const ModeObject& o : match->objects) {
+        crates += o.kind == object_crate;
+        girls += o.kind == object_girl;
+    }
+    EXPECT_EQ(crates, match->map->ammo_boxes.size());
+    EXPECT_EQ(girls, 1u);
+    const MatchPlayer& h = match->players.at(host);
+    EXPECT_EQ(h.role, role_zombie);
+    EXPECT_EQ(h.team, 0);
+    EXPECT_EQ(h.respawn_at, host_back);
+    for (const auto& [id, p] : match->players)
+        if (id != host) EXPECT_EQ(p.team, 1) << id;
+
+    // He still comes back as the Boss when his choice ends.
+    const size_t from = player(0).received.size();
+    while (rig.t < host_back + 0.2)
+        rig.step();
+    const auto later = spawns(player(0), from);
+    ASSERT_EQ(later.count(int32_t(host)), 1u);
+    EXPECT_EQ(later.at(int32_t(host)).health, 1800);
+    EXPECT_EQ(later.at(int32_t(host)).team, 0);
 }
 
 TEST_F(ModeMatch, AHorrorHostWhoLeavesOrDiesLeavesTheRoundRunning)
