@@ -434,6 +434,28 @@ public:
     // respawns stay as they were.
     void rebuild_late_map(double now);
 
+    // [SECTION] Mode objectives (match_objectives.cpp)
+    // Area damage to the attacker's enemies around `centre`: full at the
+    // centre, falling to a fifth at `radius`, halved behind cover.
+    void blast(MatchPlayer& attacker, eng::Vec3 centre, float damage, uint16_t weapon,
+               float radius, double now);
+    // The first object of the kind whose index matches (below 0: any).
+    ModeObject* find_object(uint8_t kind, int index);
+    // The first base of the team; zero with `found` false when none.
+    eng::Vec3 base_position(uint8_t team, bool& found) const;
+    // The item on the ground at `position`, back home in 40 s if nobody
+    // touches it.
+    void drop_item(ModeObject& item, eng::Vec3 position, double now);
+    // One item from the owner's account stock; false for bots, players
+    // without an account and an empty stock.
+    bool consume_horror_item(MatchPlayer& player, uint8_t item);
+
+    // Seams of the mode rules the objectives call (match_seams.cpp)
+    // Ends a round won by the mode rules (only while playing), counting the
+    // horror wins first.
+    void end_round_for(uint8_t winner, uint8_t reason, double now);
+    void update_cannons(double now, double dt);
+
     // [SECTION] Anticheat
     void report_anticheat(MatchPlayer& player);
 

@@ -1,8 +1,10 @@
-// Places in the match that later parts of the match fill; apart from the
-// mode tick's two steps below, none of them does anything yet.
+// Places in the match that later parts of the match fill; most do nothing
+// yet, a few do the least their callers rely on.
 //
 // Server thread only.
 #include "server/match.h"
+
+#include "game/proto/round_score.h"
 
 namespace tlns {
 
@@ -11,14 +13,6 @@ void Match::add_bots() {}
 void Match::report_anticheat(MatchPlayer& player)
 {
     (void)player;
-}
-
-// Until the objectives come, the mode tick runs only its steps that belong
-// to the round reset: the late map and the Horror Mode hosts.
-void Match::mode_events(double now)
-{
-    rebuild_late_map(now);
-    turn_horror_hosts(now);
 }
 
 void Match::round_timeout(double now)
@@ -31,20 +25,50 @@ void Match::round_goal(double now)
     (void)now;
 }
 
+// Until the mode state is written, the pace it keeps is: the time of the
+// last one, and a picture no longer changed since.
 void Match::send_mode_state(double now)
 {
-    (void)now;
+    mode_state_sent_at = now;
+    objects_dirty = 0;
 }
 
+// Until the mode events have their own module: broadcast and recorded, the
+// picture changed, and a mission done counted.
 void Match::send_mode_event(uint8_t code, uint32_t player, uint8_t team, uint8_t value,
                             const eng::Vec3& position, uint32_t other)
 {
-    (void)code;
-    (void)player;
-    (void)team;
-    (void)value;
-    (void)position;
-    (void)other;
+    tln::proto::ModeEvent event;
+    event.kind = code;
+    event.player = int32_t(player);
+    event.value = int32_t(other);
+    event.side = team;
+    event.index = value;
+    event.position = position;
+    broadcast(tln::proto::encode_mode_event(event), true, 0);
+    objects_dirty = 1;
+    const bool mission = code == 1 || code == 3 || code == 8 || code == 9 || code == 14 ||
+                         code == 17 || code == 18 || (code == 16 && player != 0);
+    if (!mission) return;
+    if (MatchPlayer* p = find_player(player); p && !p->left) ++p->missions;
+}
+
+// Until the horror rounds' own rules: the winners' horror wins, then the
+// round's end.
+void Match::end_round_for(uint8_t winner, uint8_t reason, double now)
+{
+    if (state != State::playing) return;
+    if (settings.mode == 6 || settings.mode == 10)
+        for (auto& [id, p] : players)
+            if (!p.left && (winner == 0 || winner == 1) && p.team == winner) ++p.horror_wins;
+    end_round(winner, reason, now);
+    objects_dirty = 1;
+    send_mode_state(now);
+}
+
+void Match::update_cannons(double now, double dt)
+{
+    (void)now, (void)dt;
 }
 
 void Match::update_bots(double now)

@@ -14,6 +14,10 @@
 //   badindex     a triangle naming a vertex past the list
 //   nanvertex    a vertex that is not finite
 //   badscript    a world script that is no XML
+//   arenatakeback, arenaescape, arenadual, arenaoccupy, arenapirate
+//                the arena under those mission words, with an item object
+//                and four pirate marks (red_a, mid, blue_b, red_b)
+//   arenabare    the arena's floor with spawns and nothing else
 #pragma once
 
 #include <cmath>
@@ -99,6 +103,33 @@ inline const char* arena_script()
 )";
 }
 
+// The arena under another mission word, with one object that is no bomb
+// (the item of the take-back, dual and Occupy maps) and, in place of the
+// single pool, the four pirate marks red_a, mid, blue_b and red_b.
+inline std::string mission_arena_script(const std::string& mission)
+{
+    std::string script = arena_script();
+    script.replace(script.find("destroy"), 7, mission);
+    const std::string pool = "  <WaterMarkPos name=\"pool\" x=\"300\" y=\"0\" z=\"-300\" radius=\"90\"/>\n";
+    script.replace(script.find(pool), pool.size(),
+                   "  <MissionObjectData type=\"box\" file=\"case\" x=\"0\" y=\"0\" z=\"-600\"/>\n"
+                   "  <WaterMarkPos name=\"red_a\" x=\"-500\" y=\"0\" z=\"500\" radius=\"200\"/>\n"
+                   "  <WaterMarkPos name=\"mid\" x=\"0\" y=\"0\" z=\"300\" radius=\"100\"/>\n"
+                   "  <WaterMarkPos name=\"blue_b\" x=\"500\" y=\"0\" z=\"-500\" radius=\"200\"/>\n"
+                   "  <WaterMarkPos name=\"red_b\" x=\"-500\" y=\"0\" z=\"-500\" radius=\"200\"/>\n");
+    return script;
+}
+
+// The arena's floor alone: no objects, zones, marks or NPC points.
+inline const char* bare_arena_script()
+{
+    return R"(<World mission="destroy">
+  <SpawnTeam_Red x="-700" y="0" z="0" yaw="90" name="red_1"/>
+  <SpawnTeam_Blue x="700" y="0" z="0" yaw="270" name="blue_1"/>
+</World>
+)";
+}
+
 inline std::string bytes_text(const std::vector<uint8_t>& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
@@ -126,6 +157,13 @@ inline std::vector<cvtest::FixtureFile> arena_files()
     map("badindex", script, bytes_text(cv::write_collision_file(bad_index)));
     map("nanvertex", script, bytes_text(cv::write_collision_file(nan_vertex)));
     map("badscript", "<World><Spawns", arena);
+    // For the mode objectives.
+    map("arenatakeback", mission_arena_script("takeback"), arena);
+    map("arenaescape", mission_arena_script("escape"), arena);
+    map("arenadual", mission_arena_script("dual"), arena);
+    map("arenaoccupy", mission_arena_script("occupy"), arena);
+    map("arenapirate", mission_arena_script("pirateship"), arena);
+    map("arenabare", bare_arena_script(), arena);
     return files;
 }
 
