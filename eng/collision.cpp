@@ -460,17 +460,24 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
         _mm_setr_ps(extension.z, extension.z, -extension.z, -extension.z)};
     const ChildPair* pairs = pairs_.data();
     const LeafBlock* blocks = blocks_.data();
+    // best + slack changes only in leaves.
+    float reach = best + kSlack;
+    __m128 limit = _mm_set1_ps(reach);
     for (;;) {
         if (cur.count == 0) {
             const ChildPair& n = pairs[cur.ref];
             // The walk waits on memory more than on arithmetic: start
             // fetching both children while this pair's boxes are tested.
-            for (int side = 0; side < 2; ++side)
-                _mm_prefetch(n.count[side] == 0 ? reinterpret_cast<const char*>(pairs + n.ref[side])
-                                                : reinterpret_cast<const char*>(blocks + n.ref[side]),
-                             _MM_HINT_T0);
+            // Whether a child is a pair or a block picks the address by
+            // arithmetic, not a branch.
+            for (int side = 0; side < 2; ++side) {
+                uintptr_t leaf_child = n.count[side] != 0;
+                uintptr_t base = leaf_child ? uintptr_t(blocks) : uintptr_t(pairs);
+                uintptr_t size = leaf_child ? sizeof(LeafBlock) : sizeof(ChildPair);
+                _mm_prefetch(reinterpret_cast<const char*>(base + n.ref[side] * size), _MM_HINT_T0);
+            }
             __m128 tmin = _mm_setzero_ps();
-            __m128 tmax = _mm_set1_ps(best + kSlack);
+            __m128 tmax = limit;
             for (int k = 0; k < 3; ++k) {
                 __m128 x = _mm_load_ps(n.box[k]);
                 if constexpr (Widened) x = _mm_sub_ps(x, ext[k]);
@@ -498,11 +505,13 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
         } else {
             leaf(cur.ref, cur.count, best);
             if (!(best >= 0.0f)) return;
+            reach = best + kSlack;
+            limit = _mm_set1_ps(reach);
         }
         do {
             if (top == 0) return;
             cur = stack[--top];
-        } while (cur.entry > best + kSlack);
+        } while (cur.entry > reach);
     }
 }
 
