@@ -136,7 +136,7 @@ protected:
             t += 0.05;
             server.clock = t;
             match().update(t);
-            if (s % 40 == 39) read_all();
+            if (s % 100 == 99) read_all();
         }
         read_all();
     }
@@ -385,6 +385,35 @@ TEST_F(Objectives, MapsWithoutBombsOrWithoutAServerMapHaveNoBomb)
         EXPECT_FALSE(m.find_object(object_bomb, -1));
         EXPECT_EQ(m.state, Match::State::playing);
     }
+}
+
+TEST_F(Objectives, SitesOfTheRoundResetArePlantedOnAndEscapeZonesCountTheReds)
+{
+    soldier("planter", 0);
+    soldier("red", 0);
+    soldier("red", 0);
+    soldier("blue", 1);
+    Match& m = start(0, "arena");
+    m.objects_built = 0;
+    m.reset_round(t);
+    ASSERT_TRUE(m.objects_built);
+    ASSERT_TRUE(m.find_object(object_bomb_site, 1));
+    input(0, m.find_object(object_bomb_site, 1)->position, true);
+    run(5.1);
+    ASSERT_EQ(seen[3].of(1).size(), 1u);
+    EXPECT_EQ(seen[3].of(1)[0].index, 1);
+
+    // The escape map's round: zones that are not blue, half the reds rounded up.
+    Match& e = start(0, "arenaescape");
+    e.objects_built = 0;
+    e.reset_round(t);
+    EXPECT_EQ(e.escapes_needed, 2);
+    ASSERT_TRUE(e.find_object(object_base, -1));
+    for (size_t i = 0; i < 2; ++i)
+        input(i, e.find_object(object_base, -1)->position, false);
+    run(0.1);
+    ASSERT_EQ(seen[3].round_ends.size(), 1u);
+    EXPECT_EQ(seen[3].round_ends[0].winner, 0);
 }
 
 // [SECTION] The item and the escape
