@@ -882,6 +882,35 @@ TEST_F(Objectives, TreasureBoxWashesUpOpensForTenAndReturnsSixtyLater)
     EXPECT_EQ(m.objects[0].state, 1);
 }
 
+TEST_F(Objectives, TreasureOpenerWhoDiesStopsTheOpeningOneWhoLeavesLeavesItToTheNext)
+{
+    for (bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "leaves" : "dies");
+        soldier("opener", 1);
+        soldier("next", 0);
+        Match& m = start(11, "arenapirate");
+        const size_t opener = links.size() - 2, next = links.size() - 1;
+        const eng::Vec3 npc = m.map->npc_spawns.at(0);
+        ModeObject& box = add_object(object_treasure, 0, npc, 150);
+        box.state = 1;
+        input(opener, npc, true);
+        run(1.5);
+        ASSERT_EQ(m.objects[0].state, 2);
+        ASSERT_EQ(m.objects[0].holder, links[opener]);
+        if (leaves)
+            m.remove_player(links[opener], false);
+        else
+            m.players.at(links[opener]).alive = 0;
+        run(0.1);
+        EXPECT_EQ(m.objects[0].state, leaves ? 2 : 1);
+        EXPECT_EQ(m.objects[0].holder, leaves ? links[opener] : 0u);
+        input(next, npc, true);
+        run(3.05);
+        EXPECT_EQ(m.red_score, 10); // the next opener's side
+        EXPECT_EQ(m.blue_score, 0);
+    }
+}
+
 TEST_F(Objectives, NoTreasureOnAMapWithoutNpcPoints)
 {
     soldier("red", 0);
