@@ -70,8 +70,9 @@ inline void edge_axes(const CollisionTree::Triangle& t, Vec3 out[9]) {
 // What the build moves while it splits: a triangle's box and centroid beside
 // its index, so every scan reads memory in order and the partition swaps
 // these records where the order list alone would be read through an index.
-// The order list is their index column once the build is done.
-struct CollisionBuildItem {
+// The order list is their index column once the build is done. Aligned, as
+// the box and centroid are read with aligned SSE loads.
+struct alignas(16) CollisionBuildItem {
     float lo[3];
     uint32_t index;
     float hi[4];     // [3] is 0
