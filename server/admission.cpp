@@ -62,9 +62,7 @@ void Server::accept_hello(Peer& peer)
     info.max_rank = tln::proto::server_info_max_rank(options.max_rank);
     info.min_kd = options.min_kd;
     info.manifest = packs.digest;
-    uint64_t pack_bytes = 0;
-    for (const PackEntry& e : packs.entries) pack_bytes += e.size;
-    info.pack_bytes = uint32_t(std::min<uint64_t>(pack_bytes, 0xFFFFFFFFu));
+    info.pack_bytes = uint32_t(std::min<uint64_t>(packs.total_bytes(), 0xFFFFFFFFu));
     info.reserved = 1;
     info.players = joined_count(peers);
     info.slots = uint16_t(std::min<uint32_t>(options.slots, 0xFFFF));
@@ -226,13 +224,6 @@ void Server::admit(Peer& peer)
     } else {
         kick(peer.link_id, "This server is full.");
     }
-}
-
-// Without packs the manifest is one empty piece; serving packs adds the rest.
-void Server::send_manifest(Peer& peer)
-{
-    for (tln::proto::Bytes& part : tln::proto::encode_manifest_parts(packs.manifest))
-        host.send(peer.link_id, part, true);
 }
 
 void Server::on_joined(Peer& peer)

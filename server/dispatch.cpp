@@ -331,10 +331,6 @@ void Server::apply_games_edit(Peer& peer, const tln::GamesConfig& edit)
 {
     (void)peer, (void)edit;
 }
-void Server::on_content_request(Peer& peer, const tln::proto::ContentRequest& request)
-{
-    (void)peer, (void)request;
-}
 void Server::log_staff_action(const Account& actor, const Account* target, const char* action,
                               const std::string& old_value, const std::string& new_value)
 {

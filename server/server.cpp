@@ -408,10 +408,6 @@ void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
 }
 void Server::update_votes() {}
 void Server::pump_replay_downloads() {}
-void Server::pump_pack_downloads(double time)
-{
-    (void)time;
-}
 void Server::heartbeat(bool forced)
 {
     (void)forced;

@@ -188,11 +188,22 @@ public:
                           const QuasReply& reply);
     std::string admission_refusal(const Account& account) const;
     void admit(Peer& peer);
-    void send_manifest(Peer& peer);
     void on_joined(Peer& peer);
     void expire_used_tickets();
     void send_profile(Peer& peer);
     void send_inventory(Peer& peer);
+
+    // [SECTION] Serving packs (pack_serving.cpp)
+    // The manifest in parts, from admission.
+    void send_manifest(Peer& peer);
+    // A ContentRequest of an admitted peer: starts, moves or cancels its
+    // download, or answers with a refusal.
+    void on_content_request(Peer& peer, const tln::proto::ContentRequest& request);
+    // One sending pass, once a tick with the tick's clock.
+    void pump_pack_downloads(double now);
+    void send_manifest_part(uint32_t link_id, const tln::proto::ManifestPart& part, bool reliable);
+    void send_content_chunk(uint32_t link_id, const tln::proto::ContentChunk& chunk,
+                            bool reliable);
 
     // [SECTION] Services still to come: each does nothing yet
     void handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message);
@@ -200,7 +211,6 @@ public:
     void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void apply_channel_edit(Peer& peer, const tln::proto::ChannelEdit& edit);
     void apply_games_edit(Peer& peer, const tln::GamesConfig& edit);
-    void on_content_request(Peer& peer, const tln::proto::ContentRequest& request);
     void log_staff_action(const Account& actor, const Account* target, const char* action,
                           const std::string& old_value, const std::string& new_value);
     void send_shop_state(Peer& peer);
@@ -272,7 +282,6 @@ public:
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
     void update_votes();
     void pump_replay_downloads();
-    void pump_pack_downloads(double now);
     void heartbeat(bool forced);
     void report_presence();
     void reach_checks();
@@ -282,6 +291,7 @@ private:
     bool fail(std::string text, std::string* error);
     std::vector<eng::net::Event> events_; // reused by every tick
     std::vector<uint32_t> to_kick_;       // reused by every tick
+    std::vector<Peer*> download_order_;   // reused by every sending pass
 };
 
 // The name check of texts shown to every player: true when, folded to lower

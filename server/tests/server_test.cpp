@@ -185,10 +185,12 @@ TEST(ServerThread, SilentPeerIsKickedWithItsRefusalOnceJoiningTakesOver300Second
         server.tick(t);
         if (connected_at < 0 && server.peers.size() == 2) {
             connected_at = t;
-            // The second peer's download is under way.
+            // The second peer's download waits in the queue all along: no
+            // one is served at once.
+            server.options.downloads_per_tick = 0;
             for (auto& [id, peer] : server.peers)
                 if (server.host.peer_address(id).port == downloading.socket.local_port)
-                    peer.pack_download = PackDownload{};
+                    peer.pack_download = PackDownload{"pack", 0, t, t};
         }
         events.clear();
         silent.poll(events, t);

@@ -25,6 +25,9 @@ class TestPlayer {
 public:
     eng::net::Client client;
     std::vector<eng::net::Bytes> received; // every message, in arrival order
+    // Sees each message first; one it takes is not kept in `received` (a
+    // pack download would otherwise keep every byte twice).
+    std::function<bool(const eng::net::Bytes&, double now)> take;
     bool connected = false;
     bool closed = false;
     std::string close_reason;
@@ -45,7 +48,8 @@ public:
         client.flush(now);
         for (eng::net::Event& e : events_) {
             if (e.kind == eng::net::Event::kConnected) connected = true;
-            if (e.kind == eng::net::Event::kMessage) received.push_back(std::move(e.bytes));
+            if (e.kind == eng::net::Event::kMessage && !(take && take(e.bytes, now)))
+                received.push_back(std::move(e.bytes));
             if (e.kind == eng::net::Event::kDisconnected) {
                 closed = true;
                 close_reason = e.reason;

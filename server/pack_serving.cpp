@@ -1,0 +1,159 @@
+// [SECTION] The manifest in parts
+// [SECTION] A player's request
+// [SECTION] The sending pass
+//
+// The server's side of a joining player's pack download. Admission sends
+// the manifest; a player in the admitted state asks for one pack at a time
+// by its digest and the offset it holds; every tick the sending pass cuts
+// chunks from the packs in memory for the first players of the queue, within
+// an upload budget shared by all, and tells the others their place.
+//
+// The upload is a token bucket of one second of the upload rate that may go
+// into deficit, so a whole chunk goes whenever any budget is left and the
+// long-run rate stays the configured one. A served player gets at most 4
+// chunks a tick, and none while 8 or more reliable pieces (the connection
+// layer's pieces of at most 1,000 bytes, not messages) wait for its
+// acknowledgement: one chunk is then about one acknowledgement round.
+//
+// Server thread only. Nothing is read from disk; a request costs one lookup
+// and at most one small reply, a cancel nothing at all.
+#include <algorithm>
+
+#include "game/proto/content.h"
+#include "server/server.h"
+
+namespace tlns {
+namespace {
+
+constexpr size_t chunks_per_tick = 4;
+constexpr uint64_t max_pending_pieces = 8;
+constexpr double queue_notice_interval = 1.0;
+constexpr uint32_t rate_unit = 128;
+
+const char* const no_such_pack = "This server has no such pack.";
+const char* const offset_past_end = "That offset is past the pack's end.";
+
+} // namespace
+
+void Server::send_manifest_part(uint32_t link_id, const tln::proto::ManifestPart& part,
+                                bool reliable)
+{
+    host.send(link_id, tln::proto::encode_manifest_part(part), reliable);
+}
+
+void Server::send_content_chunk(uint32_t link_id, const tln::proto::ContentChunk& chunk,
+                                bool reliable)
+{
+    host.send(link_id, tln::proto::encode_content_chunk(chunk), reliable);
+}
+
+// [SECTION] The manifest in parts
+
+void Server::send_manifest(Peer& peer)
+{
+    static const std::string none;
+    const std::string& text = packs.entries.empty() ? none : packs.manifest;
+    const size_t count = tln::proto::manifest_piece_count(text.size());
+    const uint32_t faults = options.pack_faults;
+    tln::proto::ManifestPart part;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t from = i * tln::proto::manifest_piece_max;
+        const size_t n = std::min(tln::proto::manifest_piece_max, text.size() - from);
+        part.index = uint16_t(i);
+        part.count = (faults & fault_manifest_65_parts) ? 65 : uint16_t(count);
+        part.data.assign(text.begin() + long(from), text.begin() + long(from + n));
+        if ((faults & fault_manifest_flip_bit) && !part.data.empty())
+            part.data[part.data.size() / 2] ^= 0x20;
+        send_manifest_part(peer.link_id, part, true);
+    }
+}
+
+// [SECTION] A player's request
+
+void Server::on_content_request(Peer& peer, const tln::proto::ContentRequest& request)
+{
+    if (request.cancel) {
+        peer.pack_download.reset();
+        return;
+    }
+    const PackEntry* entry = packs.find(request.pack);
+    const char* refusal = !entry                         ? no_such_pack
+                          : request.offset > entry->size ? offset_past_end
+                                                         : nullptr;
+    if (refusal) {
+        // The running download, if any, goes on.
+        tln::proto::ContentChunk chunk;
+        chunk.pack = request.pack;
+        chunk.error = refusal;
+        send_content_chunk(peer.link_id, chunk, true);
+        return;
+    }
+    // A new request replaces the old one and goes to the back of the queue.
+    peer.pack_download = PackDownload{entry->sha256, request.offset, clock, clock};
+}
+
+// [SECTION] The sending pass
+
+void Server::pump_pack_downloads(double now)
+{
+    download_order_.clear();
+    for (auto& [id, peer] : peers)
+        if (peer.pack_download) download_order_.push_back(&peer);
+    if (download_order_.empty()) return;
+    // Link ids break ties, so the order never depends on the peer table's.
+    std::sort(download_order_.begin(), download_order_.end(), [](const Peer* a, const Peer* b) {
+        if (a->pack_download->requested_at != b->pack_download->requested_at)
+            return a->pack_download->requested_at < b->pack_download->requested_at;
+        return a->link_id < b->link_id;
+    });
+
+    const double rate = double(options.upload_rate) * rate_unit;
+    packs.upload_tokens = std::min(
+        rate, packs.upload_tokens + std::max(0.0, now - packs.upload_refilled) * rate);
+    packs.upload_refilled = now;
+
+    const uint32_t faults = options.pack_faults;
+    const size_t served = options.downloads_per_tick;
+    tln::proto::ContentChunk chunk;
+    for (size_t i = 0; i < download_order_.size(); ++i) {
+        Peer& peer = *download_order_[i];
+        PackDownload& download = *peer.pack_download;
+        if (i >= served) {
+            if (now - download.last_sent > queue_notice_interval) {
+                chunk = {};
+                chunk.pack = download.pack;
+                chunk.queue_place = uint16_t(std::min<size_t>(i - served + 1, 0xFFFF));
+                send_content_chunk(peer.link_id, chunk, true);
+                download.last_sent = now;
+            }
+            continue;
+        }
+        const PackEntry* entry = packs.find(download.pack);
+        if (!entry) {
+            peer.pack_download.reset();
+            continue;
+        }
+        if (faults & fault_no_chunks) continue;
+        for (size_t sent = 0; sent < chunks_per_tick && packs.upload_tokens > 0 &&
+                              download.offset < entry->size &&
+                              host.pending_reliable(peer.link_id) < max_pending_pieces;
+             ++sent) {
+            const uint32_t n = std::min<uint32_t>(entry->size - download.offset,
+                                                  uint32_t(tln::proto::pack_part_max));
+            chunk = {};
+            chunk.pack = entry->sha256;
+            chunk.size = entry->size;
+            chunk.offset = download.offset;
+            chunk.data.assign(entry->bytes.begin() + download.offset,
+                              entry->bytes.begin() + download.offset + n);
+            if (faults & fault_chunk_invert_first) chunk.data[0] = uint8_t(~chunk.data[0]);
+            send_content_chunk(peer.link_id, chunk, true);
+            download.offset += n;
+            download.last_sent = now;
+            packs.upload_tokens -= double(n);
+        }
+        if (download.offset >= entry->size) peer.pack_download.reset();
+    }
+}
+
+} // namespace tlns
