@@ -1,7 +1,8 @@
 // The server's message dispatcher fed random messages from random peers in
 // random admission states, without sockets or the central service: no
-// message may crash it, peers keep a state the admission defines, and rooms
-// keep their seats, slots and host consistent.
+// message may crash it, peers keep a state the admission defines, rooms
+// keep their seats, slots and host consistent, and a pack download always
+// names an offered pack within its size.
 #include <cstdint>
 #include <cstdlib>
 
@@ -51,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* s = new tlns::Server();
         s->options.loopback_only = false;
         s->options.recordings_dir.clear(); // the matches it starts write no files
+        // One offered pack, so that requests can start downloads for the
+        // sending pass to cut; its digest is 64 'a's.
+        tlns::PackEntry pack;
+        pack.id = "fuzz";
+        pack.sha256 = std::string(64, 'a');
+        pack.size = 100000;
+        pack.bytes.assign(pack.size, 1);
+        s->packs.entries.push_back(std::move(pack));
         return s;
     }();
     server->rooms.clear();
@@ -82,9 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         server->clock = t;
         server->on_message(link, eng::net::Bytes(data + i, data + i + length), t);
         i += length;
+        server->pump_pack_downloads(t);
         t += 0.25;
-        for (const auto& [id, peer] : server->peers)
+        for (const auto& [id, peer] : server->peers) {
             check(peer.state <= 5 && peer.state != 3 && peer.link_id == id);
+            if (peer.pack_download) {
+                const tlns::PackEntry* entry = server->packs.find(peer.pack_download->pack);
+                check(entry && peer.pack_download->offset <= entry->size);
+            }
+        }
         check_rooms(*server);
     }
     return 0;
