@@ -422,6 +422,37 @@ TEST_F(PackServing, APlayerLeavingMidwayFreesItsSlot)
     for (int i = 1; i < 5; ++i) EXPECT_EQ(clients[i]->digest_ok, std::vector<bool>{true});
 }
 
+// A player that stops acknowledging gets nothing while 8 or more reliable
+// pieces wait for it; the other goes on, and so does he once he answers.
+TEST_F(PackServing, ASlowAcknowledgerStallsAloneUntilItAnswers)
+{
+    add_pack("a.tlnpack", "alpha", 80 * part);
+    start();
+    TestPlayer slow, quick;
+    PackClient s(slow), q(quick);
+    ASSERT_TRUE(join(slow, s));
+    ASSERT_TRUE(join(quick, q));
+    s.fetch({wanted(0)}, rig.t);
+    q.fetch({wanted(0)}, rig.t);
+    ASSERT_TRUE(rig.run_until([&] { return s.data_bytes > 0; }));
+
+    std::erase(rig.players, &slow); // no more pumping: no acknowledgements
+    steps_for(0.2);
+    const Peer* peer = rig.peer_of(slow);
+    ASSERT_TRUE(peer && peer->pack_download);
+    const uint32_t held = peer->pack_download->offset;
+    const uint64_t quick_bytes = q.data_bytes;
+    steps_for(1.0);
+    EXPECT_GE(server.host.pending_reliable(peer->link_id), 8u);
+    EXPECT_EQ(peer->pack_download->offset, held);
+    EXPECT_GT(q.data_bytes, quick_bytes + 10 * part);
+
+    rig.players.push_back(&slow);
+    ASSERT_TRUE(rig.run_until([&] { return s.done() && q.done(); }, 20.0));
+    EXPECT_EQ(s.digest_ok, std::vector<bool>{true});
+    EXPECT_EQ(q.digest_ok, std::vector<bool>{true});
+}
+
 TEST_F(PackServing, ServingFaultsSpoilOrWithholdTheData)
 {
     const std::vector<uint8_t> image = add_pack("a.tlnpack", "alpha", 2 * part + 7);
