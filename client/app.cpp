@@ -132,14 +132,15 @@ bool App::init(const LaunchOptions& launch)
                                                 : std::string(default_quas_address);
     eng::net::set_user_agent(eng::format("Tessaline/%u (%s)", 1u, platform_name(3)));
     session.set_service(quas, config_dir() + (test_mode ? "/session-test.dat" : "/session.dat"));
-    session.content_folder =
+    session.cache_folder =
         test_mode ? eng::fs::exe_dir() + "/content-cache-test" : cache_dir() + "/content";
-    session.pack_cache_limit = static_cast<uint64_t>(std::max(0, settings.cache_mb)) * 1048576u;
-    session.download_ask_limit =
+    session.cache_limit = static_cast<uint64_t>(std::max(0, settings.cache_mb)) * 1048576u;
+    session.auto_accept_bytes =
         static_cast<uint64_t>(std::max(0, settings.download_ask_mb)) * 1048576u;
-    session.pack_mount = [this](const PackFiles& files, const std::string& manifest,
-                                const std::string& text, std::string& reason) {
-        return mount_packs(files, manifest, text, reason);
+    session.mount_packs = [this](const std::vector<std::string>& files,
+                                 const eng::json::Value& manifest, const std::string& digest,
+                                 std::string* error) {
+        return mount_packs(files, manifest, digest, error);
     };
     for (const SavedServer& saved : settings.servers)
         session.servers.push_back(ServerEntry::from_saved(saved));

@@ -25,6 +25,7 @@
 #include "client/launch_options.h"
 #include "client/screen.h"
 #include "client/seams.h"
+#include "client/session.h"
 #include "client/settings.h"
 #include "client/sound_bank.h"
 #include "client/ui_state.h"
@@ -97,8 +98,8 @@ public:
     std::vector<ServerEntry> server_list();
     void handle_session_events();
     void unmount_packs();
-    bool mount_packs(const PackFiles& files, const std::string& manifest_json,
-                     const std::string& text, std::string& reason);
+    bool mount_packs(const std::vector<std::string>& files, const eng::json::Value& manifest,
+                     const std::string& digest, std::string* error);
     void step_replay();
 
     // [SECTION] Members, in the order of construction

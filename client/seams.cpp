@@ -29,14 +29,11 @@ ServerEntry ServerEntry::from_saved(const SavedServer& saved)
     entry.saved = true;
     return entry;
 }
-void Session::update(double) {}
-void Session::flush(double) {}
 void Session::set_chat_prefs(bool) {}
 void Session::set_invites(bool) {}
 void Session::set_service(const std::string&, const std::string&) {}
 void Session::qu_status() {}
 void Session::qu_resume() {}
-void Session::leave_server(const std::string&) {}
 
 // [SECTION] Match world
 void GameWorld::update(float) {}
@@ -57,9 +54,10 @@ void App::unmount_packs()
 {
     pack_unmount_requested = false;
 }
-bool App::mount_packs(const PackFiles&, const std::string&, const std::string&, std::string& reason)
+bool App::mount_packs(const std::vector<std::string>&, const eng::json::Value&, const std::string&,
+                      std::string* error)
 {
-    reason = "Content packs cannot be mounted yet.";
+    if (error) *error = "Content packs cannot be mounted yet.";
     return false;
 }
 void App::step_replay() {}

@@ -75,38 +75,7 @@ struct ServerEntry {
     static ServerEntry from_saved(const SavedServer& saved);
 };
 
-using PackFiles = std::vector<std::string>;
-using PackMountFn =
-    std::function<bool(const PackFiles& files, const std::string& manifest_json,
-                       const std::string& text, std::string& reason)>;
-
-struct Session {
-    int state = 0; // 0 none, 1 connecting, 2 link up, 3 joined, 4 failed
-    bool in_room = false;
-    bool in_channel = false;
-    int staff_role = 0;
-    std::vector<ServerEntry> servers;
-    GamesConfig games;
-    std::string content_folder;
-    uint64_t pack_cache_limit = 0;
-    uint64_t download_ask_limit = 0;
-    PackMountFn pack_mount;
-    std::deque<proto::ChatLine> lobby_chat; // chat lines with their time
-    std::deque<double> lobby_chat_times;
-    bool box_opening = false;
-    bool clan_invitation = false;
-    bool room_invitation = false;
-    bool server_invitation = false;
-
-    void update(double now);
-    void flush(double now);
-    void set_chat_prefs(bool global_chat);
-    void set_invites(bool room_invites);
-    void set_service(const std::string& base_address, const std::string& token_file);
-    void qu_status();
-    void qu_resume();
-    void leave_server(const std::string& reason);
-};
+// The session itself: client/session.h.
 
 // [SECTION] Match world
 
