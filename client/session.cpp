@@ -185,7 +185,8 @@ void Session::on_message(std::span<const uint8_t> message, double time)
         failure_pending = true;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -194,7 +195,8 @@ void Session::on_message(std::span<const uint8_t> message, double time)
 void Session::on_manifest_part(const proto::ManifestPart& piece, double time)
 {
     if (join_phase != phase_join_sent && join_phase != phase_manifest) return;
-    if (piece.count == 0 || piece.count > proto::manifest_pieces_max || piece.index >= piece.count) {
+    if (piece.count == 0 || piece.count > proto::manifest_pieces_max ||
+        piece.index >= piece.count) {
         join_failed("The server sent a manifest that cannot be read.");
         return;
     }

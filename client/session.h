@@ -72,9 +72,9 @@ struct Session {
     // Given the cached pack files in manifest order, the manifest and the
     // packs digest; true when mounted. An empty list with a null manifest
     // unmounts.
-    using MountPacks = std::function<bool(const std::vector<std::string>& files,
-                                          const eng::json::Value& manifest,
-                                          const std::string& digest, std::string* error)>;
+    using MountPacks =
+        std::function<bool(const std::vector<std::string>& files, const eng::json::Value& manifest,
+                           const std::string& digest, std::string* error)>;
 
     static constexpr uint64_t manifest_total_max = 52428800; // 50 MiB
 
@@ -115,8 +115,8 @@ struct Session {
     std::optional<proto::ServerInfo> server_info;
 
     std::optional<PackDownload> download;
-    std::string cache_folder;           // empty: no cache
-    uint64_t cache_limit = 0x20000000;  // 512 MiB
+    std::string cache_folder;              // empty: no cache
+    uint64_t cache_limit = 0x20000000;     // 512 MiB
     uint64_t auto_accept_bytes = 0x500000; // 5 MiB
     double pack_stall_seconds = 30.0;
     MountPacks mount_packs;

@@ -23,7 +23,8 @@ namespace {
 const std::string& cache_folder()
 {
     static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tln-fuzz-cache-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tln-fuzz-cache-XXXXXX").string();
         return std::string(mkdtemp(pattern.data()) ? pattern.c_str() : "");
     }();
     return folder;
@@ -64,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     session.join_phase = tln::Session::phase_join_sent;
     tln::proto::ServerInfo info;
     info.id = 1;
-    info.manifest = (flags & 1) ? tln::sha256_hex(joined.data(), joined.size())
-                                : std::string(64, 'a');
+    info.manifest =
+        (flags & 1) ? tln::sha256_hex(joined.data(), joined.size()) : std::string(64, 'a');
     session.server_info = info;
     if (flags & 2) session.cache_folder = cache_folder();
     session.mount_packs = [&](const std::vector<std::string>&, const eng::json::Value&,
@@ -86,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (entries.empty() || entries.size() > 64) abort();
         uint64_t total = 0;
         for (const auto& entry : entries) {
-            if (!tln::pack::is_valid_id(entry.id) || !is_lower_hex(entry.sha256) ||
-                entry.size == 0)
+            if (!tln::pack::is_valid_id(entry.id) || !is_lower_hex(entry.sha256) || entry.size == 0)
                 abort();
             total += entry.size;
         }

@@ -65,7 +65,8 @@ struct ScriptedServer {
     std::string manifest;
     // Replaces the pieces made from `manifest` when not empty.
     std::vector<proto::ManifestPart> pieces;
-    uint32_t faults = 0;   // 0x02 count 65, 0x04 a flipped manifest bit, 0x08 first byte inverted, 0x10 no data
+    // 0x02 count 65, 0x04 a flipped manifest bit, 0x08 first byte inverted, 0x10 no data.
+    uint32_t faults = 0;
     uint16_t queue_place = 0; // non-zero: the peer waits in the queue
     std::function<void(proto::ContentChunk&)> edit_chunk;
     std::function<bool(const proto::ContentRequest&)> on_request; // false: not served
@@ -162,8 +163,8 @@ struct ScriptedServer {
             return;
         }
         if (faults & 0x10) return;
-        for (int i = 0; i < 4 && serving->offset < pack->bytes.size() &&
-                        host.pending_reliable(peer) < 8;
+        for (int i = 0;
+             i < 4 && serving->offset < pack->bytes.size() && host.pending_reliable(peer) < 8;
              ++i) {
             const size_t n = std::min<size_t>(pack->bytes.size() - serving->offset, 24576);
             proto::ContentChunk chunk;
@@ -196,9 +197,8 @@ struct PackRig {
     PackRig()
     {
         session.cache_folder = scratch.path + "/content";
-        session.mount_packs = [this](const std::vector<std::string>& files,
-                                     const eng::json::Value&, const std::string&,
-                                     std::string* error) {
+        session.mount_packs = [this](const std::vector<std::string>& files, const eng::json::Value&,
+                                     const std::string&, std::string* error) {
             mounts.push_back(files);
             if (!files.empty() && !mount_answer && error) *error = mount_error;
             return files.empty() || mount_answer;

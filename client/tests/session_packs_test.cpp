@@ -52,9 +52,8 @@ TEST(SessionPacks, JoinDownloadsStoresMountsAndIsWelcomed)
     EXPECT_EQ(rig.server.requests[1].pack, b.sha256);
     EXPECT_EQ(rig.server.requests[1].offset, 0u);
     ASSERT_EQ(rig.mounts.size(), 1u);
-    EXPECT_EQ(rig.mounts[0],
-              (std::vector<std::string>{rig.session.pack_file(a.sha256),
-                                        rig.session.pack_file(b.sha256)}));
+    EXPECT_EQ(rig.mounts[0], (std::vector<std::string>{rig.session.pack_file(a.sha256),
+                                                       rig.session.pack_file(b.sha256)}));
     EXPECT_EQ(files_in(rig.session.cache_folder),
               (std::vector<std::string>{std::min(a.sha256, b.sha256) + ".tlnpack",
                                         std::max(a.sha256, b.sha256) + ".tlnpack"}));
@@ -170,8 +169,10 @@ TEST(SessionPacks, MaliciousManifestsAreRefused)
     };
     const std::vector<Case> cases = {
         {"not JSON", "{\"packs\":[", "The server's manifest cannot be read."},
-        {"no packs member", "{\"format\":1}", "The server's manifest lists no packs it could have."},
-        {"packs not an array", "{\"packs\":{}}", "The server's manifest lists no packs it could have."},
+        {"no packs member", "{\"format\":1}",
+         "The server's manifest lists no packs it could have."},
+        {"packs not an array", "{\"packs\":{}}",
+         "The server's manifest lists no packs it could have."},
         {"65 packs", packs65, "The server's manifest lists no packs it could have."},
         {"a path for a digest", with(a.sha256, "../../etc/passwd"), cannot_be},
         {"63 hex digits", with(a.sha256, a.sha256.substr(1)), cannot_be},
@@ -223,19 +224,31 @@ TEST(SessionPacks, ManifestPiecesAndTheirFaults)
     const std::vector<Case> cases = {
         {"count 0", {piece(0, 0, text)}, "=", "The server sent a manifest that cannot be read."},
         {"count 65", {piece(0, 65, text)}, "=", "The server sent a manifest that cannot be read."},
-        {"index past count", {piece(2, 2, text)}, "=",
+        {"index past count",
+         {piece(2, 2, text)},
+         "=",
          "The server sent a manifest that cannot be read."},
-        {"a piece missing", {piece(1, 2, text)}, "=",
+        {"a piece missing",
+         {piece(1, 2, text)},
+         "=",
          "The server's manifest came with a piece missing."},
         {"two pieces", {piece(0, 2, first), piece(1, 2, rest)}, "=", ""},
-        {"a piece sent again", {piece(0, 2, "junk"), piece(0, 2, first), piece(1, 2, rest)}, "=",
+        {"a piece sent again",
+         {piece(0, 2, "junk"), piece(0, 2, first), piece(1, 2, rest)},
+         "=",
          ""},
         // The last piece closes the manifest, whatever came before it.
-        {"last piece first", {piece(1, 2, rest), piece(0, 2, first)}, "=",
+        {"last piece first",
+         {piece(1, 2, rest), piece(0, 2, first)},
+         "=",
          "The server's manifest came with a piece missing."},
-        {"one empty piece with a digest", {piece(0, 1, "")}, "=",
+        {"one empty piece with a digest",
+         {piece(0, 1, "")},
+         "=",
          "The server said it has packs and sent no manifest."},
-        {"digest in upper case", {piece(0, 1, text)}, eng::to_upper(digest_of(text)),
+        {"digest in upper case",
+         {piece(0, 1, text)},
+         eng::to_upper(digest_of(text)),
          "The server's manifest is not the one it announced."},
     };
     for (const Case& c : cases) {
@@ -411,7 +424,8 @@ TEST(SessionPacks, QueuePlaceKeepsTheStallCheckOff)
 TEST(SessionPacks, RefusalTextsOfTheServerEndTheJoin)
 {
     const OfferedPack a = offered("alpha", filler(1000, 14));
-    for (const char* text : {"This server has no such pack.", "That offset is past the pack's end."}) {
+    for (const char* text :
+         {"This server has no such pack.", "That offset is past the pack's end."}) {
         PackRig rig;
         rig.offer({a});
         rig.server.on_request = [&](const proto::ContentRequest& request) {
@@ -525,10 +539,12 @@ TEST(SessionPacks, PruningTrimsOldestFirstAndKeepsTheCurrentServersPacks)
         {"exactly at the cap", 80, {{'1', 40, 3}, {'2', 40, 2}}, "", "12"},
         {"oldest goes first", 79, {{'1', 40, 3}, {'2', 40, 2}}, "", "2"},
         {"until under the cap", 50, {{'1', 30, 1}, {'2', 30, 5}, {'3', 30, 3}}, "", "1"},
-        {"current server's pack stays", 50, {{'1', 30, 1}, {'2', 30, 5}, {'3', 30, 3}}, "2",
-         "2"},
-        {"current pack stays, the next oldest goes", 70,
-         {{'1', 30, 1}, {'2', 30, 5}, {'3', 30, 3}}, "2", "12"},
+        {"current server's pack stays", 50, {{'1', 30, 1}, {'2', 30, 5}, {'3', 30, 3}}, "2", "2"},
+        {"current pack stays, the next oldest goes",
+         70,
+         {{'1', 30, 1}, {'2', 30, 5}, {'3', 30, 3}},
+         "2",
+         "12"},
         {"cap cannot be met", 10, {{'1', 30, 1}, {'2', 30, 5}}, "12", "12"},
         {"cap 0 without a transfer", 0, {{'1', 30, 1}, {'2', 30, 5}}, "", ""},
     };

@@ -20,9 +20,8 @@ bool accept_server_packs(const std::vector<std::string>& paths, const eng::json:
         if (!load_file(paths[i], packs[i], &text))
             return set_error(error, "One of this server's packs is broken: " + text);
         // The load already held every picture to 4096.
-        if (max_side < max_picture_side &&
-            !check_contents(packs[i], packs[i].bytes.data(), packs[i].bytes.size(), &text,
-                            max_side))
+        if (max_side < max_picture_side && !check_contents(packs[i], packs[i].bytes.data(),
+                                                           packs[i].bytes.size(), &text, max_side))
             return set_error(error, "This server's packs are made for a desktop game: " + text);
     }
 

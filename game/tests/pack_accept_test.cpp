@@ -108,23 +108,31 @@ TEST_F(Accept, RefusalsBeforeTheLayOutWriteNothing)
         std::string text; // the start of the refusal
     };
     const std::vector<Case> cases = {
-        {"missing file", {scratch.path + "/none.tlnpack"}, manifest_of({image}),
+        {"missing file",
+         {scratch.path + "/none.tlnpack"},
+         manifest_of({image}),
          "One of this server's packs is broken: it cannot be read"},
         {"damaged file", {bad}, manifest_of({image}), "One of this server's packs is broken: "},
-        {"same pack twice", {good, good}, manifest_of({image, image}),
+        {"same pack twice",
+         {good, good},
+         manifest_of({image, image}),
          "This server's packs break the rules: a second pack with the id demo (NM-9)"},
-        {"wrong version", {good}, wrong_version,
+        {"wrong version",
+         {good},
+         wrong_version,
          "This server's manifest does not describe its packs."},
         {"wrong size", {good}, wrong_size, "This server's manifest does not describe its packs."},
-        {"pack the manifest lacks", {good}, manifest_of({}),
+        {"pack the manifest lacks",
+         {good},
+         manifest_of({}),
          "This server's manifest does not describe its packs."},
     };
     for (const Case& c : cases) {
         Registry registry;
         registry.digest = "stale";
         std::string error;
-        EXPECT_FALSE(accept_server_packs(c.paths, c.manifest, data, base, folder, 4096, registry,
-                                         &error))
+        EXPECT_FALSE(
+            accept_server_packs(c.paths, c.manifest, data, base, folder, 4096, registry, &error))
             << c.name;
         EXPECT_EQ(error.rfind(c.text, 0), 0u) << c.name << ": " << error;
         EXPECT_TRUE(registry.weapons.empty() && registry.digest.empty()) << c.name;
@@ -134,8 +142,8 @@ TEST_F(Accept, RefusalsBeforeTheLayOutWriteNothing)
     // Exactly that text, nothing after it.
     Registry registry;
     std::string error;
-    EXPECT_FALSE(accept_server_packs({good}, wrong_version, data, base, folder, 4096, registry,
-                                     &error));
+    EXPECT_FALSE(
+        accept_server_packs({good}, wrong_version, data, base, folder, 4096, registry, &error));
     EXPECT_EQ(error, "This server's manifest does not describe its packs.");
 }
 
@@ -144,8 +152,8 @@ TEST_F(Accept, MissingGunUndoesTheLayOut)
     const std::vector<uint8_t> image = demo_pack(false);
     Registry registry;
     std::string error;
-    EXPECT_FALSE(accept_server_packs({store("a.tlnpack", image)}, manifest_of({image}), data,
-                                     base, folder, 4096, registry, &error));
+    EXPECT_FALSE(accept_server_packs({store("a.tlnpack", image)}, manifest_of({image}), data, base,
+                                     folder, 4096, registry, &error));
     EXPECT_EQ(error.rfind("This server's packs cannot be used: x:demo:gun", 0), 0u) << error;
     EXPECT_TRUE(data.patch_folder().empty());
     EXPECT_FALSE(std::filesystem::exists(folder));
