@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "client/app.h"
+#include "game/pack/registry.h"
 
 namespace tln {
 
@@ -54,9 +55,15 @@ void App::unmount_packs()
 {
     pack_unmount_requested = false;
 }
-bool App::mount_packs(const std::vector<std::string>&, const eng::json::Value&, const std::string&,
-                      std::string* error)
+bool App::mount_packs(const std::vector<std::string>& files, const eng::json::Value&,
+                      const std::string&, std::string* error)
 {
+    // A server without packs, or the session leaving one: nothing to mount,
+    // and what is mounted goes at the next frame.
+    if (files.empty()) {
+        if (!packs_folder.empty() || !pack::registry_empty()) pack_unmount_requested = true;
+        return true;
+    }
     if (error) *error = "Content packs cannot be mounted yet.";
     return false;
 }
