@@ -175,6 +175,9 @@ bool Server::start(const ServerOptions& given, std::string* error)
     };
 
     started_at = eng::now();
+    // The first tick is still to come: the heartbeat sent now is timed on
+    // the clock the ticks carry on.
+    clock = started_at;
 
     if (options.server_id != 0 && options.key.present) {
         const std::string pending = options.recordings_dir.empty()
@@ -388,10 +391,11 @@ void Server::send_message_refused(uint32_t link_id, const std::string& text, boo
 
 void Server::load_shop() {}
 void Server::scan_recordings() {}
+// Only the answers to this server's reach probes are read yet; queries wait
+// for the LAN answers.
 void Server::answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes)
 {
-    (void)sender;
-    (void)bytes;
+    mark_reach_answer(sender, bytes);
 }
 
 void Server::put_bots_in_front(Match& match, int32_t link_id, float distance)
@@ -408,12 +412,6 @@ void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
 }
 void Server::update_votes() {}
 void Server::pump_replay_downloads() {}
-void Server::heartbeat(bool forced)
-{
-    (void)forced;
-}
-void Server::report_presence() {}
-void Server::reach_checks() {}
 void Server::prune_recordings() {}
 
 } // namespace tlns

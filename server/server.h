@@ -102,6 +102,7 @@ public:
     bool listed = false;
     std::string not_listed_why;
     std::vector<ReachProbe> reach_probes;
+    double last_presence_at = -1000;
     double query_window_at = 0;
     std::unordered_map<eng::net::Address, uint32_t, eng::net::AddressHash> query_counts;
     tln::ShopConfig shop;
@@ -282,10 +283,19 @@ public:
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
     void update_votes();
     void pump_replay_downloads();
+    void prune_recordings();
+
+    // [SECTION] The central service (central.cpp)
+    eng::json::Value heartbeat_body() const;
     void heartbeat(bool forced);
+    void on_heartbeat(const QuasReply& reply);
+    // Where the soldier is, as the presence report tells it.
+    std::string presence_text(const Peer& peer) const;
     void report_presence();
     void reach_checks();
-    void prune_recordings();
+    void on_reach_jobs(const QuasReply& reply);
+    // An answer datagram ("QCVA") that may answer one of the reach probes.
+    void mark_reach_answer(const eng::net::Address& sender, std::span<const uint8_t> bytes);
 
 private:
     bool fail(std::string text, std::string* error);
@@ -298,6 +308,10 @@ private:
 // case without blanks, '-', '.' and '_', it names the game or its makers.
 bool name_claims_official(std::string_view text);
 std::string duration_text(uint64_t seconds);
+// The nonce of a reach probe of that server, and the query datagram that
+// carries it.
+uint64_t reach_nonce(uint64_t server_id);
+eng::net::Bytes reach_query(uint64_t server_id);
 tln::proto::Inventory inventory_of(const Account& account, int64_t now);
 
 } // namespace tlns

@@ -210,7 +210,7 @@ TEST_F(QuasLinkThread, SignedRequestsAreAcceptedAndOthersRefused)
     QuasReply got;
     int calls = 0;
     link.post(
-        "/v1/server/heartbeat", eng::json::Value(),
+        "/v1/server/no-such-path", eng::json::Value(),
         [&](const QuasReply& r) {
             got = r;
             ++calls;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "eng/log.h"
 #include "eng/crypto.h"
 #include "eng/text.h"
 #include "game/service/tickets.h"
@@ -92,6 +93,7 @@ StandinAnswer StandinAnswer::error(int status, const std::string& text, const st
 
 QuasStandin::QuasStandin() : impl_(std::make_unique<Impl>())
 {
+    heartbeat_reply_["tier"] = 0;
     add_account("standin-token", StandinAccount{1001, "Tester", 0, 0, 0, 1, 0});
     add_default_routes();
 }
@@ -111,6 +113,7 @@ bool QuasStandin::start(int port)
         request.method = req.method;
         request.target = req.target;
         request.body = req.body;
+        request.at = eng::now();
         for (const auto& [name, value] : req.headers)
             request.headers.emplace_back(eng::to_lower(name), value);
         StandinAnswer answer = dispatch(request);
@@ -270,6 +273,27 @@ size_t QuasStandin::count(const std::string& path) const
     return size_t(std::count_if(requests_.begin(), requests_.end(), [&](const StandinRequest& r) {
         return path_of(r.target) == path;
     }));
+}
+
+std::vector<StandinRequest> QuasStandin::requests_to(const std::string& path) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<StandinRequest> out;
+    for (const StandinRequest& r : requests_)
+        if (path_of(r.target) == path) out.push_back(r);
+    return out;
+}
+
+void QuasStandin::set_heartbeat_reply(eng::json::Value reply)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    heartbeat_reply_ = std::move(reply);
+}
+
+void QuasStandin::set_reach_jobs(eng::json::Value jobs)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    reach_jobs_ = std::move(jobs);
 }
 
 void QuasStandin::clear_requests()
@@ -468,6 +492,29 @@ void QuasStandin::add_default_routes()
             }
         return StandinAnswer::error(404, "No such soldier.", "no_account");
     });
+
+    route("POST", "/v1/server/heartbeat", [this](const StandinRequest& request) {
+        if (request.json().kind != eng::json::Kind::object)
+            return StandinAnswer::error(400, "That heartbeat cannot be read.", "bad_request");
+        std::lock_guard<std::mutex> lock(mutex_);
+        return StandinAnswer::json(200, heartbeat_reply_);
+    });
+
+    route("GET", "/v1/server/reach-jobs", [this](const StandinRequest&) {
+        eng::json::Value doc;
+        std::lock_guard<std::mutex> lock(mutex_);
+        doc["jobs"] = reach_jobs_;
+        return StandinAnswer::json(200, doc);
+    });
+
+    for (const char* path : {"/v1/server/presence", "/v1/server/reach-results"})
+        route("POST", path, [](const StandinRequest& request) {
+            if (request.json().kind != eng::json::Kind::object)
+                return StandinAnswer::error(400, "That document cannot be read.", "bad_request");
+            eng::json::Value doc;
+            doc["ok"] = true;
+            return StandinAnswer::json(200, doc);
+        });
 
     route("POST", "/v1/server/report", [this](const StandinRequest& request) {
         eng::json::Value report;

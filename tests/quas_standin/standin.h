@@ -15,7 +15,13 @@
 //                           else 401; /v1/server/report keeps the report;
 //                           /v1/server/profile {"account"} -> the profile
 //                           of a known account (set_profile replaces it),
-//                           404 "no_account" for another
+//                           404 "no_account" for another;
+//                           /v1/server/heartbeat answers the heartbeat
+//                           reply (set_heartbeat_reply; {"tier": 0} at
+//                           first), /v1/server/reach-jobs {"jobs"}
+//                           (set_reach_jobs; none at first), and
+//                           /v1/server/presence and /v1/server/reach-results
+//                           {"ok": true}
 //
 // and answers 404 {"error", "code": "not_found"} elsewhere. Tests add or
 // replace routes, and can make any path answer slowly, with a status and
@@ -49,6 +55,7 @@ struct StandinRequest {
     std::string target;            // path with its query, as sent
     eng::net::HttpHeaders headers; // names lower-cased
     std::string body;
+    double at = 0; // when it came, on the program's monotonic clock (eng::now)
 
     std::string header(const std::string& lower_name) const;
     eng::json::Value json() const; // null when the body is not JSON
@@ -123,6 +130,8 @@ public:
 
     std::vector<StandinRequest> requests() const;
     size_t count(const std::string& path) const;
+    // The requests to the path (query left out), in arrival order.
+    std::vector<StandinRequest> requests_to(const std::string& path) const;
     void clear_requests();
 
     // The four test key pairs, one per slot, the same in every run.
@@ -140,6 +149,8 @@ public:
     // Registers a game server's public key; returns its id.
     uint64_t register_server(const tln::KeyPair& key);
     std::vector<eng::json::Value> reports() const;
+    void set_heartbeat_reply(eng::json::Value reply);
+    void set_reach_jobs(eng::json::Value jobs);
 
     // The ticket text and the signature header, as the routes make them.
     std::string make_ticket(const StandinAccount& account, uint64_t sid) const;
@@ -171,6 +182,8 @@ private:
     std::vector<std::string> seen_nonces_;
     std::vector<eng::json::Value> reports_;
     std::map<uint64_t, eng::json::Value> profiles_;
+    eng::json::Value heartbeat_reply_;
+    eng::json::Value reach_jobs_{eng::json::Kind::array};
     uint64_t next_server_id_ = 9001;
 };
 

@@ -1,0 +1,269 @@
+// The server's dealings with the central service: the heartbeat, the
+// presence reports and the reach checks, and the least of their replies
+// that keeps them going (the in-flight flag, the tier, the probes).
+#include <algorithm>
+#include <cstring>
+
+#include "eng/log.h"
+#include "eng/net/address.h"
+#include "eng/text.h"
+#include "game/pack/registry.h"
+#include "game/proto/framing.h"
+#include "game/rules/modes.h"
+#include "server/server.h"
+
+namespace tlns {
+namespace {
+
+constexpr double central_timeout = 15.0;
+constexpr double presence_interval = 0.5;
+constexpr uint16_t reach_default_port = 27240;
+// What one reply of the service may make this server send: each job is three
+// datagrams of 256 bytes, and the list waits for its report.
+constexpr size_t reach_jobs_per_reply = 32;
+constexpr size_t reach_probes_max = 64;
+constexpr size_t reach_address_max = 64;
+constexpr size_t query_size = 256;
+
+const char* tier_name(int32_t tier)
+{
+    return tier == 2 ? "Official" : tier == 1 ? "Verified" : "Unverified";
+}
+
+// Dotted-quad text with an optional port; no name is ever looked up, so the
+// service cannot make the server thread wait on a resolver.
+bool parse_probe_address(const std::string& text, eng::net::Address& out)
+{
+    if (text.empty() || text.size() > reach_address_max) return false;
+    for (char c : text)
+        if (!(c == '.' || c == ':' || (c >= '0' && c <= '9'))) return false;
+    bool ok = false;
+    const eng::net::Address a = eng::net::resolve(text, reach_default_port, &ok);
+    if (!ok || a.ip == 0 || a.port == 0) return false;
+    out = a;
+    return true;
+}
+
+eng::json::Value string_array(const std::vector<std::string>& texts)
+{
+    eng::json::Value out(eng::json::Kind::array);
+    for (const std::string& t : texts)
+        out.push_back(t);
+    return out;
+}
+
+} // namespace
+
+uint64_t reach_nonce(uint64_t server_id)
+{
+    return (server_id * 0x9E3779B97F4A7C15ull) ^ 0x5AC3E1F00D5EEDull;
+}
+
+eng::net::Bytes reach_query(uint64_t server_id)
+{
+    eng::net::Bytes query(query_size, 0);
+    std::memcpy(query.data(), "QCVQ", 4);
+    const uint64_t nonce = reach_nonce(server_id);
+    for (int i = 0; i < 8; ++i)
+        query[4 + i] = uint8_t(nonce >> (8 * i));
+    return query;
+}
+
+// [SECTION] Heartbeat
+
+eng::json::Value Server::heartbeat_body() const
+{
+    eng::json::Value body(eng::json::Kind::object);
+    body["build"] = 1;
+    body["protocol"] = int64_t(tln::proto::protocol_version);
+    body["name"] = options.name;
+    body["motd"] = options.motd;
+    body["region"] = options.region;
+    body["port"] = unsigned(host.socket.local_port);
+    if (!options.public_address.empty()) body["public_address"] = options.public_address;
+    if (options.public_port != 0) body["public_port"] = unsigned(options.public_port);
+    int64_t players = 0;
+    for (const auto& [id, peer] : peers)
+        if (peer.state == 5 && peer.account) ++players;
+    body["players"] = players;
+    body["slots"] = options.slots;
+    body["channels"] = uint64_t(channels.size());
+    body["min_rank"] = options.min_rank;
+    body["locked"] = !options.password.empty();
+    body["listed"] = options.listed && !options.this_pc;
+    body["manifest"] = packs.digest;
+    uint64_t pack_bytes = 0;
+    eng::json::Value names(eng::json::Kind::array);
+    for (const PackEntry& e : packs.entries) {
+        pack_bytes += e.size;
+        names.push_back(e.id + ":" + e.sha256);
+    }
+    body["pack_bytes"] = pack_bytes;
+    body["packs"] = std::move(names);
+    body["uptime"] = int64_t(std::max(0.0, clock - started_at));
+    body["staff_log"] = staff_log;
+    body["done"] = done_commands;
+    eng::json::Value items(eng::json::Kind::array);
+    const tln::pack::Registry& registry = tln::pack::registry();
+    for (const tln::WeaponInfo& w : registry.weapons)
+        items.push_back(w.item_code);
+    for (const tln::pack::PackForce& f : registry.forces)
+        items.push_back(f.code);
+    for (const tln::pack::PackItem& i : registry.items)
+        items.push_back(i.code);
+    body["items"] = std::move(items);
+    body["dropped_items"] = string_array(dropped_items);
+    return body;
+}
+
+void Server::heartbeat(bool forced)
+{
+    if (!central.has_identity() || !central.started()) return;
+    if (!forced && heartbeat_in_flight) return;
+    last_heartbeat_at = clock;
+    heartbeat_in_flight = true;
+    const eng::json::Value body = heartbeat_body();
+    // Sent once: a heartbeat that is lost loses them.
+    staff_log = eng::json::Value(eng::json::Kind::array);
+    done_commands = eng::json::Value(eng::json::Kind::array);
+    dropped_items.clear();
+    central.post(
+        "/v1/server/heartbeat", body, [this](const QuasReply& reply) { on_heartbeat(reply); },
+        central_timeout);
+}
+
+void Server::on_heartbeat(const QuasReply& reply)
+{
+    heartbeat_in_flight = false;
+    if (!reply.ok()) {
+        eng::log_message(3, "QUAS: heartbeat: %s", reply.error.c_str());
+        return;
+    }
+    const uint64_t given = reply.json.find("tier").as_uint(0);
+    const int32_t now_tier = given > 2 ? 0 : int32_t(given);
+    if (now_tier != tier) {
+        eng::log_message(1, "QUAS: this server is %s", tier_name(now_tier));
+        tier = now_tier;
+    }
+}
+
+// [SECTION] Presence
+
+std::string Server::presence_text(const Peer& peer) const
+{
+    const tln::ChannelConfig* channel = find_channel(peer.channel);
+    if (!channel) return "Choosing a channel";
+    auto room_it = peer.room ? rooms.find(peer.room) : rooms.end();
+    if (room_it != rooms.end() && room_it->second) {
+        const Room& room = *room_it->second;
+        if (room.phase != 0)
+            return eng::format("Playing %s (%s), Room %u, %s", room.settings.map.c_str(),
+                               tln::mode_info(room.settings.mode).name, unsigned(room.number),
+                               channel->name.c_str());
+        return eng::format("Room %u: %s (waiting, %zu/%d), %s", unsigned(room.number),
+                           room.settings.name.c_str(), room.seats.size(),
+                           int(room.settings.max_players), channel->name.c_str());
+    }
+    return "Lobby, " + channel->name;
+}
+
+void Server::report_presence()
+{
+    if (!central.has_identity() || !central.started()) return;
+    if (clock - last_presence_at < presence_interval) return;
+    last_presence_at = clock;
+    eng::json::Value players(eng::json::Kind::array);
+    for (auto& [id, peer] : peers) {
+        if (peer.state != 5 || !peer.account || peer.account->code_name.empty()) continue;
+        std::string text = presence_text(peer);
+        if (peer.presence_sent && text == peer.presence_text) continue;
+        peer.presence_text = std::move(text);
+        peer.presence_sent = true;
+        const Room* room = nullptr;
+        if (auto it = rooms.find(peer.room); peer.room && it != rooms.end())
+            room = it->second.get();
+        eng::json::Value entry(eng::json::Kind::object);
+        entry["account"] = peer.account->id;
+        entry["where"] = peer.presence_text;
+        entry["channel"] = unsigned(peer.channel);
+        entry["room"] = unsigned(peer.room);
+        entry["joinable"] = room && room->phase == 0 && room->settings.password.empty() &&
+                            room->seats.size() < room->settings.max_players;
+        players.push_back(std::move(entry));
+    }
+    if (players.items.empty()) return;
+    eng::json::Value body(eng::json::Kind::object);
+    body["players"] = std::move(players);
+    central.post("/v1/server/presence", body, nullptr, central_timeout);
+}
+
+// [SECTION] Reach checks
+
+void Server::reach_checks()
+{
+    if (!central.has_identity() || !central.started()) return;
+    last_reach_at = clock;
+    if (!reach_probes.empty()) {
+        eng::json::Value results(eng::json::Kind::array);
+        for (const ReachProbe& p : reach_probes) {
+            eng::json::Value r(eng::json::Kind::object);
+            r["server_id"] = p.server_id;
+            r["ok"] = p.answered;
+            results.push_back(std::move(r));
+        }
+        eng::json::Value body(eng::json::Kind::object);
+        body["results"] = std::move(results);
+        central.post("/v1/server/reach-results", body, nullptr, central_timeout);
+        reach_probes.clear();
+    }
+    central.get(
+        "/v1/server/reach-jobs", [this](const QuasReply& reply) { on_reach_jobs(reply); },
+        central_timeout);
+}
+
+void Server::on_reach_jobs(const QuasReply& reply)
+{
+    if (!reply.ok()) return;
+    const eng::json::Value& jobs = reply.json.find("jobs");
+    if (jobs.kind != eng::json::Kind::array) return;
+    const size_t count = std::min(jobs.items.size(), reach_jobs_per_reply);
+    for (size_t i = 0; i < count && reach_probes.size() < reach_probes_max; ++i) {
+        const eng::json::Value& job = jobs.items[i];
+        const eng::json::Value& address = job.find("address");
+        const eng::json::Value& port = job.find("port");
+        if (address.kind != eng::json::Kind::string) continue;
+        std::string text = address.text;
+        if (port.kind == eng::json::Kind::number || port.kind == eng::json::Kind::string) {
+            text.push_back(':');
+            text +=
+                port.kind == eng::json::Kind::string ? port.text : std::to_string(port.as_int(-1));
+        } else if (port.kind != eng::json::Kind::null) {
+            continue;
+        }
+        eng::net::Address target;
+        if (!parse_probe_address(text, target)) continue;
+        ReachProbe probe;
+        probe.server_id = job.find("server_id").as_uint(0);
+        probe.address = target;
+        probe.sent_at = clock;
+        reach_probes.push_back(probe);
+        const eng::net::Bytes query = reach_query(probe.server_id);
+        for (int k = 0; k < 3; ++k)
+            host.send_raw(target, query);
+    }
+    if (!reach_probes.empty())
+        last_reach_at = clock - options.reach_interval + std::min(options.reach_interval / 2, 5.0);
+}
+
+void Server::mark_reach_answer(const eng::net::Address& sender, std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "QCVA", 4) != 0) return;
+    uint64_t nonce = 0;
+    for (int i = 0; i < 8; ++i)
+        nonce |= uint64_t(bytes[4 + i]) << (8 * i);
+    for (ReachProbe& p : reach_probes)
+        if (!p.answered && p.address == sender && reach_nonce(p.server_id) == nonce)
+            p.answered = true;
+}
+
+} // namespace tlns
