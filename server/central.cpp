@@ -10,6 +10,7 @@
 #include "game/pack/registry.h"
 #include "game/proto/framing.h"
 #include "game/rules/modes.h"
+#include "server/central.h"
 #include "server/server.h"
 
 namespace tlns {
@@ -17,11 +18,6 @@ namespace {
 
 constexpr double central_timeout = 15.0;
 constexpr double presence_interval = 0.5;
-constexpr uint16_t reach_default_port = 27240;
-// What one reply of the service may make this server send: each job is three
-// datagrams of 256 bytes, and the list waits for its report.
-constexpr size_t reach_jobs_per_reply = 32;
-constexpr size_t reach_probes_max = 64;
 constexpr size_t reach_address_max = 64;
 constexpr size_t query_size = 256;
 
@@ -67,6 +63,42 @@ eng::net::Bytes reach_query(uint64_t server_id)
     for (int i = 0; i < 8; ++i)
         query[4 + i] = uint8_t(nonce >> (8 * i));
     return query;
+}
+
+bool reach_answer_nonce(std::span<const uint8_t> bytes, uint64_t& nonce)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "QCVA", 4) != 0) return false;
+    nonce = 0;
+    for (int i = 0; i < 8; ++i)
+        nonce |= uint64_t(bytes[4 + i]) << (8 * i);
+    return true;
+}
+
+std::vector<ReachJob> reach_jobs_from(const eng::json::Value& reply, size_t room)
+{
+    std::vector<ReachJob> out;
+    const eng::json::Value& jobs = reply.find("jobs");
+    if (jobs.kind != eng::json::Kind::array) return out;
+    const size_t count = std::min(jobs.items.size(), reach_jobs_per_reply);
+    for (size_t i = 0; i < count && out.size() < room; ++i) {
+        const eng::json::Value& job = jobs.items[i];
+        const eng::json::Value& address = job.find("address");
+        const eng::json::Value& port = job.find("port");
+        if (address.kind != eng::json::Kind::string) continue;
+        std::string text = address.text;
+        if (port.kind == eng::json::Kind::number || port.kind == eng::json::Kind::string) {
+            text.push_back(':');
+            text +=
+                port.kind == eng::json::Kind::string ? port.text : std::to_string(port.as_int(-1));
+        } else if (port.kind != eng::json::Kind::null) {
+            continue;
+        }
+        ReachJob parsed;
+        if (!parse_probe_address(text, parsed.address)) continue;
+        parsed.server_id = job.find("server_id").as_uint(0);
+        out.push_back(parsed);
+    }
+    return out;
 }
 
 // [SECTION] Heartbeat
@@ -224,32 +256,16 @@ void Server::reach_checks()
 void Server::on_reach_jobs(const QuasReply& reply)
 {
     if (!reply.ok()) return;
-    const eng::json::Value& jobs = reply.json.find("jobs");
-    if (jobs.kind != eng::json::Kind::array) return;
-    const size_t count = std::min(jobs.items.size(), reach_jobs_per_reply);
-    for (size_t i = 0; i < count && reach_probes.size() < reach_probes_max; ++i) {
-        const eng::json::Value& job = jobs.items[i];
-        const eng::json::Value& address = job.find("address");
-        const eng::json::Value& port = job.find("port");
-        if (address.kind != eng::json::Kind::string) continue;
-        std::string text = address.text;
-        if (port.kind == eng::json::Kind::number || port.kind == eng::json::Kind::string) {
-            text.push_back(':');
-            text +=
-                port.kind == eng::json::Kind::string ? port.text : std::to_string(port.as_int(-1));
-        } else if (port.kind != eng::json::Kind::null) {
-            continue;
-        }
-        eng::net::Address target;
-        if (!parse_probe_address(text, target)) continue;
+    const size_t room = reach_probes_max - std::min(reach_probes.size(), reach_probes_max);
+    for (const ReachJob& job : reach_jobs_from(reply.json, room)) {
         ReachProbe probe;
-        probe.server_id = job.find("server_id").as_uint(0);
-        probe.address = target;
+        probe.server_id = job.server_id;
+        probe.address = job.address;
         probe.sent_at = clock;
         reach_probes.push_back(probe);
-        const eng::net::Bytes query = reach_query(probe.server_id);
+        const eng::net::Bytes query = reach_query(job.server_id);
         for (int k = 0; k < 3; ++k)
-            host.send_raw(target, query);
+            host.send_raw(job.address, query);
     }
     if (!reach_probes.empty())
         last_reach_at = clock - options.reach_interval + std::min(options.reach_interval / 2, 5.0);
@@ -257,10 +273,8 @@ void Server::on_reach_jobs(const QuasReply& reply)
 
 void Server::mark_reach_answer(const eng::net::Address& sender, std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "QCVA", 4) != 0) return;
     uint64_t nonce = 0;
-    for (int i = 0; i < 8; ++i)
-        nonce |= uint64_t(bytes[4 + i]) << (8 * i);
+    if (!reach_answer_nonce(bytes, nonce)) return;
     for (ReachProbe& p : reach_probes)
         if (!p.answered && p.address == sender && reach_nonce(p.server_id) == nonce)
             p.answered = true;

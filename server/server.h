@@ -308,10 +308,6 @@ private:
 // case without blanks, '-', '.' and '_', it names the game or its makers.
 bool name_claims_official(std::string_view text);
 std::string duration_text(uint64_t seconds);
-// The nonce of a reach probe of that server, and the query datagram that
-// carries it.
-uint64_t reach_nonce(uint64_t server_id);
-eng::net::Bytes reach_query(uint64_t server_id);
 tln::proto::Inventory inventory_of(const Account& account, int64_t now);
 
 } // namespace tlns

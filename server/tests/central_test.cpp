@@ -8,6 +8,7 @@
 
 #include "eng/log.h"
 #include "eng/net/socket.h"
+#include "server/central.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
 #include "tests/quas_standin/standin.h"
