@@ -124,14 +124,8 @@ eng::json::Value Server::heartbeat_body() const
     body["locked"] = !options.password.empty();
     body["listed"] = options.listed && !options.this_pc;
     body["manifest"] = packs.digest;
-    uint64_t pack_bytes = 0;
-    eng::json::Value names(eng::json::Kind::array);
-    for (const PackEntry& e : packs.entries) {
-        pack_bytes += e.size;
-        names.push_back(e.id + ":" + e.sha256);
-    }
-    body["pack_bytes"] = pack_bytes;
-    body["packs"] = std::move(names);
+    body["pack_bytes"] = packs.total_bytes();
+    body["packs"] = string_array(packs.names());
     body["uptime"] = int64_t(std::max(0.0, clock - started_at));
     body["staff_log"] = staff_log;
     body["done"] = done_commands;

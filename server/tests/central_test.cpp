@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/log.h"
 #include "eng/net/socket.h"
+#include "game/pack/registry.h"
+#include "game/tests/pack_fixture.h"
 #include "server/central.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
@@ -239,6 +245,45 @@ TEST_F(Central, HeartbeatMembersFollowTheOptions)
         ASSERT_TRUE(s.start(o));
         c.check(s.heartbeat_body());
         s.shut_down();
+    }
+}
+
+TEST_F(Central, TheHeartbeatTellsThePacksAndTheirWares)
+{
+    using tln::pack::Library;
+    const std::string tmp = dir / "tmp", packs = dir / "packs";
+    std::filesystem::create_directories(tmp);
+    std::filesystem::create_directories(packs);
+    const char* old_tmp = std::getenv("TMPDIR");
+    const std::string saved = old_tmp ? old_tmp : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    ASSERT_TRUE(cvtest::write_corvane_fixture(dir / "base"));
+    const std::vector<uint8_t> image = tln::pack::test::make_pack(
+        "bravo", {{Library::sound, "x/bravo/snd/bravo_shot.wav", std::string(50, 's')}},
+        R"({"weapons": [{"name": "w0", "class": 6, "price": 50, "model": "base:m9", "like": "m9"},
+                        {"name": "w1", "class": 6, "price": 60, "model": "base:m9", "like": "m9"}]})");
+    std::ofstream(packs + "/b.tlnpack", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    options.packs_dir = packs;
+    options.data_dir = dir / "base";
+    start();
+    ASSERT_TRUE(expect_requests(0, "/v1/server/heartbeat", 1));
+    const eng::json::Value hb = body("/v1/server/heartbeat", 0);
+    ASSERT_EQ(server.packs.entries.size(), 1u);
+    EXPECT_EQ(hb.find("manifest").as_string(), server.packs.digest);
+    EXPECT_EQ(hb.find("manifest").as_string().size(), 64u);
+    EXPECT_EQ(hb.find("pack_bytes").as_int(0), int64_t(image.size()));
+    ASSERT_EQ(hb.find("packs").items.size(), 1u);
+    EXPECT_EQ(hb.find("packs").at(0).as_string(), "bravo:" + server.packs.entries[0].sha256);
+    ASSERT_EQ(hb.find("items").items.size(), 2u);
+    EXPECT_EQ(hb.find("items").at(0).as_string(), "x:bravo:w0");
+    EXPECT_EQ(hb.find("items").at(1).as_string(), "x:bravo:w1");
+    server.shut_down();
+    tln::pack::clear_registry();
+    if (old_tmp) {
+        setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
     }
 }
 
