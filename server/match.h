@@ -451,10 +451,30 @@ public:
     bool consume_horror_item(MatchPlayer& player, uint8_t item);
 
     // Seams of the mode rules the objectives call (match_seams.cpp)
-    // Ends a round won by the mode rules (only while playing), counting the
-    // horror wins first.
-    void end_round_for(uint8_t winner, uint8_t reason, double now);
     void update_cannons(double now, double dt);
+
+    // [SECTION] Kills, damage and round outcomes per mode (match_mode_rules.cpp)
+    // on_kill, adjust_damage, round_timeout and round_goal above are defined
+    // there too.
+    // Ends a round won by the mode rules (only while playing), counting the
+    // horror wins first, then sends the mode state.
+    void end_round_for(uint8_t winner, uint8_t reason, double now);
+    // Players who have not left, are loaded, of that team and, when asked,
+    // alive.
+    size_t count_players(uint8_t team, bool alive_only) const;
+    // That role and class on the red side, the skill times, Self Bomb and
+    // the speed, jump and search boosts cleared.
+    void make_zombie(MatchPlayer& player, uint8_t role, uint8_t horror_class);
+
+    // [SECTION] Mode events and mode state (mode_events.cpp)
+    // send_mode_event and send_mode_state above are defined there.
+    // The ModeState a viewer gets; the recording's copy for none.
+    tln::proto::ModeState mode_state_for(const MatchPlayer* viewer, double now) const;
+    // The part every viewer shares: header, team scores and objects.
+    void fill_mode_picture(tln::proto::ModeState& out, double now) const;
+    // The player entries and the viewer's own values (none for the recording).
+    void fill_mode_viewer(tln::proto::ModeState& out, const MatchPlayer* viewer,
+                          double now) const;
 
     // [SECTION] Anticheat
     void report_anticheat(MatchPlayer& player);

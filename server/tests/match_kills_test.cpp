@@ -156,7 +156,8 @@ TEST(MatchKill, FlagsTheCallerGivesAndTheMatchAddsReachTheKillMessage)
         {"no teams in single battle", mode_sb, 0, 0, false, false, 0, 0, 2, 0},
         {"a suicide", mode_tdm, 0, 1, true, true, kill_through_wall, kill_through_wall | kill_self,
          0, 0},
-        {"the Team Slayer boost", mode_ts, 1, 0, true, false, 0, kill_spawn_period, 2, 0},
+        // Team Slayer's own kill rule adds 2 for the killer's rage.
+        {"the Team Slayer boost", mode_ts, 1, 0, true, false, 0, kill_spawn_period, 4, 0},
         {"a boost outside Team Slayer", mode_tdm, 1, 0, true, false, 0, 0, 2, 0},
         {"an explosive", mode_tdm, 1, 0, false, false, kill_throwing, kill_throwing, 3, 0},
     };

@@ -1173,7 +1173,10 @@ TEST_F(ModeMatch, AMapArrivingLateBuildsTheObjectsAndTheHostStaysAHost)
     EXPECT_EQ(later.at(int32_t(host)).team, 0);
 }
 
-TEST_F(ModeMatch, AHorrorHostWhoLeavesOrDiesLeavesTheRoundRunning)
+// The only host kills himself: no undead is left in play, so the humans
+// take the round; his leaving afterwards changes nothing, and the next
+// round turns new hosts.
+TEST_F(ModeMatch, AHorrorHostWhoDiesAndLeavesHandsTheRoundToTheHumans)
 {
     play(gm::hor, 4);
     pass(20.2);
@@ -1184,10 +1187,14 @@ TEST_F(ModeMatch, AHorrorHostWhoLeavesOrDiesLeavesTheRoundRunning)
     MatchPlayer& h = match->players.at(host);
     match->kill(h, h, tln::no_weapon, 0, rig.t);
     pass(1);
+    EXPECT_EQ(match->state, Match::State::round_over);
+    EXPECT_EQ(match->blue_score, 1);
+    EXPECT_EQ(match->red_score, 0);
     match->remove_player(host, false);
     pass(5);
     EXPECT_EQ(match->state, Match::State::playing);
-    EXPECT_EQ(match->hosts_turned, 1);
+    EXPECT_EQ(match->round, 2);
+    EXPECT_EQ(match->hosts_turned, 0);
 }
 
 } // namespace
