@@ -451,7 +451,9 @@ TEST_F(Objectives, DroppedItemReturnsByBlueOrByItselfAfterForty)
 {
     soldier("carrier", 0);
     soldier("defender", 1);
+    soldier("lookout", 0); // keeps red in the round once the carrier is down
     Match& m = start(0, "arenatakeback");
+    m.players.at(links[2]).position = {-900, 0, -900};
     lay_item();
     lay_zones(object_base, false);
     const eng::Vec3 home = m.find_object(object_item, -1)->home;
