@@ -368,3 +368,53 @@ TEST_F(ModeStateDelivery, EachViewerGetsHisOwnCopy)
 
 } // namespace
 } // namespace tlns
+
+namespace tlns {
+namespace {
+
+// Rebirth: a human killed by an undead who owns the item comes back 1 s
+// later where he fell, still human, one item poorer; without it he turns.
+class ModeRebirth : public test::ShotRig {
+protected:
+    void rebirth(uint8_t mode)
+    {
+        soldier("zed", 0);
+        soldier("hal", 1);
+        Match& m = play(mode, eng::now());
+        MatchPlayer& zombie = player(0);
+        MatchPlayer& human = player(1);
+        zombie.role = role_zombie;
+        accounts[1].horror[0] = 1;
+        const double now = eng::now();
+        m.kill(zombie, human, knife_weapon(), 0x4, now);
+        EXPECT_EQ(human.role, role_none);
+        EXPECT_EQ(human.team, 1);
+        EXPECT_DOUBLE_EQ(human.respawn_at, now + 1);
+        EXPECT_EQ(human.respawn_in_place, 1);
+        EXPECT_EQ(human.choosing_class, 0);
+        EXPECT_EQ(accounts[1].horror[0], 0);
+        EXPECT_EQ(human.horror_used[0], 1);
+        EXPECT_EQ(zombie.infections, 0);
+        EXPECT_EQ(of(inbox(0), Msg::HorrorItemUsed).size(), 1u);
+
+        // Out of items: the next such death infects him.
+        human.alive = 1;
+        m.kill(zombie, human, knife_weapon(), 0x4, now + 5);
+        EXPECT_EQ(human.role, role_zombie);
+        EXPECT_EQ(human.team, 0);
+        EXPECT_EQ(zombie.infections, 1);
+    }
+};
+
+TEST_F(ModeRebirth, HorrorMode)
+{
+    rebirth(game_mode::hor);
+}
+
+TEST_F(ModeRebirth, HorrorMode2)
+{
+    rebirth(game_mode::hr2);
+}
+
+} // namespace
+} // namespace tlns
