@@ -12,7 +12,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -199,6 +201,73 @@ void BM_JsonReadVsNlohmann(benchmark::State& state) {
         });
 }
 
+// A text quoted byte by byte by the escaping rules.
+std::string plain_quote(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        const char* two = c == '"' ? "\\\"" : c == '\\' ? "\\\\" : c == '\b' ? "\\b" : c == '\t' ? "\\t"
+                        : c == '\n' ? "\\n" : c == '\f' ? "\\f" : c == '\r' ? "\\r" : nullptr;
+        char u[8];
+        if (two) {
+            out += two;
+        } else if (c < 0x20) {
+            std::snprintf(u, sizeof u, "\\u%04x", c);
+            out += u;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + '"';
+}
+
+// The writer's rules the plainest way, one append at a time, so that the
+// benchmark holds the fast writer to the bytes of the rules.
+void plain_write(const Value& v, std::string& out) {
+    char buf[32];
+    switch (v.kind) {
+    case Kind::null: out += "null"; return;
+    case Kind::boolean: out += v.boolean ? "true" : "false"; return;
+    case Kind::number:
+        if (v.is_integer)
+            out.append(buf, std::to_chars(buf, buf + sizeof buf, v.integer).ptr);
+        else if (!std::isfinite(v.number))
+            out += "null";
+        else
+            out.append(buf, std::to_chars(buf, buf + sizeof buf, v.number).ptr);
+        return;
+    case Kind::string: out += plain_quote(v.text); return;
+    case Kind::array:
+        out += '[';
+        for (size_t i = 0; i < v.items.size(); ++i) {
+            if (i) out += ',';
+            plain_write(v.items[i], out);
+        }
+        out += ']';
+        return;
+    case Kind::object:
+        out += '{';
+        for (size_t i = 0; i < v.members.size(); ++i) {
+            if (i) out += ',';
+            out += plain_quote(v.members[i]->first);
+            out += ':';
+            plain_write(v.members[i]->second, out);
+        }
+        out += '}';
+        return;
+    }
+}
+
+// The written text is the rules' text of the tree, and it is the same tree
+// RapidJSON reads; RapidJSON's own text of it, read and written again, gives
+// the same bytes, so they depend on the tree alone.
+bool check_written_text(const std::string& text, const Value& v, const rapidjson::Document& d) {
+    std::string plain;
+    plain_write(v, plain);
+    Value back;
+    return v.dump() == plain && plain == text && same(v, d) &&
+           eng::json::parse(rapid_write(d), back) && back.dump() == text;
+}
+
 void BM_JsonWriteVsRapidJson(benchmark::State& state) {
     const std::string& text = shape(int(state.range(0)));
     state.SetLabel(shape_name(int(state.range(0))));
@@ -207,6 +276,7 @@ void BM_JsonWriteVsRapidJson(benchmark::State& state) {
     eng::json::parse(text, v);
     rapidjson::Document d;
     d.Parse<rapid_flags>(text.data(), text.size());
+    if (!check_written_text(text, v, d)) return state.SkipWithError("the written text is not the rules' text");
     side_by_side(
         state, text.size(),
         [&] {

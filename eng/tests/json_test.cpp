@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -556,6 +558,62 @@ TEST(JsonWrite, StringEscapes) {
     EXPECT_EQ(Value("\b\t\n\f\r").dump(), R"("\b\t\n\f\r")");
     EXPECT_EQ(Value("\x7F\xC3\xA9\xFF").dump(), "\"\x7F\xC3\xA9\xFF\"");
     EXPECT_EQ(eng::json::quote("k\"ey", 4), R"("k\"ey")");
+}
+
+// The escaping rules byte by byte, the plainest way, to hold the writer's
+// wide scans to: every byte value at every place of texts around the width
+// of a scan and around the size of the pieces long texts are written in.
+std::string quoted_plainly(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20) {
+                char u[8];
+                std::snprintf(u, sizeof u, "\\u%04x", c);
+                out += u;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+TEST(JsonWrite, EveryByteAtEveryPlaceIsEscapedByTheRules) {
+    const size_t lengths[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 4095, 4096, 4097, 8193};
+    for (size_t len : lengths) {
+        std::vector<size_t> places;
+        for (size_t i = 0; i < len; ++i)
+            if (len < 64 || i < 40 || i % 4096 < 20 || i % 4096 > 4076 || len - i < 20)
+                places.push_back(i);
+        for (size_t at : places) {
+            for (int b = 0; b < 256; b += (at % 7 == 0 ? 1 : 37)) {
+                std::string s(len, 'a' + char(at % 26));
+                s[at] = char(b);
+                if (len > 2)
+                    s[len - 1 - at % 2] = '"';
+                const std::string want = quoted_plainly(s);
+                ASSERT_EQ(Value(s).dump(), want) << "length " << len << " byte " << b << " at " << at;
+                ASSERT_EQ(eng::json::quote(s.data(), s.size()), want);
+                Value obj;
+                obj[""] = 1;
+                obj[s] = s;
+                ASSERT_EQ(obj.dump(), "{\"\":1," + want + ":" + want + "}");
+            }
+        }
+    }
+    // A text of escapes only, the longest it can grow.
+    std::string controls(5000, '\x1e');
+    EXPECT_EQ(Value(controls).dump(), quoted_plainly(controls));
+    EXPECT_EQ(Value("").dump(), "\"\"");
 }
 
 TEST(JsonWrite, ContainersAreCompact) {
