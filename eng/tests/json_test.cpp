@@ -595,7 +595,15 @@ TEST(JsonWrite, EveryByteAtEveryPlaceIsEscapedByTheRules) {
             if (len < 64 || i < 40 || i % 4096 < 20 || i % 4096 > 4076 || len - i < 20)
                 places.push_back(i);
         for (size_t at : places) {
-            for (int b = 0; b < 256; b += (at % 7 == 0 ? 1 : 37)) {
+            // Every byte value in short texts; in long ones, the bytes at the
+            // edges of the rules.
+            std::vector<int> bytes = {0, '\b', '\n', 0x1F, ' ', '"', '/', '\\', 0x7F, 0x80, 0xFF};
+            if (len < 64) {
+                bytes.resize(256);
+                for (int b = 0; b < 256; ++b)
+                    bytes[size_t(b)] = b;
+            }
+            for (int b : bytes) {
                 std::string s(len, 'a' + char(at % 26));
                 s[at] = char(b);
                 if (len > 2)
