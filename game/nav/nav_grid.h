@@ -100,6 +100,12 @@ struct NavGrid {
     int32_t random_cell(uint64_t& rng_state, int32_t cell) const;
     uint8_t link_kind(int32_t from, int32_t to) const;
     int32_t column_at(float x, float z) const;
+
+    // A* over the links from start to goal, both inclusive, into `path`
+    // (cleared first). False for a cell outside the grid or a goal that
+    // cannot be reached; [goal] when start is the goal. Drops, jumps,
+    // crouch-only and edge cells cost extra. Defined in nav_path.cpp.
+    bool find_path(int32_t start, int32_t goal, std::vector<int32_t>& path) const;
 };
 
 } // namespace tln
