@@ -62,7 +62,7 @@ pack::Registry servers_own_gun()
     return r;
 }
 
-TEST(SessionMount, DownloadedPacksReplaceTheRegistryThisPcsServerReads)
+TEST(SessionMount, DownloadedPacksReplaceTheRegistryTheServerThreadReads)
 {
     Mounter mounter; // outlives the session, whose destructor unmounts
     PackRig rig;
