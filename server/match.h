@@ -44,6 +44,7 @@ namespace tlns {
 
 class Server;
 struct Account;
+struct ServerOptions;
 struct BotBrain; // a bot's decision state, owned with the bots
 
 // Kinds of mode objects.
@@ -476,8 +477,15 @@ public:
     void fill_mode_viewer(tln::proto::ModeState& out, const MatchPlayer* viewer,
                           double now) const;
 
-    // [SECTION] Anticheat
+    // [SECTION] Anticheat (match_anticheat.cpp)
+    // Once per player and match: files the server's own report, logs it and
+    // tells the staff when his statistics pass a threshold. Bots, players
+    // without a peer or account, and Training are never reported.
     void report_anticheat(MatchPlayer& player);
+    // The findings of the player's statistics against the thresholds,
+    // joined with "; "; empty when he passes none.
+    static std::string anticheat_findings(const MatchPlayer& player, const ServerOptions& options);
+    static void append_finding(std::string& findings, const std::string& text);
 
     // [SECTION] Bots
     void add_bots();

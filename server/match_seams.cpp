@@ -10,11 +10,6 @@ namespace tlns {
 
 void Match::add_bots() {}
 
-void Match::report_anticheat(MatchPlayer& player)
-{
-    (void)player;
-}
-
 void Match::update_cannons(double now, double dt)
 {
     (void)now, (void)dt;

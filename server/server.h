@@ -156,6 +156,8 @@ public:
     Room* find_room(uint16_t number);
     static int64_t now();
     void notice(uint32_t link_id, uint8_t kind, const std::string& text);
+    // A Notice of kind 0 to every joined peer whose account is staff.
+    void notify_staff(const std::string& text);
     void kick(uint32_t link_id, const std::string& text);
     uint32_t next_match_id();
     // Empty when the server keeps no recordings.
