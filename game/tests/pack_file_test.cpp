@@ -237,7 +237,7 @@ TEST(PackFile, TableEntryChecks)
     };
     for (const Case& c : cases) {
         Image image = raw_pack("abc", 0, c.count, c.table);
-        if (c.table.size() >= 47) {
+        if (c.table.size() >= 47 && size_t{3} + c.table[1] + 8 <= c.table.size()) {
             // Point the first entry at data_start (the end of the image)
             // unless the case forged its offset.
             uint64_t offset = 0;
