@@ -281,6 +281,39 @@ TEST_F(Objectives, BombGoesOffAfterThirtyFiveSecondsAndHurtsOnlyBlue)
     EXPECT_EQ(hurt, std::vector<int32_t>{id(1)});
 }
 
+TEST_F(Objectives, APlantedBombOutlastsTheRoundTimeAndTheLastRedDown)
+{
+    for (bool defused : {false, true}) {
+        SCOPED_TRACE(defused ? "defused" : "goes off");
+        soldier("planter", 0);
+        soldier("defuser", 1);
+        Match& m = start(0, "arena");
+        const size_t red = links.size() - 2, blue = links.size() - 1;
+        forget_seen();
+        lay_sites();
+        input(red, site_a, true);
+        run(5.1);
+        const ModeObject* bomb = m.find_object(object_bomb, -1);
+        ASSERT_TRUE(bomb && bomb->state == 2);
+        const double fuse_ends = bomb->timer;
+        m.round_ends_at = t + 10;           // the round's time runs out 25 s before the bomb
+        m.players.at(links[red]).alive = 0; // and the planter is killed
+        run(10.1);
+        EXPECT_EQ(m.state, Match::State::playing);
+        EXPECT_TRUE(seen[blue].round_ends.empty());
+        EXPECT_NEAR(m.round_ends_at, fuse_ends + 1, 1e-6);
+        if (defused) {
+            input(blue, site_a, true);
+            run(7.1);
+        } else {
+            run(fuse_ends - t + 0.1);
+        }
+        ASSERT_EQ(seen[blue].round_ends.size(), 1u);
+        EXPECT_EQ(seen[blue].round_ends[0].winner, defused ? 1 : 0);
+        EXPECT_EQ(seen[blue].round_ends[0].cause, 2);
+    }
+}
+
 TEST_F(Objectives, PlantingStopsWhenUseIsLetGoAndStartsOverFromNothing)
 {
     soldier("planter", 0);
