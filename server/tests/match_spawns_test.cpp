@@ -1160,8 +1160,11 @@ TEST_F(ModeMatch, AMapArrivingLateBuildsTheObjectsAndTheHostStaysAHost)
     EXPECT_EQ(h.role, role_zombie);
     EXPECT_EQ(h.team, 0);
     EXPECT_EQ(h.respawn_at, host_back);
-    for (const auto& [id, p] : match->players)
-        if (id != host) EXPECT_EQ(p.team, 1) << id;
+    for (const auto& [id, p] : match->players) {
+        if (id != host) {
+            EXPECT_EQ(p.team, 1) << id;
+        }
+    }
 
     // He still comes back as the Boss when his choice ends.
     const size_t from = player(0).received.size();
