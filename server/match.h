@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/json.h"
 #include "eng/message.h"
 #include "eng/vec3.h"
 #include "game/proto/match.h"
@@ -46,6 +47,10 @@ class Server;
 struct Account;
 struct ServerOptions;
 struct BotBrain; // a bot's decision state, owned with the bots
+
+// The report's "match_id": the start in unix seconds above the match id's
+// low 20 bits.
+uint64_t report_match_id(uint64_t started_unix, uint32_t match_id);
 
 // Kinds of mode objects.
 enum : uint8_t {
@@ -343,8 +348,11 @@ public:
     void send_mode_event(uint8_t code, uint32_t player, uint8_t team, uint8_t value,
                          const eng::Vec3& position, uint32_t other);
     void update_bots(double now);
-    // The end-of-match report to the central service.
+    // The end-of-match report to the central service (match_report.cpp).
     void send_report(double now, uint32_t minutes);
+    // The report's document at server clock `now`, ended at `ended_unix`;
+    // computes the present players' wear, which resets their weapon uses.
+    eng::json::Value build_report(double now, uint32_t minutes, int64_t ended_unix);
 
     // [SECTION] Kills, feats, spawns and dropped weapons (match_kills.cpp)
     void kill(MatchPlayer& attacker, MatchPlayer& victim, uint16_t weapon, uint16_t flags,

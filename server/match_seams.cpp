@@ -20,12 +20,6 @@ void Match::update_bots(double now)
     (void)now;
 }
 
-void Match::send_report(double now, uint32_t minutes)
-{
-    (void)now;
-    (void)minutes;
-}
-
 // A bot's spawn point when the mode rules give none: where it stands.
 eng::Vec3 Match::place_bot(MatchPlayer& bot, uint32_t spawn_index)
 {

@@ -165,6 +165,10 @@ public:
     // Indexes the notes and writes them beside the recording; false when the
     // file could not be written (the index keeps the notes).
     bool write_recording_info(const RecordingInfo& info);
+    // The central service's reply to a match's report; `players` maps each
+    // account of the match to the link id it had.
+    void apply_report_reply(uint32_t match_id, const std::map<uint64_t, uint32_t>& players,
+                            const QuasReply& reply);
 
     void send_message_notice(uint32_t link_id, const tln::proto::Notice& notice, bool reliable);
     void send_message_refused(uint32_t link_id, const std::string& text, bool reliable);
