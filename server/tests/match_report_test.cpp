@@ -349,7 +349,9 @@ TEST_F(ReportDelivery, RefusalsAndAnUnreachableServiceKeepOrDropTheFile)
         rig.server.central.poll();
         EXPECT_EQ(std::filesystem::exists(file()), c.kept) << "status " << c.status;
         EXPECT_TRUE(standin.reports().empty()) << "status " << c.status;
-        if (c.status) EXPECT_EQ(standin.count("/v1/server/report"), 1u) << "status " << c.status;
+        if (c.status) {
+            EXPECT_EQ(standin.count("/v1/server/report"), 1u) << "status " << c.status;
+        }
     }
 }
 
