@@ -181,7 +181,17 @@ TEST_F(ModeKills, TeamSlayerTagsRageAndHeadToHead)
 TEST_F(ModeKills, HorrorModeInfectionByTheHostsClaws)
 {
     play(gm::hor, 4);
+    const size_t start = player(0).received.size();
     pass(20.3);
+    // Before the hosts turn, the countdown falls from 20 to 0, once a second.
+    std::vector<float> countdown;
+    for (const auto& s : states(player(0), start))
+        if (!s.flag) countdown.push_back(s.timer);
+    ASSERT_GE(countdown.size(), 18u);
+    EXPECT_NEAR(countdown.front(), 20.0f, 1.1f);
+    for (size_t i = 1; i < countdown.size(); ++i)
+        EXPECT_NEAR(countdown[i - 1] - countdown[i], 1.0f, 0.05f) << i;
+    EXPECT_LT(countdown.back(), 1.1f);
     size_t host = 4;
     for (size_t i = 0; i < 4; ++i)
         if (nth(i).role == role_host_zombie) host = i;
