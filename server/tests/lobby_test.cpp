@@ -12,6 +12,7 @@
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
 #include "game/proto/server_settings.h"
+#include "server/tests/test_options.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
 
@@ -27,15 +28,7 @@ class Lobby : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ServerOptions o;
-        o.identity_required = false;
-        o.base_url.clear();
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = dir / "accounts";
-        o.staff_file = dir / "staff.cfg";
-        o.channels_file = dir / "channels.cfg";
-        o.recordings_dir.clear();
+        ServerOptions o = test::test_server_options(dir);
         std::string error;
         ASSERT_TRUE(server.start(o, &error)) << error;
         server.channels[9].capacity = 2; // channel 10

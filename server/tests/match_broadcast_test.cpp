@@ -7,6 +7,7 @@
 #include "eng/log.h"
 #include "eng/net/client.h"
 #include "game/proto/round_score.h"
+#include "server/tests/test_options.h"
 #include "server/match_broadcast.h"
 #include "server/match_kills.h"
 #include "server/tests/match_fixture.h"
@@ -221,15 +222,7 @@ class Delivery : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ServerOptions o;
-        o.identity_required = false;
-        o.base_url.clear();
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = dir / "accounts";
-        o.staff_file = dir / "staff.cfg";
-        o.channels_file = dir / "channels.cfg";
-        o.recordings_dir.clear();
+        ServerOptions o = test::test_server_options(dir);
         std::string error;
         ASSERT_TRUE(server.start(o, &error)) << error;
         room.settings.mode = 1;

@@ -15,6 +15,7 @@
 #include "game/proto/round_score.h"
 #include "game/rules/recording.h"
 #include "game/rules/weapons.h"
+#include "server/tests/test_options.h"
 #include "server/match.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
@@ -36,14 +37,7 @@ protected:
 
     void SetUp() override
     {
-        ServerOptions o;
-        o.identity_required = false;
-        o.base_url.clear();
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = dir / "accounts";
-        o.staff_file = dir / "staff.cfg";
-        o.channels_file = dir / "channels.cfg";
+        ServerOptions o = test::test_server_options(dir);
         o.recordings_dir = dir / "recordings";
         std::string error;
         ASSERT_TRUE(server.start(o, &error)) << error;

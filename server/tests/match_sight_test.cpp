@@ -14,6 +14,7 @@
 #include "eng/net/client.h"
 #include "game/proto/match_world.h"
 #include "game/rules/weapons.h"
+#include "server/tests/test_options.h"
 #include "server/map_cache.h"
 #include "server/match_shots.h"
 #include "server/tests/arena_fixture.h"
@@ -244,15 +245,7 @@ class ArenaSnapshots : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ServerOptions o;
-        o.identity_required = false;
-        o.base_url.clear();
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = dir / "accounts";
-        o.staff_file = dir / "staff.cfg";
-        o.channels_file = dir / "channels.cfg";
-        o.recordings_dir.clear();
+        ServerOptions o = test::test_server_options(dir);
         std::string error;
         ASSERT_TRUE(server.start(o, &error)) << error;
         room.settings.mode = 1;

@@ -15,6 +15,7 @@
 #include "game/proto/lobby.h"
 #include "game/proto/server_settings.h"
 #include "game/rules/modes.h"
+#include "server/tests/test_options.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_player.h"
@@ -40,15 +41,7 @@ class Rooms : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ServerOptions o;
-        o.identity_required = false;
-        o.base_url.clear();
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = dir / "accounts";
-        o.staff_file = dir / "staff.cfg";
-        o.channels_file = dir / "channels.cfg";
-        o.recordings_dir.clear();
+        ServerOptions o = test::test_server_options(dir);
         std::string error;
         ASSERT_TRUE(server.start(o, &error)) << error;
     }
