@@ -118,6 +118,30 @@ bool jpeg_tables_fit(const uint8_t* b, size_t n) {
     return true;
 }
 
+// stb's BMP reader gives zeros for bytes past the end, so a few hundred
+// bytes could claim a full-size picture and cost its whole decode. The rows
+// must be in the file; only the last row's padding may be missing, as some
+// writers leave it off.
+bool bmp_rows_fit(const uint8_t* b, size_t n, uint64_t width, uint64_t height) {
+    if (n < 30 || b[0] != 'B' || b[1] != 'M') return true;
+    auto le = [b](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + size_t(i)];
+        return v;
+    };
+    const uint64_t offset = le(10, 4);
+    const uint32_t header = le(14, 4);
+    const uint64_t bits = header == 12 ? le(24, 2) : le(28, 2);
+    if (header != 12 && n >= 34) {
+        const uint32_t compression = le(30, 4);
+        if (compression == 1 || compression == 2) return true; // run-length: stb refuses these itself
+    }
+    const uint64_t row_bits = width * bits;
+    const uint64_t stride = (row_bits + 31) / 32 * 4;
+    const uint64_t needed = offset + stride * (height - 1) + (row_bits + 7) / 8;
+    return needed <= n;
+}
+
 } // namespace
 
 bool image_size_allowed(uint64_t width, uint64_t height, std::string* error) {
@@ -156,6 +180,7 @@ bool decode_image(const uint8_t* bytes, size_t size, Image& out, std::string* er
     if (!image_size_allowed(side(w), side(h), error)) return false;
     // stb's BMP reader hands back a picture without rows.
     if (w == 0 || h == 0) return fail(error, "empty image");
+    if (!bmp_rows_fit(data, size, side(w), side(h))) return fail(error, "BMP rows cut short");
     stbi_uc* pixels = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
     if (!pixels) return stb_failed();
     out.width = static_cast<uint32_t>(w);

@@ -371,6 +371,32 @@ TEST(DecodeImage, BmpWithoutRowsIsRefused) {
     EXPECT_EQ(error, "empty image");
 }
 
+// A short file must not stand for a large picture: stb would decode the
+// missing rows as zeros, at the whole picture's cost.
+TEST(DecodeImage, BmpRowsMustBeInTheFile) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool decodes;
+    };
+    // 24-bit rows of 3 pixels: 9 bytes each, padded to 12.
+    const Case cases[] = {
+        {"every row padded", picture_bytes::bmp(3, 4, 48), true},
+        {"last row without its padding", picture_bytes::bmp(3, 4, 45), true},
+        {"last row one byte short", picture_bytes::bmp(3, 4, 44), false},
+        {"top-down, one row missing", picture_bytes::bmp(3, -4, 36), false},
+        {"a large picture in a small file", picture_bytes::bmp(4000, 4000, 200), false},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        std::string error;
+        EXPECT_EQ(decode(c.file, img, &error), c.decodes) << c.what << ": " << error;
+        if (!c.decodes) {
+            EXPECT_EQ(error, "BMP rows cut short") << c.what;
+        }
+    }
+}
+
 std::string too_large(uint64_t w, uint64_t h) {
     return "image too large: " + std::to_string(w) + " x " + std::to_string(h) +
            " (at most 16384 a side and 16777216 pixels)";
