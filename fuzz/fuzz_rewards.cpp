@@ -59,7 +59,9 @@ void ask_events(const tln::RewardsConfig& c, uint64_t t)
 {
     for (const tln::Event& e : c.events) {
         uint64_t s = 0, end = 0;
-        if (e.window_at(t, &s, &end)) check(s <= t && t < end);
+        // A window running past the last second there is ends clamped to it,
+        // so that one second is the only time inside a window it does not end.
+        if (e.window_at(t, &s, &end)) check(s <= t && (t < end || end == UINT64_MAX));
         const uint64_t next = e.next_start(t);
         check(next == 0 || next > t);
     }
