@@ -177,7 +177,9 @@ TEST_F(JoinThread, TicketChecksRefuseWithTheirTexts)
         {"expired 61 s ago", 0, -61, 0, false, false, "secret", 0,
          "That ticket has run out: join again."},
         {"issued 60 s ahead", 60, 120, 0, false, false, "secret", 0, "(admitted)"},
-        {"issued 61 s ahead", 61, 120, 0, false, false, "secret", 0,
+        // Two seconds past the limit: the wall clock may tick once between
+        // the stand-in's issuing and the server's check.
+        {"issued 62 s ahead", 62, 120, 0, false, false, "secret", 0,
          "That ticket is from the future: is this server's clock right?"},
         {"another server", 0, 120, 77, false, false, "secret", 0,
          "That ticket is for another server."},
