@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_server.h"
 #include "eng/net/client.h"
 #include "game/proto/lobby.h"
 #include "game/proto/match.h"
@@ -68,20 +69,7 @@ struct Rig {
 
     bool start()
     {
-        folder = (std::filesystem::temp_directory_path() /
-                  ("tln-bench-match-" + std::to_string(getpid())))
-                     .string();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        tlns::ServerOptions o;
-        o.identity_required = false;
-        o.base_url.clear();
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = folder + "/accounts";
-        o.staff_file = folder + "/staff.cfg";
-        o.channels_file = folder + "/channels.cfg";
-        o.recordings_dir.clear();
+        const tlns::ServerOptions o = bench_server_options("tln-bench-match-", folder);
         if (!server.start(o)) return false;
         if (const tln::WeaponInfo* w = tln::weapon_by_code("m4a1")) rifle = w->id;
         const uint16_t port = server.host.socket.local_port;
