@@ -36,6 +36,7 @@
 #include "game/rules/modes.h"
 #include "game/rules/movement.h"
 #include "game/rules/recording.h"
+#include "server/bot_brain.h"
 #include "server/match_shots.h"
 #include "server/room.h"
 #include "server/server_map.h"
@@ -46,7 +47,7 @@ namespace tlns {
 class Server;
 struct Account;
 struct ServerOptions;
-struct BotBrain; // a bot's decision state, owned with the bots
+
 
 // The report's "match_id": the start in unix seconds above the match id's
 // low 20 bits.
@@ -495,8 +496,41 @@ public:
     static std::string anticheat_findings(const MatchPlayer& player, const ServerOptions& options);
     static void append_finding(std::string& findings, const std::string& text);
 
-    // [SECTION] Bots
+    // [SECTION] Bots: creation, update, spawn position, self-test hooks (bots.cpp)
+    // add_bots, update_bots, place_bot, bot_respawns_soon and respawn_brain
+    // above are defined there too.
     void add_bots();
+    void set_bot_mode(uint8_t mode);
+    // Every living bot becomes a Target-level dummy facing the player.
+    void put_bots_in_front(uint32_t player_id, float distance);
+
+    // [SECTION] Bot decisions (bot_think.cpp)
+    // One decision step of a living bot of a playing match with a server map.
+    void think_bot(MatchPlayer& bot, double dt, double now);
+    // The goal cell of the bot's next path search, or -1.
+    int32_t choose_bot_goal(MatchPlayer& bot, double now);
+
+    // [SECTION] Bot shooting (bot_shots.cpp)
+    // At most one shot of the bot's first carried weapon.
+    void bot_fire(MatchPlayer& bot, double now);
+    // The nearest soldier box the ray enters closer than `max_distance`.
+    bool bot_hit_test(const MatchPlayer& shooter, eng::Vec3 origin, eng::Vec3 direction,
+                      uint32_t& victim, int& zone, float max_distance, float& distance) const;
+
+    // [SECTION] Bot objectives (bot_objectives.cpp)
+    // Whether the mode gives the bot an objective: where to go and whether
+    // to hold the use key now (`use` is false when there is none).
+    bool bot_objective(const MatchPlayer& bot, eng::Vec3& target, bool& use) const;
+
+    // [SECTION] Horror skills, items and class choice (match_horror.cpp)
+    // use_skill, use_horror_item and pick_class above are defined there.
+    // The nearest enemy within range and cone whom no wall hides; null when none.
+    MatchPlayer* nearest_enemy_in_cone(const MatchPlayer& user, eng::Vec3 eye,
+                                       eng::Vec3 direction, float range, float half_angle);
+
+    // [SECTION] Cannons (match_cannons.cpp)
+    // use_cannon and update_cannons above are defined there.
+    void explode_cannon_ball(const CannonBall& ball, double now);
 
     // [SECTION] Sight (match_sight.cpp)
     // Whether the viewer's eye reaches the target's body now; visible when

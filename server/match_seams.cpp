@@ -38,6 +38,59 @@ void Match::respawn_brain(MatchPlayer& bot, const tln::proto::Spawn& record)
     (void)bot, (void)record;
 }
 
+void Match::set_bot_mode(uint8_t mode)
+{
+    (void)mode;
+}
+
+void Match::put_bots_in_front(uint32_t player_id, float distance)
+{
+    (void)player_id, (void)distance;
+}
+
+void Match::think_bot(MatchPlayer& bot, double dt, double now)
+{
+    (void)bot, (void)dt, (void)now;
+}
+
+int32_t Match::choose_bot_goal(MatchPlayer& bot, double now)
+{
+    (void)bot, (void)now;
+    return -1;
+}
+
+void Match::bot_fire(MatchPlayer& bot, double now)
+{
+    (void)bot, (void)now;
+}
+
+bool Match::bot_hit_test(const MatchPlayer& shooter, eng::Vec3 origin, eng::Vec3 direction,
+                         uint32_t& victim, int& zone, float max_distance, float& distance) const
+{
+    (void)shooter, (void)origin, (void)direction, (void)victim, (void)zone;
+    distance = max_distance;
+    return false;
+}
+
+bool Match::bot_objective(const MatchPlayer& bot, eng::Vec3& target, bool& use) const
+{
+    (void)bot, (void)target;
+    use = false;
+    return false;
+}
+
+MatchPlayer* Match::nearest_enemy_in_cone(const MatchPlayer& user, eng::Vec3 eye,
+                                          eng::Vec3 direction, float range, float half_angle)
+{
+    (void)user, (void)eye, (void)direction, (void)range, (void)half_angle;
+    return nullptr;
+}
+
+void Match::explode_cannon_ball(const CannonBall& ball, double now)
+{
+    (void)ball, (void)now;
+}
+
 // The horror modes' skills, class choice and items, and the cannons.
 void Match::use_skill(MatchPlayer& player, uint8_t skill, eng::Vec3 aim, double now)
 {

@@ -111,6 +111,9 @@ public:
     std::string shop_path;
     std::mt19937 random;
     int32_t forced_roll = -1;
+    // Tests: at or above 0, every new match's seed instead of a drawn one,
+    // so that the same inputs give the same recording.
+    int64_t forced_match_seed = -1;
     PackSet packs;
     ServerOptions options;
     eng::net::Host host;
