@@ -10,11 +10,6 @@ namespace tlns {
 
 void Match::add_bots() {}
 
-void Match::update_cannons(double now, double dt)
-{
-    (void)now, (void)dt;
-}
-
 void Match::update_bots(double now)
 {
     (void)now;
@@ -86,12 +81,7 @@ MatchPlayer* Match::nearest_enemy_in_cone(const MatchPlayer& user, eng::Vec3 eye
     return nullptr;
 }
 
-void Match::explode_cannon_ball(const CannonBall& ball, double now)
-{
-    (void)ball, (void)now;
-}
-
-// The horror modes' skills, class choice and items, and the cannons.
+// The horror modes' skills, class choice and items.
 void Match::use_skill(MatchPlayer& player, uint8_t skill, eng::Vec3 aim, double now)
 {
     (void)player, (void)skill, (void)aim, (void)now;
@@ -105,11 +95,6 @@ void Match::pick_class(MatchPlayer& player, uint8_t horror_class, double now)
 void Match::use_horror_item(MatchPlayer& player, uint8_t item, double now)
 {
     (void)player, (void)item, (void)now;
-}
-
-void Match::use_cannon(MatchPlayer& player, const tln::proto::CannonUse& use, double now)
-{
-    (void)player, (void)use, (void)now;
 }
 
 } // namespace tlns
