@@ -54,19 +54,6 @@ int32_t Match::choose_bot_goal(MatchPlayer& bot, double now)
     return -1;
 }
 
-void Match::bot_fire(MatchPlayer& bot, double now)
-{
-    (void)bot, (void)now;
-}
-
-bool Match::bot_hit_test(const MatchPlayer& shooter, eng::Vec3 origin, eng::Vec3 direction,
-                         uint32_t& victim, int& zone, float max_distance, float& distance) const
-{
-    (void)shooter, (void)origin, (void)direction, (void)victim, (void)zone;
-    distance = max_distance;
-    return false;
-}
-
 bool Match::bot_objective(const MatchPlayer& bot, eng::Vec3& target, bool& use) const
 {
     (void)bot, (void)target;
