@@ -68,20 +68,10 @@ MatchPlayer* Match::nearest_enemy_in_cone(const MatchPlayer& user, eng::Vec3 eye
     return nullptr;
 }
 
-// The horror modes' skills, class choice and items.
+// The horror modes' skills.
 void Match::use_skill(MatchPlayer& player, uint8_t skill, eng::Vec3 aim, double now)
 {
     (void)player, (void)skill, (void)aim, (void)now;
-}
-
-void Match::pick_class(MatchPlayer& player, uint8_t horror_class, double now)
-{
-    (void)player, (void)horror_class, (void)now;
-}
-
-void Match::use_horror_item(MatchPlayer& player, uint8_t item, double now)
-{
-    (void)player, (void)item, (void)now;
 }
 
 } // namespace tlns
