@@ -1,14 +1,34 @@
 // The late mode work of a match: the end-of-match report of a full room of
 // 16 soldiers (12 humans with sellable weapons, 4 bots), built and written
-// as the text the central service gets.
+// as the text the central service gets; and a Pirate Mode room of 16
+// soldiers on loopback firing the pirate ship's six cannons.
+//
+// Pirate room: one iteration is one server tick at 1/120 s of server clock;
+// the clients' side of a tick runs outside the timing. Six soldiers man the
+// cannons and press fire every quarter second (a shot leaves every 3 s),
+// sweeping their aim along the shores; the other ten walk the two shores in the cannons'
+// line of fire. Counters:
+//   player_tick   server time per tick divided by the 16 soldiers
+//   balls         cannon balls in flight, on average over the ticks
+//   shots/s, blasts/s, deaths/s   per second of server clock
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <deque>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "bench/bench_server.h"
+#include "eng/net/client.h"
+#include "game/proto/match.h"
+#include "game/proto/match_world.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "server/match.h"
 #include "server/server.h"
+#include "server/tests/pirate_fixture.h"
 
 namespace {
 
@@ -63,5 +83,205 @@ void BM_ReportOf16Players(benchmark::State& state)
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_ReportOf16Players)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Pirate Mode room
+
+namespace pirate {
+
+constexpr uint32_t loopback = 0x7F000001;
+constexpr size_t soldiers_in_room = 16;
+constexpr size_t gunners = 6;
+constexpr double tick_seconds = 1.0 / 120.0;
+constexpr int ticks_per_input = 4; // 30 Hz
+constexpr int ticks_per_fire = 30; // a Fire every 0.25 s
+
+struct Soldier {
+    std::unique_ptr<eng::net::Client> client;
+    uint32_t link = 0;
+    int32_t step = 0;
+    uint64_t blasts = 0, shots = 0;
+};
+
+struct Room {
+    std::string folder;
+    tlns::Server server;
+    std::vector<Soldier> soldiers;
+    std::deque<tlns::Account> accounts;
+    std::vector<eng::net::Event> events;
+    tlns::Room* room = nullptr;
+    double t = 100.0;
+
+    ~Room()
+    {
+        server.shut_down();
+        std::filesystem::remove_all(folder);
+    }
+    tlns::Match& match() { return *room->match; }
+
+    // Gunner k stands behind cannon k; the others walk a shore, red on the
+    // near one, blue on the far one, each in the line of the enemy cannons.
+    eng::Vec3 where(size_t k) const
+    {
+        if (k < gunners) {
+            const tln::Cannon& c = tln::map_cannons("pirateship")[k];
+            return {c.position.x - 60 * c.facing.x, c.position.y - 2.5f, c.position.z};
+        }
+        const float swing = std::sin(float(t) * 0.4f + float(k)) * 4500.0f;
+        const bool near_shore = k % 2 == 0;
+        return {swing, 0, near_shore ? -225.0f : -3500.0f};
+    }
+
+    bool start()
+    {
+        if (!server.start(bench_server_options("tln-bench-pirate-", folder))) return false;
+        const uint16_t port = server.host.socket.local_port;
+        for (size_t i = 0; i < soldiers_in_room; ++i) {
+            Soldier& s = soldiers.emplace_back();
+            s.client = std::make_unique<eng::net::Client>();
+            s.client->connect({loopback, port}, tln::proto::protocol_version, t);
+        }
+        for (int round = 0; round < 4000 && server.peers.size() < soldiers_in_room; ++round) {
+            t += 0.01;
+            pump();
+            server.tick(t);
+        }
+        if (server.peers.size() != soldiers_in_room) return false;
+        for (Soldier& s : soldiers)
+            for (auto& [id, peer] : server.peers)
+                if (server.host.peer_address(id).port == s.client->socket.local_port) s.link = id;
+
+        auto made = std::make_unique<tlns::Room>();
+        room = made.get();
+        room->number = 1;
+        room->channel = 11;
+        room->settings.mode = 11;
+        room->settings.max_players = 16;
+        room->settings.goal = 0;         // no goal: the match lasts
+        room->settings.time_limit = 255; // minutes
+        room->host = soldiers[0].link;
+        // The gunners of cannons 0, 2 and 3 are red, of 1, 4 and 5 blue;
+        // the walkers alternate, red on the near shore.
+        const uint8_t gunner_team[gunners] = {0, 1, 0, 0, 1, 1};
+        for (size_t i = 0; i < soldiers_in_room; ++i) {
+            tlns::Peer& peer = server.peers[soldiers[i].link];
+            tlns::Account& a = accounts.emplace_back();
+            a.id = 9100 + i;
+            a.code_name = "Pirate" + std::to_string(i);
+            a.force = 1;
+            peer.state = 5;
+            peer.account = &a;
+            peer.channel = 11;
+            peer.room = 1;
+            room->seats.push_back({soldiers[i].link, 0, 0, 1});
+            room->place_in_team(room->seats.back(),
+                                i < gunners ? gunner_team[i] : uint8_t(i % 2));
+        }
+        server.rooms.emplace(1, std::move(made));
+        server.start_room_match(*room, "pirateship");
+        for (Soldier& s : soldiers)
+            s.client->send(tln::proto::encode_empty(tln::proto::Msg::LoadDone), true);
+        for (int i = 0; i < 600 && match().state != tlns::Match::State::playing; ++i)
+            step(i);
+        if (match().state != tlns::Match::State::playing) return false;
+        // No data folder: the map comes in while playing and the round's
+        // objects, the cannons among them, are laid then.
+        match().map = tlns::test::pirate_ship_map();
+        for (int i = 0; i < 240; ++i)
+            step(i);
+        size_t cannons = 0;
+        for (const tlns::ModeObject& o : match().objects)
+            cannons += o.kind == tlns::object_cannon;
+        return cannons == gunners;
+    }
+
+    void pump()
+    {
+        for (Soldier& s : soldiers) {
+            events.clear();
+            s.client->poll(events, t);
+            s.client->flush(t);
+            for (const eng::net::Event& e : events) {
+                if (e.kind != eng::net::Event::kMessage || e.bytes.empty()) continue;
+                s.blasts += e.bytes[0] == uint8_t(tln::proto::Msg::GrenadeFx);
+                s.shots += e.bytes[0] == uint8_t(tln::proto::Msg::CannonFx);
+            }
+        }
+    }
+
+    // The clients' half of tick `i`: Inputs, the gunners' CannonUse, delivery.
+    void clients(int i)
+    {
+        for (size_t k = 0; k < soldiers.size(); ++k) {
+            Soldier& s = soldiers[k];
+            if ((i + int(k)) % ticks_per_input == 0) {
+                tln::proto::Input input;
+                input.step = ++s.step;
+                input.position = where(k);
+                input.state = tln::proto::soldier_on_ground;
+                s.client->send(tln::proto::encode_input(input), false);
+            }
+            if (k < gunners && (i + int(k) * 5) % ticks_per_fire == 0) {
+                const tln::Cannon& c = tln::map_cannons("pirateship")[k];
+                // Sweeping between level and 13 degrees up, a little to the
+                // side: the lower cannons' balls stay over their shore.
+                const float up = 0.12f * (1.0f + std::sin(float(t) * 0.7f + float(k)));
+                const float side = 0.04f * std::sin(float(t) * 0.3f + float(k));
+                tln::proto::CannonUse take{uint8_t(tln::proto::CannonAction::take), uint8_t(k), {}};
+                tln::proto::CannonUse fire{uint8_t(tln::proto::CannonAction::fire), uint8_t(k),
+                                           {c.facing.x, up, side}};
+                s.client->send(tln::proto::encode_cannon_use(take), true);
+                s.client->send(tln::proto::encode_cannon_use(fire), true);
+            }
+        }
+        pump();
+    }
+
+    void step(int i)
+    {
+        clients(i);
+        t += tick_seconds;
+        server.tick(t);
+    }
+};
+
+} // namespace pirate
+
+void BM_PirateRoomFiringCannons(benchmark::State& state)
+{
+    pirate::Room rig;
+    if (!rig.start()) {
+        state.SkipWithError("the pirate match did not start with its cannons");
+        return;
+    }
+    // A few seconds first, so balls fly, soldiers fall and come back.
+    for (int i = 0; i < 1200; ++i)
+        rig.step(i);
+    const uint64_t blasts_before = rig.soldiers[6].blasts, shots_before = rig.soldiers[6].shots;
+    uint32_t kills_before = 0;
+    for (const auto& [id, p] : rig.match().players)
+        kills_before += p.deaths;
+    int i = 0;
+    double balls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.clients(i++);
+        rig.t += pirate::tick_seconds;
+        balls += double(rig.match().cannon_balls.size());
+        state.ResumeTiming();
+        rig.server.tick(rig.t);
+    }
+    const double seconds = double(i) * pirate::tick_seconds;
+    uint32_t kills = 0;
+    for (const auto& [id, p] : rig.match().players)
+        kills += p.deaths;
+    state.counters["player_tick"] = benchmark::Counter(
+        double(pirate::soldiers_in_room),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["balls"] = i ? balls / double(i) : 0.0;
+    state.counters["shots/s"] = double(rig.soldiers[6].shots - shots_before) / seconds;
+    state.counters["blasts/s"] = double(rig.soldiers[6].blasts - blasts_before) / seconds;
+    state.counters["deaths/s"] = double(kills - kills_before) / seconds;
+}
+BENCHMARK(BM_PirateRoomFiringCannons)->Unit(benchmark::kMicrosecond)->Iterations(3600);
 
 } // namespace
