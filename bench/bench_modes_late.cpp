@@ -11,6 +11,10 @@
 //   player_tick   server time per tick divided by the 16 soldiers
 //   balls         cannon balls in flight, on average over the ticks
 //   shots/s, blasts/s, deaths/s   per second of server clock
+//
+// Cannon balls alone: one `update_cannons` of the longest tick (0.25 s, 30
+// steps a ball) with 18 balls over the open sea, the most six cannons keep
+// in the air at one shot every 3 s for 10 s, and 16 soldiers on the shores.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -283,5 +287,43 @@ void BM_PirateRoomFiringCannons(benchmark::State& state)
     state.counters["deaths/s"] = double(kills - kills_before) / seconds;
 }
 BENCHMARK(BM_PirateRoomFiringCannons)->Unit(benchmark::kMicrosecond)->Iterations(3600);
+
+void BM_CannonBallsLongestTick(benchmark::State& state)
+{
+    tlns::Server server;
+    tlns::Room room;
+    room.number = 1;
+    room.settings.mode = 11;
+    auto match = std::make_unique<tlns::Match>(server, room, "pirateship");
+    match->map = tlns::test::pirate_ship_map();
+    match->state = tlns::Match::State::playing;
+    for (uint32_t i = 1; i <= 16; ++i) {
+        tlns::MatchPlayer& p = match->players[i];
+        p.id = i;
+        p.team = uint8_t(i % 2);
+        p.alive = 1;
+        p.health = 100;
+        p.position = {float(i) * 500.0f - 4000.0f, 0, i % 2 ? -225.0f : -3500.0f};
+    }
+    std::vector<tlns::CannonBall> balls(18);
+    for (size_t k = 0; k < balls.size(); ++k) {
+        balls[k].position = {-2000.0f - 150.0f * float(k), 1100, -2050};
+        balls[k].velocity = {-1550, 100, 10.0f * float(k)};
+        balls[k].shooter = uint32_t(k % 16) + 1;
+        balls[k].team = uint8_t((k + 1) % 2);
+    }
+    double now = 100.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        match->cannon_balls = balls;
+        for (tlns::CannonBall& b : match->cannon_balls)
+            b.launched = now;
+        state.ResumeTiming();
+        match->update_cannons(now + 0.25, 0.25);
+        benchmark::DoNotOptimize(match->cannon_balls.data());
+    }
+    state.counters["balls_left"] = double(match->cannon_balls.size());
+}
+BENCHMARK(BM_CannonBallsLongestTick)->Unit(benchmark::kMicrosecond);
 
 } // namespace
