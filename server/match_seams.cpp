@@ -54,13 +54,6 @@ int32_t Match::choose_bot_goal(MatchPlayer& bot, double now)
     return -1;
 }
 
-bool Match::bot_objective(const MatchPlayer& bot, eng::Vec3& target, bool& use) const
-{
-    (void)bot, (void)target;
-    use = false;
-    return false;
-}
-
 MatchPlayer* Match::nearest_enemy_in_cone(const MatchPlayer& user, eng::Vec3 eye,
                                           eng::Vec3 direction, float range, float half_angle)
 {
