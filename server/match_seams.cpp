@@ -54,17 +54,4 @@ int32_t Match::choose_bot_goal(MatchPlayer& bot, double now)
     return -1;
 }
 
-MatchPlayer* Match::nearest_enemy_in_cone(const MatchPlayer& user, eng::Vec3 eye,
-                                          eng::Vec3 direction, float range, float half_angle)
-{
-    (void)user, (void)eye, (void)direction, (void)range, (void)half_angle;
-    return nullptr;
-}
-
-// The horror modes' skills.
-void Match::use_skill(MatchPlayer& player, uint8_t skill, eng::Vec3 aim, double now)
-{
-    (void)player, (void)skill, (void)aim, (void)now;
-}
-
 } // namespace tlns
