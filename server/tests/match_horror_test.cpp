@@ -483,11 +483,51 @@ TEST(UseSkill, DrillingHitsTheConeTargetOrIsSpentOnNobody)
     }
 }
 
-TEST(UseSkill, ThrowExplodesAtTheWallOrFarAlongTheAim)
+TEST(UseSkill, ThrowExplodesAtTheWallOrAtTheFirstEnemyInItsLine)
 {
     // On the arena, 300 cm short of the solid wall's face at x = -10, aimed
-    // along +x: the blast is at the wall, where it reaches a human just in
-    // front of it and not one behind it past the radius.
+    // along +x at eye height. `stop_x`: where along x it goes off, within
+    // `slack` (a soldier's box front lies up to 20 cm before his centre).
+    struct Case {
+        const char* what;
+        std::vector<eng::Vec3> enemies;
+        std::vector<eng::Vec3> allies;
+        float stop_x, slack;
+    };
+    const Case cases[] = {
+        {"the wall", {}, {}, -10, 0.01f},
+        {"an enemy 200 cm away in the line", {{-110, 0, 0}}, {}, -120, 10},
+        {"the nearer of two enemies", {{-60, 0, 0}, {-160, 0, 0}}, {}, -170, 10},
+        {"through an ally to the enemy", {{-110, 0, 0}}, {{-210, 0, 0}}, -120, 10},
+        {"an enemy behind the wall is no stop", {{200, 0, 0}}, {}, -10, 0.01f},
+        {"an enemy beside the line is no stop", {{-110, 0, 80}}, {}, -10, 0.01f},
+    };
+    for (const Case& c : cases) {
+        Horror h;
+        h.with_arena();
+        MatchPlayer& z = h.undead(7, 5, {-310, 0, 0});
+        uint32_t id = 20;
+        for (eng::Vec3 at : c.allies)
+            h.undead(id++, 1, at);
+        for (eng::Vec3 at : c.enemies)
+            h.human(id++, at);
+        h.m.use_skill(z, sk::throw_blast, {1, 0, 0}, t0);
+        EXPECT_EQ(z.skill_ready_at[1], t0 + 10) << c.what;
+        const auto events = h.events();
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        const eng::Vec3 at = events[0].position;
+        EXPECT_NEAR(at.x, c.stop_x, c.slack) << c.what;
+        EXPECT_NEAR(at.y, eye_height, 0.01f) << c.what;
+        EXPECT_NEAR(at.z, 0, 0.01f) << c.what;
+        // Every enemy takes what a blast there leaves him.
+        for (const auto& [pid, p] : h.m.players) {
+            if (p.team != 1) continue;
+            EXPECT_EQ(p.health, 5000 - blast_on(p, at, 70, 300, &h.m.map->world))
+                << c.what << " soldier " << pid;
+        }
+    }
+    // In front of the wall, a human near the blast is hurt; behind it, past
+    // the radius, one is not.
     {
         Horror h;
         h.with_arena();
@@ -495,14 +535,8 @@ TEST(UseSkill, ThrowExplodesAtTheWallOrFarAlongTheAim)
         MatchPlayer& front = h.human(8, {-150, 0, 200});
         MatchPlayer& behind = h.human(9, {320, 0, 0});
         h.m.use_skill(z, sk::throw_blast, {1, 0, 0}, t0);
-        const auto events = h.events();
-        ASSERT_EQ(events.size(), 1u);
-        expect_near(events[0].position, {-10, eye_height, 0}, 0.01f, "at the wall");
-        EXPECT_EQ(front.health,
-                  5000 - blast_on(front, events[0].position, 70, 300, &h.m.map->world));
         EXPECT_LT(front.health, 5000);
         EXPECT_EQ(behind.health, 5000);
-        EXPECT_EQ(z.skill_ready_at[1], t0 + 10);
     }
     // Without a server map nothing stops it short of 2500 cm.
     {
