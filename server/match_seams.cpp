@@ -43,15 +43,4 @@ void Match::put_bots_in_front(uint32_t player_id, float distance)
     (void)player_id, (void)distance;
 }
 
-void Match::think_bot(MatchPlayer& bot, double dt, double now)
-{
-    (void)bot, (void)dt, (void)now;
-}
-
-int32_t Match::choose_bot_goal(MatchPlayer& bot, double now)
-{
-    (void)bot, (void)now;
-    return -1;
-}
-
 } // namespace tlns
