@@ -18,6 +18,7 @@
 #include "game/proto/framing.h"
 #include "game/pack/registry.h"
 #include "game/proto/join.h"
+#include "server/match.h"
 
 namespace tlns {
 namespace {
@@ -384,6 +385,19 @@ void Server::send_message_refused(uint32_t link_id, const std::string& text, boo
               reliable);
 }
 
+// The self-test hooks the tick takes from its queues; it has found the
+// peer's room and match.
+void Server::put_bots_in_front(Match& match, int32_t link_id, float distance)
+{
+    match.put_bots_in_front(uint32_t(link_id), distance);
+}
+
+void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
+{
+    (void)link_id;
+    match.set_bot_mode(mode);
+}
+
 // [SECTION] Services still to come
 //
 // Each is the named place a later part of the server fills; none of them
@@ -398,18 +412,6 @@ void Server::answer_query(const eng::net::Address& sender, std::span<const uint8
     mark_reach_answer(sender, bytes);
 }
 
-void Server::put_bots_in_front(Match& match, int32_t link_id, float distance)
-{
-    (void)match;
-    (void)link_id;
-    (void)distance;
-}
-void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
-{
-    (void)match;
-    (void)link_id;
-    (void)mode;
-}
 void Server::update_votes() {}
 void Server::pump_replay_downloads() {}
 void Server::prune_recordings() {}

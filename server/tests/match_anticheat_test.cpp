@@ -238,10 +238,7 @@ TEST_F(MatchAnticheatReport, NobodyIsReportedInTrainingNorWithoutPeerOrAccount)
 TEST_F(MatchAnticheatReport, ABotIsNeverReported)
 {
     cheat();
-    // The check only asks whether the player has a brain, never looks into
-    // it, so any object stands in for one.
-    auto owner = std::make_shared<int>(0);
-    cheater().brain = std::shared_ptr<BotBrain>(owner, reinterpret_cast<BotBrain*>(owner.get()));
+    cheater().brain = std::make_shared<BotBrain>();
     match->report_anticheat(cheater());
     cheater().brain.reset();
     EXPECT_TRUE(server.accounts.reports.empty());

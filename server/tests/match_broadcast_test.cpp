@@ -302,16 +302,6 @@ protected:
     std::map<size_t, std::vector<eng::net::Bytes>> inboxes;
 };
 
-// A bot is a player that has a brain. BotBrain is only declared so far, so
-// the bots here hold zeroed storage in its place; once the bots' brain is
-// defined, make a real one here.
-std::shared_ptr<BotBrain> stand_in_brain()
-{
-    alignas(64) static unsigned char storage[4096] = {};
-    return std::shared_ptr<BotBrain>(std::make_shared<char>(),
-                                     reinterpret_cast<BotBrain*>(storage));
-}
-
 TEST_F(Delivery, BroadcastsReachPresentHumansButTheOneLeftOutNeverLeaversOrBots)
 {
     // This server keeps no recordings: the match sends all the same.
@@ -320,7 +310,7 @@ TEST_F(Delivery, BroadcastsReachPresentHumansButTheOneLeftOutNeverLeaversOrBots)
     human(1);
     human(1).left = 1;
     MatchPlayer& bot = human(0); // a bot given a real link, to see that nothing goes there
-    bot.brain = stand_in_brain();
+    bot.brain = std::make_shared<BotBrain>();
     match->broadcast(encode_round_start({3, 60}), true, a.id);
     match->broadcast(encode_round_start({4, 60}), true, 0);
     match->send_snapshots(eng::now());
@@ -341,7 +331,7 @@ TEST_F(Delivery, KillsBetweenBotsAndHumansCountOnBothSides)
 {
     MatchPlayer& human_player = human(0);
     MatchPlayer& bot = human(1);
-    bot.brain = stand_in_brain();
+    bot.brain = std::make_shared<BotBrain>();
     const uint16_t rifle = tln::weapon_by_code("m4a1")->id;
     match->kill(human_player, bot, rifle, 0, 10);
     EXPECT_EQ(human_player.bot_kills, 1);

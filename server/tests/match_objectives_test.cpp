@@ -1115,9 +1115,7 @@ TEST_F(Objectives, HorrorItemsComeFromTheAccountsStock)
     EXPECT_EQ(seen[1].items[0], (tln::proto::HorrorItemUsed{id(0), 0, 1}));
 
     // Nor for a bot, nor for a player whose peer has no account.
-    static int token;
-    p.brain =
-        std::shared_ptr<BotBrain>(std::shared_ptr<void>(), reinterpret_cast<BotBrain*>(&token));
+    p.brain = std::make_shared<BotBrain>();
     EXPECT_FALSE(m.consume_horror_item(p, 0));
     p.brain = nullptr;
     server.peers.at(links[0]).account = nullptr;

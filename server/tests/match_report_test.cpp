@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "eng/json.h"
 #include "eng/log.h"
@@ -41,14 +42,6 @@ Value numbers(std::initializer_list<int> values)
     return out;
 }
 
-// Only whether a player has a brain matters to the report; the bots' brain
-// is not defined here, so the pointer aliases a byte it never reads.
-std::shared_ptr<BotBrain> no_brain()
-{
-    static unsigned char storage[64] = {};
-    return std::shared_ptr<BotBrain>(std::make_shared<char>(), reinterpret_cast<BotBrain*>(storage));
-}
-
 // A Team Battle that red won 2 to 1 in three rounds, 125 s after its start.
 struct ReportRig : MatchRig {
     explicit ReportRig(uint8_t mode = 0) : MatchRig(mode)
@@ -65,7 +58,7 @@ struct ReportRig : MatchRig {
     {
         MatchPlayer& b = add(id, team);
         b.account_id = 0;
-        b.brain = no_brain();
+        b.brain = std::make_shared<BotBrain>();
         return b;
     }
     Value build() { return match->build_report(225.4, 2, 1'700'000'200); }
