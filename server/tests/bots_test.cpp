@@ -375,9 +375,12 @@ TEST(BotUpdate, DeadBotsComeBackOnlyWhenDueInAPlayingMatch)
         rig.match->update_bots(100);
         EXPECT_EQ(b.alive, c.alive);
         if (c.alive) {
-            // At a red spawn point of the arena, on its floor.
-            EXPECT_EQ(b.position.x, -700);
-            EXPECT_TRUE(b.position.z == 0 || b.position.z == 100) << b.position.z;
+            // At a red spawn point of the arena, on its floor, moved by at
+            // most one decision step (0.1 s at running speed) since.
+            EXPECT_EQ(b.spawned_at, 100);
+            const float to_0 = std::hypot(b.position.x + 700, b.position.z);
+            const float to_100 = std::hypot(b.position.x + 700, b.position.z - 100);
+            EXPECT_LT(std::min(to_0, to_100), 0.1f * rig.match->tuning.run_speed);
             EXPECT_GE(b.position.y, 0);
             EXPECT_LT(b.position.y, 1);
             EXPECT_EQ(b.motion.pos, b.position);
@@ -734,8 +737,10 @@ TEST_F(BotHooksQueued, QueuedHooksReachTheMatchOfThePlayersRoom)
         if (!p.is_bot()) continue;
         EXPECT_EQ(p.brain->test_mode, 3);
         EXPECT_EQ(p.brain->level, bot_level_target);
-        EXPECT_NEAR(p.position.x, -200, 1);
-        EXPECT_NEAR(p.position.z, 400 - 90 * placed, 1);
+        // Mode 3 sways the dummies from the first decision step on, which
+        // the same tick ran: within one step (0.1 s running) of their place.
+        EXPECT_LT(std::hypot(p.position.x + 200, p.position.z - (400 - 90 * placed)),
+                  0.1f * m.tuning.run_speed);
         ++placed;
     }
     EXPECT_EQ(placed, 2);
