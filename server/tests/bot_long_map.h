@@ -1,4 +1,4 @@
-// A destroy map for whole Team Battle matches of bots, "botdestroy": an
+// A destroy map for whole Team Battle matches of bots, "botlong": an
 // 80 x 20 m walled floor with both bomb sites and the red spawns at its
 // west end, the blue spawns at its east end, and a chicane of two cross
 // walls between them. The bots run fast, so the length is what lets a red
@@ -18,7 +18,7 @@
 
 namespace tlns::test {
 
-inline const char* bot_destroy_script()
+inline const char* bot_long_script()
 {
     return R"(<World mission="destroy">
   <SpawnTeam_Red x="-3300" y="0" z="-500" yaw="90" name="red_west"/>
@@ -31,7 +31,7 @@ inline const char* bot_destroy_script()
 )";
 }
 
-inline cv::CollisionMesh bot_destroy_mesh()
+inline cv::CollisionMesh bot_long_mesh()
 {
     ArenaMesh m;
     m.floor(-4000, -1000, 4000, 1000, 0);
@@ -46,14 +46,14 @@ inline cv::CollisionMesh bot_destroy_mesh()
     return m.mesh;
 }
 
-// Adds "botdestroy" to the data folder; false when it could not be written.
-inline bool write_bot_destroy_map(const std::string& folder)
+// Adds "botlong" to the data folder; false when it could not be written.
+inline bool write_bot_long_map(const std::string& folder)
 {
     std::vector<cvtest::FixtureFile> files;
-    const std::string base = "cv_m_botdestroy\\cv_m_botdestroy";
-    files.push_back({base + ".map", "MAP botdestroy"});
-    files.push_back({base + ".xml", bot_destroy_script()});
-    files.push_back({base + "_c.cft", bytes_text(cv::write_collision_file(bot_destroy_mesh()))});
+    const std::string base = "cv_m_botlong\\cv_m_botlong";
+    files.push_back({base + ".map", "MAP botlong"});
+    files.push_back({base + ".xml", bot_long_script()});
+    files.push_back({base + "_c.cft", bytes_text(cv::write_collision_file(bot_long_mesh()))});
     return cvtest::write_plain_archive(folder + "/area/a11.cvf", files);
 }
 
