@@ -15,8 +15,19 @@
 // Cannon balls alone: one `update_cannons` of the longest tick (0.25 s, 30
 // steps a ball) with 18 balls over the open sea, the most six cannons keep
 // in the air at one shot every 3 s for 10 s, and 16 soldiers on the shores.
+//
+// Horror Mode 2 room: one iteration is one server tick at 1/120 s of server
+// clock; the watcher's side runs outside the timing. Fifteen bots play on
+// the arena and one human watches from the observers' side. Counters:
+//   player_tick   server time per tick divided by the 16 players
+//   skills/s, infections/s   skill-used and infection events per second of
+//                 server clock, as the watcher hears them
+//   undead        undead bots, on average over the ticks
+//   rounds        rounds begun during the run
+//   longest_ms    the longest single tick
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -25,13 +36,16 @@
 #include <vector>
 
 #include "bench/bench_server.h"
+#include "eng/log.h"
 #include "eng/net/client.h"
 #include "game/proto/match.h"
 #include "game/proto/match_world.h"
+#include "game/proto/round_score.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "server/match.h"
 #include "server/server.h"
+#include "server/tests/mode_map_fixture.h"
 #include "server/tests/pirate_fixture.h"
 
 namespace {
@@ -325,5 +339,173 @@ void BM_CannonBallsLongestTick(benchmark::State& state)
     state.counters["balls_left"] = double(match->cannon_balls.size());
 }
 BENCHMARK(BM_CannonBallsLongestTick)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Horror Mode 2 room
+
+namespace horror {
+
+constexpr uint32_t loopback = 0x7F000001;
+constexpr size_t bots_in_room = 15;
+constexpr double tick_seconds = 1.0 / 120.0;
+constexpr uint8_t skill_used = 19;
+constexpr uint8_t infected = 12;
+
+// One human watches from the observers' side; fifteen bots play: the hosts
+// drawn among them pick a class, hunt, claw and use their skills, the
+// infected come back undead, and rounds end and begin again.
+// The arena with a fence around its floor: bots strafe in their fights, and
+// on the open floor's edge they would step off into the void and fall for
+// the rest of the run, which would leave the room emptier than it plays.
+std::shared_ptr<const tlns::ServerMap> fenced_arena()
+{
+    tlns::test::ArenaMesh m;
+    m.mesh = tlns::test::arena_mesh();
+    m.wall_z(-1000, -1000, 1000, 400);
+    m.wall_z(1000, -1000, 1000, 400);
+    m.wall_x(-1000, -1000, 1000, 400);
+    m.wall_x(1000, -1000, 1000, 400);
+    cv::Map map;
+    map.name = "arena";
+    if (!cv::read_world_script(tlns::test::arena_script(), "arena.xml", map, nullptr))
+        return nullptr;
+    map.geometry.vertices = m.mesh.vertices;
+    map.geometry.indices = m.mesh.indices;
+    map.geometry.layers = m.mesh.layers;
+    return tlns::ServerMap::build_from(std::move(map), "arena", 0);
+}
+
+struct Room {
+    std::string folder;
+    tlns::Server server;
+    std::unique_ptr<eng::net::Client> watcher;
+    uint32_t link = 0;
+    tlns::Account account;
+    std::vector<eng::net::Event> events;
+    tlns::Room* room = nullptr;
+    double t = 100.0;
+    uint64_t skills = 0, infections = 0;
+
+    ~Room()
+    {
+        server.shut_down();
+        std::filesystem::remove_all(folder);
+    }
+    tlns::Match& match() { return *room->match; }
+
+    bool start()
+    {
+        if (!server.start(bench_server_options("tln-bench-horror-", folder))) return false;
+        server.forced_match_seed = 5;
+        watcher = std::make_unique<eng::net::Client>();
+        watcher->connect({loopback, server.host.socket.local_port}, tln::proto::protocol_version,
+                         t);
+        for (int round = 0; round < 4000 && server.peers.empty(); ++round) {
+            t += 0.01;
+            pump();
+            server.tick(t);
+        }
+        if (server.peers.size() != 1) return false;
+        link = server.peers.begin()->first;
+
+        auto made = std::make_unique<tlns::Room>();
+        room = made.get();
+        room->number = 1;
+        room->channel = 11;
+        room->settings.mode = 10; // Horror Mode 2
+        room->settings.max_players = 16;
+        room->settings.goal = 20;
+        room->settings.time_limit = 255;
+        room->settings.bots = uint8_t(bots_in_room);
+        room->settings.bot_level = 2;
+        room->host = link;
+        tlns::Peer& peer = server.peers[link];
+        account.id = 9100;
+        account.code_name = "Watcher";
+        peer.state = 5;
+        peer.account = &account;
+        peer.channel = 11;
+        peer.room = 1;
+        room->seats.push_back({link, 0, 0, 1});
+        room->place_in_team(room->seats.back(), 3);
+        server.rooms.emplace(1, std::move(made));
+        server.start_room_match(*room, "arena");
+        // No data folder: the map is built here, before the first round,
+        // so the bots have their grid from their first spawn.
+        match().map = fenced_arena();
+        if (!match().map || match().map->nav.cells.empty()) return false;
+        watcher->send(tln::proto::encode_empty(tln::proto::Msg::LoadDone), true);
+        for (int i = 0; i < 600 && match().state != tlns::Match::State::playing; ++i)
+            step();
+        return match().state == tlns::Match::State::playing;
+    }
+    void pump()
+    {
+        events.clear();
+        watcher->poll(events, t);
+        watcher->flush(t);
+        for (const eng::net::Event& e : events) {
+            tln::proto::ModeEvent event;
+            if (e.kind != eng::net::Event::kMessage ||
+                !tln::proto::decode_mode_event(e.bytes, event))
+                continue;
+            skills += event.kind == skill_used;
+            infections += event.kind == infected;
+        }
+    }
+    void step()
+    {
+        pump();
+        t += tick_seconds;
+        server.tick(t);
+    }
+    size_t undead()
+    {
+        size_t n = 0;
+        for (const auto& [id, p] : match().players)
+            n += p.role == tlns::role_host_zombie || p.role == tlns::role_zombie;
+        return n;
+    }
+};
+
+} // namespace horror
+
+void BM_HorrorMode2RoomOfBots(benchmark::State& state)
+{
+    horror::Room rig;
+    if (!rig.start()) {
+        state.SkipWithError("the Horror Mode 2 match of bots did not start on the arena");
+        return;
+    }
+    // The hosts' choice, their spawn and the first hunts.
+    for (int i = 0; i < 1800; ++i)
+        rig.step();
+    const uint64_t skills_before = rig.skills, infections_before = rig.infections;
+    const uint8_t round_before = rig.match().round;
+    int i = 0;
+    double undead = 0, longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.pump();
+        rig.t += horror::tick_seconds;
+        undead += double(rig.undead());
+        const double started = eng::now();
+        state.ResumeTiming();
+        rig.server.tick(rig.t);
+        state.PauseTiming();
+        longest = std::max(longest, eng::now() - started);
+        state.ResumeTiming();
+        ++i;
+    }
+    const double seconds = double(i) * horror::tick_seconds;
+    state.counters["player_tick"] = benchmark::Counter(
+        double(horror::bots_in_room + 1),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["skills/s"] = double(rig.skills - skills_before) / seconds;
+    state.counters["infections/s"] = double(rig.infections - infections_before) / seconds;
+    state.counters["undead"] = i ? undead / double(i) : 0.0;
+    state.counters["rounds"] = double(rig.match().round - round_before);
+    state.counters["longest_ms"] = longest * 1000.0;
+}
+BENCHMARK(BM_HorrorMode2RoomOfBots)->Unit(benchmark::kMicrosecond)->Iterations(7200);
 
 } // namespace

@@ -4,11 +4,14 @@
 // see them (the skill-used mode event, the smoke, the damage, a snatched
 // soldier's new place) with their cooldowns, the humans spend the items of
 // their accounts, and in Horror Mode the host's claws, a Silver Bullet and
-// the Self Bomb meet.
+// the Self Bomb meet. Rooms of bots show the undead bots using their skills.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -596,6 +599,65 @@ TEST_F(HorrorScenario, HorrorModeItemsClawsAndTheSelfBomb)
     // Only the one event: Self Bomb sends no second one after the damage.
     EXPECT_EQ(skills_seen(far, from[far]).size(), 1u);
 }
+
+// [SECTION] Bots
+
+// A room of bots with one human, in each horror mode: the undead bots use
+// the skills of their class (in Horror Mode 2 the class event names the one
+// each came back as; Horror Mode's zombies share one row), never Self Bomb,
+// and each skill no sooner than its cooldown allows within a round (a
+// round's reset clears the cooldowns).
+class HorrorBots : public HorrorScenario, public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(HorrorBots, UndeadBotsUseTheirSkills)
+{
+    const uint8_t mode = GetParam();
+    play(mode, 1, 11, 2);
+    const double until = rig.t + 140;
+    while (rig.t < until && match->state != Match::State::over)
+        rig.step();
+
+    std::map<uint32_t, uint8_t> class_of;
+    std::map<uint32_t, std::map<uint8_t, double>> last_use;
+    std::set<uint32_t> users;
+    size_t uses = 0, rounds = 0;
+    for (const Heard& h : heard[0]) {
+        if (!h.bytes.empty() && h.bytes[0] == uint8_t(Msg::RoundStart)) {
+            ++rounds;
+            last_use.clear();
+            continue;
+        }
+        tln::proto::ModeEvent e;
+        if (!tln::proto::decode_mode_event(h.bytes, e)) continue;
+        const uint32_t who = uint32_t(e.player);
+        if (!(who & 0x80000000u)) continue;
+        if (e.kind == class_event) class_of[who] = e.index;
+        if (e.kind != event_skill_used) continue;
+        ++uses;
+        users.insert(who);
+        SCOPED_TRACE("bot " + std::to_string(who) + " skill " + std::to_string(e.index));
+        EXPECT_NE(e.index, sk::self_bomb);
+        if (mode == gm::hr2) {
+            ASSERT_TRUE(class_of.count(who)); // he spawned as a class first
+        }
+        const tln::HorrorClassInfo& row =
+            tln::horror_class_info(mode == gm::hr2 ? class_of[who] : 1);
+        EXPECT_TRUE(std::find(std::begin(row.skills), std::end(row.skills), e.index) !=
+                    std::end(row.skills));
+        auto& last = last_use[who];
+        if (const auto it = last.find(e.index); it != last.end()) {
+            // The clock the rig stamps arrivals with runs in 0.02 s steps.
+            EXPECT_GE(h.t - it->second + 0.05,
+                      std::max(0.5f, tln::horror_skill_info(e.index).cooldown));
+        }
+        last[e.index] = h.t;
+    }
+    std::printf("[ bots ] mode %d: %zu skill uses by %zu undead bots over %zu rounds\n", mode,
+                uses, users.size(), rounds);
+    EXPECT_GE(users.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, HorrorBots, ::testing::Values(gm::hor, gm::hr2));
 
 } // namespace
 } // namespace tlns
