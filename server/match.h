@@ -523,7 +523,8 @@ public:
     bool bot_objective(const MatchPlayer& bot, eng::Vec3& target, bool& use) const;
 
     // [SECTION] Horror skills, items and class choice (match_horror.cpp)
-    // use_skill, use_horror_item and pick_class above are defined there.
+    // use_skill above is defined there; use_horror_item and pick_class in
+    // match_horror_items.cpp.
     // The nearest enemy within range and cone whom no wall hides; null when none.
     MatchPlayer* nearest_enemy_in_cone(const MatchPlayer& user, eng::Vec3 eye,
                                        eng::Vec3 direction, float range, float half_angle);
