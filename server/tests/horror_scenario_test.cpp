@@ -130,8 +130,21 @@ protected:
         tln::proto::UseSkill use;
         use.skill = number;
         use.aim = aim;
+        used_at = rig.t;
         player(i).send(tln::proto::encode_use_skill(use), rig.t);
         pass(0.1);
+    }
+    // The slot of the skill just used waits its cooldown (Self Bomb: the
+    // rest of the round) from the moment of the use.
+    void expect_spent(size_t i, uint8_t number)
+    {
+        const int slot = skill_slot(nth(i).horror_class, number);
+        ASSERT_GE(slot, 0);
+        const double wait = number == horror_skill::self_bomb
+                                ? 1e9
+                                : std::max(0.5, double(tln::horror_skill_info(number).cooldown));
+        EXPECT_NEAR(nth(i).skill_ready_at[size_t(slot)], used_at + wait, 0.05)
+            << "skill " << int(number);
     }
     void pick(size_t i, uint8_t horror_class)
     {
@@ -253,6 +266,7 @@ protected:
     Room* room = nullptr;
     Match* match = nullptr;
     size_t soldiers = 0;
+    double used_at = 0; // when the last UseSkill went out
     std::vector<std::vector<Heard>> heard;
     int32_t step_ = 0;
 };
@@ -289,6 +303,7 @@ TEST_F(HorrorScenario, HunterChosenEarlyJumpsAndSnatches)
     std::vector<size_t> from = marks();
     const double jumped_at = rig.t;
     skill(h, sk::super_jump, {0, 0, 0});
+    expect_spent(h, sk::super_jump);
     tln::proto::ModeEvent e = one_skill_event(from);
     EXPECT_EQ(uint32_t(e.player), id(h));
     EXPECT_EQ(e.side, 0);
@@ -315,6 +330,7 @@ TEST_F(HorrorScenario, HunterChosenEarlyJumpsAndSnatches)
     // Hunter, on the floor.
     from = marks();
     skill(h, sk::snatch, {1, 0, 0});
+    expect_spent(h, sk::snatch);
     e = one_skill_event(from);
     EXPECT_EQ(e.index, sk::snatch);
     EXPECT_EQ(uint32_t(e.value), id(v));
@@ -328,6 +344,7 @@ TEST_F(HorrorScenario, HunterChosenEarlyJumpsAndSnatches)
         rig.step();
     from = marks();
     skill(h, sk::super_jump, {0, 0, 0});
+    expect_spent(h, sk::super_jump);
     EXPECT_EQ(one_skill_event(from).index, sk::super_jump);
 }
 
@@ -349,6 +366,7 @@ TEST_F(HorrorScenario, HeavyCrushesAndThrowsAtWallsAndSoldiers)
 
     std::vector<size_t> from = marks();
     skill(h, sk::crush, {1, 0, 0});
+    expect_spent(h, sk::crush);
     EXPECT_EQ(one_skill_event(from).index, sk::crush);
     EXPECT_LT(nth(near).health, 100);
     EXPECT_GT(nth(near).health, 0);
@@ -369,6 +387,7 @@ TEST_F(HorrorScenario, HeavyCrushesAndThrowsAtWallsAndSoldiers)
     from = marks();
     const double thrown_at = rig.t;
     skill(h, sk::throw_blast, {1, 0, 0});
+    expect_spent(h, sk::throw_blast);
     tln::proto::ModeEvent e = one_skill_event(from);
     EXPECT_EQ(e.index, sk::throw_blast);
     EXPECT_NEAR(e.position.x, -10, 1.0f);
@@ -384,6 +403,7 @@ TEST_F(HorrorScenario, HeavyCrushesAndThrowsAtWallsAndSoldiers)
     const int32_t before = nth(line).health;
     from = marks();
     skill(h, sk::throw_blast, {1, 0, 0});
+    expect_spent(h, sk::throw_blast);
     e = one_skill_event(from);
     EXPECT_LT(e.position.x, -100);
     EXPECT_GT(e.position.x, -200);
@@ -412,6 +432,7 @@ TEST_F(HorrorScenario, DrillerDrillsAndSpreadsBlackFog)
 
     std::vector<size_t> from = marks();
     skill(h, sk::drilling, {1, 0, 0});
+    expect_spent(h, sk::drilling);
     tln::proto::ModeEvent e = one_skill_event(from);
     EXPECT_EQ(e.index, sk::drilling);
     EXPECT_EQ(uint32_t(e.value), id(v));
@@ -424,6 +445,7 @@ TEST_F(HorrorScenario, DrillerDrillsAndSpreadsBlackFog)
 
     from = marks();
     skill(h, sk::black_fog, {1, 0, 0});
+    expect_spent(h, sk::black_fog);
     EXPECT_EQ(one_skill_event(from).index, sk::black_fog);
     const uint16_t smoke = smoke_weapon();
     ASSERT_NE(smoke, 0xFFFF);
@@ -442,6 +464,7 @@ TEST_F(HorrorScenario, DrillerDrillsAndSpreadsBlackFog)
     pass(10.0);
     from = marks();
     skill(h, sk::drilling, {0, 0, 1});
+    expect_spent(h, sk::drilling);
     e = one_skill_event(from);
     EXPECT_EQ(e.value, 0);
     EXPECT_LT(horizontal(e.position, {0, 0, -600}), 1.0f);
@@ -468,6 +491,7 @@ TEST_F(HorrorScenario, BossByDefaultRunsAndSearches)
     std::vector<size_t> from = marks();
     const double first = rig.t;
     skill(h, sk::super_speed, {1, 0, 0});
+    expect_spent(h, sk::super_speed);
     EXPECT_EQ(one_skill_event(from).index, sk::super_speed);
     EXPECT_NEAR(nth(h).speed_until, first + 6, 0.2);
     while (rig.t < first + 10)
@@ -480,11 +504,13 @@ TEST_F(HorrorScenario, BossByDefaultRunsAndSearches)
     from = marks();
     const double again = rig.t;
     skill(h, sk::super_speed, {1, 0, 0});
+    expect_spent(h, sk::super_speed);
     EXPECT_EQ(one_skill_event(from).index, sk::super_speed);
     EXPECT_NEAR(nth(h).speed_until, again + 6, 0.2);
 
     from = marks();
     skill(h, sk::search, {1, 0, 0});
+    expect_spent(h, sk::search);
     EXPECT_EQ(one_skill_event(from).index, sk::search);
     EXPECT_GT(nth(h).search_until, rig.t + 5);
 
@@ -577,6 +603,7 @@ TEST_F(HorrorScenario, HorrorModeItemsClawsAndTheSelfBomb)
     const int32_t far_health = nth(far).health;
     from = marks();
     skill(h, sk::self_bomb, {1, 0, 0});
+    expect_spent(h, sk::self_bomb);
     // In v's own stream the event comes before his damage.
     size_t event_at = SIZE_MAX, damage_at = SIZE_MAX;
     for (size_t k = from[v]; k < heard[v].size(); ++k) {
