@@ -8,6 +8,8 @@
 // written by the tests themselves where the rule under test is not sight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -22,6 +24,7 @@
 #include "game/rules/weapons.h"
 #include "server/bot_brain.h"
 #include "server/match.h"
+#include "server/match_spawns.h"
 #include "server/tests/match_fixture.h"
 #include "server/tests/mode_map_fixture.h"
 
@@ -847,6 +850,249 @@ TEST(BotGoal, AMapWithoutSpawnsGivesRandomCellsOfTheRegion)
         drawn.insert(r.m.choose_bot_goal(bot, 200));
     EXPECT_GT(drawn.size(), 20u);
     EXPECT_FALSE(drawn.count(-1));
+}
+
+// [SECTION] Shots at a real target
+
+TEST(BotFire, ABotFiresBurstsThatHitItsTarget)
+{
+    BotRig r;
+    r.m.tuning.run_speed = 0;
+    MatchPlayer& bot = r.bot(1, 0, 2, {-800, 0, -900}, 9);
+    bot.brain->stand_still = 1;
+    MatchPlayer& enemy = r.soldier(1, 1, {-800, 0, -400});
+    enemy.health = 1000000;
+    BotRig::see(bot, enemy);
+    r.run(bot, 200, 205);
+    EXPECT_GT(bot.shots, 10u);
+    EXPECT_GT(bot.hits, 0u);
+    EXPECT_LT(enemy.health, 1000000);
+    // The published flag shows the last shot for 0.15 s.
+    EXPECT_GT(bot.fired_at[0], 200.0);
+}
+
+struct GoneCase {
+    const char* what;
+    bool dies; // else he leaves
+};
+
+// Mid-burst the target drops out: no shot more at him, nothing to search,
+// and the bot goes on with its other business.
+TEST(BotFire, ATargetWhoDiesOrLeavesMidBurstIsDropped)
+{
+    for (const GoneCase& c : std::vector<GoneCase>{{"dies", true}, {"leaves", false}}) {
+        SCOPED_TRACE(c.what);
+        BotRig r;
+        r.m.tuning.run_speed = 0;
+        MatchPlayer& bot = r.bot(1, 0, 2, {-800, 0, -900}, 21);
+        bot.brain->stand_still = 1;
+        MatchPlayer& enemy = r.soldier(1, 1, {-800, 0, -400});
+        enemy.health = 1000000;
+        BotRig::see(bot, enemy);
+        double now = 200;
+        for (; now < 205 && bot.brain->burst_until <= now + step; now += step)
+            r.m.think_bot(bot, step, now);
+        ASSERT_GT(bot.brain->burst_until, now) << "no burst running";
+        if (c.dies)
+            enemy.alive = 0;
+        else
+            enemy.left = 1;
+        const uint32_t shots = bot.shots;
+        const int32_t health = enemy.health;
+        r.run(bot, now, now + 1);
+        EXPECT_EQ(bot.brain->target, 0u);
+        EXPECT_EQ(bot.shots, shots);
+        EXPECT_EQ(enemy.health, health);
+        EXPECT_EQ(bot.brain->search_until, 0.0);
+    }
+}
+
+// [SECTION] Objectives
+
+// A red bot of Team Battle at its bomb site: the mode tells it to hold use.
+struct SiteRig {
+    BotRig r{game_mode::tb};
+    MatchPlayer& bot;
+
+    explicit SiteRig(eng::Vec3 bot_at, eng::Vec3 site_at = {-400, 0, -400})
+        : bot(r.bot(1, 0, 1, bot_at, 8))
+    {
+        ModeObject site;
+        site.kind = object_bomb_site;
+        site.index = uint8_t(bot.id % 2);
+        site.position = r.ground(site_at);
+        site.goal_point = site.position;
+        site.radius = 250;
+        r.m.objects.push_back(site);
+    }
+};
+
+TEST(BotObjective, ABotHoldsUseWhereTheModeSaysAndLetsGoToFight)
+{
+    SiteRig s({-400, 0, -420});
+    MatchPlayer& bot = s.bot;
+    eng::Vec3 point;
+    bool use = false;
+    ASSERT_TRUE(s.r.m.bot_objective(bot, point, use));
+    ASSERT_TRUE(use);
+    s.r.m.think_bot(bot, step, 200);
+    EXPECT_TRUE(bot.action_flags & tln::proto::key_use);
+    EXPECT_EQ(bot.use_held_since, 200.0);
+    const eng::Vec3 start = bot.position;
+    s.r.run(bot, 200 + step, 203);
+    EXPECT_TRUE(bot.action_flags & tln::proto::key_use);
+    EXPECT_EQ(bot.use_held_since, 200.0) << "held since the first step";
+    EXPECT_LT(horizontal_speed({bot.position.x - start.x, 0, bot.position.z - start.z}), 5.0f);
+    // An enemy in sight: the bot may fire, and lets go of use.
+    BotRig::see(bot, s.r.soldier(1, 1, {-400, 0, 400}));
+    s.r.m.think_bot(bot, step, 203);
+    EXPECT_FALSE(bot.action_flags & tln::proto::key_use);
+    EXPECT_EQ(bot.use_held_since, 0.0);
+}
+
+TEST(BotObjective, AwayFromTheSiteNoUse)
+{
+    SiteRig s({-700, 0, 0});
+    s.bot.action_flags = tln::proto::key_use;
+    s.bot.use_held_since = 150;
+    s.r.m.think_bot(s.bot, step, 200);
+    EXPECT_FALSE(s.bot.action_flags & tln::proto::key_use);
+    EXPECT_EQ(s.bot.use_held_since, 0.0);
+}
+
+// The bot goes for the objective's cell: always when it lies within 200 cm,
+// three times in four otherwise; the cell found is kept while the objective
+// stays within 60 cm.
+TEST(BotGoal, ObjectivesNearAlwaysFarThreeTimesInFour)
+{
+    struct Case {
+        const char* what;
+        float away;
+        double share;
+    };
+    for (const Case& c : std::vector<Case>{{"150 cm", 150, 1.0}, {"300 cm", 300, 0.75}}) {
+        SCOPED_TRACE(c.what);
+        SiteRig s({-400 + c.away, 0, -400});
+        const tln::NavGrid& grid = s.r.m.map->nav;
+        const int trials = 4000;
+        int pursued = 0;
+        for (int i = 0; i < trials; ++i) {
+            const int32_t g = s.r.m.choose_bot_goal(s.bot, 200);
+            ASSERT_GE(g, 0);
+            const tln::NavCell& cell = grid.cells[size_t(g)];
+            const float dx = cell.x - (-400), dz = cell.z - (-400);
+            if (dx * dx + dz * dz <= 400 * 400) {
+                ++pursued;
+                EXPECT_EQ(g, s.bot.brain->objective_cell);
+            }
+        }
+        const double expected = c.share * trials;
+        EXPECT_NEAR(pursued, expected, 5 * std::sqrt(trials * c.share * (1 - c.share)) + 1);
+    }
+}
+
+TEST(BotGoal, TheObjectivesCellIsKeptWhileTheObjectiveStaysPut)
+{
+    SiteRig s({-400, 0, -550});
+    BotBrain& b = *s.bot.brain;
+    const int32_t first = s.r.m.choose_bot_goal(s.bot, 200);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(b.objective_cell, first);
+    EXPECT_EQ(b.objective_at, s.r.m.objects[0].goal_point);
+    // A cached cell is returned as it is, even one the search would not give.
+    b.objective_cell = first + 1;
+    s.r.m.objects[0].goal_point.x += 50;
+    EXPECT_EQ(s.r.m.choose_bot_goal(s.bot, 200), first + 1);
+    // Moved by more than 60 cm: searched again.
+    s.r.m.objects[0].goal_point.x += 30;
+    const int32_t again = s.r.m.choose_bot_goal(s.bot, 200);
+    EXPECT_NE(again, first + 1);
+    EXPECT_EQ(b.objective_at, s.r.m.objects[0].goal_point);
+}
+
+TEST(BotGoal, AtTheObjectiveItsOwnCellIsTheGoalAndNoPathIsWalked)
+{
+    SiteRig s({-400, 0, -400});
+    const int32_t here = s.r.m.map->nav.cell_at(s.bot.motion.pos);
+    EXPECT_EQ(s.r.m.choose_bot_goal(s.bot, 200), here);
+    s.bot.brain->objective_cell = -1;
+    s.bot.brain->objective_at = {1e9f, 0, 0};
+    s.r.m.think_bot(s.bot, step, 200);
+    EXPECT_EQ(s.bot.brain->goal, here);
+    EXPECT_TRUE(s.bot.brain->follower.path.empty());
+}
+
+// [SECTION] Undead skills
+
+TEST(BotSkill, AZombieUsesTheFirstReadySkillAboutOnceIn90Steps)
+{
+    struct Case {
+        const char* what;
+        uint8_t horror_class;
+        std::vector<size_t> cooling; // slots on cooldown
+        int slot;                     // the slot used, -1 none
+    };
+    const std::vector<Case> cases = {
+        {"the first slot", 1, {}, 0},
+        {"the first on cooldown: the second", 1, {0}, 1},
+        {"only Self Bomb is ready: nothing", 1, {0, 1, 2, 3}, -1},
+        {"empty slots are skipped", 3, {0, 1}, -1},
+        {"a Hunter's first", 6, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BotRig r(game_mode::hr2);
+        r.m.tuning.run_speed = 0;
+        MatchPlayer& zombie = r.bot(1, 0, 1, {-800, 0, -900}, 1234);
+        zombie.role = role_zombie;
+        zombie.horror_class = c.horror_class;
+        MatchPlayer& human = r.soldier(1, 1, {-800, 0, 100});
+        human.health = 1000000;
+        BotRig::see(zombie, human);
+        const int trials = 90000;
+        int used = 0;
+        double now = 200;
+        for (int i = 0; i < trials; ++i, now += step) {
+            zombie.skill_ready_at = {};
+            for (size_t slot : c.cooling)
+                zombie.skill_ready_at[slot] = 1e9;
+            zombie.speed_until = zombie.jump_until = zombie.search_until = 0;
+            r.m.think_bot(zombie, step, now);
+            for (size_t slot = 0; slot < 5; ++slot) {
+                const bool cooled = std::find(c.cooling.begin(), c.cooling.end(), slot) !=
+                                    c.cooling.end();
+                if (cooled || zombie.skill_ready_at[slot] <= now) continue;
+                EXPECT_EQ(int(slot), c.slot);
+                ++used;
+            }
+            // Keep him in reach of sight and skills.
+            human.position = r.ground({-800, 0, 100});
+            human.alive = 1;
+        }
+        const double expected = c.slot < 0 ? 0 : trials / 90.0;
+        // A fixed seed: 3.5 standard deviations tell 1 in 90 from 1 in 80.
+        EXPECT_NEAR(used, expected, c.slot < 0 ? 0 : 3.5 * std::sqrt(expected)) << used;
+    }
+}
+
+TEST(BotSkill, NoSkillsBeyond2500OrWithoutATarget)
+{
+    for (const float away : {2600.0f, -1.0f}) {
+        SCOPED_TRACE(away < 0 ? "no target" : "2600 cm away");
+        BotRig r(game_mode::hr2);
+        r.m.tuning.run_speed = 0;
+        MatchPlayer& zombie = r.bot(1, 0, 1, {-900, 0, -900}, 77);
+        zombie.role = role_zombie;
+        zombie.horror_class = 1;
+        if (away > 0) {
+            MatchPlayer& human = r.soldier(1, 1, {-900, 0, -900});
+            human.position.x += away * 0.6f;
+            human.position.z += away * 0.8f;
+            BotRig::see(zombie, human);
+        }
+        r.run(zombie, 200, 230);
+        EXPECT_EQ(zombie.skill_ready_at, (std::array<double, 5>{}));
+    }
 }
 
 } // namespace
