@@ -4,13 +4,15 @@
 // a bot walking a long path (steer and move, its searches spread out), and
 // a step whose path search goes to a goal on the plateau, which searches
 // the floor's whole region before it fails (a zombie chasing a soldier
-// who stands up there searches again every 0.4 s).
+// who stands up there searches again every 0.4 s), now answered by the
+// grid's reachability before any search; and that reachability's build.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "data/map.h"
 #include "game/nav/nav_grid.h"
+#include "game/nav/nav_reach.h"
 #include "server/match.h"
 #include "server/server.h"
 #include "server/server_map.h"
@@ -136,8 +138,22 @@ void BM_ThinkBotGoalOutOfReach(benchmark::State& state)
     state.counters["path"] = double(zombie.brain->follower.path.size());
 }
 
+// What the match pays once per map before its first reach question.
+void BM_NavReachBuild(benchmark::State& state)
+{
+    const tln::NavGrid& grid = square()->nav;
+    tln::NavReach reach;
+    for (auto _ : state) {
+        reach.build(grid);
+        benchmark::DoNotOptimize(reach.component.data());
+    }
+    state.counters["cells"] = double(grid.cells.size());
+    state.counters["components"] = double(reach.next.size());
+}
+
 BENCHMARK(BM_ThinkBotFighting)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThinkBotWalking)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ThinkBotGoalOutOfReach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThinkBotGoalOutOfReach)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavReachBuild)->Unit(benchmark::kMillisecond);
 
 } // namespace

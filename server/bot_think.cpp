@@ -4,7 +4,7 @@
 //   [SECTION] Angles and draws
 //   [SECTION] Decision step: target, claws and skills, aim and fire, path,
 //             objective use, facing, stuck check, movement, publish
-//   [SECTION] Goal choice
+//   [SECTION] Goal choice, and whether a cell can be reached
 //
 // Everything the bot keeps between steps lives in its brain; each step reads
 // the match and the server map and changes only the bot (and, through the
@@ -223,7 +223,8 @@ void Match::think_bot(MatchPlayer& bot, double dt, double now)
             const int32_t goal = choose_bot_goal(bot, now);
             const int32_t start = grid.cell_at(bot.motion.pos);
             std::vector<int32_t> path;
-            if (goal >= 0 && start >= 0 && goal != start) grid.find_path(start, goal, path);
+            if (goal >= 0 && start >= 0 && goal != start && bot_can_reach(start, goal))
+                grid.find_path(start, goal, path);
             follower.set_path(std::move(path));
             brain.goal = goal;
             const bool on_path = follower.next < follower.path.size();
@@ -338,6 +339,16 @@ void Match::think_bot(MatchPlayer& bot, double dt, double now)
 
 // [SECTION] Goal choice
 
+bool Match::bot_can_reach(int32_t from, int32_t to)
+{
+    if (!map) return false;
+    if (bot_reach_map != map) {
+        bot_reach.build(map->nav);
+        bot_reach_map = map;
+    }
+    return bot_reach.reaches(from, to);
+}
+
 int32_t Match::choose_bot_goal(MatchPlayer& bot, double now)
 {
     if (!bot.brain || !map) return -1;
@@ -363,9 +374,10 @@ int32_t Match::choose_bot_goal(MatchPlayer& bot, double now)
                 return brain.objective_cell;
             brain.objective_at = objective;
             brain.objective_cell = -1;
-            std::vector<int32_t> path;
+            // Within the grid a search succeeds exactly when the cell can be
+            // reached, so the reach test stands for the search.
             for (int32_t cell : grid.cells_within(objective, region, 16, 400.0f, 250.0f)) {
-                if (cell == here || grid.find_path(here, cell, path)) {
+                if (cell == here || bot_can_reach(here, cell)) {
                     brain.objective_cell = cell;
                     return cell;
                 }

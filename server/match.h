@@ -28,6 +28,7 @@
 #include "eng/json.h"
 #include "eng/message.h"
 #include "eng/vec3.h"
+#include "game/nav/nav_reach.h"
 #include "game/proto/match.h"
 #include "game/proto/match_world.h"
 #include "game/proto/room_settings.h"
@@ -509,6 +510,12 @@ public:
     void think_bot(MatchPlayer& bot, double dt, double now);
     // The goal cell of the bot's next path search, or -1.
     int32_t choose_bot_goal(MatchPlayer& bot, double now);
+    // Whether a path leads from one cell of the map's grid to the other: the
+    // answer of a path search, without searching a whole region first.
+    bool bot_can_reach(int32_t from, int32_t to);
+    // The grid's reachability, built at the first question on this map.
+    tln::NavReach bot_reach;
+    std::shared_ptr<const ServerMap> bot_reach_map;
 
     // [SECTION] Bot shooting (bot_shots.cpp)
     // At most one shot of the bot's first carried weapon.

@@ -579,6 +579,41 @@ TEST(BotPath, StuckStrikesBackOffThenWander)
     }
 }
 
+// The bridge deck (300 up) can only be dropped from; the ledge (100 up) is
+// reached by the ramp. A zombie chasing a soldier up there searches a path
+// only when one exists, and the answer is the search's.
+TEST(BotPath, AChaseToAPlaceOutOfReachLeavesNoPath)
+{
+    struct Case {
+        const char* what;
+        eng::Vec3 enemy_at;
+        bool path;
+    };
+    for (const Case& c : std::vector<Case>{{"on the bridge deck", {-700, 300, 0}, false},
+                                           {"on the ledge", {800, 100, -800}, true}}) {
+        SCOPED_TRACE(c.what);
+        BotRig r(mode_hr2);
+        MatchPlayer& zombie = r.bot(1, 0, 1, {300, 0, 300}, 3);
+        zombie.role = role_zombie;
+        zombie.horror_class = 1;
+        MatchPlayer& human = r.soldier(1, 1, c.enemy_at);
+        ASSERT_NEAR(human.position.y, c.enemy_at.y, 1);
+        const tln::NavGrid& grid = r.m.map->nav;
+        const int32_t goal = grid.cell_at({human.position.x, human.position.y + 20,
+                                           human.position.z});
+        ASSERT_GE(goal, 0);
+        r.m.think_bot(zombie, step, 200);
+        EXPECT_EQ(zombie.brain->goal, goal);
+        std::vector<int32_t> path;
+        const int32_t start = grid.cell_at(r.ground({300, 0, 300}));
+        EXPECT_EQ(grid.find_path(start, goal, path), c.path);
+        EXPECT_EQ(!zombie.brain->follower.path.empty(), c.path);
+        if (c.path) {
+            EXPECT_EQ(zombie.brain->follower.path, path);
+        }
+    }
+}
+
 // [SECTION] Self-test mode, speed and what a step publishes
 
 TEST(BotSelfTest, TheSelfTestModesSwayFromSideToSide)
@@ -1008,6 +1043,22 @@ TEST(BotGoal, TheObjectivesCellIsKeptWhileTheObjectiveStaysPut)
     const int32_t again = s.r.m.choose_bot_goal(s.bot, 200);
     EXPECT_NE(again, first + 1);
     EXPECT_EQ(b.objective_at, s.r.m.objects[0].goal_point);
+}
+
+// An objective on the bridge deck, which no path climbs to: none of its
+// cells is taken, and the bot goes for the enemy's spawns instead.
+TEST(BotGoal, AnObjectiveOutOfReachGivesWayToTheNextRule)
+{
+    SiteRig s({-300, 0, -500}, {-700, 300, 0});
+    ASSERT_NEAR(s.r.m.objects[0].position.y, 300, 1);
+    const tln::NavGrid& grid = s.r.m.map->nav;
+    for (int i = 0; i < 20; ++i) {
+        const int32_t g = s.r.m.choose_bot_goal(s.bot, 200);
+        ASSERT_GE(g, 0);
+        EXPECT_LT(grid.cells[size_t(g)].y, 50) << "a cell of the deck";
+        EXPECT_GT(grid.cells[size_t(g)].x, 600) << "a blue spawn";
+        EXPECT_EQ(s.bot.brain->objective_cell, -1);
+    }
 }
 
 TEST(BotGoal, AtTheObjectiveItsOwnCellIsTheGoalAndNoPathIsWalked)
