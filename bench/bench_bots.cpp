@@ -1,9 +1,19 @@
 // The server's bots: path searches over a flat 100 m square (200 x 200
 // cells of 50 cm), corner to corner, across, and to a goal in another
-// region, which searches the start's whole region before it fails.
+// region, which searches the start's whole region before it fails; and a
+// full room on the test arena, 15 bots and one observing human, its match
+// updated at 120 Hz: the cost per player and tick, and the longest tick of a
+// five-minute match.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
+
+#include "eng/log.h"
 #include "game/nav/nav_path.h"
+#include "server/match.h"
+#include "server/server.h"
+#include "server/tests/mode_map_fixture.h"
 
 namespace {
 
@@ -113,5 +123,115 @@ void BM_FindPathFlat200OutOfReach(benchmark::State& state)
     search(state, g, g.cell_at({25, 0, 25}), goal, false);
 }
 BENCHMARK(BM_FindPathFlat200OutOfReach)->Unit(benchmark::kMillisecond);
+
+// [SECTION] A full room on the arena
+
+constexpr double room_tick = 1.0 / 120.0;
+
+// A Team Deathmatch of 15 Normal bots and one human on the observers' side
+// who sends nothing; no goal, so that it never ends while measured.
+struct BotRoom {
+    tlns::Server server;
+    tlns::Room room;
+    std::unique_ptr<tlns::Match> match;
+    double now = 100.0;
+
+    BotRoom()
+    {
+        room.number = 1;
+        room.settings.mode = 1;
+        room.settings.map = "arena";
+        room.settings.max_players = 16;
+        room.settings.bots = 15;
+        room.settings.bot_level = 1;
+        room.settings.goal = 0;
+        room.settings.time_limit = 60;
+        server.forced_match_seed = 1234;
+        server.clock = now;
+        match = std::make_unique<tlns::Match>(server, room, "arena");
+        match->map = tlns::test::mode_map(tlns::test::arena_script());
+        tlns::MatchPlayer& human = match->players[1];
+        human.id = 1;
+        human.account_id = 7001;
+        human.name = "Watcher";
+        human.team = 3;
+        human.loaded = 1;
+        match->start(now);
+    }
+    bool ready() const { return match->map && match->players.size() == 16; }
+    void update()
+    {
+        now += room_tick;
+        server.clock = now;
+        match->update(now);
+    }
+    uint32_t shots() const
+    {
+        uint32_t n = 0;
+        for (const auto& [id, p] : match->players) n += p.shots;
+        return n;
+    }
+    uint32_t kills() const
+    {
+        uint32_t n = 0;
+        for (const auto& [id, p] : match->players) n += p.kills;
+        return n;
+    }
+};
+
+// Quiet: the bots' status lines would otherwise be timed too.
+void quiet_log()
+{
+    eng::set_log_sink([](int, const std::string&) {});
+}
+
+// Ten seconds in, once every bot has spawned and is on its way.
+void BM_BotRoomArenaPlayerTick(benchmark::State& state)
+{
+    quiet_log();
+    BotRoom r;
+    if (!r.ready()) {
+        state.SkipWithError("no full room on the arena");
+        return;
+    }
+    for (int i = 0; i < 1200; ++i) r.update();
+    for (auto _ : state) r.update();
+    state.counters["player_tick"] =
+        benchmark::Counter(double(state.iterations()) * 16, benchmark::Counter::kIsRate |
+                                                               benchmark::Counter::kInvert);
+    state.counters["shots"] = double(r.shots());
+    state.counters["kills"] = double(r.kills());
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_BotRoomArenaPlayerTick)->Unit(benchmark::kMicrosecond);
+
+// Five minutes of the match from its start, 36,000 updates, each timed.
+void BM_BotRoomArenaFiveMinutes(benchmark::State& state)
+{
+    quiet_log();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BotRoom r;
+        if (!r.ready()) {
+            state.SkipWithError("no full room on the arena");
+            break;
+        }
+        state.ResumeTiming();
+        double longest = 0, total = 0;
+        for (int i = 0; i < 36000; ++i) {
+            const double t0 = eng::now();
+            r.update();
+            const double spent = eng::now() - t0;
+            longest = std::max(longest, spent);
+            total += spent;
+        }
+        state.counters["longest_tick_ms"] = longest * 1e3;
+        state.counters["us_per_player_tick"] = total / 36000 / 16 * 1e6;
+        state.counters["shots"] = double(r.shots());
+        state.counters["kills"] = double(r.kills());
+    }
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_BotRoomArenaFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,0 +1,205 @@
+// A room of server bots watched by one scripted human on the observers'
+// side: a server whose tick the test (or benchmark) drives, the test maps'
+// data folder, the room made, the match started and loaded, and the
+// recording read back once the match is over. Test code.
+//
+//   botarena   the arena's floor and walls (arena_fixture.h) with the red
+//              spawns on the ledge above the ramp and near the bridge, the
+//              blue ones inside the crouch tunnel and by the east wall, so
+//              that bots going for the other side's spawns must climb the
+//              ramp, come down from the ledge and crouch through the tunnel;
+//              its two bomb sites A and B make it a destroy map too.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "eng/json.h"
+#include "eng/log.h"
+#include "game/proto/framing.h"
+#include "game/proto/lobby.h"
+#include "game/rules/recording.h"
+#include "server/match.h"
+#include "server/server.h"
+#include "server/tests/arena_fixture.h"
+#include "server/tests/temp_folder.h"
+#include "server/tests/test_options.h"
+#include "server/tests/test_player.h"
+
+namespace tlns::test {
+
+inline const char* bot_arena_script()
+{
+    return R"(<World mission="destroy">
+  <SpawnTeam_Red x="820" y="100" z="-820" yaw="270" name="red_ledge"/>
+  <SpawnTeam_Red x="-600" y="0" z="-400" yaw="90" name="red_street"/>
+  <SpawnTeam_Blue x="-800" y="0" z="820" yaw="180" name="blue_tunnel"/>
+  <SpawnTeam_Blue x="700" y="0" z="300" yaw="270" name="blue_east"/>
+  <MissionObjectData type="bomb" file="bomb_a" x="-400" y="0" z="-400" sector="A"/>
+  <MissionObjectData type="bomb" file="bomb_b" x="400" y="0" z="400" sector="B"/>
+</World>
+)";
+}
+
+// The arena's test folder plus the bot arena, written once per process.
+inline const std::string& bot_arena_folder()
+{
+    static TempFolder folder;
+    static const bool written = [] {
+        if (!write_arena_folder(folder.path())) return false;
+        std::vector<cvtest::FixtureFile> files;
+        const std::string base = "cv_m_botarena\\cv_m_botarena";
+        files.push_back({base + ".map", "MAP botarena"});
+        files.push_back({base + ".xml", bot_arena_script()});
+        files.push_back({base + "_c.cft", bytes_text(cv::write_collision_file(arena_mesh()))});
+        return cvtest::write_plain_archive(folder.path() + "/area/a10.cvf", files);
+    }();
+    static const std::string path = written ? folder.path() : std::string();
+    return path;
+}
+
+inline std::vector<uint8_t> file_bytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+struct BotRoomSetup {
+    uint8_t mode = 1; // Team Deathmatch
+    uint8_t goal = 40;
+    uint8_t time_limit = 10;
+    uint8_t bots = 15;
+    uint8_t bot_level = 1;
+    std::string map = "botarena";
+    bool data_folder = true; // false: the server has no maps at all
+    int64_t seed = 1234;
+    double step_seconds = 0.025;
+};
+
+class BotRoom {
+public:
+    TempFolder dir;
+    Server server;
+    ServerRig rig{server};
+    TestPlayer human;
+    Room* room = nullptr;
+    Match* match = nullptr; // null once the server has freed the finished match
+    uint32_t human_id = 0;
+    uint32_t match_id = 0;
+    std::string error; // why open() failed
+
+    ~BotRoom() { server.shut_down(); }
+
+    // Up to the match being created, before the human has loaded; `before_load`
+    // may change the match first (its map, say).
+    bool open(const BotRoomSetup& setup, const std::function<void(Match&)>& before_load = {})
+    {
+        ServerOptions options = test_server_options(dir);
+        options.recordings_dir = dir / "recordings";
+        if (!server.start(options, &error)) return false;
+        server.forced_match_seed = setup.seed;
+        if (setup.data_folder) {
+            if (bot_arena_folder().empty()) return fail("the test maps were not written");
+            if (!server.maps.set_folder(bot_arena_folder())) return fail("no data folder");
+            // Built before the match asks, so that every run gets its map in
+            // the same tick.
+            if (!server.maps.get_blocking(setup.map)) return fail("the map did not build");
+        }
+        rig.step_seconds = 0.01;
+        if (!rig.hello(human)) return fail("no hello");
+        Peer* peer = rig.peer_of(human);
+        if (!peer) return fail("no peer");
+        eng::json::Value doc(eng::json::Kind::object);
+        doc["id"] = uint64_t(7001);
+        doc["code_name"] = std::string("Watcher");
+        peer->state = 5;
+        peer->account = &server.accounts.apply_profile(doc);
+        human_id = peer->link_id;
+        server.enter_channel(*peer, 11);
+
+        tln::proto::RoomSettings settings;
+        settings.mode = setup.mode;
+        settings.map = setup.map;
+        settings.goal = setup.goal;
+        settings.time_limit = setup.time_limit;
+        settings.max_players = 16;
+        settings.bots = setup.bots;
+        settings.bot_level = setup.bot_level;
+        settings.observers = 1;
+        room = &server.make_room(*peer, settings);
+        human.send(tln::proto::encode_byte_request(tln::proto::Msg::SetTeam, 3), rig.t);
+        if (!rig.run_until([&] { return room->seats.size() == 1 && room->seats[0].team == 3; }))
+            return fail("the human is no observer");
+        human.send(tln::proto::encode_empty(tln::proto::Msg::StartMatch), rig.t);
+        if (!rig.run_until([&] { return room->match != nullptr; })) return fail("no match");
+        match = room->match.get();
+        match_id = match->id;
+        if (before_load) before_load(*match);
+        human.send(tln::proto::encode_empty(tln::proto::Msg::LoadDone), rig.t);
+        if (!rig.run_until([&] { return match->state == Match::State::playing; }))
+            return fail("the match did not begin");
+        rig.step_seconds = setup.step_seconds;
+        return true;
+    }
+
+    // Steps `seconds` of the rig's clock, calling `each` after every step
+    // while the match lives.
+    void pass(double seconds, const std::function<void()>& each = {})
+    {
+        const double end = rig.t + seconds;
+        while (rig.t < end) {
+            step();
+            if (each && match) each();
+        }
+    }
+    // Steps until the match is over (at most `limit` s of the rig's clock),
+    // then until the server has freed it, which closes the recording.
+    bool play_out(double limit, const std::function<void()>& each = {})
+    {
+        const double end = rig.t + limit;
+        while (match && match->state < Match::State::over && rig.t < end) {
+            step();
+            if (each && match) each();
+        }
+        if (!match || match->state < Match::State::over) return false;
+        const double wait_end = rig.t + 30;
+        while (match && rig.t < wait_end)
+            step();
+        return match == nullptr;
+    }
+    void step()
+    {
+        rig.step();
+        if (room && !room->match) match = nullptr;
+    }
+
+    std::vector<uint8_t> recording_bytes() const
+    {
+        return file_bytes(server.replay_path(match_id));
+    }
+    bool recording(tln::RecordingHeader& header, std::vector<tln::RecordingEntry>& entries) const
+    {
+        const std::vector<uint8_t> bytes = recording_bytes();
+        bool complete = false;
+        return tln::RecordingReader::load(bytes.data(), bytes.size(), header, entries, complete) &&
+               complete;
+    }
+
+private:
+    bool fail(const char* why)
+    {
+        error = why;
+        return false;
+    }
+};
+
+} // namespace tlns::test
