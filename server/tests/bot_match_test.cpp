@@ -631,22 +631,23 @@ TEST(BotMatch, SelfTestHooksQueuedFromAnotherThread)
     }
     EXPECT_EQ(placed, living.size());
 
-    // Test mode 1: they crouch and sway sideways (along z, facing -x), never
-    // stepping toward him or away.
-    std::map<uint32_t, eng::Vec3> put;
-    for (const MatchPlayer* b : living) put[b->id] = b->position;
+    // Test mode 1: they crouch and sway to the side of their view, never
+    // stepping forward or back.
     size_t crouched = 0;
-    float swayed = 0;
+    double sideways = 0, ahead = 0;
     r.pass(2.5, [&] {
         for (const MatchPlayer* b : living) {
             if (!b->alive) continue;
             crouched += (b->input_flags & 2) != 0;
-            EXPECT_LT(std::fabs(b->position.x - put[b->id].x), 30.0f) << std::hex << b->id;
-            swayed = std::max(swayed, std::fabs(b->position.z - put[b->id].z));
+            const float yaw = b->yaw * 3.14159265f / 180;
+            const eng::Vec3 v = b->velocity;
+            ahead += std::fabs(v.x * std::sin(yaw) + v.z * std::cos(yaw));
+            sideways += std::fabs(v.x * std::cos(yaw) - v.z * std::sin(yaw));
         }
     });
     EXPECT_GT(crouched, 0u);
-    EXPECT_GT(swayed, 20.0f);
+    EXPECT_GT(sideways, 0.0);
+    EXPECT_GT(sideways, 3 * ahead);
 }
 
 // [SECTION] Without a map, without cells

@@ -3,12 +3,13 @@
 // data folder, the room made, the match started and loaded, and the
 // recording read back once the match is over. Test code.
 //
-//   botarena   the arena's floor and walls (arena_fixture.h) with the red
-//              spawns on the ledge above the ramp and near the bridge, the
-//              blue ones inside the crouch tunnel and by the east wall, so
-//              that bots going for the other side's spawns must climb the
-//              ramp, come down from the ledge and crouch through the tunnel;
-//              its two bomb sites A and B make it a destroy map too.
+//   botarena   the arena (arena_fixture.h) closed by walls all round, with
+//              the red spawns on the ledge above the ramp and in the street
+//              south of the bridge, the blue ones in a pocket whose only way
+//              out is the crouch tunnel (walled on both sides) and north-east
+//              of the wall, so that bots going for the other side's spawns
+//              climb the ramp, come down from the ledge and crouch through
+//              the tunnel; its two bomb sites A and B make it a destroy map.
 #pragma once
 
 #include <cstdio>
@@ -30,13 +31,30 @@
 
 namespace tlns::test {
 
+inline cv::CollisionMesh bot_arena_mesh()
+{
+    ArenaMesh m;
+    m.mesh = arena_mesh();
+    // Nobody runs off the floor's edge.
+    m.wall_z(-1000, -1000, 1000, 300);
+    m.wall_z(1000, -1000, 1000, 300);
+    m.wall_x(-1000, -1000, 1000, 300);
+    m.wall_x(1000, -1000, 1000, 300);
+    // The tunnel's sides, up to its ceiling, and the pocket behind it.
+    m.wall_z(-900, 700, 900, 150);
+    m.wall_z(-700, 700, 900, 150);
+    m.wall_z(-900, 900, 1000, 300);
+    m.wall_z(-700, 900, 1000, 300);
+    return m.mesh;
+}
+
 inline const char* bot_arena_script()
 {
     return R"(<World mission="destroy">
   <SpawnTeam_Red x="820" y="100" z="-820" yaw="270" name="red_ledge"/>
   <SpawnTeam_Red x="-600" y="0" z="-400" yaw="90" name="red_street"/>
-  <SpawnTeam_Blue x="-800" y="0" z="820" yaw="180" name="blue_tunnel"/>
-  <SpawnTeam_Blue x="700" y="0" z="300" yaw="270" name="blue_east"/>
+  <SpawnTeam_Blue x="-800" y="0" z="950" yaw="180" name="blue_pocket"/>
+  <SpawnTeam_Blue x="400" y="0" z="700" yaw="180" name="blue_north"/>
   <MissionObjectData type="bomb" file="bomb_a" x="-400" y="0" z="-400" sector="A"/>
   <MissionObjectData type="bomb" file="bomb_b" x="400" y="0" z="400" sector="B"/>
 </World>
@@ -53,7 +71,7 @@ inline const std::string& bot_arena_folder()
         const std::string base = "cv_m_botarena\\cv_m_botarena";
         files.push_back({base + ".map", "MAP botarena"});
         files.push_back({base + ".xml", bot_arena_script()});
-        files.push_back({base + "_c.cft", bytes_text(cv::write_collision_file(arena_mesh()))});
+        files.push_back({base + "_c.cft", bytes_text(cv::write_collision_file(bot_arena_mesh()))});
         return cvtest::write_plain_archive(folder.path() + "/area/a10.cvf", files);
     }();
     static const std::string path = written ? folder.path() : std::string();
