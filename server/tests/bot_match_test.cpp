@@ -374,7 +374,7 @@ TEST(BotMatch, FifteenBotsPlayATeamDeathmatchToItsGoal)
     test::BotRoom r;
     StatusLines status(r.rig.t);
     test::BotRoomSetup setup;
-    setup.goal = 30;
+    setup.goal = 250;
     setup.time_limit = 10;
     ASSERT_TRUE(r.open(setup)) << r.error;
     ASSERT_NE(r.match->map, nullptr);
@@ -403,10 +403,10 @@ TEST(BotMatch, FifteenBotsPlayATeamDeathmatchToItsGoal)
     ASSERT_TRUE(r.recording(header, entries));
     const Played played = read_played(entries);
 
-    // To the goal, not to the clock: one side has 30 kills.
+    // To the goal, not to the clock: one side has 250 points.
     ASSERT_TRUE(played.last_score);
     const tln::proto::Score& score = *played.last_score;
-    EXPECT_TRUE(score.red_rounds >= 30 || score.blue_rounds >= 30)
+    EXPECT_TRUE(score.red_rounds >= 250 || score.blue_rounds >= 250)
         << score.red_rounds << " : " << score.blue_rounds;
     EXPECT_LT(seconds, 10 * 60.0);
 
@@ -473,7 +473,7 @@ TEST(BotMatch, FifteenBotsPlayATeamDeathmatchToItsGoal)
             back |= s.id == k.victim && ts > t;
         EXPECT_TRUE(back) << "bot " << std::hex << k.victim << " killed at " << t;
     }
-    EXPECT_GE(bot_kills, 30u);
+    EXPECT_GE(bot_kills, 100u);
 
     expect_status_every_ten_seconds(status, 15, seconds);
 }
@@ -483,7 +483,7 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     test::BotRoom r;
     test::BotRoomSetup setup;
     setup.mode = 0; // Team Battle
-    setup.goal = 4;
+    setup.goal = 10;
     setup.time_limit = 3;
     ASSERT_TRUE(r.open(setup)) << r.error;
     ASSERT_NE(r.match->map, nullptr);
@@ -520,7 +520,7 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     ASSERT_TRUE(tln::proto::decode_match_over(*over_bytes, over));
     ASSERT_TRUE(played.last_score);
     const tln::proto::Score& score = *played.last_score;
-    EXPECT_TRUE(score.red_rounds >= 4 || score.blue_rounds >= 4)
+    EXPECT_TRUE(score.red_rounds >= 10 || score.blue_rounds >= 10)
         << score.red_rounds << " : " << score.blue_rounds;
     EXPECT_EQ(over.winner, score.red_rounds > score.blue_rounds ? 0 : 1);
     std::set<int32_t> bots;
