@@ -219,8 +219,8 @@ std::vector<std::string> grid_faults(const Played& played, const ServerMap& map,
                 const tln::proto::SoldierState& s = life[k].s;
                 const eng::Vec3 p = s.position;
                 ++checked;
-                const bool crouched = (s.state & tln::proto::soldier_crouched) != 0;
-                const float h = crouched ? tuning.crouch_height : tuning.stand_height;
+                // Crouching in the air tucks the legs up: a lower body.
+                const float h = tln::stance_height(tuning, uint8_t(s.state));
                 if (map.world.overlap({p.x, p.y + h * 0.5f, p.z},
                                       {tuning.radius - 1, h * 0.5f - 1, tuning.radius - 1}))
                     fault(id, life[k].t, "inside the map", p);
@@ -376,9 +376,12 @@ TEST(BotMatch, FifteenBotsPlayATeamDeathmatchToItsGoal)
     test::BotRoomSetup setup;
     setup.goal = 250;
     setup.time_limit = 10;
-    ASSERT_TRUE(r.open(setup)) << r.error;
-    ASSERT_NE(r.match->map, nullptr);
-    const std::shared_ptr<const ServerMap> map = r.match->map;
+    std::shared_ptr<const ServerMap> map;
+    ASSERT_TRUE(r.open(setup, [&](Match& m) {
+        ASSERT_NE(m.map, nullptr);
+        map = m.map = test::with_hidden_wall(*m.map);
+    })) << r.error;
+    ASSERT_NE(map, nullptr);
     const tln::MoveTuning tuning = r.match->tuning;
     std::set<int32_t> bots;
     size_t red = 0, blue = 0;
@@ -485,6 +488,7 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     setup.mode = 0; // Team Battle
     setup.goal = 10;
     setup.time_limit = 3;
+    setup.map = "botdestroy";
     ASSERT_TRUE(r.open(setup)) << r.error;
     ASSERT_NE(r.match->map, nullptr);
     ASSERT_EQ(r.match->map->game_types.mission, 1); // destroy
@@ -527,7 +531,7 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     for (const auto& [id, t] : team) bots.insert(int32_t(id));
     expect_real_scores(played, over, bots);
     size_t checked = 0;
-    for (const std::string& f : grid_faults(played, *r.server.maps.get_blocking("botarena"),
+    for (const std::string& f : grid_faults(played, *r.server.maps.get_blocking("botdestroy"),
                                             tln::MoveTuning{}, checked))
         ADD_FAILURE() << f;
     EXPECT_GT(checked, 0u);

@@ -10,11 +10,15 @@
 //              of the wall, so that bots going for the other side's spawns
 //              climb the ramp, come down from the ledge and crouch through
 //              the tunnel; its two bomb sites A and B make it a destroy map.
+//   botdestroy the same walls and bomb sites with the blue spawns in the open,
+//              north of the tunnel and east of the wall.
 #pragma once
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eng/json.h"
@@ -61,17 +65,49 @@ inline const char* bot_arena_script()
 )";
 }
 
-// The arena's test folder plus the bot arena, written once per process.
+inline const char* bot_destroy_script()
+{
+    return R"(<World mission="destroy">
+  <SpawnTeam_Red x="820" y="100" z="-820" yaw="270" name="red_ledge"/>
+  <SpawnTeam_Red x="-600" y="0" z="-400" yaw="90" name="red_street"/>
+  <SpawnTeam_Blue x="-800" y="0" z="600" yaw="180" name="blue_west"/>
+  <SpawnTeam_Blue x="700" y="0" z="300" yaw="270" name="blue_east"/>
+  <MissionObjectData type="bomb" file="bomb_a" x="-400" y="0" z="-400" sector="A"/>
+  <MissionObjectData type="bomb" file="bomb_b" x="400" y="0" z="400" sector="B"/>
+</World>
+)";
+}
+
+// The bot arena with a wall its navigation grid knows nothing of: from the
+// solid wall's north end to the glass wall (x 0, z 300..600), across the gap
+// between them, so that bots whose paths lead through the gap run into it.
+inline std::shared_ptr<const ServerMap> with_hidden_wall(const ServerMap& map)
+{
+    auto out = std::make_shared<ServerMap>(map);
+    ArenaMesh m;
+    m.mesh = bot_arena_mesh();
+    m.wall_z(-5, 300, 600, 300);
+    m.wall_z(5, 600, 300, 300);
+    out->world.build(m.mesh.vertices, m.mesh.indices, m.mesh.layers);
+    out->opaque.build(m.mesh.vertices, opaque_indices(m.mesh.indices, m.mesh.layers), {});
+    return out;
+}
+
+// The arena's test folder plus the bot maps, written once per process.
 inline const std::string& bot_arena_folder()
 {
     static TempFolder folder;
     static const bool written = [] {
         if (!write_arena_folder(folder.path())) return false;
         std::vector<cvtest::FixtureFile> files;
-        const std::string base = "cv_m_botarena\\cv_m_botarena";
-        files.push_back({base + ".map", "MAP botarena"});
-        files.push_back({base + ".xml", bot_arena_script()});
-        files.push_back({base + "_c.cft", bytes_text(cv::write_collision_file(bot_arena_mesh()))});
+        const std::string collision = bytes_text(cv::write_collision_file(bot_arena_mesh()));
+        for (const auto& [name, script] : {std::pair{"botarena", bot_arena_script()},
+                                           std::pair{"botdestroy", bot_destroy_script()}}) {
+            const std::string base = std::string("cv_m_") + name + "\\cv_m_" + name;
+            files.push_back({base + ".map", std::string("MAP ") + name});
+            files.push_back({base + ".xml", script});
+            files.push_back({base + "_c.cft", collision});
+        }
         return cvtest::write_plain_archive(folder.path() + "/area/a10.cvf", files);
     }();
     static const std::string path = written ? folder.path() : std::string();
