@@ -57,9 +57,12 @@ Match::Match(Server& owner, Room& playing_room, const std::string& map_name)
     // The generator starts from its standard seed and is reseeded at once
     // from the system's device, so two matches of one second differ.
     uint32_t drawn = 0;
-    if (server->forced_match_seed >= 0)
+    if (server->forced_match_seed >= 0) {
         drawn = uint32_t(server->forced_match_seed);
-    else
+        // The glance and armour rolls come from the process's generator:
+        // without this a repeated match would still differ there.
+        seed_random_unit(drawn);
+    } else
         eng::crypto::random_bytes(&drawn, sizeof drawn);
     seed = drawn;
     rng.seed(seed);

@@ -401,6 +401,9 @@ public:
     int hit_zone(const MatchPlayer& victim, int zone);
     // Process-wide, not the match's generator: 0 to 1.
     static float random_unit();
+    // Tests: starts that generator again from `seed`, so that a match of a
+    // fixed seed rolls the same glances and armour as the last one did.
+    static void seed_random_unit(uint32_t seed);
     void explode(MatchPlayer& thrower, const tln::WeaponInfo& weapon, eng::Vec3 point, double now);
     void trace_unseen(MatchPlayer& shooter, const tln::WeaponInfo& weapon, eng::Vec3 start,
                       eng::Vec3 end, double now);

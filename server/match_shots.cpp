@@ -364,12 +364,29 @@ int Match::hit_zone(const MatchPlayer& victim, int zone)
     return glanced_zone(zone, victim.role, victim.force, [] { return random_unit(); });
 }
 
+namespace {
+
+std::mutex unit_mutex;
+
+// Under unit_mutex.
+std::mt19937& unit_generator()
+{
+    static std::mt19937 generator{std::random_device{}()};
+    return generator;
+}
+
+} // namespace
+
 float Match::random_unit()
 {
-    static std::mutex mutex;
-    static std::mt19937 generator{std::random_device{}()};
-    const std::lock_guard<std::mutex> lock(mutex);
-    return float(generator()) * 0x1p-32f;
+    const std::lock_guard<std::mutex> lock(unit_mutex);
+    return float(unit_generator()()) * 0x1p-32f;
+}
+
+void Match::seed_random_unit(uint32_t seed)
+{
+    const std::lock_guard<std::mutex> lock(unit_mutex);
+    unit_generator().seed(seed);
 }
 
 // [SECTION] Blasts and the server's own trace
