@@ -51,7 +51,7 @@ struct Played {
     std::vector<std::pair<double, tln::proto::Kill>> kills;
     std::vector<std::pair<double, tln::proto::Spawn>> spawns;
     std::map<int32_t, std::vector<double>> shots; // by shooter
-    std::vector<tln::proto::ModeEvent> events;
+    std::vector<std::pair<double, tln::proto::ModeEvent>> events;
     std::optional<tln::proto::Score> last_score;
     std::optional<tln::proto::MatchOver> over;
 };
@@ -87,7 +87,7 @@ Played read_played(const std::vector<tln::RecordingEntry>& entries)
         }
         case Msg::ModeEvent: {
             tln::proto::ModeEvent m;
-            if (tln::proto::decode_mode_event(e.message, m)) out.events.push_back(m);
+            if (tln::proto::decode_mode_event(e.message, m)) out.events.emplace_back(t, m);
             break;
         }
         case Msg::Score: {
@@ -105,6 +105,16 @@ Played read_played(const std::vector<tln::RecordingEntry>& entries)
         }
     }
     return out;
+}
+
+// The side of the soldier's last spawn at or before `t` (sides swap at half
+// time); 2 when he had not spawned.
+uint8_t team_at(const Played& played, int32_t id, double t)
+{
+    uint8_t team = 2;
+    for (const auto& [ts, s] : played.spawns)
+        if (s.id == id && ts <= t) team = s.team;
+    return team;
 }
 
 bool alive(const Row& r)
@@ -492,28 +502,25 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     ASSERT_TRUE(r.open(setup)) << r.error;
     ASSERT_NE(r.match->map, nullptr);
     ASSERT_EQ(r.match->map->game_types.mission, 1); // destroy
-    std::map<uint32_t, uint8_t> team;
+    std::set<int32_t> bots;
     for (const auto& [id, p] : r.match->players)
-        if (p.is_bot()) team[id] = p.team;
-    ASSERT_EQ(team.size(), 15u);
+        if (p.is_bot()) bots.insert(int32_t(id));
+    ASSERT_EQ(bots.size(), 15u);
     ASSERT_TRUE(r.play_out(40 * 60)) << "the match did not end";
 
     tln::RecordingHeader header;
     std::vector<tln::RecordingEntry> entries;
     ASSERT_TRUE(r.recording(header, entries));
     const Played played = read_played(entries);
+    // Planted (1) by red bots, defused (3) by blue ones.
     size_t planted = 0, defused = 0;
-    for (const tln::proto::ModeEvent& e : played.events) {
-        if (e.kind == 1) {
-            ++planted;
-            ASSERT_TRUE(team.count(uint32_t(e.player)));
-            EXPECT_EQ(team[uint32_t(e.player)], 0) << "planted by a blue bot";
-        }
-        if (e.kind == 3) {
-            ++defused;
-            ASSERT_TRUE(team.count(uint32_t(e.player)));
-            EXPECT_EQ(team[uint32_t(e.player)], 1) << "defused by a red bot";
-        }
+    for (const auto& [t, e] : played.events) {
+        if (e.kind != 1 && e.kind != 3) continue;
+        EXPECT_EQ(bots.count(e.player), 1u) << "not by a bot";
+        const uint8_t side = e.kind == 1 ? 0 : 1;
+        EXPECT_EQ(team_at(played, e.player, t), side) << "event " << int(e.kind) << " at " << t;
+        EXPECT_EQ(e.side, side);
+        (e.kind == 1 ? planted : defused) += 1;
     }
     EXPECT_GT(planted, 0u);
     EXPECT_GT(defused, 0u);
@@ -527,8 +534,6 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     EXPECT_TRUE(score.red_rounds >= 10 || score.blue_rounds >= 10)
         << score.red_rounds << " : " << score.blue_rounds;
     EXPECT_EQ(over.winner, score.red_rounds > score.blue_rounds ? 0 : 1);
-    std::set<int32_t> bots;
-    for (const auto& [id, t] : team) bots.insert(int32_t(id));
     expect_real_scores(played, over, bots);
     size_t checked = 0;
     for (const std::string& f : grid_faults(played, *r.server.maps.get_blocking("botdestroy"),
