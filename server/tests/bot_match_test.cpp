@@ -389,7 +389,7 @@ TEST(BotMatch, FifteenBotsPlayATeamDeathmatchToItsGoal)
     std::shared_ptr<const ServerMap> map;
     ASSERT_TRUE(r.open(setup, [&](Match& m) {
         ASSERT_NE(m.map, nullptr);
-        map = m.map = test::with_hidden_wall(*m.map);
+        map = m.map = test::with_hidden_walls(*m.map);
     })) << r.error;
     ASSERT_NE(map, nullptr);
     const tln::MoveTuning tuning = r.match->tuning;

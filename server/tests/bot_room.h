@@ -78,16 +78,25 @@ inline const char* bot_destroy_script()
 )";
 }
 
-// The bot arena with a wall its navigation grid knows nothing of: from the
-// solid wall's north end to the glass wall (x 0, z 300..600), across the gap
-// between them, so that bots whose paths lead through the gap run into it.
-inline std::shared_ptr<const ServerMap> with_hidden_wall(const ServerMap& map)
+// The bot arena with walls its navigation grid knows nothing of, so that
+// bots whose paths lead through them run into them: one from the solid
+// wall's north end to the glass wall (x 0, z 300..600), across the gap
+// between them, and a V whose inner corner lies on the way from the red
+// street spawn to the gap (its mouth toward the spawn), where a bot cannot
+// slide off the wall it meets.
+inline std::shared_ptr<const ServerMap> with_hidden_walls(const ServerMap& map)
 {
     auto out = std::make_shared<ServerMap>(map);
     ArenaMesh m;
     m.mesh = bot_arena_mesh();
     m.wall_z(-5, 300, 600, 300);
     m.wall_z(5, 600, 300, 300);
+    const auto wall = [&](float x0, float z0, float x1, float z1) {
+        m.quad({x0, 0, z0}, {x0, 300, z0}, {x1, 300, z1}, {x1, 0, z1}, 8);
+    };
+    // Corner at (-420, -180); arms 220 cm long, each 45 degrees off the way.
+    wall(-420, -180, -400, -400);
+    wall(-420, -180, -640, -200);
     out->world.build(m.mesh.vertices, m.mesh.indices, m.mesh.layers);
     out->opaque.build(m.mesh.vertices, opaque_indices(m.mesh.indices, m.mesh.layers), {});
     return out;
