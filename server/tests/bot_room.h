@@ -10,8 +10,7 @@
 //              of the wall, so that bots going for the other side's spawns
 //              climb the ramp, come down from the ledge and crouch through
 //              the tunnel; its two bomb sites A and B make it a destroy map.
-//   botdestroy the same walls and bomb sites with the blue spawns in the open,
-//              north of the tunnel and east of the wall.
+//   botdestroy the long destroy map of bot_destroy_map.h, written beside it.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +28,7 @@
 #include "server/match.h"
 #include "server/server.h"
 #include "server/tests/arena_fixture.h"
+#include "server/tests/bot_destroy_map.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_options.h"
 #include "server/tests/test_player.h"
@@ -59,19 +59,6 @@ inline const char* bot_arena_script()
   <SpawnTeam_Red x="-600" y="0" z="-400" yaw="90" name="red_street"/>
   <SpawnTeam_Blue x="-800" y="0" z="950" yaw="180" name="blue_pocket"/>
   <SpawnTeam_Blue x="400" y="0" z="700" yaw="180" name="blue_north"/>
-  <MissionObjectData type="bomb" file="bomb_a" x="-400" y="0" z="-400" sector="A"/>
-  <MissionObjectData type="bomb" file="bomb_b" x="400" y="0" z="400" sector="B"/>
-</World>
-)";
-}
-
-inline const char* bot_destroy_script()
-{
-    return R"(<World mission="destroy">
-  <SpawnTeam_Red x="820" y="100" z="-820" yaw="270" name="red_ledge"/>
-  <SpawnTeam_Red x="-600" y="0" z="-400" yaw="90" name="red_street"/>
-  <SpawnTeam_Blue x="-800" y="0" z="600" yaw="180" name="blue_west"/>
-  <SpawnTeam_Blue x="700" y="0" z="300" yaw="270" name="blue_east"/>
   <MissionObjectData type="bomb" file="bomb_a" x="-400" y="0" z="-400" sector="A"/>
   <MissionObjectData type="bomb" file="bomb_b" x="400" y="0" z="400" sector="B"/>
 </World>
@@ -110,14 +97,12 @@ inline const std::string& bot_arena_folder()
         if (!write_arena_folder(folder.path())) return false;
         std::vector<cvtest::FixtureFile> files;
         const std::string collision = bytes_text(cv::write_collision_file(bot_arena_mesh()));
-        for (const auto& [name, script] : {std::pair{"botarena", bot_arena_script()},
-                                           std::pair{"botdestroy", bot_destroy_script()}}) {
-            const std::string base = std::string("cv_m_") + name + "\\cv_m_" + name;
-            files.push_back({base + ".map", std::string("MAP ") + name});
-            files.push_back({base + ".xml", script});
-            files.push_back({base + "_c.cft", collision});
-        }
-        return cvtest::write_plain_archive(folder.path() + "/area/a10.cvf", files);
+        const std::string base = "cv_m_botarena\\cv_m_botarena";
+        files.push_back({base + ".map", "MAP botarena"});
+        files.push_back({base + ".xml", bot_arena_script()});
+        files.push_back({base + "_c.cft", collision});
+        return cvtest::write_plain_archive(folder.path() + "/area/a10.cvf", files) &&
+               write_bot_destroy_map(folder.path());
     }();
     static const std::string path = written ? folder.path() : std::string();
     return path;
