@@ -498,7 +498,7 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     setup.mode = 0; // Team Battle
     setup.goal = 10;
     setup.time_limit = 3;
-    setup.map = "botdestroy";
+    setup.map = "botlong";
     ASSERT_TRUE(r.open(setup)) << r.error;
     ASSERT_NE(r.match->map, nullptr);
     ASSERT_EQ(r.match->map->game_types.mission, 1); // destroy
@@ -536,7 +536,7 @@ TEST(BotMatch, TeamBattleOnTheDestroyMapRedPlantsBlueDefuses)
     EXPECT_EQ(over.winner, score.red_rounds > score.blue_rounds ? 0 : 1);
     expect_real_scores(played, over, bots);
     size_t checked = 0;
-    for (const std::string& f : grid_faults(played, *r.server.maps.get_blocking("botdestroy"),
+    for (const std::string& f : grid_faults(played, *r.server.maps.get_blocking("botlong"),
                                             tln::MoveTuning{}, checked))
         ADD_FAILURE() << f;
     EXPECT_GT(checked, 0u);

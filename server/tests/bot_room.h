@@ -10,7 +10,7 @@
 //              of the wall, so that bots going for the other side's spawns
 //              climb the ramp, come down from the ledge and crouch through
 //              the tunnel; its two bomb sites A and B make it a destroy map.
-//   botdestroy the long destroy map of bot_destroy_map.h, written beside it.
+//   botlong    the long destroy map of bot_long_map.h, written beside it.
 #pragma once
 
 #include <cstdio>
@@ -28,7 +28,7 @@
 #include "server/match.h"
 #include "server/server.h"
 #include "server/tests/arena_fixture.h"
-#include "server/tests/bot_destroy_map.h"
+#include "server/tests/bot_long_map.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_options.h"
 #include "server/tests/test_player.h"
@@ -102,7 +102,7 @@ inline const std::string& bot_arena_folder()
         files.push_back({base + ".xml", bot_arena_script()});
         files.push_back({base + "_c.cft", collision});
         return cvtest::write_plain_archive(folder.path() + "/area/a10.cvf", files) &&
-               write_bot_destroy_map(folder.path());
+               write_bot_long_map(folder.path());
     }();
     static const std::string path = written ? folder.path() : std::string();
     return path;
