@@ -6,13 +6,18 @@
 // five-minute match.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "eng/log.h"
 #include "game/nav/nav_path.h"
 #include "server/match.h"
 #include "server/server.h"
+#include "bench/bench_server.h"
+#include "server/tests/bot_room.h"
 #include "server/tests/mode_map_fixture.h"
 
 namespace {
@@ -128,6 +133,28 @@ BENCHMARK(BM_FindPathFlat200OutOfReach)->Unit(benchmark::kMillisecond);
 
 constexpr double room_tick = 1.0 / 120.0;
 
+// The arena's own spawns and objects on its floor fenced all round (the
+// bot arena's walls): without a fence, bots strafing in a fight step off the
+// floor's edge and fall for the rest of the match.
+std::shared_ptr<const tlns::ServerMap> fenced_arena()
+{
+    cv::Map map;
+    std::string error;
+    if (!cv::read_world_script(tlns::test::arena_script(), "arena.xml", map, &error)) return nullptr;
+    const cv::CollisionMesh mesh = tlns::test::bot_arena_mesh();
+    map.geometry.vertices = mesh.vertices;
+    map.geometry.indices = mesh.indices;
+    map.geometry.layers = mesh.layers;
+    return tlns::ServerMap::build_from(std::move(map), "arena", 0);
+}
+
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // A Team Deathmatch of 15 Normal bots and one human on the observers' side
 // who sends nothing; no goal, so that it never ends while measured.
 struct BotRoom {
@@ -135,9 +162,14 @@ struct BotRoom {
     tlns::Room room;
     std::unique_ptr<tlns::Match> match;
     double now = 100.0;
+    std::string folder; // of the recording, when one is kept
 
-    BotRoom()
+    // `recorded`: the match writes its recording, as on a server that keeps
+    // them, into a folder of its own that goes with the room.
+    explicit BotRoom(bool recorded)
     {
+        if (recorded) bench_server_options("tln-bench-bots-", folder);
+        server.options.recordings_dir = recorded ? folder + "/recordings" : std::string();
         room.number = 1;
         room.settings.mode = 1;
         room.settings.map = "arena";
@@ -149,7 +181,6 @@ struct BotRoom {
         server.forced_match_seed = 1234;
         server.clock = now;
         match = std::make_unique<tlns::Match>(server, room, "arena");
-        match->map = tlns::test::mode_map(tlns::test::arena_script());
         tlns::MatchPlayer& human = match->players[1];
         human.id = 1;
         human.account_id = 7001;
@@ -157,6 +188,13 @@ struct BotRoom {
         human.team = 3;
         human.loaded = 1;
         match->start(now);
+        // After the start, which asks the (empty) map cache.
+        match->map = fenced_arena();
+    }
+    ~BotRoom()
+    {
+        match.reset();
+        if (!folder.empty()) std::filesystem::remove_all(folder);
     }
     bool ready() const { return match->map && match->players.size() == 16; }
     void update()
@@ -189,7 +227,7 @@ void quiet_log()
 void BM_BotRoomArenaPlayerTick(benchmark::State& state)
 {
     quiet_log();
-    BotRoom r;
+    BotRoom r(false);
     if (!r.ready()) {
         state.SkipWithError("no full room on the arena");
         return;
@@ -205,33 +243,41 @@ void BM_BotRoomArenaPlayerTick(benchmark::State& state)
 }
 BENCHMARK(BM_BotRoomArenaPlayerTick)->Unit(benchmark::kMicrosecond);
 
-// Five minutes of the match from its start, 36,000 updates, each timed.
+// Five minutes of the match from its start, 36,000 updates, each timed;
+// argument 1 keeps the recording, whose compressed blocks are written from
+// inside the tick that fills one.
 void BM_BotRoomArenaFiveMinutes(benchmark::State& state)
 {
     quiet_log();
     for (auto _ : state) {
         state.PauseTiming();
-        BotRoom r;
+        BotRoom r(state.range(0) != 0);
         if (!r.ready()) {
             state.SkipWithError("no full room on the arena");
             break;
         }
         state.ResumeTiming();
-        double longest = 0, total = 0;
+        // The wall clock, and the thread's own CPU time, which a loaded
+        // machine's preemptions do not lengthen.
+        double longest = 0, longest_cpu = 0, total = 0;
+        int longest_at = 0;
         for (int i = 0; i < 36000; ++i) {
-            const double t0 = eng::now();
+            const double t0 = eng::now(), c0 = thread_seconds();
             r.update();
-            const double spent = eng::now() - t0;
-            longest = std::max(longest, spent);
+            const double spent = eng::now() - t0, cpu = thread_seconds() - c0;
+            if (spent > longest) longest = spent, longest_at = i;
+            longest_cpu = std::max(longest_cpu, cpu);
             total += spent;
         }
         state.counters["longest_tick_ms"] = longest * 1e3;
+        state.counters["longest_tick_cpu_ms"] = longest_cpu * 1e3;
+        state.counters["longest_tick_at"] = longest_at;
         state.counters["us_per_player_tick"] = total / 36000 / 16 * 1e6;
         state.counters["shots"] = double(r.shots());
         state.counters["kills"] = double(r.kills());
     }
     eng::set_log_sink(nullptr);
 }
-BENCHMARK(BM_BotRoomArenaFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BotRoomArenaFiveMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
