@@ -345,6 +345,30 @@ TEST(BotUpdate, RunsAtMostThirtyTimesASecond)
     EXPECT_EQ(b.alive, 1);
 }
 
+// The step length shows in the decision step's look-around: a bot with
+// nothing to do turns its view by 40 degrees a second of step.
+TEST(BotUpdate, TheStepIsTheTimeSinceTheLastUpdateAtMostATenth)
+{
+    BotRig rig(game_mode::tdm);
+    rig.match->map = arena_map();
+    rig.add_bots(1);
+    MatchPlayer& b = rig.bot(0);
+    rig.match->spawn(b, 90);
+    b.brain->stand_still = 1; // walks no path, so it only looks around
+    struct Step {
+        double now;
+        float turned;
+    };
+    rig.match->bots_updated_at = 98;
+    const Step steps[] = {{100, 4}, {100.05, 2}, {100.06, 0}, {100.09, 1.6f}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.now);
+        const float before = b.brain->yaw;
+        rig.match->update_bots(s.now);
+        EXPECT_NEAR(std::remainder(b.brain->yaw - before, 360.0f), s.turned, 1e-3);
+    }
+}
+
 TEST(BotUpdate, DeadBotsComeBackOnlyWhenDueInAPlayingMatch)
 {
     struct Case {
@@ -427,6 +451,34 @@ TEST(BotUpdate, StatusLineOfEveryPresentBotEveryTenSeconds)
     EXPECT_TRUE(log.starting("bot ").empty());
     rig.match->update_bots(110);
     EXPECT_EQ(log.starting("bot ").size(), 2u);
+}
+
+TEST(BotUpdate, StatusLineNamesTheObjectiveAndWhetherTheBotUsesIt)
+{
+    BotRig rig(game_mode::tb);
+    rig.match->map = arena_map(); // a destroy map
+    ModeObject site;
+    site.kind = object_bomb_site;
+    site.index = 1; // the first bot's id is odd: he is sent to site 1
+    site.position = site.home = site.goal_point = {400, 0, 400};
+    site.radius = 250;
+    rig.match->objects.push_back(site);
+    rig.add_bots(2);
+    MatchPlayer& at_site = rig.bot(0);
+    MatchPlayer& away = rig.bot(1);
+    at_site.team = away.team = 0; // both attack
+    at_site.position = {400, 0.25f, 450};
+    away.position = {-500, 0.25f, -500};
+    LogLines log;
+    rig.match->update_bots(100);
+    const auto lines = log.starting("bot ");
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string tail = ", 0 shots 0 hits, 0 kills 0 deaths, objective (400 0 400)";
+    EXPECT_EQ(lines[0], "bot " + at_site.name +
+                            ": down at (400 0 450), no path, target none, sees 0" + tail +
+                            " using");
+    EXPECT_EQ(lines[1],
+              "bot " + away.name + ": down at (-500 0 -500), no path, target none, sees 0" + tail);
 }
 
 // [SECTION] Spawn points
