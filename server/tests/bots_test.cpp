@@ -759,7 +759,7 @@ TEST(BotHooks, BotsInFrontNeedThePlayerAndAMap)
 // by the server's tick.
 class BotHooksQueued : public test::ShotRig {};
 
-TEST_F(BotHooksQueued, QueuedHooksReachTheMatchOfThePlayersRoom)
+TEST_F(BotHooksQueued, HooksQueuedFromAnotherThreadReachTheMatchOfThePlayersRoom)
 {
     soldier("watcher", 0);
     Match& m = play(game_mode::tdm, eng::now());
