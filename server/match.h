@@ -340,7 +340,8 @@ public:
     // in one tick.
     void finish(double now);
 
-    // [SECTION] Seams of the round rules of the modes (match_seams.cpp)
+    // [SECTION] Mode hooks the round rules call (match_spawns.cpp, match_objectives.cpp,
+    // match_mode_rules.cpp, mode_events.cpp; update_bots in bots.cpp)
     void first_round(double now);
     void reset_round(double now);
     void mode_events(double now);
@@ -411,7 +412,8 @@ public:
     void apply_damage(MatchPlayer& attacker, MatchPlayer& victim, int32_t amount, int cause,
                       uint16_t weapon, double now, bool weapon_hit, uint16_t flags);
 
-    // [SECTION] Seams of the mode rules, sight and bots (match_seams.cpp)
+    // [SECTION] Mode hooks of kills and spawns, sight, the bots' respawn
+    // (match_mode_rules.cpp, match_spawns.cpp, match_sight.cpp, bots.cpp)
     void on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, uint16_t flags,
                  double now);
     void place_spawn(MatchPlayer& player, tln::proto::Spawn& record, double now);
@@ -425,7 +427,8 @@ public:
     // magazine refilled, the reload ended, a new yaw.
     void respawn_brain(MatchPlayer& bot, const tln::proto::Spawn& record);
 
-    // More seams of the mode rules (match_seams.cpp)
+    // Mode hooks of damage, and the horror and pirate messages (match_mode_rules.cpp,
+    // match_horror.cpp, match_horror_items.cpp, match_cannons.cpp)
     // The mode rules' share of every damage but the unchanged kind.
     int32_t adjust_damage(MatchPlayer& attacker, MatchPlayer& victim, int32_t amount,
                           uint16_t weapon, bool weapon_hit, double now);
@@ -464,7 +467,7 @@ public:
     // without an account and an empty stock.
     bool consume_horror_item(MatchPlayer& player, uint8_t item);
 
-    // Seams of the mode rules the objectives call (match_seams.cpp)
+    // The pirate step of the mode tick calls it (match_cannons.cpp).
     void update_cannons(double now, double dt);
 
     // [SECTION] Kills, damage and round outcomes per mode (match_mode_rules.cpp)

@@ -461,7 +461,7 @@ TEST(JsonRead, ValueLimitRefusesAHostileBodyAndKeepsTheLargestRealDocument) {
         hostile += ",0";
     hostile += "]";
     EXPECT_EQ(read_error(hostile), "too many values");
-    EXPECT_EQ(read_error("[" + std::string(size_t(1) << 20, '[')), "nested too deeply");
+    EXPECT_EQ(read_error(std::string((size_t(1) << 20) + 1, '[')), "nested too deeply");
 
     const size_t limit = 100;
     std::string at_limit = "[0", past_limit;

@@ -219,7 +219,7 @@ TEST(PackFile, TableEntryChecks)
     Image long_key = entry(1, "x/abc/a.db", 0, 0);
     long_key[1] = 121;
     Image cut_digest = entry(1, "x/abc/a.db", 0, 0);
-    cut_digest.resize(cut_digest.size() - 1);
+    cut_digest.pop_back();
     Image twice = entry(1, "x/abc/a.db", 0, 0);
     const Image again = twice;
     twice.insert(twice.end(), again.begin(), again.end());
