@@ -8,6 +8,7 @@
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "server/server.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_player.h"
 #include "tests/quas_standin/standin.h"
@@ -19,29 +20,6 @@ using test::ServerRig;
 using test::TempFolder;
 using test::TestPlayer;
 using tln::proto::Msg;
-
-class LogCapture {
-public:
-    LogCapture()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (level == 1) lines_.push_back(text);
-        });
-    }
-    ~LogCapture() { eng::set_log_sink(nullptr); }
-    bool has(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l == line) return true;
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // A server with its central-service link to the stand-in, ticked by the test.
 class JoinThread : public ::testing::Test {
@@ -106,7 +84,7 @@ protected:
 
 TEST_F(JoinThread, AScriptedPlayerJoinsOverRealSockets)
 {
-    LogCapture log;
+    test::LogLines log;
     start();
     TestPlayer p;
     ASSERT_TRUE(rig.hello(p));
@@ -150,7 +128,7 @@ TEST_F(JoinThread, AScriptedPlayerJoinsOverRealSockets)
     EXPECT_EQ(profile.account, 1001u);
     EXPECT_EQ(profile.name, "Tester");
     EXPECT_EQ(rig.peer_of(p)->state, 5);
-    EXPECT_TRUE(log.has("Server: Tester (#1001, Player) joined from Linux"));
+    EXPECT_TRUE(log.has_line(1, "Server: Tester (#1001, Player) joined from Linux"));
 
     // A second player now sees one joined soldier in ServerInfo.
     TestPlayer q;

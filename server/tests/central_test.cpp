@@ -16,6 +16,7 @@
 #include "game/tests/pack_fixture.h"
 #include "server/central.h"
 #include "server/server.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 #include "tests/quas_standin/standin.h"
 
@@ -24,29 +25,6 @@ namespace {
 
 using test::TempFolder;
 using Kind = eng::json::Kind;
-
-class LogLines {
-public:
-    LogLines()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(std::to_string(level) + " " + text);
-        });
-    }
-    ~LogLines() { eng::set_log_sink(nullptr); }
-    bool has(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 std::vector<std::string> keys_of(const eng::json::Value& object)
 {
@@ -374,7 +352,7 @@ TEST_F(Central, AFailedHeartbeatIsLoggedAndTheNextStillGoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LogLines log;
+        test::LogLines log;
         Server s;
         standin.clear_requests();
         standin.set_fault("/v1/server/heartbeat", c.fault);
@@ -383,7 +361,7 @@ TEST_F(Central, AFailedHeartbeatIsLoggedAndTheNextStillGoes)
             s.tick(s.started_at);
             return !s.heartbeat_in_flight;
         }));
-        EXPECT_TRUE(log.has(std::string("3 ") + c.log));
+        EXPECT_TRUE(log.has(3, c.log));
         EXPECT_EQ(s.tier, 0);
         standin.clear_faults();
         s.tick(s.started_at + 30);
@@ -397,11 +375,11 @@ TEST_F(Central, AFailedHeartbeatIsLoggedAndTheNextStillGoes)
 
 TEST_F(Central, AServiceThatIsDownDoesNotStopTheHeartbeats)
 {
-    LogLines log;
+    test::LogLines log;
     standin.stop();
     start();
     ASSERT_TRUE(tick_until(0, [&] { return !server.heartbeat_in_flight; }));
-    EXPECT_TRUE(log.has("3 QUAS: heartbeat: "));
+    EXPECT_TRUE(log.has(3, "QUAS: heartbeat: "));
     tick(30);
     EXPECT_DOUBLE_EQ(server.last_heartbeat_at, server.started_at + 30);
     EXPECT_TRUE(tick_until(30, [&] { return !server.heartbeat_in_flight; }));
@@ -412,10 +390,10 @@ TEST_F(Central, TheReplyGivesTheTier)
     struct Case {
         const char* reply;
         int32_t tier;
-        const char* log; // null: nothing logged
+        const char* log; // at level 1; null: nothing logged
     } cases[] = {
-        {R"({"tier":2})", 2, "1 QUAS: this server is Official"},
-        {R"({"tier":1})", 1, "1 QUAS: this server is Verified"},
+        {R"({"tier":2})", 2, "QUAS: this server is Official"},
+        {R"({"tier":1})", 1, "QUAS: this server is Verified"},
         {R"({"tier":"2"})", 0, nullptr},
         {R"({"tier":-1})", 0, nullptr},
         {R"({"tier":9})", 0, nullptr},
@@ -425,7 +403,7 @@ TEST_F(Central, TheReplyGivesTheTier)
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
-        LogLines log;
+        test::LogLines log;
         server.tier = 0;
         server.heartbeat_in_flight = true;
         QuasReply reply;
@@ -435,7 +413,7 @@ TEST_F(Central, TheReplyGivesTheTier)
         EXPECT_FALSE(server.heartbeat_in_flight);
         EXPECT_EQ(server.tier, c.tier);
         if (c.log) {
-            EXPECT_TRUE(log.has(c.log));
+            EXPECT_TRUE(log.has(1, c.log));
         } else {
             EXPECT_FALSE(log.has("QUAS: this server is"));
         }

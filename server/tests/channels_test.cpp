@@ -9,32 +9,13 @@
 #include "eng/log.h"
 #include "server/channels.h"
 #include "server/server.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 
 namespace tlns {
 namespace {
 
 using test::TempFolder;
-
-struct Logged {
-    Logged()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.emplace_back(level, text);
-        });
-    }
-    ~Logged() { eng::set_log_sink(nullptr); }
-    bool has(int level, const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& [l, t] : lines)
-            if (l == level && t == text) return true;
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::pair<int, std::string>> lines;
-};
 
 std::vector<tln::ChannelConfig> read(const std::string& text, uint32_t slots = 512,
                                      uint32_t* revision = nullptr)
@@ -95,15 +76,17 @@ TEST(ChannelsFile, SectionsGiveTheirRecords)
 
 TEST(ChannelsFile, BadRecordsAreLoggedAndLeftOut)
 {
-    Logged log;
+    test::LogLines log;
     const std::vector<tln::ChannelConfig> list =
         read("[channel]\nid = 70\nname = High\n[channel]\nid = 4\n[channel]\nid = 5\nname = Ok\n"
              "min_rank = 9\nmax_rank = 3\n");
     EXPECT_TRUE(list.empty());
-    EXPECT_TRUE(log.has(3, "Channels: [channel] 70 in channels.cfg: A channel's number is 1 to 64. (left out)"));
-    EXPECT_TRUE(log.has(3, "Channels: [channel] 4 in channels.cfg: A channel needs a name. (left out)"));
-    EXPECT_TRUE(log.has(
-        3, "Channels: [channel] 5 in channels.cfg: The lowest rank allowed is above the highest. (left out)"));
+    EXPECT_TRUE(log.has_line(
+        3, "Channels: [channel] 70 in channels.cfg: A channel's number is 1 to 64. (left out)"));
+    EXPECT_TRUE(log.has_line(
+        3, "Channels: [channel] 4 in channels.cfg: A channel needs a name. (left out)"));
+    EXPECT_TRUE(log.has_line(3, "Channels: [channel] 5 in channels.cfg: The lowest rank allowed is "
+                                "above the highest. (left out)"));
 }
 
 TEST(ChannelsFile, SixtyFifthChannelIsDropped)
@@ -181,7 +164,7 @@ protected:
     }
     TempFolder dir;
     Server server;
-    Logged log;
+    test::LogLines log;
 };
 
 TEST_F(ServerChannels, MissingFileIsWrittenWithTheThirteen)
@@ -190,8 +173,9 @@ TEST_F(ServerChannels, MissingFileIsWrittenWithTheThirteen)
     ASSERT_EQ(server.channels.size(), 13u);
     EXPECT_EQ(server.channels[0].name, "Training Room (ch 1)");
     EXPECT_EQ(server.channels[12].capacity, 100);
-    EXPECT_TRUE(log.has(1, "Channels: " + server.options.channels_file +
-                               " does not exist yet: the original thirteen are used and written there"));
+    EXPECT_TRUE(log.has_line(
+        1, "Channels: " + server.options.channels_file +
+               " does not exist yet: the original thirteen are used and written there"));
     const std::optional<std::string> text = eng::fs::read_text(server.options.channels_file);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("version = 1"), std::string::npos);
@@ -212,11 +196,11 @@ TEST_F(ServerChannels, BrokenOrEmptyFileIsLeftAlone)
         EXPECT_EQ(*eng::fs::read_text(server.options.channels_file), body);
     }
     bool parse_logged = false;
-    for (const auto& [level, text] : log.lines)
+    for (const auto& [level, text] : log.lines())
         parse_logged |= level == 3 && text.find(" has no usable channels (") != std::string::npos;
     EXPECT_TRUE(parse_logged);
-    EXPECT_TRUE(log.has(3, "Channels: " + server.options.channels_file +
-                               " has no usable channels: the original thirteen are used"));
+    EXPECT_TRUE(log.has_line(3, "Channels: " + server.options.channels_file +
+                                    " has no usable channels: the original thirteen are used"));
 }
 
 TEST_F(ServerChannels, SortedByOrderKeepingFileOrder)
@@ -245,7 +229,7 @@ TEST_F(ServerChannels, GamesFileBesideTheChannels)
     ASSERT_TRUE(eng::fs::write_text_atomic(dir / "games.cfg", "modes_off = TB,TDM\nmaps_off = a\n"));
     server.load_games();
     EXPECT_EQ(server.games.modes_off, 3);
-    EXPECT_TRUE(log.has(1, "Games: 2 game type(s) and 1 map(s) switched off"));
+    EXPECT_TRUE(log.has_line(1, "Games: 2 game type(s) and 1 map(s) switched off"));
     ASSERT_TRUE(server.save_games());
     server.load_games();
     EXPECT_EQ(server.games.modes_off, 3);
@@ -256,7 +240,7 @@ TEST_F(ServerChannels, GamesFileBesideTheChannels)
     bool broken_logged = false;
     const std::string head = "Games: " + server.games_path() + ": ";
     const std::string tail = " (every game type and map is played)";
-    for (const auto& [level, text] : log.lines)
+    for (const auto& [level, text] : log.lines())
         broken_logged |= level == 3 && text.rfind(head, 0) == 0 && text.size() > head.size() + tail.size() &&
                          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     EXPECT_TRUE(broken_logged);

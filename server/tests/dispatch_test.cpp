@@ -15,6 +15,7 @@
 #include "game/rules/weapons.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
+#include "server/tests/test_options.h"
 #include "server/tests/test_player.h"
 
 namespace tlns {
@@ -24,20 +25,6 @@ using test::ServerRig;
 using test::TempFolder;
 using test::TestPlayer;
 using tln::proto::Msg;
-
-ServerOptions local_options(const TempFolder& dir)
-{
-    ServerOptions o;
-    o.identity_required = false;
-    o.base_url.clear();
-    o.loopback_only = true;
-    o.port = 0;
-    o.accounts_dir = dir / "accounts";
-    o.staff_file = dir / "staff.cfg";
-    o.channels_file = dir / "channels.cfg";
-    o.recordings_dir.clear();
-    return o;
-}
 
 eng::net::Bytes hello_of_size(size_t bytes, uint32_t version = tln::proto::protocol_version)
 {
@@ -53,7 +40,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(server.start(local_options(dir), &error)) << error;
+        ASSERT_TRUE(server.start(test::test_server_options(dir), &error)) << error;
     }
     void TearDown() override { server.shut_down(); }
 

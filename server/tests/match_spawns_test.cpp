@@ -18,6 +18,7 @@
 #include "game/rules/maps.h"
 #include "game/rules/weapons.h"
 #include "server/match_spawns.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/match_fixture.h"
 #include "server/tests/mode_map_fixture.h"
 #include "server/tests/seated_rig.h"
@@ -27,29 +28,6 @@ namespace {
 
 using test::weapon_id;
 namespace gm = game_mode;
-
-class Lines {
-public:
-    Lines()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(level, text);
-        });
-    }
-    ~Lines() { eng::set_log_sink(nullptr); }
-    size_t count(int level, const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return size_t(std::count_if(lines_.begin(), lines_.end(), [&](const auto& l) {
-            return l.first == level && l.second.find(part) != std::string::npos;
-        }));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::pair<int, std::string>> lines_;
-};
 
 // [SECTION] Rules without a match
 
@@ -799,7 +777,7 @@ TEST_F(Reset, ASpawnInPlaceStandsWhereHeDied)
 
 TEST_F(Reset, HorrorModeHostsTurnAfterTwentySecondsWhereTheyStand)
 {
-    Lines lines;
+    test::LogLines lines;
     make(gm::hor);
     for (uint32_t i = 1; i <= 9; ++i) {
         MatchPlayer& p = add(i, 1, uint8_t(i));

@@ -21,6 +21,7 @@
 #include "game/rules/weapons.h"
 #include "server/match.h"
 #include "server/server.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/seated_rig.h"
 #include "server/tests/temp_folder.h"
 
@@ -30,30 +31,6 @@ namespace {
 using tln::proto::Msg;
 
 constexpr uint16_t ak74 = 0, m4a1 = 10, awp = 28, desert_eagle = 40, glock23 = 41;
-
-// Collects the log lines of a test.
-class LogLines {
-public:
-    LogLines()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(level, text);
-        });
-    }
-    ~LogLines() { eng::set_log_sink(nullptr); }
-    bool has(int level, const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [l, text] : lines_)
-            if (l == level && text.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::pair<int, std::string>> lines_;
-};
 
 // The first usable item that does `function` for a limited time, which is
 // what an account must hold for the item's effect to count.
@@ -538,7 +515,7 @@ TEST_F(MatchStart, StartMatchIsTheHostsAndRefusedWithTheRulesText)
 
 TEST_F(MatchStart, TheStartSendsEachPlayerHisMatchLoad)
 {
-    LogLines log;
+    test::LogLines log;
     tln::proto::RoomSettings settings = settings_of(1);
     Room& room = room_of(2, settings);
     room.settings.password = "locked";
@@ -683,7 +660,7 @@ protected:
 
 TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
 {
-    LogLines log;
+    test::LogLines log;
     soldier("ann", 71);
     soldier("bob", 72);
     tln::proto::RoomSettings settings;
@@ -758,7 +735,7 @@ TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
 
 TEST_F(RecordingAtStart, ARecordingThatCannotBeWrittenLeavesTheMatchRunning)
 {
-    LogLines log;
+    test::LogLines log;
     ASSERT_TRUE(eng::fs::write_text_atomic(dir / "recordings", "a file, not a folder"));
     soldier("ann");
     tln::proto::RoomSettings settings;

@@ -25,6 +25,7 @@
 #include "server/options.h"
 #include "server/pack_set.h"
 #include "server/server.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 
 namespace tlns {
@@ -33,29 +34,6 @@ namespace {
 namespace stdfs = std::filesystem;
 using tln::pack::Library;
 using tln::pack::test::TestFile;
-
-class Lines {
-public:
-    Lines()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.push_back(std::to_string(level) + " " + text);
-        });
-    }
-    ~Lines() { eng::set_log_sink(nullptr); }
-    bool has(const std::string& line)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l == line) return true;
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // A pack holding one sound of `payload` bytes, which sets its size.
 std::vector<uint8_t> sound_pack(const std::string& id, size_t payload = 64,
@@ -182,7 +160,7 @@ TEST_F(PackSetTest, NoPackFilesOfferNothing)
 TEST_F(PackSetTest, OffersLaysOutAndInstallsThePacksInFileNameOrder)
 {
     with_data();
-    Lines log;
+    test::LogLines log;
     const std::vector<std::vector<uint8_t>> images = {
         sound_pack("alpha", 100),
         sound_pack("bravo", 200, noted_weapons(1, 3)),
@@ -243,11 +221,11 @@ TEST_F(PackSetTest, OffersLaysOutAndInstallsThePacksInFileNameOrder)
 
 TEST_F(PackSetTest, LogsCountSizeAndDigestHead)
 {
-    Lines log;
+    test::LogLines log;
     write("big.tlnpack", sound_pack("big", 1048576 - 120));
     write("half.tlnpack", sound_pack("half", 524288 - 120));
     ASSERT_TRUE(set.build(packs_dir, maps, nullptr, 0));
-    EXPECT_TRUE(log.has("1 Packs: 2, 1.5 MB, manifest " + set.digest.substr(0, 12)));
+    EXPECT_TRUE(log.has_line(1, "Packs: 2, 1.5 MB, manifest " + set.digest.substr(0, 12)));
     // Without a data folder nothing is laid out, yet the content is there.
     EXPECT_EQ(set.folder, "");
     EXPECT_TRUE(laid_out().empty());
@@ -472,7 +450,7 @@ TEST_F(PackSetTest, FaultBuildsOfferBrokenSets)
 
 TEST_F(PackSetTest, AServerThatCannotBuildItsSetDoesNotStart)
 {
-    Lines log;
+    test::LogLines log;
     write("a.tlnpack", tln::pack::test::to_bytes("TLNPACK1"));
     ServerOptions options;
     options.identity_required = false;
@@ -488,7 +466,7 @@ TEST_F(PackSetTest, AServerThatCannotBuildItsSetDoesNotStart)
     std::string error;
     ASSERT_FALSE(server.start(options, &error));
     EXPECT_EQ(error.rfind("A pack failed its checks: a.tlnpack: ", 0), 0u) << error;
-    EXPECT_TRUE(log.has("3 Server: " + error));
+    EXPECT_TRUE(log.has_line(3, "Server: " + error));
     EXPECT_FALSE(server.host.running);
 }
 

@@ -16,22 +16,15 @@
 #include "game/proto/lobby.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
+#include "server/tests/test_options.h"
 #include "server/tests/test_player.h"
 
 namespace tlns::test {
 
+// The seated rigs start from the options every test server starts from.
 inline ServerOptions seated_options(const TempFolder& dir)
 {
-    ServerOptions o;
-    o.identity_required = false;
-    o.base_url.clear();
-    o.loopback_only = true;
-    o.port = 0;
-    o.accounts_dir = dir / "accounts";
-    o.staff_file = dir / "staff.cfg";
-    o.channels_file = dir / "channels.cfg";
-    o.recordings_dir.clear();
-    return o;
+    return test_server_options(dir);
 }
 
 class SeatedRig : public ::testing::Test {

@@ -13,42 +13,13 @@
 #include "server/server_map.h"
 #include "server/sight.h"
 #include "server/tests/arena_fixture.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 
 namespace tlns {
 namespace {
 
 using test::TempFolder;
-
-class Lines {
-public:
-    Lines()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(level, text);
-        });
-    }
-    ~Lines() { eng::set_log_sink(nullptr); }
-    size_t count(int level, const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return size_t(std::count_if(lines_.begin(), lines_.end(), [&](const auto& l) {
-            return l.first == level && l.second.find(part) != std::string::npos;
-        }));
-    }
-    std::string first(const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& l : lines_)
-            if (l.second.find(part) != std::string::npos) return l.second;
-        return {};
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::pair<int, std::string>> lines_;
-};
 
 // One arena folder for the whole test binary.
 const std::string& arena_folder()
@@ -70,7 +41,7 @@ cv1::data::GameData& arena_data()
 
 TEST(ServerMap, ArenaBuildsWithItsTreesScriptAndGrid)
 {
-    Lines lines;
+    test::LogLines lines;
     const std::shared_ptr<const ServerMap> map = ServerMap::build(arena_data(), "arena");
     ASSERT_TRUE(map);
     EXPECT_EQ(map->name, "arena");
@@ -131,7 +102,7 @@ TEST(ServerMap, ArenaBuildsWithItsTreesScriptAndGrid)
 
 TEST(ServerMap, AMapWithoutTrianglesHasEmptyTreesAndNoCells)
 {
-    Lines lines;
+    test::LogLines lines;
     const std::shared_ptr<const ServerMap> map = ServerMap::build(arena_data(), "flatarena");
     ASSERT_TRUE(map);
     EXPECT_TRUE(map->world.triangles.empty());
@@ -155,7 +126,7 @@ TEST(ServerMap, MapsThatDoNotLoadLogTheirReasonAndGiveNull)
         {"badscript", "cv_m_badscript.xml"}, {"nosuchmap", "no map of that name"},
     };
     for (const Case& c : cases) {
-        Lines lines;
+        test::LogLines lines;
         EXPECT_FALSE(ServerMap::build(arena_data(), c.name)) << c.name;
         const std::string line = lines.first(std::string("Server map ") + c.name + ": ");
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
@@ -185,7 +156,7 @@ TEST(ServerMap, OpaqueTrianglesLeaveOutOnlyTheGlass)
 
 TEST(MapCache, SetFolderTellsWhatItFound)
 {
-    Lines lines;
+    test::LogLines lines;
     MapCache cache;
     EXPECT_FALSE(cache.set_folder(""));
     EXPECT_EQ(lines.count(2, "Server:"), 0u);
@@ -213,7 +184,7 @@ TEST(MapCache, WithoutAFolderNothingIsBuiltOrRead)
 
 TEST(MapCacheThread, ManyGetsStartOneBuildAndShareTheMap)
 {
-    Lines lines;
+    test::LogLines lines;
     MapCache cache;
     ASSERT_TRUE(cache.set_folder(arena_folder()));
     std::shared_ptr<const ServerMap> first;
@@ -232,7 +203,7 @@ TEST(MapCacheThread, ManyGetsStartOneBuildAndShareTheMap)
 
 TEST(MapCacheThread, AFailedMapIsNotBuiltAgainUntilAReset)
 {
-    Lines lines;
+    test::LogLines lines;
     MapCache cache;
     ASSERT_TRUE(cache.set_folder(arena_folder()));
     EXPECT_FALSE(cache.get_blocking("badmagic"));
@@ -247,7 +218,7 @@ TEST(MapCacheThread, AFailedMapIsNotBuiltAgainUntilAReset)
 
 TEST(MapCacheThread, ResetWaitsForBuildsAndAHeldMapOutlivesIt)
 {
-    Lines lines;
+    test::LogLines lines;
     MapCache cache;
     ASSERT_TRUE(cache.set_folder(arena_folder()));
     const std::shared_ptr<const ServerMap> held = cache.get_blocking("arena");
@@ -277,7 +248,7 @@ TEST(MapCacheThread, ResetWaitsForBuildsAndAHeldMapOutlivesIt)
 
 TEST(MapCacheThread, DestroyingTheCacheWaitsForItsBuilds)
 {
-    Lines lines;
+    test::LogLines lines;
     {
         MapCache cache;
         ASSERT_TRUE(cache.set_folder(arena_folder()));
@@ -290,7 +261,7 @@ TEST(MapCacheThread, DestroyingTheCacheWaitsForItsBuilds)
 
 TEST(MapCache, GameTypesAreReadOnceInListOrder)
 {
-    Lines lines;
+    test::LogLines lines;
     MapCache cache;
     ASSERT_TRUE(cache.set_folder(arena_folder()));
     const std::vector<tln::MapGameTypes>& types = cache.read_game_types();

@@ -13,7 +13,9 @@
 #include "game/proto/framing.h"
 #include "game/proto/join.h"
 #include "server/server.h"
+#include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
+#include "server/tests/test_options.h"
 #include "tests/quas_standin/standin.h"
 
 namespace tlns {
@@ -22,44 +24,6 @@ namespace {
 using test::TempFolder;
 
 constexpr uint32_t loopback = 0x7F000001;
-
-ServerOptions test_options(const TempFolder& dir)
-{
-    ServerOptions o;
-    o.identity_required = false;
-    o.base_url.clear();
-    o.loopback_only = true;
-    o.port = 0;
-    o.accounts_dir = dir / "accounts";
-    o.staff_file = dir / "staff.cfg";
-    o.channels_file = dir / "channels.cfg";
-    o.recordings_dir.clear();
-    return o;
-}
-
-// Collects the log lines of a test, from any thread.
-class LogLines {
-public:
-    LogLines()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(level, text);
-        });
-    }
-    ~LogLines() { eng::set_log_sink(nullptr); }
-    bool has(int level, const std::string& part)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& [l, text] : lines_)
-            if (l == level && text.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::pair<int, std::string>> lines_;
-};
 
 // Polls the client against the real clock until an event of that kind comes
 // or the time is up.
@@ -85,10 +49,10 @@ bool wait_for(eng::net::Client& client, uint32_t kind, double seconds,
 TEST(ServerThread, RunStartsTheThreadThatServesAndStopJoinsIt)
 {
     TempFolder dir;
-    LogLines log;
+    test::LogLines log;
     Server server;
     std::string error;
-    ASSERT_TRUE(server.run(test_options(dir), &error)) << error;
+    ASSERT_TRUE(server.run(test::test_server_options(dir), &error)) << error;
     EXPECT_TRUE(server.running);
     const uint16_t port = server.host.socket.local_port;
     EXPECT_NE(port, 0);
@@ -114,10 +78,10 @@ TEST(ServerThread, RunTwiceStartsNoSecondThread)
 {
     TempFolder dir;
     Server server;
-    ASSERT_TRUE(server.run(test_options(dir)));
+    ASSERT_TRUE(server.run(test::test_server_options(dir)));
     const std::thread::id first = server.thread.get_id();
     const uint16_t port = server.host.socket.local_port;
-    ServerOptions other = test_options(dir);
+    ServerOptions other = test::test_server_options(dir);
     other.identity_required = true; // would fail if start ran again
     EXPECT_TRUE(server.run(other));
     EXPECT_EQ(server.thread.get_id(), first);
@@ -138,7 +102,7 @@ TEST(ServerThread, DestroyingARunningServerStopsShutsDownAndSaves)
         record->muted_until = 77;
         server->accounts.records[321] = std::move(record);
         server->accounts.mark_changed(321);
-        ASSERT_TRUE(server->run(test_options(dir)));
+        ASSERT_TRUE(server->run(test::test_server_options(dir)));
         const uint16_t port = server->host.socket.local_port;
         ASSERT_TRUE(client.connect({loopback, port}, tln::proto::protocol_version, eng::now()));
         ASSERT_TRUE(wait_for(client, eng::net::Event::kConnected, 5.0));
@@ -168,7 +132,7 @@ TEST(ServerThread, SilentPeerIsKickedWithItsRefusalOnceJoiningTakesOver300Second
 {
     TempFolder dir;
     Server server;
-    ASSERT_TRUE(server.start(test_options(dir)));
+    ASSERT_TRUE(server.start(test::test_server_options(dir)));
     const uint16_t port = server.host.socket.local_port;
 
     eng::net::Client silent, downloading;
@@ -226,7 +190,7 @@ TEST(ServerThread, TheTickEmptiesTheMainThreadQueuesOfPeersWithoutAMatch)
 {
     TempFolder dir;
     Server server;
-    ASSERT_TRUE(server.run(test_options(dir)));
+    ASSERT_TRUE(server.run(test::test_server_options(dir)));
     server.queue_bots_in_front(7, 500.0f);
     server.queue_bot_mode(7, 2);
     const double end = eng::now() + 5.0;
@@ -280,9 +244,9 @@ TEST(ServerStart, FailuresGiveTheirTextAndLeaveTheHostStopped)
          false},
     };
     for (const Case& c : cases) {
-        LogLines log;
+        test::LogLines log;
         Server server;
-        ServerOptions o = test_options(dir);
+        ServerOptions o = test::test_server_options(dir);
         c.change(o, dir);
         std::string error;
         EXPECT_FALSE(server.start(o, &error)) << c.what;
@@ -301,8 +265,8 @@ TEST(ServerStart, PortInUseNamesThePort)
 {
     TempFolder dir;
     Server first;
-    ASSERT_TRUE(first.start(test_options(dir)));
-    ServerOptions o = test_options(dir);
+    ASSERT_TRUE(first.start(test::test_server_options(dir)));
+    ServerOptions o = test::test_server_options(dir);
     o.port = first.host.socket.local_port;
     Server second;
     std::string error;
@@ -314,7 +278,7 @@ TEST(ServerStart, PortInUseNamesThePort)
     // The default port, when this machine leaves it free for the test to take.
     eng::net::UdpSocket taken;
     if (taken.open(27240, loopback, false)) {
-        ServerOptions d = test_options(dir);
+        ServerOptions d = test::test_server_options(dir);
         d.port = ServerOptions{}.port;
         Server third;
         EXPECT_FALSE(third.start(d, &error));
@@ -326,7 +290,7 @@ TEST(ServerStart, PortInUseNamesThePort)
 TEST(ServerStart, BindAddressOfThisMachineIsUsed)
 {
     TempFolder dir;
-    ServerOptions o = test_options(dir);
+    ServerOptions o = test::test_server_options(dir);
     o.bind_address = "127.0.0.1";
     Server server;
     std::string error;
@@ -354,7 +318,7 @@ TEST(ServerStart, DataFolder)
     };
     for (const Case& c : cases) {
         Server server;
-        ServerOptions o = test_options(dir);
+        ServerOptions o = test::test_server_options(dir);
         o.data_dir = c.folder;
         o.data_required = c.required;
         EXPECT_EQ(server.start(o), c.starts) << c.what;
@@ -373,9 +337,9 @@ TEST(ServerStart, StartLineNamesThisPcAndPrivateServers)
                  {false, true, "(listed)"},
                  {false, false, "(private)"}};
     for (const Case& c : cases) {
-        LogLines log;
+        test::LogLines log;
         Server server;
-        ServerOptions o = test_options(dir);
+        ServerOptions o = test::test_server_options(dir);
         o.this_pc = c.this_pc;
         o.listed = c.listed;
         o.name = "Den";
@@ -390,7 +354,7 @@ TEST(ServerTick, PeriodicSaveAfterTwentySecondsAndNoCentralWorkWithoutIdentity)
 {
     TempFolder dir;
     Server server;
-    ASSERT_TRUE(server.start(test_options(dir)));
+    ASSERT_TRUE(server.start(test::test_server_options(dir)));
     auto record = std::make_unique<Account>();
     record->id = 8;
     record->code_name = "Eight";
@@ -412,7 +376,7 @@ protected:
     {
         ASSERT_TRUE(standin.start());
         key = tln::KeyPair::generate();
-        options = test_options(dir);
+        options = test::test_server_options(dir);
         options.identity_required = true;
         options.base_url = standin.base();
         options.server_id = standin.register_server(key);
