@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "eng/net/client.h"
 #include "eng/log.h"
+#include "eng/net/client.h"
 #include "game/proto/framing.h"
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
 #include "game/proto/server_settings.h"
-#include "server/tests/test_options.h"
 #include "server/server.h"
+#include "server/tests/loopback_soldiers.h"
 #include "server/tests/temp_folder.h"
 
 namespace tlns {
@@ -22,78 +22,26 @@ namespace {
 using test::TempFolder;
 using tln::proto::Msg;
 
-// A started server on loopback with joined soldiers whose records the test
-// fills; what each soldier's client receives is read back over the socket.
-class Lobby : public ::testing::Test {
+// Joined soldiers on a started server; channel 10 holds two and channel 12
+// is staff only and hidden.
+class Lobby : public test::LoopbackSoldiers {
 protected:
     void SetUp() override
     {
-        ServerOptions o = test::test_server_options(dir);
-        std::string error;
-        ASSERT_TRUE(server.start(o, &error)) << error;
+        LoopbackSoldiers::SetUp();
         server.channels[9].capacity = 2; // channel 10
         server.channels[11].kind = 7;    // channel 12: staff only, hidden
         server.channels[11].hidden = 1;
         server.channels[11].maps = {"secret"};
     }
-    void TearDown() override { server.shut_down(); }
 
     // A soldier joined with an account; staff > 0 gives a server role.
     Peer& soldier(const std::string& name, uint8_t server_role = 0, const std::string& clan = "")
     {
-        auto client = std::make_unique<eng::net::Client>();
-        EXPECT_TRUE(client->connect({0x7F000001, server.host.socket.local_port},
-                                    tln::proto::protocol_version, eng::now()));
-        const size_t before = server.peers.size();
-        for (int i = 0; i < 500 && server.peers.size() == before; ++i) {
-            pump_once(*client);
-            eng::sleep_for(0.002);
-        }
-        EXPECT_EQ(server.peers.size(), before + 1);
-        uint32_t id = 0;
-        for (auto& [link, p] : server.peers)
-            if (p.state == 0) id = link;
-        Account& a = accounts.emplace_back();
-        a.id = 1000 + accounts.size();
-        a.code_name = name;
-        a.server_role = server_role;
-        a.clan_name = clan;
-        Peer& peer = server.peers[id];
-        peer.state = 5;
-        peer.account = &a;
-        clients.push_back(std::move(client));
-        links.push_back(id);
+        Peer& peer = server.peers[join(name)];
+        peer.account->server_role = server_role;
+        peer.account->clan_name = clan;
         return peer;
-    }
-    void pump_once(eng::net::Client& client)
-    {
-        server.tick(eng::now());
-        std::vector<eng::net::Event> events;
-        client.poll(events, eng::now());
-        client.flush(eng::now());
-    }
-    // Everything soldier i was sent since the last call.
-    std::vector<eng::net::Bytes> inbox(size_t i)
-    {
-        std::vector<eng::net::Bytes> out;
-        std::vector<eng::net::Event> events;
-        for (int round = 0; round < 15; ++round) {
-            server.host.flush(eng::now());
-            eng::sleep_for(0.003);
-            events.clear();
-            clients[i]->poll(events, eng::now());
-            clients[i]->flush(eng::now());
-            for (eng::net::Event& e : events)
-                if (e.kind == eng::net::Event::kMessage) out.push_back(std::move(e.bytes));
-        }
-        return out;
-    }
-    static std::vector<eng::net::Bytes> of(const std::vector<eng::net::Bytes>& in, Msg id)
-    {
-        std::vector<eng::net::Bytes> out;
-        for (const eng::net::Bytes& b : in)
-            if (!b.empty() && b[0] == uint8_t(id)) out.push_back(b);
-        return out;
     }
     static std::vector<std::string> notices(const std::vector<eng::net::Bytes>& in)
     {
@@ -121,12 +69,6 @@ protected:
         chat.text = text;
         server.lobby_chat(peer(i), chat, at);
     }
-
-    TempFolder dir;
-    Server server;
-    std::deque<Account> accounts;
-    std::vector<std::unique_ptr<eng::net::Client>> clients;
-    std::vector<uint32_t> links;
 };
 
 TEST_F(Lobby, ChannelListHidesWhatASoldierMayNotEnter)

@@ -18,6 +18,7 @@
 #include "game/proto/framing.h"
 #include "server/match.h"
 #include "server/server.h"
+#include "server/tests/loopback_soldiers.h"
 #include "server/tests/seated_rig.h"
 #include "server/tests/temp_folder.h"
 
@@ -29,45 +30,18 @@ inline bool holds(const tln::Loadout& loadout, uint16_t weapon)
            loadout.weapons.end();
 }
 
-class ShotRig : public ::testing::Test {
+class ShotRig : public LoopbackSoldiers {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(server.start(seated_options(dir), &error)) << error;
-    }
     void TearDown() override
     {
         if (room) room->match.reset();
-        server.shut_down();
+        LoopbackSoldiers::TearDown();
     }
 
     // A joined soldier with an account, seated in the room on `team`.
     uint32_t soldier(const std::string& name, uint8_t team)
     {
-        auto client = std::make_unique<eng::net::Client>();
-        EXPECT_TRUE(client->connect({0x7F000001, server.host.socket.local_port},
-                                    tln::proto::protocol_version, eng::now()));
-        const size_t before = server.peers.size();
-        for (int i = 0; i < 500 && server.peers.size() == before; ++i) {
-            server.tick(eng::now());
-            std::vector<eng::net::Event> events;
-            client->poll(events, eng::now());
-            client->flush(eng::now());
-            eng::sleep_for(0.002);
-        }
-        EXPECT_EQ(server.peers.size(), before + 1);
-        uint32_t id = 0;
-        for (auto& [link, p] : server.peers)
-            if (p.state == 0) id = link;
-        Account& a = accounts.emplace_back();
-        a.id = 1000 + accounts.size();
-        a.code_name = name;
-        Peer& peer = server.peers[id];
-        peer.state = 5;
-        peer.account = &a;
-        clients.push_back(std::move(client));
-        links.push_back(id);
+        const uint32_t id = join(name);
         Room::Seat seat;
         seat.link_id = id;
         seat.team = team;
@@ -117,41 +91,12 @@ protected:
         match().on_message(links[i], message.data(), message.size(), now);
     }
 
-    // Everything soldier i was sent since the last call.
-    std::vector<eng::net::Bytes> inbox(size_t i)
-    {
-        std::vector<eng::net::Bytes> out;
-        std::vector<eng::net::Event> events;
-        for (int round = 0; round < 15; ++round) {
-            server.host.flush(eng::now());
-            eng::sleep_for(0.003);
-            events.clear();
-            clients[i]->poll(events, eng::now());
-            clients[i]->flush(eng::now());
-            for (eng::net::Event& e : events)
-                if (e.kind == eng::net::Event::kMessage) out.push_back(std::move(e.bytes));
-        }
-        return out;
-    }
     void inboxes_clear()
     {
         for (size_t i = 0; i < clients.size(); ++i)
             inbox(i);
     }
-    static std::vector<eng::net::Bytes> of(const std::vector<eng::net::Bytes>& in,
-                                           tln::proto::Msg id)
-    {
-        std::vector<eng::net::Bytes> out;
-        for (const eng::net::Bytes& b : in)
-            if (!b.empty() && b[0] == uint8_t(id)) out.push_back(b);
-        return out;
-    }
 
-    TempFolder dir;
-    Server server;
-    std::deque<Account> accounts;
-    std::vector<std::unique_ptr<eng::net::Client>> clients;
-    std::vector<uint32_t> links;
     std::vector<Room::Seat> seats;
     Room* room = nullptr;
 };
