@@ -8,6 +8,7 @@
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "server/server.h"
+#include "server/tests/linked_options.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_player.h"
@@ -28,16 +29,8 @@ protected:
     {
         ASSERT_TRUE(standin.start());
         key = tln::KeyPair::generate();
+        options = test::linked_server_options(dir, standin, key);
         options.identity_required = true;
-        options.base_url = standin.base();
-        options.server_id = standin.register_server(key);
-        options.key = key;
-        options.loopback_only = true;
-        options.port = 0;
-        options.accounts_dir = dir / "accounts";
-        options.staff_file = dir / "staff.cfg";
-        options.channels_file = dir / "channels.cfg";
-        options.recordings_dir.clear();
     }
     void TearDown() override
     {

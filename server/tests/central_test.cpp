@@ -16,6 +16,7 @@
 #include "game/tests/pack_fixture.h"
 #include "server/central.h"
 #include "server/server.h"
+#include "server/tests/linked_options.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 #include "tests/quas_standin/standin.h"
@@ -42,15 +43,7 @@ protected:
     {
         ASSERT_TRUE(standin.start());
         key = tln::KeyPair::generate();
-        options.base_url = standin.base();
-        options.server_id = standin.register_server(key);
-        options.key = key;
-        options.loopback_only = true;
-        options.port = 0;
-        options.accounts_dir = dir / "accounts";
-        options.staff_file = dir / "staff.cfg";
-        options.channels_file = dir / "channels.cfg";
-        options.recordings_dir.clear();
+        options = test::linked_server_options(dir, standin, key);
         options.name = "Heartland";
         options.motd = "Be nice";
         options.region = "eu";

@@ -12,6 +12,7 @@
 #include "game/proto/round_score.h"
 #include "game/service/tickets.h"
 #include "server/server.h"
+#include "server/tests/linked_options.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_player.h"
 #include "tests/quas_standin/standin.h"
@@ -31,16 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(standin.start());
-        const tln::KeyPair key = tln::KeyPair::generate();
-        options.base_url = standin.base();
-        options.server_id = standin.register_server(key);
-        options.key = key;
-        options.loopback_only = true;
-        options.port = 0;
-        options.accounts_dir = dir / "accounts";
-        options.staff_file = dir / "staff.cfg";
-        options.channels_file = dir / "channels.cfg";
-        options.recordings_dir.clear();
+        options = test::linked_server_options(dir, standin, tln::KeyPair::generate());
         std::string error;
         ASSERT_TRUE(server.run(options, &error)) << error;
         port = server.host.socket.local_port; // set before the thread started

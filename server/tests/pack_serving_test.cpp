@@ -20,6 +20,7 @@
 #include "game/proto/join.h"
 #include "game/tests/pack_fixture.h"
 #include "server/server.h"
+#include "server/tests/linked_options.h"
 #include "server/tests/pack_client.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_player.h"
@@ -59,15 +60,7 @@ protected:
         stdfs::create_directories(packs_dir);
         ASSERT_TRUE(standin.start());
         key = tln::KeyPair::generate();
-        options.base_url = standin.base();
-        options.server_id = standin.register_server(key);
-        options.key = key;
-        options.loopback_only = true;
-        options.port = 0;
-        options.accounts_dir = dir / "accounts";
-        options.staff_file = dir / "staff.cfg";
-        options.channels_file = dir / "channels.cfg";
-        options.recordings_dir.clear();
+        options = test::linked_server_options(dir, standin, key);
         options.packs_dir = packs_dir;
     }
     void TearDown() override

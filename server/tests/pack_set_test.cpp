@@ -27,6 +27,7 @@
 #include "server/server.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
+#include "server/tests/test_options.h"
 
 namespace tlns {
 namespace {
@@ -452,15 +453,7 @@ TEST_F(PackSetTest, AServerThatCannotBuildItsSetDoesNotStart)
 {
     test::LogLines log;
     write("a.tlnpack", tln::pack::test::to_bytes("TLNPACK1"));
-    ServerOptions options;
-    options.identity_required = false;
-    options.base_url.clear();
-    options.loopback_only = true;
-    options.port = 0;
-    options.accounts_dir = dir / "accounts";
-    options.staff_file = dir / "staff.cfg";
-    options.channels_file = dir / "channels.cfg";
-    options.recordings_dir.clear();
+    ServerOptions options = test::test_server_options(dir);
     options.packs_dir = packs_dir;
     Server server;
     std::string error;

@@ -6,20 +6,26 @@
 
 namespace tlns::test {
 
-// A server on loopback at any free port that asks no central service for
-// identities and keeps its files in the test's own folder; recordings are
-// the caller's to switch on.
-inline ServerOptions test_server_options(const TempFolder& dir)
+// A server on loopback at any free port that keeps its files in the test's
+// own folder; recordings are the caller's to switch on.
+inline ServerOptions loopback_server_options(const TempFolder& dir)
 {
     ServerOptions o;
-    o.identity_required = false;
-    o.base_url.clear();
     o.loopback_only = true;
     o.port = 0;
     o.accounts_dir = dir / "accounts";
     o.staff_file = dir / "staff.cfg";
     o.channels_file = dir / "channels.cfg";
     o.recordings_dir.clear();
+    return o;
+}
+
+// A loopback server that asks no central service for identities.
+inline ServerOptions test_server_options(const TempFolder& dir)
+{
+    ServerOptions o = loopback_server_options(dir);
+    o.identity_required = false;
+    o.base_url.clear();
     return o;
 }
 
