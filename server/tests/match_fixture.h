@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/files.h"
 #include "game/proto/framing.h"
 #include "game/rules/recording.h"
 #include "game/rules/weapons.h"
@@ -23,6 +24,17 @@ inline uint16_t weapon_id(const char* code)
 {
     const tln::WeaponInfo* w = tln::weapon_by_code(code);
     return w ? w->id : tln::no_weapon;
+}
+
+// Every message of the recording file at `path`, as far as it could be read.
+inline std::vector<tln::RecordingEntry> read_recording(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = eng::fs::read_file(path).value_or(std::vector<uint8_t>{});
+    std::vector<tln::RecordingEntry> entries;
+    tln::RecordingHeader header;
+    bool complete = false;
+    tln::RecordingReader::load(bytes.data(), bytes.size(), header, entries, complete);
+    return entries;
 }
 
 class MatchRig {
@@ -70,19 +82,7 @@ public:
     std::vector<tln::RecordingEntry> recorded()
     {
         match->recording.close();
-        std::vector<tln::RecordingEntry> entries;
-        std::vector<uint8_t> bytes;
-        if (FILE* f = std::fopen(recording_path.c_str(), "rb")) {
-            uint8_t buffer[65536];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                bytes.insert(bytes.end(), buffer, buffer + n);
-            std::fclose(f);
-        }
-        tln::RecordingHeader header;
-        bool complete = false;
-        tln::RecordingReader::load(bytes.data(), bytes.size(), header, entries, complete);
-        return entries;
+        return read_recording(recording_path);
     }
     std::vector<std::vector<uint8_t>> recorded(tln::proto::Msg id)
     {

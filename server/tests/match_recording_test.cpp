@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/files.h"
 #include "eng/log.h"
 #include "eng/net/client.h"
 #include "game/proto/lobby.h"
@@ -15,10 +16,10 @@
 #include "game/proto/round_score.h"
 #include "game/rules/recording.h"
 #include "game/rules/weapons.h"
-#include "server/tests/test_options.h"
 #include "server/match.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
+#include "server/tests/test_options.h"
 
 namespace tlns {
 namespace {
@@ -111,15 +112,7 @@ protected:
 
     static std::vector<uint8_t> read_file(const std::string& path)
     {
-        std::vector<uint8_t> bytes;
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            uint8_t buffer[65536];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                bytes.insert(bytes.end(), buffer, buffer + n);
-            std::fclose(f);
-        }
-        return bytes;
+        return eng::fs::read_file(path).value_or(std::vector<uint8_t>{});
     }
 
     test::TempFolder dir;

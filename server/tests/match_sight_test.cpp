@@ -323,18 +323,7 @@ protected:
     std::map<int32_t, SoldierState> recorded()
     {
         match->recording.close();
-        std::vector<uint8_t> bytes;
-        if (FILE* f = std::fopen(recording_path.c_str(), "rb")) {
-            uint8_t buffer[65536];
-            size_t n = 0;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-                bytes.insert(bytes.end(), buffer, buffer + n);
-            std::fclose(f);
-        }
-        tln::RecordingHeader header;
-        std::vector<tln::RecordingEntry> entries;
-        bool complete = false;
-        tln::RecordingReader::load(bytes.data(), bytes.size(), header, entries, complete);
+        const std::vector<tln::RecordingEntry> entries = test::read_recording(recording_path);
         std::map<int32_t, SoldierState> rows;
         for (const tln::RecordingEntry& e : entries) {
             Snapshot s;
