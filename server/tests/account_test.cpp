@@ -6,6 +6,7 @@
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "server/account.h"
+#include "server/tests/pack_records.h"
 
 namespace tlns {
 namespace {
@@ -230,21 +231,9 @@ protected:
     void SetUp() override
     {
         tln::pack::Registry& r = tln::pack::registry();
-        tln::WeaponInfo gun;
-        gun.id = 0x8000;
-        gun.code = "x/pk/cv_w_gun";
-        gun.item_code = "x:pk:gun";
-        gun.slot = tln::slot_primary;
-        tln::WeaponInfo nade;
-        nade.id = 0x8001;
-        nade.code = "x/pk/cv_w_nade";
-        nade.item_code = "x:pk:nade";
-        nade.slot = tln::slot_throwing;
-        r.weapons = {gun, nade};
-        tln::pack::PackForce guy;
-        guy.info.id = 0x80;
-        guy.code = "x:pk:guy";
-        r.forces.push_back(guy);
+        r.weapons = {test::pack_weapon(0x8000, "x/pk/cv_w_gun", "x:pk:gun", tln::slot_primary),
+                     test::pack_weapon(0x8001, "x/pk/cv_w_nade", "x:pk:nade", tln::slot_throwing)};
+        r.forces.push_back(test::pack_force(0x80, "x:pk:guy"));
     }
     void TearDown() override { tln::pack::registry() = tln::pack::Registry{}; }
 };

@@ -14,6 +14,7 @@
 #include "game/rules/ranks.h"
 #include "game/rules/weapons.h"
 #include "server/server.h"
+#include "server/tests/pack_records.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_options.h"
 #include "server/tests/test_player.h"
@@ -235,21 +236,9 @@ protected:
     void SetUp() override
     {
         tln::pack::Registry& r = tln::pack::registry();
-        tln::WeaponInfo gun;
-        gun.id = 0x8000;
-        gun.code = "x/pk/cv_w_gun";
-        gun.item_code = "x:pk:gun";
-        gun.slot = tln::slot_primary;
-        tln::WeaponInfo other;
-        other.id = 0x8001;
-        other.code = "x/pk/cv_w_other";
-        other.item_code = "x:pk:other";
-        other.slot = tln::slot_primary;
-        r.weapons = {gun, other};
-        tln::pack::PackForce guy;
-        guy.info.id = 0x80;
-        guy.code = "x:pk:guy";
-        r.forces.push_back(guy);
+        r.weapons = {test::pack_weapon(0x8000, "x/pk/cv_w_gun", "x:pk:gun", tln::slot_primary),
+                     test::pack_weapon(0x8001, "x/pk/cv_w_other", "x:pk:other", tln::slot_primary)};
+        r.forces.push_back(test::pack_force(0x80, "x:pk:guy"));
         for (auto [id, code, slot] : {std::tuple{0xC001, "x:pk:hat", "head"},
                                       std::tuple{0xC002, "x:pk:cap", "head"},
                                       std::tuple{0xC003, "x:pk:boots", "feet"}}) {

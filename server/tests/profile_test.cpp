@@ -8,6 +8,7 @@
 #include "game/rules/weapons.h"
 #include "server/accounts.h"
 #include "server/server.h"
+#include "server/tests/pack_records.h"
 #include "server/tests/temp_folder.h"
 
 namespace tlns {
@@ -174,11 +175,7 @@ TEST(Profile, OwnDataIsReadOnceAndPackWaresJoinWhenTheirPacksAreInstalled)
     EXPECT_TRUE(a.weapons.empty()); // the pack is not installed
     a.muted_until = 1;              // a second profile reads no file
     tln::pack::Registry& r = tln::pack::registry();
-    tln::WeaponInfo gun;
-    gun.id = 0x8003;
-    gun.code = "x/pk/cv_w_gun";
-    gun.item_code = "x:pk:gun";
-    r.weapons = {gun};
+    r.weapons = {test::pack_weapon(0x8003, "x/pk/cv_w_gun", "x:pk:gun")};
     tln::pack::PackItem hat;
     hat.info.id = 0xC005;
     hat.code = "x:pk:hat";
@@ -201,11 +198,7 @@ TEST(Profile, InventoryExpiries)
     a.pack_wares.push_back({"x:pk:gun", 2000, tln::shop_weapon});
     a.bags = {{1, 0}, {2, 3}};
     a.items = {{9, 0, 1}, {10, 1500, 2}};
-    tln::WeaponInfo gun;
-    gun.id = 0x8003;
-    gun.code = "x/pk/cv_w_gun";
-    gun.item_code = "x:pk:gun";
-    tln::pack::registry().weapons = {gun};
+    tln::pack::registry().weapons = {test::pack_weapon(0x8003, "x/pk/cv_w_gun", "x:pk:gun")};
     const tln::proto::Inventory inv = inventory_of(a, 1000);
     tln::pack::registry() = tln::pack::Registry{};
     ASSERT_EQ(inv.weapon_terms.size(), 3u);

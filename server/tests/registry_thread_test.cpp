@@ -9,6 +9,7 @@
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
 #include "server/server.h"
+#include "server/tests/pack_records.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_player.h"
 
@@ -22,12 +23,7 @@ using test::TestPlayer;
 tln::pack::Registry one_gun()
 {
     tln::pack::Registry r;
-    tln::WeaponInfo gun;
-    gun.id = 0x8000;
-    gun.code = "x/pk/bhw/gun";
-    gun.item_code = "x:pk:gun";
-    gun.slot = tln::slot_primary;
-    r.weapons.push_back(gun);
+    r.weapons.push_back(test::pack_weapon(0x8000, "x/pk/bhw/gun", "x:pk:gun", tln::slot_primary));
     return r;
 }
 
