@@ -59,6 +59,19 @@ protected:
         rig.step();
         rig.step();
     }
+    // Ann hosts ben and cal, who are both ready, on a rig that steps a tenth
+    // of a second: the countdown to the start runs.
+    Room& counting_down()
+    {
+        soldier("ann");
+        soldier("ben");
+        soldier("cal");
+        Room& room = room_of(2);
+        rig.step_seconds = 0.1;
+        set_ready(1, true);
+        set_ready(2, true);
+        return room;
+    }
 
     std::vector<std::string> log;
 };
@@ -305,13 +318,7 @@ TEST_F(Departure, NoCountdownWithoutSomeoneWaiting)
 
 TEST_F(Departure, ASoldierWhoIsNoLongerReadyStopsTheCountdown)
 {
-    soldier("ann");
-    soldier("ben");
-    soldier("cal");
-    Room& room = room_of(2);
-    rig.step_seconds = 0.1;
-    set_ready(1, true);
-    set_ready(2, true);
+    Room& room = counting_down();
     EXPECT_EQ(notices(player(0)).size(), 1u);
     pass(25);
     set_ready(2, false);
@@ -329,13 +336,7 @@ TEST_F(Departure, ASoldierWhoIsNoLongerReadyStopsTheCountdown)
 
 TEST_F(Departure, AHostWhoLeavesDuringTheCountdownGivesTheNextOneAFullCountdown)
 {
-    soldier("ann");
-    soldier("ben");
-    soldier("cal");
-    Room& room = room_of(2);
-    rig.step_seconds = 0.1;
-    set_ready(1, true);
-    set_ready(2, true);
+    Room& room = counting_down();
     pass(20);
     player(0).send(tln::proto::encode_empty(Msg::LeaveRoom), rig.t);
     ASSERT_TRUE(rig.run_until([&] { return room.host == links[1]; }));

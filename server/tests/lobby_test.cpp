@@ -62,6 +62,19 @@ protected:
         return out;
     }
     Peer& peer(size_t i) { return server.peers.at(links[i]); }
+    // Soldiers 0 and 1 in channel 11, soldier 2 in channel 10, with what
+    // entering sent them already read.
+    void ann_and_ben_in_11_cat_in_10()
+    {
+        soldier("ann");
+        soldier("ben");
+        soldier("cat");
+        server.enter_channel(peer(0), 11);
+        server.enter_channel(peer(1), 11);
+        server.enter_channel(peer(2), 10);
+        for (size_t i = 0; i < 3; ++i)
+            inbox(i);
+    }
     void say(size_t i, const std::string& text, double at, uint8_t scope = 0)
     {
         tln::proto::Chat chat;
@@ -187,13 +200,7 @@ TEST_F(Lobby, LobbyStateAnnouncementsAndBlocks)
 
 TEST_F(Lobby, ChatReachesTheChannelWithItsLimitAndMute)
 {
-    soldier("ann");
-    soldier("ben");
-    soldier("cat");
-    server.enter_channel(peer(0), 11);
-    server.enter_channel(peer(1), 11);
-    server.enter_channel(peer(2), 10);
-    for (size_t i = 0; i < 3; ++i) inbox(i);
+    ann_and_ben_in_11_cat_in_10();
 
     say(0, "hello", 100, 1); // a room scope outside a room is lobby chat
     EXPECT_EQ(chat_texts(inbox(0)), std::vector<std::string>{"ann: hello"});
@@ -348,13 +355,7 @@ TEST_F(Lobby, ClanBattleSides)
 
 TEST_F(Lobby, RoomMessagesAndTheirRefusals)
 {
-    soldier("ann");
-    soldier("ben");
-    soldier("cat");
-    server.enter_channel(peer(0), 11);
-    server.enter_channel(peer(1), 11);
-    server.enter_channel(peer(2), 10);
-    for (size_t i = 0; i < 3; ++i) inbox(i);
+    ann_and_ben_in_11_cat_in_10();
     auto msg = [&](size_t i, Msg id, const eng::net::Bytes& bytes) {
         server.on_room_message(peer(i), uint8_t(id), bytes);
         return notices(inbox(i));

@@ -166,22 +166,13 @@ protected:
         static const char* names[] = {"ann", "ben", "cal", "dot", "eve", "fay"};
         for (size_t i = 0; i < count; ++i)
             soldier(names[i]);
-        for (size_t i = 0; i < count; ++i)
-            server.enter_channel(peer(i), 11);
         tln::proto::RoomSettings settings;
         settings.mode = mode;
         settings.goal = goal;
         settings.time_limit = minutes;
         settings.max_players = 8;
-        room = &server.make_room(peer(0), settings);
-        std::string why;
-        for (size_t i = 1; i < count; ++i) {
-            EXPECT_TRUE(server.join_room(peer(i), *room, false, &why)) << why;
-            room->seats[i].ready = 1;
-        }
-        player(0).send(tln::proto::encode_empty(tln::proto::Msg::StartMatch), rig.t);
-        EXPECT_TRUE(rig.run_until([&] { return room->match != nullptr; }));
-        if (!room->match) return false;
+        room = start_match(settings, count);
+        if (!room) return false;
         match = room->match.get();
         if (load) {
             // What each soldier's LoadDone does to his entry.

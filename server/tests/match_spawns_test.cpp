@@ -917,22 +917,14 @@ protected:
     {
         for (size_t i = 0; i < count; ++i)
             soldier("soldier" + std::to_string(i));
-        for (size_t i = 0; i < count; ++i)
-            server.enter_channel(peer(i), 11);
         tln::proto::RoomSettings settings;
         settings.mode = mode;
         settings.goal = goal;
         settings.time_limit = 3;
         settings.max_players = 16;
         if (!map_name.empty()) settings.map = map_name;
-        room = &server.make_room(peer(0), settings);
-        std::string why;
-        for (size_t i = 1; i < count; ++i) {
-            ASSERT_TRUE(server.join_room(peer(i), *room, false, &why)) << why;
-            room->seats[i].ready = 1;
-        }
-        player(0).send(tln::proto::encode_empty(Msg::StartMatch), rig.t);
-        ASSERT_TRUE(rig.run_until([&] { return room->match != nullptr; }));
+        room = start_match(settings, count);
+        ASSERT_NE(room, nullptr);
         match = room->match.get();
         for (auto& [id, p] : match->players)
             p.loaded = 1;

@@ -97,6 +97,19 @@ protected:
         return rig.run_until([&] { return c.manifest_done || p.closed; }, 10.0) && !p.closed &&
                rig.peer_of(p) && rig.peer_of(p)->state == 4;
     }
+    // Joins `n` more players whose pack clients count the bytes they are
+    // sent without keeping them; false at the first that does not join.
+    bool join_counting(size_t n, std::vector<std::unique_ptr<TestPlayer>>& players,
+                       std::vector<std::unique_ptr<PackClient>>& clients)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            players.push_back(std::make_unique<TestPlayer>());
+            clients.push_back(std::make_unique<PackClient>(*players.back()));
+            clients.back()->keep_bytes = false;
+            if (!join(*players.back(), *clients.back())) return false;
+        }
+        return true;
+    }
     WantedPack wanted(size_t entry) const
     {
         return {server.packs.entries[entry].sha256, server.packs.entries[entry].size};
@@ -336,12 +349,7 @@ TEST_F(PackServing, FiveAtOnceFourServedTheFifthGivenItsPlace)
     start();
     std::vector<std::unique_ptr<TestPlayer>> players;
     std::vector<std::unique_ptr<PackClient>> clients;
-    for (int i = 0; i < 5; ++i) {
-        players.push_back(std::make_unique<TestPlayer>());
-        clients.push_back(std::make_unique<PackClient>(*players.back()));
-        clients.back()->keep_bytes = false;
-        ASSERT_TRUE(join(*players.back(), *clients.back()));
-    }
+    ASSERT_TRUE(join_counting(5, players, clients));
     const double asked_at = rig.t;
     for (auto& c : clients) {
         c->fetch({wanted(0)}, rig.t);
@@ -388,12 +396,7 @@ TEST_F(PackServing, APlayerLeavingMidwayFreesItsSlot)
     start();
     std::vector<std::unique_ptr<TestPlayer>> players;
     std::vector<std::unique_ptr<PackClient>> clients;
-    for (int i = 0; i < 5; ++i) {
-        players.push_back(std::make_unique<TestPlayer>());
-        clients.push_back(std::make_unique<PackClient>(*players.back()));
-        clients.back()->keep_bytes = false;
-        ASSERT_TRUE(join(*players.back(), *clients.back()));
-    }
+    ASSERT_TRUE(join_counting(5, players, clients));
     for (auto& c : clients) {
         c->fetch({wanted(0)}, rig.t);
         rig.step();

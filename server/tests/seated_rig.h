@@ -61,6 +61,30 @@ protected:
         return p;
     }
     Peer& peer(size_t i) { return server.peers.at(links[i]); }
+    // Soldiers 0..count-1 enter channel 11; soldier 0 makes a room with
+    // `settings`, the others take its seats in order, ready, and soldier 0
+    // starts the match. The room, or null when a seat was refused or no
+    // match began.
+    Room* start_match(const tln::proto::RoomSettings& settings, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            server.enter_channel(peer(i), 11);
+        Room& room = server.make_room(peer(0), settings);
+        std::string why;
+        for (size_t i = 1; i < count; ++i) {
+            if (!server.join_room(peer(i), room, false, &why)) {
+                ADD_FAILURE() << why;
+                return nullptr;
+            }
+            room.seats[i].ready = 1;
+        }
+        player(0).send(tln::proto::encode_empty(tln::proto::Msg::StartMatch), rig.t);
+        if (!rig.run_until([&] { return room.match != nullptr; })) {
+            ADD_FAILURE() << "no match began";
+            return nullptr;
+        }
+        return &room;
+    }
     TestPlayer& player(size_t i) { return *players[i]; }
 
     // Lets `seconds` of the rig's clock pass in its steps.
