@@ -264,7 +264,6 @@ struct Watch {
     size_t reloads = 0;  // reloads begun
     size_t strikes = 0;  // back-offs begun
     size_t unstuck = 0;  // back-offs after which the bot got 60 cm away within 5 s
-    size_t wanders = 0;  // wanderings begun
     std::map<uint32_t, BotBrain> last;
     struct Strike {
         uint32_t id;
@@ -290,7 +289,6 @@ struct Watch {
                     ++strikes;
                     open_strikes.push_back({id, now, p.position});
                 }
-                wanders += b.wander_until > was.wander_until;
             }
             if (b.target) {
                 auto s = p.sight.find(b.target);
