@@ -17,6 +17,7 @@
 #include "game/proto/lobby.h"
 #include "game/rules/weapons.h"
 #include "server/server.h"
+#include "server/tests/linked_options.h"
 #include "server/tests/test_player.h"
 #include "tests/quas_standin/standin.h"
 
@@ -90,17 +91,8 @@ void BM_HundredPlayersJoin(benchmark::State& state)
         std::filesystem::remove_all(folder);
         tlntest::QuasStandin standin;
         standin.start();
-        const tln::KeyPair key = tln::KeyPair::generate();
-        tlns::ServerOptions o;
-        o.base_url = standin.base();
-        o.key = key;
-        o.server_id = standin.register_server(key);
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = (std::filesystem::path(folder) / "accounts").string();
-        o.staff_file = (std::filesystem::path(folder) / "staff.cfg").string();
-        o.channels_file = (std::filesystem::path(folder) / "channels.cfg").string();
-        o.recordings_dir.clear();
+        const tlns::ServerOptions o =
+            tlns::test::linked_server_options(folder, standin, tln::KeyPair::generate());
         tlns::Server server;
         server.start(o);
         tlns::test::ServerRig rig(server);

@@ -25,6 +25,7 @@
 #include "game/proto/join.h"
 #include "game/tests/pack_fixture.h"
 #include "server/server.h"
+#include "server/tests/linked_options.h"
 #include "server/tests/pack_client.h"
 #include "server/tests/test_player.h"
 #include "tests/quas_standin/standin.h"
@@ -84,17 +85,8 @@ void BM_PackTransfer(benchmark::State& state)
     for (auto _ : state) {
         tlntest::QuasStandin standin;
         standin.start();
-        const tln::KeyPair key = tln::KeyPair::generate();
-        tlns::ServerOptions o;
-        o.base_url = standin.base();
-        o.key = key;
-        o.server_id = standin.register_server(key);
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = folder + "/accounts";
-        o.staff_file = folder + "/staff.cfg";
-        o.channels_file = folder + "/channels.cfg";
-        o.recordings_dir.clear();
+        tlns::ServerOptions o =
+            tlns::test::linked_server_options(folder, standin, tln::KeyPair::generate());
         o.packs_dir = folder + "/packs";
         o.upload_rate = rate;
         tlns::Server server;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_server.h"
 #include "eng/net/client.h"
 #include "game/proto/lobby.h"
 #include "game/rules/items.h"
@@ -42,21 +43,9 @@ struct Rig {
     // Starts the server and joins n soldiers to channel 11; false when that failed.
     bool start(size_t n)
     {
-        folder = (std::filesystem::temp_directory_path() /
-                  ("tln-bench-rooms-" + std::to_string(getpid()) + "-" + std::to_string(n)))
-                     .string();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        tlns::ServerOptions o;
-        o.identity_required = false;
-        o.base_url.clear();
-        o.loopback_only = true;
-        o.port = 0;
-        o.accounts_dir = folder + "/accounts";
-        o.staff_file = folder + "/staff.cfg";
-        o.channels_file = folder + "/channels.cfg";
-        o.recordings_dir.clear();
-        if (!server.start(o)) return false;
+        if (!server.start(
+                bench_server_options("tln-bench-rooms-" + std::to_string(n) + "-", folder)))
+            return false;
         const uint16_t port = server.host.socket.local_port;
         for (size_t i = 0; i < n; ++i) {
             clients.push_back(std::make_unique<eng::net::Client>());

@@ -8,20 +8,12 @@
 #include <string>
 
 #include "server/options.h"
+#include "server/tests/test_options.h"
 
 inline tlns::ServerOptions bench_server_options(const std::string& name, std::string& folder)
 {
     folder = (std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))).string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    tlns::ServerOptions o;
-    o.identity_required = false;
-    o.base_url.clear();
-    o.loopback_only = true;
-    o.port = 0;
-    o.accounts_dir = folder + "/accounts";
-    o.staff_file = folder + "/staff.cfg";
-    o.channels_file = folder + "/channels.cfg";
-    o.recordings_dir.clear();
-    return o;
+    return tlns::test::test_server_options(folder);
 }

@@ -17,6 +17,7 @@
 #include "eng/net/client.h"
 #include "server/accounts.h"
 #include "server/server.h"
+#include "server/tests/test_options.h"
 
 namespace {
 
@@ -29,19 +30,6 @@ std::string temp_folder(const char* what)
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p.string();
-}
-
-tlns::ServerOptions bench_options(const std::string& folder)
-{
-    tlns::ServerOptions o;
-    o.identity_required = false;
-    o.base_url.clear();
-    o.loopback_only = true;
-    o.port = 0;
-    o.accounts_dir = folder + "/accounts";
-    o.staff_file = folder + "/staff.cfg";
-    o.recordings_dir.clear();
-    return o;
 }
 
 void pump(std::vector<std::unique_ptr<eng::net::Client>>& clients, double t)
@@ -59,7 +47,7 @@ void BM_ServerTick(benchmark::State& state)
     const size_t n = size_t(state.range(0));
     const std::string folder = temp_folder("tick");
     tlns::Server server;
-    if (!server.start(bench_options(folder))) {
+    if (!server.start(tlns::test::test_server_options(folder))) {
         state.SkipWithError("the server did not start");
         return;
     }
