@@ -565,13 +565,17 @@ eng::json::Value job(const std::string& address, eng::json::Value port, uint64_t
     return j;
 }
 
+// A heartbeat reply that gives the server this tier.
+eng::json::Value tier_reply(int tier)
+{
+    eng::json::Value r;
+    r["tier"] = tier;
+    return r;
+}
+
 TEST_F(Central, AVerifiedServerNeverAsksForReachJobs)
 {
-    standin.set_heartbeat_reply([] {
-        eng::json::Value r;
-        r["tier"] = 1;
-        return r;
-    }());
+    standin.set_heartbeat_reply(tier_reply(1));
     start();
     ASSERT_TRUE(expect_requests(0, "/v1/server/heartbeat", 1));
     EXPECT_EQ(server.tier, 1);
@@ -588,11 +592,7 @@ TEST_F(Central, AnOfficialServerProbesItsJobsAndReportsThemFiveSecondsLater)
     jobs.push_back(job("127.0.0.1", a.port(), 71));
     jobs.push_back(job("127.0.0.1", b.port(), 72));
     standin.set_reach_jobs(std::move(jobs));
-    standin.set_heartbeat_reply([] {
-        eng::json::Value r;
-        r["tier"] = 2;
-        return r;
-    }());
+    standin.set_heartbeat_reply(tier_reply(2));
     start();
     ASSERT_TRUE(expect_requests(0, "/v1/server/heartbeat", 1));
     ASSERT_EQ(server.tier, 2);

@@ -110,6 +110,15 @@ protected:
         }
         return true;
     }
+    // Each client asks for the first pack a step after the one before: the
+    // order of the queue.
+    void fetch_in_turn(std::vector<std::unique_ptr<PackClient>>& clients)
+    {
+        for (auto& c : clients) {
+            c->fetch({wanted(0)}, rig.t);
+            rig.step();
+        }
+    }
     WantedPack wanted(size_t entry) const
     {
         return {server.packs.entries[entry].sha256, server.packs.entries[entry].size};
@@ -351,10 +360,7 @@ TEST_F(PackServing, FiveAtOnceFourServedTheFifthGivenItsPlace)
     std::vector<std::unique_ptr<PackClient>> clients;
     ASSERT_TRUE(join_counting(5, players, clients));
     const double asked_at = rig.t;
-    for (auto& c : clients) {
-        c->fetch({wanted(0)}, rig.t);
-        rig.step(); // one after the other: the queue's order
-    }
+    fetch_in_turn(clients);
     ASSERT_TRUE(rig.run_until([&] {
         for (auto& c : clients)
             if (!c->done()) return false;
@@ -397,10 +403,7 @@ TEST_F(PackServing, APlayerLeavingMidwayFreesItsSlot)
     std::vector<std::unique_ptr<TestPlayer>> players;
     std::vector<std::unique_ptr<PackClient>> clients;
     ASSERT_TRUE(join_counting(5, players, clients));
-    for (auto& c : clients) {
-        c->fetch({wanted(0)}, rig.t);
-        rig.step();
-    }
+    fetch_in_turn(clients);
     ASSERT_TRUE(rig.run_until([&] { return clients[0]->data_bytes > 4 * part; }));
     EXPECT_EQ(clients[4]->data_bytes, 0u);
     const Peer* leaver = rig.peer_of(*players[0]);
