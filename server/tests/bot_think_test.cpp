@@ -222,6 +222,52 @@ TEST(BotTarget, ANewTargetDrawsReactionAndAimErrorOfTheLevel)
     }
 }
 
+// The step's draws replayed in the order of the rules: the three of a new
+// target (reaction, head, aim angle), then the two of a strafe change
+// (side from the low bit of the draw, then its length); a step that takes
+// no new target and changes no side draws nothing.
+TEST(BotTarget, ANewTargetAndAStrafeDrawInTheirOrder)
+{
+    const BotLevel& row = bot_level(2);
+    std::set<int32_t> sides;
+    std::set<uint8_t> heads;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        BotRig r;
+        r.m.tuning.run_speed = 0; // the strafe must not move the eye
+        MatchPlayer& bot = r.bot(1, 0, 2, {-800, 0, -900}, seed);
+        bot.brain->stand_still = 1;
+        MatchPlayer& enemy = r.soldier(1, 1, {-800, 0, 100});
+        BotRig::see(bot, enemy);
+        const double now = 200;
+        uint64_t replay = seed;
+        const uint32_t r1 = tln::xorshift_draw(replay), r2 = tln::xorshift_draw(replay),
+                       r3 = tln::xorshift_draw(replay), r4 = tln::xorshift_draw(replay),
+                       r5 = tln::xorshift_draw(replay);
+        r.m.think_bot(bot, step, now);
+        const BotBrain& b = *bot.brain;
+        ASSERT_EQ(b.target, enemy.id);
+        EXPECT_DOUBLE_EQ(b.fire_after, now + (0.75 + 0.5 * (r1 % 1000) / 1000.0) * row.reaction);
+        EXPECT_EQ(b.aim_head, (r2 % 1000) < 350 ? 1 : 0);
+        const float a = float(r3 % 6283) / 1000.0f;
+        EXPECT_FLOAT_EQ(b.aim_offset[0], row.aim_error * std::cos(a));
+        EXPECT_FLOAT_EQ(b.aim_offset[1], 0.6f * row.aim_error * std::sin(a));
+        EXPECT_EQ(b.strafe_dir, (r4 & 1) ? -1 : 1);
+        EXPECT_DOUBLE_EQ(b.strafe_until, now + 0.4 + (r5 % 800) / 1000.0);
+        EXPECT_EQ(b.rng, replay) << "five draws, no more";
+        sides.insert(b.strafe_dir);
+        heads.insert(b.aim_head);
+
+        // Same target, side still running, reaction not over: no draw.
+        const int32_t side = b.strafe_dir;
+        r.m.think_bot(bot, step, now + step);
+        EXPECT_EQ(bot.brain->rng, replay);
+        EXPECT_EQ(bot.brain->strafe_dir, side);
+    }
+    EXPECT_EQ(sides.size(), 2u);
+    EXPECT_EQ(heads.size(), 2u);
+}
+
 TEST(BotTarget, HeadChanceOfTheLevel)
 {
     // Over many fresh targets the share aimed at the head is the level's.
