@@ -236,9 +236,13 @@ TEST_F(Bank, MenuSoundsPlayThroughTheOutputThreadOnANullDevice)
     ASSERT_TRUE(cvtest::write_file(conf, "pcm.!default { type null }\n"));
     setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
     if (!mixer.start_output()) GTEST_SKIP() << "libasound is not installed";
+    // Held on a paused bus until counted: a slow first load (under the
+    // sanitizers) would otherwise let the thread play the click out first.
+    mixer.pause_bus(tln::bus_ui, 1);
     bank.play_menu(0);
     bank.play_menu(0);
     ASSERT_EQ(mixer.bus_voice_count(tln::bus_ui), 1u);
+    mixer.pause_bus(tln::bus_ui, 0);
     uint32_t id = 0;
     {
         std::lock_guard<std::mutex> lock(mixer.mutex);
