@@ -79,7 +79,18 @@ enum : uint8_t {
     role_escaped = 4,
 };
 
-inline constexpr size_t horror_item_count = 7;
+// Single-use horror items, by their number in the account's stock.
+enum : uint8_t {
+    item_rebirth = 0,
+    item_rescue_kit = 1,
+    item_silver_bullet = 2,
+    item_blind_cleanse = 3,
+    item_blood_sucking = 4,
+    item_shout_of_anger = 5,
+    item_undead_speed_up = 6,
+};
+
+inline constexpr size_t horror_item_count = item_undead_speed_up + 1;
 inline constexpr size_t throws_max = 4;
 
 struct ModeObject {

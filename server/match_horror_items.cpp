@@ -16,16 +16,6 @@ namespace tlns {
 
 namespace {
 
-enum : uint8_t {
-    item_rebirth = 0,
-    item_rescue_kit = 1,
-    item_silver_bullet = 2,
-    item_blind_cleanse = 3,
-    item_blood_sucking = 4,
-    item_shout_of_anger = 5,
-    item_undead_speed_up = 6,
-};
-
 inline constexpr int32_t rescue_kit_health = 100;
 inline constexpr float item_damage_boost = 1.3f;
 inline constexpr uint8_t first_chosen_class = 3; // "Boss"; 1 and 2 are the plain zombies

@@ -172,7 +172,7 @@ void Match::on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, u
         victim.respawn_at = -1;
         if (!counts) break;
         if (killer_undead && !victim_undead) {
-            if (consume_horror_item(victim, 0)) {
+            if (consume_horror_item(victim, item_rebirth)) {
                 victim.respawn_at = now + rebirth_delay;
                 victim.respawn_in_place = 1;
                 break;
@@ -226,7 +226,7 @@ void Match::on_kill(MatchPlayer& killer, MatchPlayer& victim, uint16_t weapon, u
         victim.respawn_at = -1;
         bool choose_again = victim_undead;
         if (counts && killer_undead && !victim_undead) {
-            if (consume_horror_item(victim, 0)) {
+            if (consume_horror_item(victim, item_rebirth)) {
                 victim.respawn_at = now + rebirth_delay;
                 victim.respawn_in_place = 1;
                 break;
