@@ -78,11 +78,18 @@ bool looks_like_tga(const uint8_t* b, size_t size) {
 // it follows segments by their length, as stb does, and steps through scan
 // data to the next marker. Counts past the end of the data read as 0, as
 // they do in stb.
-bool jpeg_tables_fit(const uint8_t* b, size_t n) {
+//
+// Nor does it check that a scan's Huffman tables were ever defined: it then
+// decodes through uninitialised tables and reads past them. So every table a
+// scan decodes with must have come in an earlier DHT segment (in progressive
+// files DC first scans use DC tables, AC scans AC tables).
+const char* jpeg_tables_fault(const uint8_t* b, size_t n) {
+    bool defined[2][4] = {};
+    bool progressive = false;
     // stb takes any run of 0xFF before the start marker as fill.
     size_t at = 0;
     while (at < n && b[at] == 0xFF) ++at;
-    if (at == 0 || at >= n || b[at] != 0xD8) return true;
+    if (at == 0 || at >= n || b[at] != 0xD8) return nullptr;
     ++at;
     while (at + 1 < n) {
         if (b[at] != 0xFF) {  // scan data, or junk stb skips too
@@ -99,23 +106,41 @@ bool jpeg_tables_fit(const uint8_t* b, size_t n) {
             at += 2;
             continue;
         }
-        if (m == 0xD9) return true;
-        if (at + 4 > n) return true;
+        if (m == 0xD9) return nullptr;
+        if (at + 4 > n) return nullptr;
         size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
         size_t end = std::min(n, at + 2 + length);
+        if (m == 0xC2) progressive = true;
         if (m == 0xC4) {
             size_t p = at + 4;
             while (p < end) {
                 unsigned symbols = 0;
                 // stb reads all sixteen counts even past the segment's end.
                 for (size_t i = p + 1; i < p + 17 && i < n; ++i) symbols += b[i];
-                if (symbols > 256) return false;
+                if (symbols > 256) return "bad DHT header";
+                // stb refuses a class or table number out of range itself.
+                if ((b[p] >> 4) < 2 && (b[p] & 15) < 4) defined[b[p] >> 4][b[p] & 15] = true;
                 p += 17 + symbols;
+            }
+        }
+        if (m == 0xDA && at + 4 < n) {
+            // Components, then the spectral start and the approximation.
+            size_t count = b[at + 4];
+            size_t tail = at + 5 + 2 * count;
+            if (tail + 2 < end) {
+                bool dc = !progressive || (b[tail] == 0 && (b[tail + 2] >> 4) == 0);
+                bool ac = !progressive || b[tail] > 0;
+                for (size_t c = 0; c < count; ++c) {
+                    uint8_t tables = b[at + 6 + 2 * c];
+                    if ((dc && (tables >> 4) < 4 && !defined[0][tables >> 4]) ||
+                        (ac && (tables & 15) < 4 && !defined[1][tables & 15]))
+                        return "JPEG scan uses an undefined Huffman table";
+                }
             }
         }
         at += 2 + std::max<size_t>(length, 2);
     }
-    return true;
+    return nullptr;
 }
 
 // stb's BMP reader gives zeros for bytes past the end, so a few hundred
@@ -171,7 +196,7 @@ bool decode_image(const uint8_t* bytes, size_t size, Image& out, std::string* er
         const char* reason = stbi_failure_reason();
         return fail(error, reason && *reason ? reason : "unrecognised image format");
     };
-    if (!jpeg_tables_fit(data, size)) return fail(error, "bad DHT header");
+    if (const char* fault = jpeg_tables_fault(data, size)) return fail(error, fault);
     int w = 0, h = 0, channels = 0;
     // The header alone gives the size, before anything is allocated for it.
     if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return stb_failed();

@@ -364,6 +364,35 @@ TEST(DecodeImage, JpegHuffmanTableOfMoreThan256CodesIsRefused) {
     }
 }
 
+// stb decodes a scan through tables no DHT segment defined, reading
+// uninitialised memory past them (found by fuzzing). A progressive first DC
+// scan needs no AC table, so naming an undefined one there is harmless.
+TEST(DecodeImage, JpegScanWithAnUndefinedHuffmanTableIsRefused) {
+    struct Case {
+        bool progressive;
+        uint8_t tables; // the scan's DC table number above its AC table number
+        bool refused;
+    };
+    const Case cases[] = {
+        {false, 0x00, false}, {false, 0x01, true}, {false, 0x10, true}, {false, 0x33, true},
+        {true, 0x00, false},  {true, 0x01, false}, {true, 0x10, true},
+    };
+    for (const Case& c : cases) {
+        Bytes file = picture_bytes::jpeg_header(8, 8, c.progressive);
+        const uint8_t sos[] = {0xFF, 0xDA};
+        auto at = std::search(file.begin(), file.end(), std::begin(sos), std::end(sos));
+        ASSERT_NE(at, file.end());
+        at[6] = c.tables;
+        Image img;
+        std::string error;
+        bool ok = decode(file, img, &error);
+        EXPECT_EQ(ok, !c.refused) << c.progressive << " " << int(c.tables) << " " << error;
+        if (c.refused) {
+            EXPECT_EQ(error, "JPEG scan uses an undefined Huffman table");
+        }
+    }
+}
+
 TEST(DecodeImage, BmpWithoutRowsIsRefused) {
     Image img;
     std::string error;
