@@ -13,9 +13,9 @@
 #include "data/map.h"
 #include "game/nav/nav_grid.h"
 #include "game/nav/nav_reach.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
-#include "server/server_map.h"
+#include "server/maps/server_map.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "eng/log.h"
 #include "game/nav/nav_path.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "bench/bench_server.h"
 #include "server/tests/bot_room.h"

@@ -31,7 +31,7 @@
 #include "game/proto/lobby.h"
 #include "game/proto/match.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "game/proto/round_score.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "server/tests/mode_map_fixture.h"
 #include "server/tests/pirate_fixture.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "game/nav/nav_grid.h"
-#include "server/match.h"
-#include "server/match_broadcast.h"
+#include "server/match/match.h"
+#include "server/match/broadcast.h"
 #include "server/server.h"
-#include "server/server_map.h"
+#include "server/maps/server_map.h"
 #include "server/tests/arena_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "eng/net/client.h"
-#include "server/accounts.h"
+#include "server/accounts/accounts.h"
 #include "server/server.h"
 #include "server/tests/test_options.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "client/settings.h"
+#include "client/settings/settings.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "client/launch_options.h"
+#include "client/settings/launch_options.h"
 #include "client/screen.h"
 #include "client/seams.h"
-#include "client/session.h"
-#include "client/settings.h"
+#include "client/session/session.h"
+#include "client/settings/settings.h"
 #include "client/sound_bank.h"
 #include "client/ui_state.h"
 #include "data/atlases.h"

@@ -8,8 +8,8 @@
 
 #include "client/app.h"
 #include "client/folders.h"
-#include "client/launch_options.h"
-#include "client/settings.h"
+#include "client/settings/launch_options.h"
+#include "client/settings/settings.h"
 #include "data/names.h"
 #include "eng/files.h"
 #include "eng/log.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/settings.h"
+#include "client/settings/settings.h"
 #include "data/map.h"
 #include "game/pack/base_index.h"
 #include "game/proto/lobby.h"
@@ -75,7 +75,7 @@ struct ServerEntry {
     static ServerEntry from_saved(const SavedServer& saved);
 };
 
-// The session itself: client/session.h.
+// The session itself: client/session/session.h.
 
 // [SECTION] Match world
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/settings.h"
+#include "client/settings/settings.h"
 #include "data/game_data.h"
 #include "data/names.h"
 #include "eng/audio/decode.h"

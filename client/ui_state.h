@@ -9,7 +9,7 @@
 #include <string>
 
 #include "client/screen.h"
-#include "client/settings.h"
+#include "client/settings/settings.h"
 #include "game/proto/room_settings.h"
 
 namespace tln {

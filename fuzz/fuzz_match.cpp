@@ -16,9 +16,9 @@
 
 #include "eng/json.h"
 #include "eng/vec3.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
-#include "server/server_map.h"
+#include "server/maps/server_map.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "client/session.h"
+#include "client/session/session.h"
 #include "game/pack/pack_file.h"
 
 namespace {

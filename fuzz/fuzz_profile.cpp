@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "eng/json.h"
-#include "server/accounts.h"
+#include "server/accounts/accounts.h"
 #include "server/server.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "server/accounts.h"
-#include "server/channels.h"
+#include "server/accounts/accounts.h"
+#include "server/lobby/channels.h"
 #include "eng/log.h"
 
 namespace {

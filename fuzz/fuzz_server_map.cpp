@@ -7,7 +7,7 @@
 #include "data/map.h"
 #include "data/stand_in.h"
 #include "game/nav/nav_grid.h"
-#include "server/server_map.h"
+#include "server/maps/server_map.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

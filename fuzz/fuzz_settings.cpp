@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/settings.h"
+#include "client/settings/settings.h"
 #include "eng/ini.h"
 
 namespace {

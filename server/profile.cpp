@@ -9,7 +9,7 @@
 #include "game/rules/forces.h"
 #include "game/rules/weapons.h"
 #include "game/service/shop_documents.h"
-#include "server/accounts.h"
+#include "server/accounts/accounts.h"
 
 namespace tlns {
 namespace {

@@ -18,7 +18,7 @@
 #include "game/proto/framing.h"
 #include "game/pack/registry.h"
 #include "game/proto/join.h"
-#include "server/match.h"
+#include "server/match/match.h"
 
 namespace tlns {
 namespace {

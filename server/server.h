@@ -37,12 +37,12 @@
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "game/proto/server_settings.h"
-#include "server/accounts.h"
-#include "server/map_cache.h"
+#include "server/accounts/accounts.h"
+#include "server/maps/cache.h"
 #include "server/options.h"
-#include "server/pack_set.h"
-#include "server/recordings.h"
-#include "server/room.h"
+#include "server/packs/set.h"
+#include "server/match/recordings.h"
+#include "server/lobby/room.h"
 
 namespace tlns {
 
@@ -186,7 +186,7 @@ public:
     // Empty when the account may play here; a ban that ran out is cleared.
     std::string ban_text(Account& account);
 
-    // A joined soldier's message for the match of his room (match_messages.cpp).
+    // A joined soldier's message for the match of his room (match/messages.cpp).
     void match_message(Match& match, uint32_t link_id, const eng::net::Bytes& message,
                        double now);
 
@@ -203,7 +203,7 @@ public:
     void send_profile(Peer& peer);
     void send_inventory(Peer& peer);
 
-    // [SECTION] Serving packs (pack_serving.cpp)
+    // [SECTION] Serving packs (packs/serving.cpp)
     // The manifest in parts, from admission.
     void send_manifest(Peer& peer);
     // A ContentRequest of an admitted peer: starts, moves or cancels its
@@ -228,7 +228,7 @@ public:
     void join_friend(Peer& peer, uint64_t friend_id);
     void load_shop();
 
-    // [SECTION] Channels and games setting (channels.cpp)
+    // [SECTION] Channels and games setting (lobby/channels.cpp)
     void load_channels();
     void load_games();
     bool save_channels();
@@ -238,7 +238,7 @@ public:
     const tln::ChannelConfig* find_channel(uint8_t number) const;
     bool is_clan_war_channel(uint8_t number) const;
 
-    // [SECTION] Lobby and chat (lobby.cpp)
+    // [SECTION] Lobby and chat (lobby/lobby.cpp)
     tln::proto::LobbyUser lobby_user(const Peer& peer) const;
     tln::proto::RoomSummary room_summary(const Room& room) const;
     void send_lobby(const Peer& peer);
@@ -253,7 +253,7 @@ public:
     void lobby_chat(Peer& peer, const tln::proto::Chat& chat, double now_clock);
     // ListChannels, JoinChannel, LeaveChannel and Chat of a joined soldier.
     void on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
-    // [SECTION] Rooms (rooms.cpp)
+    // [SECTION] Rooms (lobby/rooms.cpp)
     Room& make_room(Peer& peer, const tln::proto::RoomSettings& settings);
     bool join_room(Peer& peer, Room& room, bool observer, std::string* text);
     void leave_room(Peer& peer, const std::string& text);
@@ -275,7 +275,7 @@ public:
     // Settles the room's running kick vote once a soldier has left it.
     void resolve_vote(Room& room);
 
-    // One update of the room's match (match_rounds.cpp); true once it has
+    // One update of the room's match (match/rounds.cpp); true once it has
     // finished, for the tick to free it and reopen the room.
     bool update_match(Room& room);
 

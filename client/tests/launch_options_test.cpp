@@ -1,4 +1,4 @@
-#include "client/launch_options.h"
+#include "client/settings/launch_options.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/settings.h"
+#include "client/settings/settings.h"
 #include "eng/files.h"
 
 namespace {

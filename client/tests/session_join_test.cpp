@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "client/session.h"
+#include "client/session/session.h"
 #include "eng/files.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/session.h"
+#include "client/session/session.h"
 #include "eng/net/host.h"
 #include "eng/tests/temp_folder.h"
 #include "game/pack/pack_file.h"

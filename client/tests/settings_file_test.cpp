@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/settings.h"
+#include "client/settings/settings.h"
 #include "eng/files.h"
 #include "eng/ini.h"
 #include "eng/input/names.h"

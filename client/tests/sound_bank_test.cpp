@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/settings.h"
+#include "client/settings/settings.h"
 #include "client/sound_bank.h"
 #include "data/game_data.h"
 #include "data/tests/fixtures/corvane_fixture.h"

@@ -5,7 +5,7 @@
 #include "game/rules/ranks.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
-#include "server/account.h"
+#include "server/accounts/account.h"
 #include "server/tests/pack_records.h"
 
 namespace tlns {

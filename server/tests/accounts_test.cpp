@@ -7,7 +7,7 @@
 
 #include "eng/files.h"
 #include "eng/log.h"
-#include "server/accounts.h"
+#include "server/accounts/accounts.h"
 #include "server/tests/temp_folder.h"
 
 namespace tlns {

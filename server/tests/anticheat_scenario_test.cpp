@@ -13,7 +13,7 @@
 #include "game/proto/match.h"
 #include "game/rules/forces.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/tests/arena_fixture.h"
 #include "server/tests/seated_rig.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "server/match_spawns.h"
+#include "server/match/spawns.h"
 #include "server/tests/match_fixture.h"
 
 namespace tlns {

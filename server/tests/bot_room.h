@@ -25,7 +25,7 @@
 #include "game/proto/framing.h"
 #include "game/proto/lobby.h"
 #include "game/rules/recording.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "server/tests/arena_fixture.h"
 #include "server/tests/bot_long_map.h"

@@ -20,8 +20,8 @@
 #include "game/rules/forces.h"
 #include "game/rules/movement.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
-#include "server/match_shots.h"
+#include "server/match/match.h"
+#include "server/match/shots.h"
 #include "server/tests/match_fixture.h"
 #include "server/tests/mode_map_fixture.h"
 

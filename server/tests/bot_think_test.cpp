@@ -22,9 +22,9 @@
 #include "game/rules/items.h"
 #include "game/rules/modes.h"
 #include "game/rules/weapons.h"
-#include "server/bot_brain.h"
-#include "server/match.h"
-#include "server/match_spawns.h"
+#include "server/bots/brain.h"
+#include "server/match/match.h"
+#include "server/match/spawns.h"
 #include "server/tests/match_fixture.h"
 #include "server/tests/mode_map_fixture.h"
 

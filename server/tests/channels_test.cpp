@@ -7,7 +7,7 @@
 
 #include "eng/files.h"
 #include "eng/log.h"
-#include "server/channels.h"
+#include "server/lobby/channels.h"
 #include "server/server.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"

@@ -7,7 +7,7 @@
 #include "eng/files.h"
 #include "eng/log.h"
 #include "game/rules/modes.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/options.h"
 #include "server/tests/seated_rig.h"
 

@@ -8,8 +8,8 @@
 #include "eng/net/client.h"
 #include "game/proto/round_score.h"
 #include "server/tests/test_options.h"
-#include "server/match_broadcast.h"
-#include "server/match_kills.h"
+#include "server/match/broadcast.h"
+#include "server/match/kills.h"
 #include "server/tests/match_fixture.h"
 
 namespace tlns {

@@ -14,7 +14,7 @@
 #include "game/proto/framing.h"
 #include "game/rules/recording.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
 

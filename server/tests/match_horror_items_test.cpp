@@ -11,9 +11,9 @@
 #include "game/proto/lobby.h"
 #include "game/proto/match.h"
 #include "game/proto/match_world.h"
-#include "server/bot_brain.h"
-#include "server/match.h"
-#include "server/match_spawns.h"
+#include "server/bots/brain.h"
+#include "server/match/match.h"
+#include "server/match/spawns.h"
 #include "server/tests/shot_rig.h"
 
 namespace tlns {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/proto/round_score.h"
-#include "server/match_kills.h"
+#include "server/match/kills.h"
 #include "server/tests/match_fixture.h"
 
 namespace tlns {

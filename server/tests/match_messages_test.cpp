@@ -13,7 +13,7 @@
 #include "game/rules/movement.h"
 #include "game/rules/radio.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/tests/shot_rig.h"
 
 namespace tlns {

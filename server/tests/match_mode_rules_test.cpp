@@ -11,9 +11,9 @@
 #include "game/proto/round_score.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"
-#include "server/match.h"
-#include "server/match_mode_rules.h"
-#include "server/match_spawns.h"
+#include "server/match/match.h"
+#include "server/modes/rules.h"
+#include "server/match/spawns.h"
 #include "server/tests/match_fixture.h"
 #include "server/tests/mode_map_fixture.h"
 

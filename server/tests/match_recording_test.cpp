@@ -16,7 +16,7 @@
 #include "game/proto/round_score.h"
 #include "game/rules/recording.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_options.h"

@@ -10,7 +10,7 @@
 #include "eng/json.h"
 #include "eng/log.h"
 #include "game/rules/wares.h"
-#include "server/account.h"
+#include "server/accounts/account.h"
 #include "server/tests/match_fixture.h"
 #include "tests/quas_standin/standin.h"
 

@@ -13,8 +13,8 @@
 #include "game/proto/round_score.h"
 #include "game/rules/modes.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
-#include "server/match_rounds.h"
+#include "server/match/match.h"
+#include "server/match/rounds.h"
 #include "server/tests/seated_rig.h"
 
 namespace tlns {

@@ -12,9 +12,9 @@
 #include "game/rules/forces.h"
 #include "game/rules/items.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
-#include "server/match_shots.h"
-#include "server/server_map.h"
+#include "server/match/match.h"
+#include "server/match/shots.h"
+#include "server/maps/server_map.h"
 #include "server/tests/shot_rig.h"
 
 namespace tlns {

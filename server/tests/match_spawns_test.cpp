@@ -17,7 +17,7 @@
 #include "game/rules/items.h"
 #include "game/rules/maps.h"
 #include "game/rules/weapons.h"
-#include "server/match_spawns.h"
+#include "server/match/spawns.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/match_fixture.h"
 #include "server/tests/mode_map_fixture.h"

@@ -19,7 +19,7 @@
 #include "game/rules/modes.h"
 #include "game/rules/recording.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/seated_rig.h"

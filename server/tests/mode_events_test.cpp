@@ -7,8 +7,8 @@
 
 #include "game/proto/round_score.h"
 #include "game/rules/items.h"
-#include "server/match.h"
-#include "server/match_spawns.h"
+#include "server/match/match.h"
+#include "server/match/spawns.h"
 #include "server/tests/match_fixture.h"
 #include "server/tests/shot_rig.h"
 

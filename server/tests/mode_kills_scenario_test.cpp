@@ -10,8 +10,8 @@
 #include "game/proto/match.h"
 #include "game/proto/round_score.h"
 #include "game/rules/weapons.h"
-#include "server/match.h"
-#include "server/match_spawns.h"
+#include "server/match/match.h"
+#include "server/match/spawns.h"
 #include "server/tests/seated_rig.h"
 
 namespace tlns {

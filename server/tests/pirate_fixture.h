@@ -18,7 +18,7 @@
 #include <string>
 
 #include "data/map.h"
-#include "server/server_map.h"
+#include "server/maps/server_map.h"
 #include "server/tests/arena_fixture.h"
 
 namespace tlns::test {

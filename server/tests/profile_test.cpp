@@ -6,7 +6,7 @@
 #include "eng/json.h"
 #include "game/pack/registry.h"
 #include "game/rules/weapons.h"
-#include "server/accounts.h"
+#include "server/accounts/accounts.h"
 #include "server/server.h"
 #include "server/tests/pack_records.h"
 #include "server/tests/temp_folder.h"

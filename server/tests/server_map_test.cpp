@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "eng/log.h"
-#include "server/map_cache.h"
-#include "server/server_map.h"
-#include "server/sight.h"
+#include "server/maps/cache.h"
+#include "server/maps/server_map.h"
+#include "server/maps/sight.h"
 #include "server/tests/arena_fixture.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"

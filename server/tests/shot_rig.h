@@ -16,7 +16,7 @@
 #include "eng/log.h"
 #include "eng/net/client.h"
 #include "game/proto/framing.h"
-#include "server/match.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "server/tests/loopback_soldiers.h"
 #include "server/tests/seated_rig.h"
