@@ -16,6 +16,7 @@
 #include "game/nav/nav_path.h"
 #include "server/match/match.h"
 #include "server/server.h"
+#include "bench/bench_arena.h"
 #include "bench/bench_server.h"
 #include "server/tests/bot_room.h"
 #include "server/tests/mode_map_fixture.h"
@@ -132,21 +133,6 @@ BENCHMARK(BM_FindPathFlat200OutOfReach)->Unit(benchmark::kMillisecond);
 // [SECTION] A full room on the arena
 
 constexpr double room_tick = 1.0 / 120.0;
-
-// The arena's own spawns and objects on its floor fenced all round (the
-// bot arena's walls): without a fence, bots strafing in a fight step off the
-// floor's edge and fall for the rest of the match.
-std::shared_ptr<const tlns::ServerMap> fenced_arena()
-{
-    cv::Map map;
-    std::string error;
-    if (!cv::read_world_script(tlns::test::arena_script(), "arena.xml", map, &error)) return nullptr;
-    const cv::CollisionMesh mesh = tlns::test::bot_arena_mesh();
-    map.geometry.vertices = mesh.vertices;
-    map.geometry.indices = mesh.indices;
-    map.geometry.layers = mesh.layers;
-    return tlns::ServerMap::build_from(std::move(map), "arena", 0);
-}
 
 double thread_seconds()
 {

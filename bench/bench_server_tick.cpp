@@ -1,20 +1,32 @@
 // The game server's tick with 0, 64 and 512 idle connected peers (clients on
 // 127.0.0.1 that joined and say nothing), and the account store's save of
-// 500 changed records (500 atomic file writes with their syncs).
+// 500 changed records (500 atomic file writes with their syncs). And the
+// server thread's own loop, on the real clock, with 1, 64 and 96 rooms of 15
+// bots and an observer: ticks a second and the thread's CPU a second, the
+// loop as it paces now beside the landed one (a tick, then a 1/120 s sleep).
 //
 // The tick is driven by hand at 1/120 s of server clock an iteration; every
 // half second of that clock the clients are pumped outside the timing, so
 // that their keep-alives keep the links up as they would in play.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "bench/bench_arena.h"
+#include "bench/bench_server.h"
+#include "eng/log.h"
 #include "eng/net/client.h"
+#include "server/match/match.h"
+#include "server/pacing.h"
 #include "server/accounts/accounts.h"
 #include "server/server.h"
 #include "server/tests/test_options.h"
@@ -106,5 +118,115 @@ void BM_AccountsSave500(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_AccountsSave500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// [SECTION] The server thread's loop
+
+// Full rooms of Team Deathmatch, 15 Normal bots and one observer who sends
+// nothing, no goal and an hour's limit, so that none ends while measured.
+void add_bot_rooms(tlns::Server& server, int count, double now)
+{
+    static const std::shared_ptr<const tlns::ServerMap> arena = fenced_arena();
+    server.forced_match_seed = 1234;
+    server.clock = now;
+    for (int i = 0; i < count; ++i) {
+        auto room = std::make_unique<tlns::Room>();
+        room->number = uint16_t(i + 1);
+        room->settings.mode = 1;
+        room->settings.map = "arena";
+        room->settings.max_players = 16;
+        room->settings.bots = 15;
+        room->settings.bot_level = 1;
+        room->settings.goal = 0;
+        room->settings.time_limit = 60;
+        auto match = std::make_shared<tlns::Match>(server, *room, "arena");
+        tlns::MatchPlayer& human = match->players[1];
+        human.id = 1;
+        human.account_id = 7001;
+        human.name = "Watcher";
+        human.team = 3;
+        human.loaded = 1;
+        match->start(now);
+        match->map = arena;
+        room->match = std::move(match);
+        server.rooms[room->number] = std::move(room);
+    }
+}
+
+double cpu_seconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Argument 0: the room count; argument 1: 0 the landed loop, 1 today's. Each
+// iteration runs the loop on its own thread for 14 s of wall time.
+void BM_ServerThreadLoop(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    const int room_count = int(state.range(0));
+    const bool paced = state.range(1) != 0;
+    state.SetLabel(paced ? "paced to the marks" : "landed: tick, then sleep 1/120 s");
+    std::string folder;
+    tlns::Server server;
+    if (!server.start(bench_server_options("tln-bench-loop-", folder))) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    add_bot_rooms(server, room_count, eng::now());
+    int64_t ticks = 0;
+    double seconds = 0, cpu = 0;
+    for (auto _ : state) {
+        std::atomic<int64_t> count{0};
+        server.running = true;
+        const auto counted = [&](double time) {
+            server.tick(time);
+            count.fetch_add(1, std::memory_order_relaxed);
+        };
+        std::thread loop([&] {
+            if (paced) {
+                tlns::run_ticks(server.running, server.tick_clock, tlns::tick_period, counted);
+            } else {
+                while (server.running) {
+                    counted(eng::now());
+                    eng::sleep_for(1.0 / 120.0);
+                }
+            }
+        });
+        clockid_t thread_clock;
+        pthread_getcpuclockid(loop.native_handle(), &thread_clock);
+        // Measured from ten seconds in, once every bot has spawned and is
+        // on its way.
+        eng::sleep_for(10.0);
+        const int64_t n0 = count.load();
+        const double t0 = eng::now(), c0 = cpu_seconds(thread_clock);
+        eng::sleep_for(4.0);
+        const int64_t n1 = count.load();
+        const double t1 = eng::now(), c1 = cpu_seconds(thread_clock);
+        server.running = false;
+        loop.join();
+        ticks += n1 - n0;
+        seconds += t1 - t0;
+        cpu += c1 - c0;
+    }
+    uint32_t shots = 0, players = 0;
+    for (const auto& [number, room] : server.rooms) {
+        if (!room->match) continue;
+        for (const auto& [id, p] : room->match->players) shots += p.shots, ++players;
+    }
+    state.counters["rooms"] = double(server.rooms.size());
+    state.counters["players"] = double(players);
+    state.counters["shots"] = double(shots);
+    state.counters["ticks_per_s"] = double(ticks) / seconds;
+    state.counters["cpu_per_s"] = cpu / seconds;
+    server.shut_down();
+    std::filesystem::remove_all(folder);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_ServerThreadLoop)
+    ->ArgsProduct({{1, 64, 96}, {0, 1}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace

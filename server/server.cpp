@@ -23,7 +23,6 @@
 namespace tlns {
 namespace {
 
-constexpr double tick_sleep = 1.0 / 120.0;
 constexpr double status_timeout = 5.0;
 constexpr double presence_timeout = 15.0;
 constexpr double shut_down_drain = 3.0;
@@ -82,10 +81,7 @@ void Server::stop()
 
 void Server::thread_main()
 {
-    while (running) {
-        tick(eng::now());
-        eng::sleep_for(tick_sleep);
-    }
+    run_ticks(running, tick_clock, tick_period, [this](double time) { tick(time); });
 }
 
 void Server::queue_bots_in_front(int32_t link_id, float distance)

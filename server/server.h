@@ -40,6 +40,7 @@
 #include "server/accounts/accounts.h"
 #include "server/maps/cache.h"
 #include "server/options.h"
+#include "server/pacing.h"
 #include "server/packs/set.h"
 #include "server/match/recordings.h"
 #include "server/lobby/room.h"
@@ -132,6 +133,8 @@ public:
     std::map<uint32_t, RecordingInfo> recordings;
     std::thread thread;
     std::atomic<bool> running{false};
+    // What the server thread paces its ticks by; tests hand in their own.
+    TickClock tick_clock = system_tick_clock();
     std::mutex queue_mutex;
     std::vector<std::pair<int32_t, float>> bots_in_front_queue;
     std::vector<std::pair<int32_t, int32_t>> bot_mode_queue;
