@@ -2,7 +2,8 @@
 // and nlohmann-json on the same text in the same process; and refusing a
 // hostile body. The shapes: the central service's replies (records with
 // names, numbers, flags, short lists and the odd escaped text), a long list
-// of numbers, and a long list of texts with escapes. Each peer benchmark first
+// of numbers, a long list of texts with escapes, and a table of 2,500 rows of
+// 40 numbers each. Each peer benchmark first
 // checks that the peer reads the same tree and that its written text reads
 // back to it; the ratio counter is the engine's rate over the peer's (above
 // 1 the engine is faster), from the two timings of that one run.
@@ -73,11 +74,23 @@ void add_text(Value& list) {
     list.push_back(std::move(t));
 }
 
+std::string rows() {
+    Value root;
+    Value& table = root["rows"];
+    for (int r = 0; r < 2500; ++r) {
+        Value& row = table.push_back(Value(Kind::array));
+        for (int c = 0; c < 40; ++c) add_numbers(row);
+    }
+    return root.dump();
+}
+
 const std::string& shape(int which) {
-    static const std::string texts[3] = {grow(add_server), grow(add_numbers), grow(add_text)};
+    static const std::string texts[4] = {grow(add_server), grow(add_numbers), grow(add_text), rows()};
     return texts[which];
 }
-const char* shape_name(int which) { return which == 0 ? "service" : which == 1 ? "numbers" : "texts"; }
+const char* shape_name(int which) {
+    return which == 0 ? "service" : which == 1 ? "numbers" : which == 2 ? "texts" : "rows";
+}
 
 // The engine's tree and RapidJSON's, compared member by member; doubles by
 // their bits.
@@ -339,6 +352,6 @@ void BM_JsonRefuseHostileBody(benchmark::State& state) {
 BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonRefuseHostileBody)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JsonReadVsRapidJson)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JsonReadVsNlohmann)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JsonWriteVsRapidJson)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonReadVsRapidJson)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonReadVsNlohmann)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonWriteVsRapidJson)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -15,10 +15,17 @@
 // the recursion; the count of values by another, which bounds the tree's
 // memory whatever the text's length. Strings are not checked for valid UTF-8; escapes of lone
 // surrogates become U+FFFD. The first fault found is the one reported.
+//
+// An array's elements and an object's members are gathered on the reader's
+// own stacks and moved into the value once its end is found, so that each
+// list is allocated once at its final size instead of growing step by step.
 #include "eng/json.h"
+
+#include <emmintrin.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "eng/crypto.h"
 #include "eng/text.h"
@@ -27,6 +34,44 @@ namespace eng::json {
 
 namespace {
 
+// Elements of the arrays being read, innermost last. Slots live in chunks
+// that never move, so a slot handed to a nested read stays put while that
+// read pushes more; a slot whose value was moved out is reused.
+class ElementStack {
+public:
+    size_t size() const { return size_; }
+    Value& push() {
+        if (size_ == chunks_.size() * chunk)
+            chunks_.push_back(std::make_unique<Value[]>(chunk));
+        Value& v = (*this)[size_++];
+        v.kind = Kind::null;
+        v.boolean = false;
+        v.integer = 0;
+        v.number = 0.0;
+        v.is_integer = false;
+        return v;
+    }
+    Value& operator[](size_t i) { return chunks_[i / chunk][i % chunk]; }
+    // Moves elements [from, size) to the end of items and drops them.
+    void pop_into(size_t from, std::vector<Value>& items) {
+        items.reserve(items.size() + (size_ - from));
+        for (size_t i = from; i < size_; ++i)
+            items.push_back(std::move((*this)[i]));
+        size_ = from;
+    }
+    // After a failure: whatever was read is the caller's to drop.
+    void drop_to(size_t from) {
+        for (size_t i = from; i < size_; ++i)
+            (*this)[i] = Value();
+        size_ = from;
+    }
+
+private:
+    static constexpr size_t chunk = 64;
+    std::vector<std::unique_ptr<Value[]>> chunks_;
+    size_t size_ = 0;
+};
+
 struct Reader {
     const char* p;
     size_t n;
@@ -34,6 +79,8 @@ struct Reader {
     int max_depth;
     size_t values_left;
     const char* error = nullptr;
+    ElementStack elements;
+    std::vector<std::unique_ptr<Member>> members;
 
     bool fail(const char* text) {
         if (!error)
@@ -69,6 +116,7 @@ struct Reader {
     bool string(std::string& out);
     bool hex4(unsigned& unit);
     bool number(Value& out);
+    bool number_slow(Value& out, size_t start, size_t run);
 };
 
 bool Reader::value(Value& out, int depth) {
@@ -109,20 +157,28 @@ bool Reader::array(Value& out, int depth) {
         ++pos;
         return true;
     }
+    const size_t base = elements.size();
     for (;;) {
         skip_ws();
-        out.items.emplace_back();
-        if (!value(out.items.back(), depth + 1))
-            return false;
+        if (!value(elements.push(), depth + 1))
+            break;
         skip_ws();
-        if (at_end())
-            return fail("expected ',' or ']'");
+        if (at_end()) {
+            fail("expected ',' or ']'");
+            break;
+        }
         char c = p[pos++];
-        if (c == ']')
+        if (c == ']') {
+            elements.pop_into(base, out.items);
             return true;
-        if (c != ',')
-            return fail("expected ',' or ']'");
+        }
+        if (c != ',') {
+            fail("expected ',' or ']'");
+            break;
+        }
     }
+    elements.drop_to(base);
+    return false;
 }
 
 bool Reader::object(Value& out, int depth) {
@@ -133,32 +189,41 @@ bool Reader::object(Value& out, int depth) {
         ++pos;
         return true;
     }
-    // Room for a typical record's member pointers up front (64 bytes) saves
-    // the first three growth steps.
-    out.members.reserve(8);
+    // A member is its own allocation, so a nested read growing this stack
+    // never moves the one being filled.
+    const size_t base = members.size();
+    auto finish = [&](bool ok) {
+        if (ok) {
+            out.members.reserve(members.size() - base);
+            for (size_t i = base; i < members.size(); ++i)
+                out.members.push_back(std::move(members[i]));
+        }
+        members.resize(base);
+        return ok;
+    };
     for (;;) {
         skip_ws();
         if (at_end() || p[pos] != '"')
-            return fail("expected a key");
-        out.members.push_back(std::make_unique<Member>());
-        Member& member = *out.members.back();
+            return finish(fail("expected a key"));
+        members.push_back(std::make_unique<Member>());
+        Member& member = *members.back();
         if (!string(member.first))
-            return false;
+            return finish(false);
         skip_ws();
         if (at_end() || p[pos] != ':')
-            return fail("expected ':'");
+            return finish(fail("expected ':'"));
         ++pos;
         skip_ws();
         if (!value(member.second, depth + 1))
-            return false;
+            return finish(false);
         skip_ws();
         if (at_end())
-            return fail("expected ',' or '}'");
+            return finish(fail("expected ',' or '}'"));
         char c = p[pos++];
         if (c == '}')
-            return true;
+            return finish(true);
         if (c != ',')
-            return fail("expected ',' or '}'");
+            return finish(fail("expected ',' or '}'"));
     }
 }
 
@@ -179,8 +244,22 @@ constexpr char32_t replacement = 0xFFFD;
 bool Reader::string(std::string& out) {
     ++pos;
     for (;;) {
-        // Copy the run of plain bytes in one go.
+        // Copy the run of plain bytes in one go, finding its end sixteen
+        // bytes at a time: a quote, a backslash or a byte below 0x20.
         size_t start = pos;
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'),
+                      control = _mm_set1_epi8(0x1F);
+        while (n - pos >= 16) {
+            __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
+            __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+                                        _mm_cmpeq_epi8(_mm_min_epu8(x, control), x));
+            int mask = _mm_movemask_epi8(stop);
+            if (mask != 0) {
+                pos += size_t(__builtin_ctz(unsigned(mask)));
+                break;
+            }
+            pos += 16;
+        }
         while (pos < n) {
             unsigned char c = peek();
             if (c == '"' || c == '\\' || c < 0x20)
@@ -280,28 +359,81 @@ bool decimal_form(const char* s, size_t len) {
     return i == len;
 }
 
+// Powers of ten a double holds exactly.
+constexpr double exact_tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Most numbers are plain: digits, maybe a fraction, maybe an exponent. They
+// are read in the one pass that finds where they end. An integer of up to 18
+// digits always fits in 64 bits. A decimal whose digits fit in 53 bits,
+// scaled by a power of ten up to 22, is one correctly rounded product or
+// quotient of two exact doubles, so it has the same bits the full conversion
+// would give. Anything else goes the long way, from the start.
 bool Reader::number(Value& out) {
-    size_t start = pos;
-    if (p[pos] == '-')
-        ++pos;
-    size_t run = pos;
-    // Most numbers are short integers: up to 18 digits always fit in 64 bits,
-    // so they are read in the one pass that finds where they end. Anything
-    // else goes the long way below, from the start.
-    {
-        uint64_t v = 0;
-        size_t i = pos;
-        while (i < n && i - run < 18 && is_digit(p[i]))
-            v = v * 10 + uint64_t(p[i++] - '0');
-        if (i > run && (i == n || !number_char(p[i]))) {
-            pos = i;
-            out.kind = Kind::number;
-            out.integer = start == run ? int64_t(v) : -int64_t(v);
-            out.number = double(out.integer);
-            out.is_integer = true;
-            return true;
-        }
+    const size_t start = pos;
+    const bool negative = p[pos] == '-';
+    const size_t run = negative ? pos + 1 : pos;
+    size_t i = run;
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0, exponent = 0;
+    bool point = false, exponent_part = false;
+    while (i < n && is_digit(p[i])) {
+        mantissa = mantissa * 10 + uint64_t(p[i++] - '0');
+        ++digits;
     }
+    if (i < n && p[i] == '.') {
+        point = true;
+        ++i;
+        while (i < n && is_digit(p[i])) {
+            mantissa = mantissa * 10 + uint64_t(p[i++] - '0');
+            ++fraction;
+        }
+        digits += fraction;
+    }
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        exponent_part = true;
+        ++i;
+        const bool down = i < n && p[i] == '-';
+        if (i < n && (p[i] == '+' || p[i] == '-'))
+            ++i;
+        const size_t first = i;
+        while (i < n && is_digit(p[i])) {
+            if (exponent < 10000)
+                exponent = exponent * 10 + (p[i] - '0');
+            ++i;
+        }
+        if (i == first)
+            return number_slow(out, start, run);
+        if (down)
+            exponent = -exponent;
+    }
+    if (digits == 0 || (i < n && number_char(p[i])))
+        return number_slow(out, start, run);
+    if (!point && !exponent_part) {
+        if (digits > 18)
+            return number_slow(out, start, run);
+        pos = i;
+        out.kind = Kind::number;
+        out.integer = negative ? -int64_t(mantissa) : int64_t(mantissa);
+        out.number = double(out.integer);
+        out.is_integer = true;
+        return true;
+    }
+    const int scale = exponent - fraction;
+    if (digits > 19 || mantissa > (uint64_t(1) << 53) || scale < -22 || scale > 22)
+        return number_slow(out, start, run);
+    double d = double(mantissa);
+    d = scale < 0 ? d / exact_tens[-scale] : d * exact_tens[scale];
+    pos = i;
+    out.kind = Kind::number;
+    out.number = negative ? -d : d;
+    return true;
+}
+
+// From the start again: the longest run of number bytes, checked as a whole.
+bool Reader::number_slow(Value& out, size_t start, size_t run) {
+    pos = run;
     bool only_digits = true;
     while (pos < n && number_char(p[pos])) {
         only_digits = only_digits && is_digit(p[pos]);
@@ -338,7 +470,7 @@ bool Reader::number(Value& out) {
 bool parse(const char* text, size_t length, Value& out, std::string* error, int max_depth,
            size_t max_values) {
     out = Value();
-    Reader r{text, length, 0, max_depth, max_values};
+    Reader r{text, length, 0, max_depth, max_values, nullptr, {}, {}};
     bool ok = false;
     r.skip_ws();
     if (r.value(out, 0)) {

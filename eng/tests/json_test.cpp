@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -372,6 +374,57 @@ TEST(JsonRead, IntegersAndDoubles) {
         }
         EXPECT_EQ(v.number, c.number) << c.text;
     }
+}
+
+// Decimals read to the bits of the full conversion, on both sides of the
+// one-pass reading's limits: 53-bit digits and powers of ten up to 22.
+TEST(JsonRead, DecimalsGiveTheBitsOfTheFullConversion) {
+    auto full = [](const std::string& text) {
+        double d = 0;
+        std::from_chars(text.data(), text.data() + text.size(), d, std::chars_format::general);
+        return d;
+    };
+    auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const char* edges[] = {
+        "0.1", "-0.0", "-0e0", "0.0e-5", "123456789012345.6", "9007199254740992.0", "9007199254740993.0",
+        "90071992547409.93", "1e22", "1e23", "1e-22", "1e-23", "123.456e-5", "0.000001", "12345678901234567890.5",
+        "0.0000000000000000000000001", "0.30000000000000004", "1.7976931348623157e308", "4.9e-324",
+        "5e-324", "2.2250738585072011e-308", "2.2250738585072014e-308", "1E+22", "8.5e21", "-3.25e-2",
+    };
+    for (const char* text : edges) {
+        Value v = read_ok(text);
+        EXPECT_FALSE(v.is_integer) << text;
+        EXPECT_TRUE(same_bits(v.number, full(text))) << text << " read " << v.number;
+    }
+    // Shortest, fixed and scientific texts of many doubles, as writers make them.
+    unsigned seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    char buf[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double d = double(int32_t(next())) / double(1 + next() % 100000) * std::pow(10.0, int(next() % 40) - 20);
+        const std::chars_format formats[] = {std::chars_format::general, std::chars_format::fixed,
+                                             std::chars_format::scientific};
+        for (std::chars_format f : formats) {
+            char* end = std::to_chars(buf, buf + sizeof buf, d, f).ptr;
+            std::string text(buf, end);
+            if (text.find_first_of(".e") == std::string::npos) text += ".0";
+            Value v = read_ok(text);
+            ASSERT_TRUE(same_bits(v.number, full(text))) << text << " read " << v.number;
+        }
+    }
+    // Past the limits, refused as before: overflow to infinity and
+    // underflow of non-zero digits to zero.
+    EXPECT_EQ(read_error("1.7976931348623159e308"), "bad number");
+    EXPECT_EQ(read_error("-1e309"), "bad number");
+    EXPECT_EQ(read_error("1e-400"), "bad number");
+    EXPECT_EQ(read_error("1.5e"), "bad number");
+    EXPECT_EQ(read_error("1.5.2"), "bad number");
+    EXPECT_EQ(read_error("1.5e3e1"), "bad number");
+    Value list = read_ok("[1.5,-2e3, 0.25 ,7]");
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_EQ(list.items[1].number, -2000.0);
+    EXPECT_EQ(list.items[2].number, 0.25);
+    EXPECT_EQ(list.items[3].integer, 7);
 }
 
 TEST(JsonRead, EscapesAndSurrogates) {
