@@ -157,25 +157,11 @@ struct BotRoom {
         if (recorded) bench_server_options("tln-bench-bots-", folder);
         server.options.recordings_dir = recorded ? folder + "/recordings" : std::string();
         room.number = 1;
-        room.settings.mode = 1;
-        room.settings.map = "arena";
-        room.settings.max_players = 16;
-        room.settings.bots = 15;
-        room.settings.bot_level = 1;
-        room.settings.goal = 0;
-        room.settings.time_limit = 60;
+        bot_room_settings(room.settings);
         server.forced_match_seed = 1234;
         server.clock = now;
         match = std::make_unique<tlns::Match>(server, room, "arena");
-        tlns::MatchPlayer& human = match->players[1];
-        human.id = 1;
-        human.account_id = 7001;
-        human.name = "Watcher";
-        human.team = 3;
-        human.loaded = 1;
-        match->start(now);
-        // After the start, which asks the (empty) map cache.
-        match->map = fenced_arena();
+        start_watched(*match, now, fenced_arena());
     }
     ~BotRoom()
     {

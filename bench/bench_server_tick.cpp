@@ -121,8 +121,7 @@ BENCHMARK(BM_AccountsSave500)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // [SECTION] The server thread's loop
 
-// Full rooms of Team Deathmatch, 15 Normal bots and one observer who sends
-// nothing, no goal and an hour's limit, so that none ends while measured.
+// Full rooms of bots, each watched by one observer.
 void add_bot_rooms(tlns::Server& server, int count, double now)
 {
     static const std::shared_ptr<const tlns::ServerMap> arena = fenced_arena();
@@ -131,22 +130,9 @@ void add_bot_rooms(tlns::Server& server, int count, double now)
     for (int i = 0; i < count; ++i) {
         auto room = std::make_unique<tlns::Room>();
         room->number = uint16_t(i + 1);
-        room->settings.mode = 1;
-        room->settings.map = "arena";
-        room->settings.max_players = 16;
-        room->settings.bots = 15;
-        room->settings.bot_level = 1;
-        room->settings.goal = 0;
-        room->settings.time_limit = 60;
+        bot_room_settings(room->settings);
         auto match = std::make_shared<tlns::Match>(server, *room, "arena");
-        tlns::MatchPlayer& human = match->players[1];
-        human.id = 1;
-        human.account_id = 7001;
-        human.name = "Watcher";
-        human.team = 3;
-        human.loaded = 1;
-        match->start(now);
-        match->map = arena;
+        start_watched(*match, now, arena);
         room->match = std::move(match);
         server.rooms[room->number] = std::move(room);
     }
