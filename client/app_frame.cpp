@@ -156,7 +156,7 @@ void App::frame()
         world.reset();
         window.set_mouse_captured(false);
         if (session.state == 3)
-            go(session.in_room ? Screen::room : Screen::lobby);
+            go(session.room ? Screen::room : Screen::lobby);
         else
             go(Screen::servers);
     }

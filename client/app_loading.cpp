@@ -162,9 +162,10 @@ std::vector<std::string> App::maps_for_mode(int mode, bool all)
         }
         map_modes_stale = false;
     }
+    const GamesConfig games{session.modes_off, session.maps_off};
     std::vector<std::string> names;
     for (const MapModes& record : map_modes)
-        if (map_supports_mode(mode, record.types) && (all || session.games.map_enabled(record.name)))
+        if (map_supports_mode(mode, record.types) && (all || games.map_enabled(record.name)))
             names.push_back(record.name);
     sort_by_title(names);
     if (names.size() < 2) return names;

@@ -36,8 +36,7 @@ void App::go(Screen next)
             line.scope = 5;
             line.team = 2;
             line.text = text;
-            session.lobby_chat.push_back(std::move(line));
-            session.lobby_chat_times.push_back(frame_time);
+            session.lobby_chat.push_back({std::move(line), frame_time});
         });
     } else {
         ui::set_toast_sink(nullptr);
@@ -74,7 +73,7 @@ void App::draw_screen()
 
     const eng::input::Input& in = window.input;
     bool f9 = (in.keys[vk_f9] && !in.previous_keys[vk_f9]) || in.went_down[vk_f9];
-    if (session.state == 3 && session.staff_role != 0 && !gui_wants_text_input() && f9) {
+    if (session.state == 3 && session.staff_here && !gui_wants_text_input() && f9) {
         u.staff_open = !u.staff_open;
         u.staff_reports_requested = false;
         if (u.staff_open) window.set_mouse_captured(false);
@@ -82,7 +81,7 @@ void App::draw_screen()
     if (u.staff_open) staff_panel(*this);
     if (u.report_open) report_modal(*this);
     if (u.vote_call_open) vote_call_modal(*this);
-    if (session.in_room) vote_banner(*this);
+    if (session.room) vote_banner(*this);
     if (screen != Screen::room) u.room_invite_open = false;
 
     if (social_screen(screen)) {
@@ -99,19 +98,19 @@ void App::draw_screen()
         else if (u.id_card_open)
             id_card_modal(*this);
 
-        if (session.box_opening)
+        if (session.box_result)
             box_opening_modal(*this);
         else if (!u.options_open) {
-            if (session.clan_invitation)
+            if (!session.clan_invitations.empty())
                 clan_invitation_modal(*this);
-            else if (session.room_invitation)
+            else if (!session.room_invitations.empty())
                 room_invitation_modal(*this);
         }
     } else {
         u.id_card_open = false;
     }
 
-    if (session.server_invitation && screen != Screen::boot && screen != Screen::codename &&
+    if (session.server_invitation.has_value() && screen != Screen::boot && screen != Screen::codename &&
         !u.joining)
         server_invitation_modal(*this);
 }

@@ -30,11 +30,12 @@ ServerEntry ServerEntry::from_saved(const SavedServer& saved)
     entry.saved = true;
     return entry;
 }
+std::string ServerEntry::address_text() const
+{
+    return address + ":" + std::to_string(port);
+}
 void Session::set_chat_prefs(bool) {}
-void Session::set_invites(bool) {}
-void Session::set_service(const std::string&, const std::string&) {}
-void Session::qu_status() {}
-void Session::qu_resume() {}
+void Session::qu_poll(double) {}
 
 // [SECTION] Match world
 void GameWorld::update(float) {}

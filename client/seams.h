@@ -71,8 +71,21 @@ struct ServerEntry {
     uint16_t port = 27240;
     bool this_pc = false;
     bool saved = false;
+    // From the last status answer.
+    bool online = false;
+    int32_t ping_ms = -1; // -1: not measured
+    uint16_t players = 0;
+    uint16_t slots = 0;
+    uint8_t min_rank = 0;
+    uint32_t pack_bytes = 0;
+    bool locked = false;
+    uint32_t build = 0;
+    std::string current_map; // the map of the busiest room
+    std::string manifest;    // the packs digest
 
     static ServerEntry from_saved(const SavedServer& saved);
+    // "host:port".
+    std::string address_text() const;
 };
 
 // The session itself: client/session/session.h.

@@ -1,5 +1,7 @@
-// Sections: per frame (update, flush), joining and leaving, messages from
-// the game server, the pack manifest, the download, mounting and the cache.
+// Sections: per frame (update, flush), joining and leaving, the pack
+// manifest, the download, mounting and the cache. The messages of the lobby
+// are in messages.cpp, the account in account.cpp, the status queries in
+// status.cpp.
 #include "client/session/session.h"
 
 #include <algorithm>
@@ -36,6 +38,7 @@ std::string in_quotes(const std::string& text)
 Session::~Session()
 {
     leave_server("closed");
+    post_away();
 }
 
 // [SECTION] Per frame
@@ -43,6 +46,9 @@ Session::~Session()
 void Session::update(double time)
 {
     now = time;
+    quas.poll();
+    qu_poll(now);
+    read_status_socket(now);
     if (state == none || state == failed) return;
 
     std::vector<eng::net::Event> events;
@@ -55,6 +61,8 @@ void Session::update(double time)
             on_message(event.bytes, now);
         } else if (state == joined) {
             leave_server("lost");
+            link_lost_reason = event.reason;
+            link_lost = true;
         } else if (failure_pending) {
             const std::string text = failure_text;
             leave_server("refused");
@@ -67,6 +75,7 @@ void Session::update(double time)
             join_failed(event.reason.empty() ? "The server closed the connection." : event.reason);
         }
     }
+    if (state == none || state == failed) return;
 
     // A server that stops sending is asked once more, then given up on;
     // while it reports a queue place the player is waiting, not stalled.
@@ -77,6 +86,14 @@ void Session::update(double time)
         else
             join_failed("The server stopped sending its packs.");
     }
+
+    // The server's copy of the profile is older than the service's: ask it
+    // to fetch the new one, again and again until it has.
+    if (state == joined && service_rev != 0 && profile_loaded && profile.revision < service_rev &&
+        now - last_refresh > refresh_interval) {
+        last_refresh = now;
+        send(proto::encode_refresh(service_rev));
+    }
 }
 
 void Session::flush(double time)
@@ -86,9 +103,67 @@ void Session::flush(double time)
 
 // [SECTION] Joining and leaving
 
-void Session::send(const proto::Bytes& message)
+bool Session::send(proto::Bytes message, bool reliable)
 {
-    link.send(message, true);
+    if (link.state == eng::net::Client::idle || link.state == eng::net::Client::closed)
+        return false;
+    if (!reliable && link.state != eng::net::Client::connected) return false;
+    link.send(std::move(message), reliable);
+    return true;
+}
+
+bool Session::connect(const std::string& address, uint64_t listed_id,
+                      const std::string& password, double time)
+{
+    leave_server("reconnect");
+    now = time;
+    auto fail = [this](const char* text) {
+        state = failed;
+        failure_text = text;
+        failure_pending = true;
+        return false;
+    };
+    bool resolved = false;
+    const eng::net::Address target = eng::net::resolve(address, default_port, &resolved);
+    if (!resolved) return fail("The server's address could not be found.");
+    if (!signed_in) return fail("Sign in to Quillon first.");
+    server_address = address;
+    listed_server_id = listed_id;
+    server_password = password;
+    if (!link.connect(target, proto::protocol_version, now))
+        return fail("Could not open a connection.");
+    state = connecting;
+    join_phase = phase_hello;
+    send(proto::encode_hello({}));
+    return true;
+}
+
+void Session::on_server_info(const proto::ServerInfo& info)
+{
+    if (join_phase != phase_hello) return;
+    if (listed_server_id != 0 && listed_server_id != info.id) {
+        join_failed("That address answered as another server than the one listed.");
+        return;
+    }
+    if (info.id == 0) {
+        join_failed("That server is not registered with Quillon.");
+        return;
+    }
+    server_info = info;
+    server_info->name = eng::clean_text(info.name, proto::server_name_max);
+    server_name = server_info->name;
+    motd = server_info->motd;
+    join_phase = phase_ticket;
+    ask_ticket();
+}
+
+void Session::ask_ticket()
+{
+    if (!server_info) return;
+    const uint64_t id = server_info->id;
+    eng::json::Value body(eng::json::Kind::object);
+    body["server"] = id;
+    qu_post("/v1/ticket", body, [this, id](const QuReply& reply) { on_ticket_reply(reply, id); });
 }
 
 void Session::on_ticket_reply(const QuReply& reply, uint64_t server_id)
@@ -109,6 +184,31 @@ void Session::on_ticket_reply(const QuReply& reply, uint64_t server_id)
     join.password = server_password;
     join_phase = phase_join_sent;
     send(proto::encode_join(join));
+}
+
+void Session::on_welcome(const proto::Welcome& welcome, double time)
+{
+    own_id = welcome.id;
+    server_name = welcome.server_name;
+    motd = welcome.motd;
+    state = joined;
+    join_phase = phase_none;
+    download.reset();
+    welcomed = true;
+    proto::ChatPrefs prefs;
+    prefs.global_chat = global_chat;
+    prefs.room_invites = accept_room_invites;
+    send(proto::encode_chat_prefs(prefs));
+    if (!motd.empty()) {
+        proto::ChatLine line;
+        line.scope = 5;
+        line.team = 2;
+        line.text = server_name + ": " + motd;
+        add_chat_line(line, time);
+    }
+    if (server_info && server_info->this_pc)
+        notices.push_back(
+            {0, "This PC: nothing played here counts toward your rank, record or SP."});
 }
 
 void Session::join_failed(const std::string& text)
@@ -136,58 +236,40 @@ void Session::leave_server(const std::string& reason)
     link.disconnect(reason);
     state = none;
     join_phase = phase_none;
+    profile_loaded = false;
     server_info.reset();
     download.reset();
     manifest_pieces.clear();
     manifest_bytes.clear();
     manifest = eng::json::Value();
     pack_bytes.clear();
+    channels.clear();
+    modes_off = 0;
+    maps_off.clear();
+    games_flag = 0;
+    channel = 0;
+    rooms.clear();
+    lobby_users.clear();
+    room.reset();
+    match_load.reset();
+    match_queue.clear();
+    match_rewards.reset();
+    server_shop.reset();
+    replay_list.reset();
+    service_results.clear();
+    capsule_results.clear();
+    room_invitations.clear();
+    report_list.reset();
+    account_card.reset();
+    recording_entries.reset();
+    vote.reset();
+    service_rev = 0;
     if (mount_packs) mount_packs({}, eng::json::Value(), std::string(), nullptr);
 }
 
 void Session::send_message_ready(const std::string& digest, bool reliable)
 {
-    link.send(proto::encode_ready(std::string_view(digest).substr(0, 64)), reliable);
-}
-
-// [SECTION] Messages from the game server
-
-void Session::on_message(std::span<const uint8_t> message, double time)
-{
-    if (message.empty()) return;
-    switch (proto::Msg(message[0])) {
-    case proto::Msg::ManifestPart: {
-        proto::ManifestPart piece;
-        if (proto::decode_manifest_part(message, piece)) on_manifest_part(piece, time);
-        break;
-    }
-    case proto::Msg::ContentChunk: {
-        proto::ContentChunk chunk;
-        if (proto::decode_content_chunk(message, chunk)) on_content_chunk(chunk, time);
-        break;
-    }
-    case proto::Msg::Welcome: {
-        proto::Welcome welcome;
-        if (!proto::decode_welcome(message, welcome)) break;
-        own_id = welcome.id;
-        server_name = welcome.server_name;
-        motd = welcome.motd;
-        state = joined;
-        join_phase = phase_none;
-        download.reset();
-        welcomed = true;
-        break;
-    }
-    case proto::Msg::Refused: {
-        std::string reason;
-        if (!proto::decode_refused(message, reason)) break;
-        failure_text = reason;
-        failure_pending = true;
-        break;
-    }
-    default:
-        break;
-    }
+    send(proto::encode_ready(std::string_view(digest).substr(0, 64)), reliable);
 }
 
 // [SECTION] The pack manifest

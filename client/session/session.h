@@ -1,10 +1,9 @@
 // The client's session: its whole connection state with one game server and
-// the central service. Built so far: the link to a game server over
-// eng::net::Client, the messages of the join's pack step, the content-pack
-// download with its cache, failing and leaving a join. The rest of the
-// record (account, server list, lobby, match, social, shop, staff) joins it
-// as the session is built; the members the application already reads stand
-// in at the end, in the seams' section.
+// the central service: the account signed in, the server list, the link to
+// one game server with everything that server sent, the content-pack
+// download of a join, and the queues that carry events to the screens and
+// the match world. The application owns one, updates it at the start of a
+// frame and flushes it at the end.
 //
 // Pack cache (`cache_folder`): one file per pack named by its SHA-256 (64
 // lower-case hex digits) + ".tlnpack"; a download is written to the same
@@ -14,12 +13,15 @@
 // below the current server's packs. Only names made from a checked digest
 // ever reach the file system, so a server cannot name a path.
 //
-// Main thread only; no lock, no thread. Reads no clock: `now` is handed in.
+// Main thread only; no lock, no thread: the service client's workers only
+// deliver finished replies, whose callbacks run inside update. Reads no
+// monotonic clock (`now` is handed in); wall_time reads the wall clock.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,11 +30,22 @@
 #include "client/seams.h"
 #include "eng/json.h"
 #include "eng/net/client.h"
+#include "eng/net/socket.h"
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
+#include "game/proto/match_world.h"
+#include "game/proto/round_score.h"
+#include "game/proto/server_settings.h"
+#include "game/proto/shop.h"
+#include "game/proto/staff.h"
 #include "game/rules/channels.h"
+#include "game/rules/rewards.h"
+#include "game/rules/shop.h"
+#include "game/service/account_documents.h"
 #include "game/service/quas_client.h"
+#include "game/service/rewards_state.h"
+#include "game/service/social_documents.h"
 
 namespace tln {
 
@@ -76,18 +89,74 @@ struct Session {
         std::function<bool(const std::vector<std::string>& files, const eng::json::Value& manifest,
                            const std::string& digest, std::string* error)>;
 
+    // 0 chat, 1 menu, 2 match: the index into `poll_intervals`.
+    using PollMode = uint8_t;
+    static constexpr PollMode poll_chat = 0, poll_menu = 1, poll_match = 2;
+
+    // Kind 1 success, 2 warning, 3 error, any other information: shown as a
+    // toast of the same kind.
+    struct Notice {
+        uint8_t kind = 0;
+        std::string text;
+    };
+
+    struct ChatEntry {
+        proto::ChatLine line;
+        double time = 0.0; // session time it was added
+    };
+
+    // One status query sent to a listed server, not yet answered.
+    struct StatusQuery {
+        eng::net::Address address;
+        uint64_t nonce = 0;
+        double sent = 0.0;
+        uint64_t server_id = 0; // 0: the entry has none
+        std::string address_text;
+    };
+
+    // An invitation into a room on another server.
+    struct ServerInvitation {
+        ServerEntry server;
+        std::string inviter;
+        uint8_t channel = 0;
+        uint16_t room = 0;
+        bool valid = false;
+    };
+
     static constexpr uint64_t manifest_total_max = 52428800; // 50 MiB
+    static constexpr uint16_t default_port = 27240;
+    static constexpr size_t chat_lines_max = 200;
+    static constexpr size_t match_queue_max = 4096;
+    static constexpr uint32_t replay_total_max = 0x10000000; // 256 MiB
+    static constexpr double status_query_life = 3.0;
+    static constexpr double refresh_interval = 1.25;
 
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+    // Leaves the server, tells the service the player is away and waits a
+    // moment for the requests in flight.
     ~Session();
 
     // [SECTION] Per frame
     void update(double now);
     void flush(double now);
+    // The service poll (its requests come later).
+    void qu_poll(double now);
+
+    // [SECTION] Status queries of listed servers
+    void query_server(const ServerEntry& entry, double now);
+    void query_servers(double now);
+    // One datagram from the status socket; true when it answered a query.
+    bool read_status_answer(const eng::net::Address& from, std::span<const uint8_t> datagram,
+                            double now);
 
     // [SECTION] Joining and leaving
+    // True when the link was opened and Hello queued; otherwise `state` is
+    // failed with the reason in `failure_text`.
+    bool connect(const std::string& address, uint64_t listed_id, const std::string& password,
+                 double now);
+    void ask_ticket();
     // The "/v1/ticket" reply asked for the server `server_id`: used only
     // while the join still waits for it; blocked packs taken, Join sent.
     void on_ticket_reply(const QuReply& reply, uint64_t server_id);
@@ -97,6 +166,7 @@ struct Session {
 
     // [SECTION] Messages from the game server
     void on_message(std::span<const uint8_t> message, double now);
+    void add_chat_line(const proto::ChatLine& line, double now);
 
     // [SECTION] Packs
     void on_manifest_part(const proto::ManifestPart& piece, double now);
@@ -111,9 +181,105 @@ struct Session {
     std::string pack_file(const std::string& sha256) const;
     std::string part_file(const std::string& sha256) const;
 
+    // [SECTION] Account requests at the central service
+    void set_service(const std::string& base_address, const std::string& token_file);
+    void qu_status();
+    // A null document goes as "{}". A "signed_out" reply ends the sign-in
+    // before the callback runs.
+    void qu_post(const std::string& path, const eng::json::Value& document,
+                 QuasClient::Callback callback, double timeout = quas_timeout);
+    void qu_sign_in(const std::string& username, const std::string& password, bool create,
+                    bool remember);
+    // False when no token is remembered.
+    bool qu_resume();
+    void request_friends();
+    void request_mail();
+    void request_clan();
+    void post_away();
+    void sign_out();
+    void qu_change_password(const std::string& old_password, const std::string& new_password);
+    void set_code_name(const std::string& name, bool force);
+    void set_social(uint8_t presence, uint8_t messages_from);
+    void set_invites(bool accept);
+    void set_chat_prefs(bool global);
+    // True when ticket keys of a service on this machine were taken.
+    bool read_status(const eng::json::Value& document);
+    void read_me(const eng::json::Value& document);
+    void read_me_member(const eng::json::Value& document);
+    void raise_service_rev(uint32_t revision);
+
+    // [SECTION] Queries
+    uint16_t allowed_modes() const;
+    int32_t ping_ms() const;
+    int pending_friend_count() const;
+    int unread_mail_count() const;
+    const ShopConfig& shop_config() const;
+    uint8_t weapon_condition(uint16_t id) const;
+    uint32_t repair_price(uint16_t id) const;
+    uint32_t item_price(uint8_t kind, uint16_t id) const;
+    bool owns_item(uint16_t id) const;
+    int64_t item_time_left(uint16_t id, double now) const;
+    int64_t force_state(uint16_t id, double now) const;
+    bool owns_force(uint16_t id) const;
+    int64_t spray_time_left(uint16_t id, double now) const;
+    const proto::TimedEntry* find_item_time(uint16_t id) const;
+    int64_t timed_item_left(uint16_t id, double now) const;
+    bool wears_item(uint16_t id) const;
+    std::vector<uint16_t> items_of_kind(int16_t slot) const;
+    bool weapon_item_active(uint8_t weapon_slot, double now) const;
+    const proto::SeatInfo* my_room_member() const;
+    uint8_t is_room_host() const;
+    // The central service's clock: the local wall clock plus `clock_offset`.
+    int64_t wall_time() const;
+
     // [SECTION] The record
+
+    // 1. Account, from the service's profile document.
+    bool signed_in = false;
+    bool sign_in_pending = false;
+    uint64_t account_id = 0;
+    std::string username;
+    std::string code_name;
+    bool free_rename = false;
+    bool must_change_password = false;
+    uint8_t global_role = 0;
+    uint32_t xp = 0, sp = 0, coins = 0;
+    uint32_t profile_rev = 0;
+    uint8_t xp_levels_left = 25;
+    bool xp_limit_reached = false;
+    uint64_t xp_limit_resets = 0;
+    uint8_t presence = 0;
+    uint8_t messages_from = 0;
+    bool invites = true;
+
+    // 2. Service status.
+    bool status_known = false;
+    bool service_down = false;
+    bool registration_open = true;
+    uint32_t min_build = 0;
+    std::string forgot_password;
+    std::string news;
+    int64_t clock_offset = 0; // service time minus local wall time, seconds
+
+    // 3. Account events, read and cleared by the application.
+    bool signed_in_event = false;
+    bool account_failed_event = false;
+    bool signed_out_event = false;
+    bool password_changed_event = false;
+    std::string account_message;
+    bool code_name_set_event = false;
+
+    // 4. Server list: official servers, the other listed ones in the
+    // service's order, then the player's own.
+    std::vector<ServerEntry> servers;
+    bool servers_pending = false;
+    std::string servers_error;
+    double servers_asked_at = -1000.0;
+
+    // 5. The identity the server being joined gave.
     std::optional<proto::ServerInfo> server_info;
 
+    // 6. Packs.
     std::optional<PackDownload> download;
     std::string cache_folder;              // empty: no cache
     uint64_t cache_limit = 0x20000000;     // 512 MiB
@@ -121,49 +287,157 @@ struct Session {
     double pack_stall_seconds = 30.0;
     MountPacks mount_packs;
 
+    // 7. The last room invitation that needs a switch to another server.
+    std::optional<ServerInvitation> server_invitation;
+
+    // 8. Game servers for the global staff tools.
+    std::optional<std::vector<ServerEntry>> staff_servers;
+
+    // 9. The joined server's state.
     int32_t own_id = 0;
     std::string server_name;
     std::string motd;
     std::string failure_text;
+    bool profile_loaded = false;
+    proto::Profile profile;
+    std::vector<uint16_t> owned_weapons;
+    std::vector<uint16_t> owned_forces;
+    std::vector<proto::TimedEntry> item_times; // seconds left 0xFFFFFFFF: for good
+    double inventory_time = 0.0;
+    std::vector<uint16_t> worn_items;
+    std::vector<proto::ChannelInfo> channels;
+    int32_t channel_rev = 0;
+    bool staff_here = false;
+    uint16_t modes_off = 0;
+    std::vector<std::string> maps_off;
+    uint8_t games_flag = 0;
+    uint8_t channel = 0;
+    std::string channel_name;
+    std::map<uint16_t, proto::RoomSummary> rooms;
+    std::map<uint32_t, proto::LobbyUser> lobby_users;
+    std::optional<proto::RoomState> room;
+    std::deque<ChatEntry> lobby_chat;
+    std::deque<ChatEntry> room_chat;
+    std::optional<proto::MatchSetup> match_load;
+    std::deque<std::vector<uint8_t>> match_queue; // whole messages, oldest first
+    std::optional<proto::MatchOver> match_over;
+    std::optional<proto::MatchRewards> match_rewards;
 
+    // 10. Lobby events, read and cleared by the application.
     bool welcomed = false;
     bool failure_pending = false;
+    bool channels_changed = false;
+    bool channel_joined = false;
+    bool room_changed = false;
+    bool room_left = false;
+    bool link_lost = false;
+    std::string room_left_reason;
+    std::string link_lost_reason;
 
+    // 11. Queues the application empties.
+    std::deque<Notice> notices;
+    std::deque<proto::ShopResult> shop_results;
+
+    // 12. Social.
+    std::optional<proto::ClanState> clan;
+    std::deque<ClanRef> clan_invitations;
+    std::optional<ClanDirectory> clan_directory;
+    std::optional<FriendList> friends;
+    std::optional<Mailbox> mail;
+    std::string last_whisperer;
+    std::deque<proto::RoomInvited> room_invitations;
+
+    // 13. Staff and recordings. The recording download is present while
+    // `replay_active`.
+    std::deque<proto::StaffResult> staff_results;
+    std::optional<std::vector<proto::ReportEntry>> report_list;
+    std::optional<proto::AccountCard> account_card;
+    std::optional<std::vector<proto::RecordingEntry>> recording_entries;
+    bool replay_active = false;
+    uint32_t replay_match = 0;
+    uint32_t replay_total = 0;
+    uint32_t replay_received = 0;
+    std::vector<uint8_t> replay_bytes;
+    bool replay_done = false;
+    std::string replay_error;
+    std::optional<proto::VoteState> vote;
+    double vote_time = 0.0;
+
+    // 14. Rewards.
+    std::optional<RewardsState> rewards;
+    double rewards_time = 0.0;
+    std::optional<OpenBoxReply> box_result;
+    std::optional<RewardsConfig> staff_rewards;
+    double staff_rewards_time = 0.0;
+
+    // 15. Shop and the rest of the Inventory.
+    std::optional<ShopConfig> server_shop;
+    std::vector<proto::WeaponTerm> weapon_states;
+    std::vector<proto::TimedEntry> force_times;
+    std::vector<proto::TimedEntry> spray_times;
+    int16_t carried_spray = 0;
+    int32_t inventory_coins = 0;
+    std::vector<proto::Gift> gifts;
+    uint16_t horror_items[7] = {0, 0, 0, 0, 0, 0, 0};
+    std::vector<proto::TimedEntry> inventory_last;
+    std::deque<ServiceReply> service_results;
+    std::optional<IdCard> id_card;
+    std::deque<PrizeReply> capsule_results;
+    std::optional<std::vector<proto::ReplayEntry>> replay_list;
+    double replay_list_time = 0.0;
+    std::optional<ShopConfig> service_shop;
+
+    // 16. The central service.
+    QuasClient quas;
+    std::string token_file;
+    PollMode poll_mode = poll_menu;
+    double poll_intervals[3] = {3.0, 6.0, 15.0};
+    double last_poll = -1000.0;
     double now = 0.0;
+    double service_shop_asked_at = -1000.0;
+    bool poll_pending = false;
+    uint64_t poll_cursor = 0;
+    bool poll_first = true;
+    uint32_t service_rev = 0;
+    double last_refresh = -1000.0;
     std::vector<std::string> blocked_packs; // lower-case hex digests
 
+    // 17. The game-server link.
     eng::net::Client link;
+    eng::net::UdpSocket status_socket;
+    std::vector<StatusQuery> status_queries;
     State state = none;
     JoinPhase join_phase = phase_none;
+    std::string server_address;
+    uint64_t listed_server_id = 0;
     std::string server_password;
     std::vector<std::vector<uint8_t>> manifest_pieces;
     std::vector<uint8_t> manifest_bytes;
     eng::json::Value manifest;
     std::vector<uint8_t> pack_bytes;
-
-    // [SECTION] Seams: read by the application, filled once the session's
-    // lobby, server list and service parts are built.
-    bool in_room = false;
-    bool in_channel = false;
-    int staff_role = 0;
-    std::vector<ServerEntry> servers;
-    GamesConfig games;
-    std::deque<proto::ChatLine> lobby_chat; // chat lines with their time
-    std::deque<double> lobby_chat_times;
-    bool box_opening = false;
-    bool clan_invitation = false;
-    bool room_invitation = false;
-    bool server_invitation = false;
-
-    void set_chat_prefs(bool global_chat);
-    void set_invites(bool room_invites);
-    void set_service(const std::string& base_address, const std::string& token_file);
-    void qu_status();
-    void qu_resume();
+    uint8_t global_chat = 1;
+    uint8_t accept_room_invites = 1;
 
 private:
-    void send(const proto::Bytes& message);
+    // Queues a reliable message; false when the link takes none (idle,
+    // closed): the engine's send says nothing, so its state is asked.
+    bool send(proto::Bytes message, bool reliable = true);
     bool store_pack(const PackEntry& entry);
+    void signed_in_from(const eng::json::Value& document, bool remember);
+    void after_sign_in();
+    void sign_in_ran_out();
+    void forget_social();
+    void read_status_socket(double now);
+    void on_server_info(const proto::ServerInfo& info);
+    void on_welcome(const proto::Welcome& welcome, double now);
+    void queue_match_message(std::span<const uint8_t> message, bool trim);
+    void log_chat_line(const proto::ChatLine& line, double now);
+    void on_lobby_message(std::span<const uint8_t> message, double now);
+    void on_replay_chunk(std::span<const uint8_t> message);
+    void on_match_rewards(std::span<const uint8_t> message);
 };
+
+// The central service's clock for a session.
+int64_t now_seconds(const Session& session);
 
 } // namespace tln

@@ -235,7 +235,7 @@ TEST(MapsForMode, SortsByTitleAndHonoursTheServersMapSwitches)
     app.map_modes = {modes("a"), modes("b"), modes("c")};
     // Titles: b "Aa", a "Ab", c "c".
     EXPECT_EQ(app.maps_for_mode(1, true), (std::vector<std::string>{"allrandom", "b", "a", "c"}));
-    app.session.games.maps_off = {"b"};
+    app.session.maps_off = {"b"};
     EXPECT_EQ(app.maps_for_mode(1, false), (std::vector<std::string>{"allrandom", "a", "c"}));
     EXPECT_EQ(app.maps_for_mode(1, true).size(), 4u);
 }

@@ -50,13 +50,13 @@ TEST(Screens, ToastsBecomeLobbyNoticeLinesOnlyOnTheChannelsAndLobbyScreens)
     app.go(tln::Screen::lobby);
     tln::ui::toast(3, "Room %d is full", 7);
     ASSERT_EQ(app.session.lobby_chat.size(), 1u);
-    const tln::proto::ChatLine& line = app.session.lobby_chat.back();
+    const tln::proto::ChatLine& line = app.session.lobby_chat.back().line;
     EXPECT_EQ(line.scope, 5);
     EXPECT_EQ(line.team, 2);
     EXPECT_EQ(line.sender, "");
     EXPECT_EQ(line.text, "Room 7 is full");
     EXPECT_EQ(line.role, 0);
-    EXPECT_EQ(app.session.lobby_chat_times.back(), 3.0);
+    EXPECT_EQ(app.session.lobby_chat.back().time, 3.0);
 
     app.go(tln::Screen::shop);
     tln::ui::toast(0, "%s", "bought");
@@ -95,7 +95,7 @@ TEST(Overlays, F9TogglesTheStaffPanelOnlyForJoinedStaff)
     app.session.state = 3;
     app.draw_screen(); // joined, no staff role
     EXPECT_FALSE(app.ui->staff_open);
-    app.session.staff_role = 1;
+    app.session.staff_here = true;
     app.draw_screen();
     EXPECT_TRUE(app.ui->staff_open);
     EXPECT_FALSE(app.ui->staff_reports_requested);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "client/session/session.h"
@@ -75,7 +76,21 @@ struct RealJoin : ::testing::Test {
         forget_ticket_keys();
     }
 
-    std::unique_ptr<Player> player(uint64_t account, const std::string& cache)
+    std::string address() const
+    {
+        return "127.0.0.1:" + std::to_string(server.host.socket.local_port);
+    }
+
+    void restart(const std::function<void(tlns::ServerOptions&)>& change)
+    {
+        server.shut_down();
+        change(options);
+        std::string error;
+        ASSERT_TRUE(server.start(options, &error)) << error;
+    }
+
+    std::unique_ptr<Player> player(uint64_t account, const std::string& cache,
+                                   const std::string& password = "")
     {
         auto p = std::make_unique<Player>();
         Player* raw = p.get();
@@ -86,25 +101,16 @@ struct RealJoin : ::testing::Test {
                 raw->missing_at_mount.push_back(raw->session.download->missing_bytes);
             return true;
         };
-        // As after the server's identity was checked: Hello goes first, the
-        // ticket reply then sends Join.
-        proto::ServerInfo info;
-        info.id = options.server_id;
-        info.manifest = server.packs.digest;
-        p->session.server_info = info;
-        const eng::net::Address address{0x7F000001u, server.host.socket.local_port};
-        EXPECT_TRUE(p->session.link.connect(address, proto::protocol_version, t));
-        p->session.link.send(proto::encode_hello({}), true);
-        p->session.state = Session::connecting;
-        p->session.join_phase = Session::phase_ticket;
+        // Signed in with a token the stand-in knows: connect says Hello,
+        // the server's identity is checked and the stand-in's ticket asked.
         const tlntest::StandinAccount soldier{
             account, "Player" + std::to_string(account), 0, 0, 0, 1, 0};
-        standin.add_account("token-" + std::to_string(account), soldier);
-        QuReply reply;
-        reply.status = 200;
-        reply.json = eng::json::Value(eng::json::Kind::object);
-        reply.json["ticket"] = standin.make_ticket(soldier, options.server_id);
-        p->session.on_ticket_reply(reply, options.server_id);
+        const std::string token = "token-" + std::to_string(account);
+        standin.add_account(token, soldier);
+        p->session.set_service(standin.base(), "");
+        p->session.quas.token = token;
+        p->session.signed_in = true;
+        EXPECT_TRUE(p->session.connect(address(), options.server_id, password, t));
         return p;
     }
 
@@ -176,16 +182,158 @@ TEST_F(RealJoin, EachServerFaultFailsTheJoinWithItsText)
     };
     uint64_t account = 3001;
     for (const Case& c : cases) {
-        server.shut_down();
-        options.pack_faults = c.fault;
-        std::string error;
-        ASSERT_TRUE(server.start(options, &error)) << error;
+        restart([&](tlns::ServerOptions& o) { o.pack_faults = c.fault; });
         std::vector<std::unique_ptr<Player>> players;
         players.push_back(player(account++, scratch.path + "/fault" + std::to_string(c.fault)));
         players[0]->session.pack_stall_seconds = 1.0;
         ASSERT_TRUE(run(players, 30.0)) << c.fault;
         EXPECT_EQ(players[0]->session.failure_text, c.text) << c.fault;
     }
+}
+
+TEST_F(RealJoin, WelcomeShowsTheMessageOfTheDay)
+{
+    restart([](tlns::ServerOptions& o) {
+        o.packs_dir.clear();
+        o.motd = "Play fair.";
+        o.name = "Loopback Arena";
+    });
+    std::vector<std::unique_ptr<Player>> players;
+    players.push_back(player(4001, scratch.path + "/cache-motd"));
+    Session& session = players[0]->session;
+    EXPECT_EQ(session.state, Session::connecting);
+    EXPECT_EQ(session.join_phase, Session::phase_hello);
+    EXPECT_EQ(session.server_address, address());
+    EXPECT_EQ(session.listed_server_id, options.server_id);
+    ASSERT_TRUE(run(players, 20.0));
+    ASSERT_TRUE(session.welcomed) << session.failure_text;
+    EXPECT_EQ(session.state, Session::joined);
+    EXPECT_EQ(session.join_phase, Session::phase_none);
+    EXPECT_NE(session.own_id, 0);
+    EXPECT_EQ(session.server_name, "Loopback Arena");
+    EXPECT_EQ(session.motd, "Play fair.");
+    ASSERT_FALSE(session.lobby_chat.empty());
+    const proto::ChatLine& line = session.lobby_chat.front().line;
+    EXPECT_EQ(line.scope, 5);
+    EXPECT_EQ(line.team, 2);
+    EXPECT_EQ(line.sender, "");
+    EXPECT_EQ(line.text, "Loopback Arena: Play fair.");
+    EXPECT_EQ(standin.requests_to("/v1/ticket").size(), 1u);
+    EXPECT_EQ(standin.requests_to("/v1/ticket")[0].json().find("server").as_uint(0),
+              options.server_id);
+}
+
+TEST_F(RealJoin, ConnectAndIdentityFailuresAndTheirTexts)
+{
+    restart([](tlns::ServerOptions& o) { o.packs_dir.clear(); });
+    struct Case {
+        const char* what;
+        std::string address;
+        bool signed_in;
+        uint64_t listed; // 1: the server's own id
+        bool unregistered;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"port out of range", "127.0.0.1:70000", false, 1, false,
+         "The server's address could not be found."},
+        {"signed out", "", false, 1, false, "Sign in to Quillon first."},
+        {"another listed id", "", true, 77, false,
+         "That address answered as another server than the one listed."},
+        {"no id", "", true, 0, true, "That server is not registered with Quillon."},
+    };
+    for (const Case& c : cases) {
+        if (c.unregistered)
+            restart([](tlns::ServerOptions& o) {
+                o.identity_required = false;
+                o.server_id = 0;
+                o.key = {};
+            });
+        Session session;
+        session.set_service(standin.base(), "");
+        session.signed_in = c.signed_in;
+        session.quas.token = "standin-token";
+        const uint64_t listed = c.listed == 1 ? options.server_id : c.listed;
+        const bool opened =
+            session.connect(c.address.empty() ? address() : c.address, listed, "", t);
+        if (opened) {
+            const double end = eng::now() + 10.0;
+            while (session.state != Session::failed && eng::now() < end) {
+                session.flush(t);
+                server.tick(t += 0.01);
+                eng::sleep_for(0.0002);
+                session.update(t);
+            }
+        }
+        EXPECT_EQ(session.state, Session::failed) << c.what;
+        EXPECT_EQ(session.failure_text, c.text) << c.what;
+        EXPECT_TRUE(session.failure_pending) << c.what;
+        EXPECT_FALSE(session.server_info) << c.what;
+        EXPECT_EQ(session.link.state == eng::net::Client::idle ||
+                      session.link.state == eng::net::Client::closed,
+                  true)
+            << c.what;
+    }
+    EXPECT_EQ(standin.requests_to("/v1/ticket").size(), 0u);
+}
+
+TEST_F(RealJoin, RefusedKeepsTheServersText)
+{
+    restart([](tlns::ServerOptions& o) {
+        o.packs_dir.clear();
+        o.password = "letmein";
+    });
+    std::vector<std::unique_ptr<Player>> players;
+    players.push_back(player(4101, scratch.path + "/cache-refused", "guess"));
+    ASSERT_TRUE(run(players, 20.0));
+    const Session& session = players[0]->session;
+    EXPECT_EQ(session.state, Session::failed);
+    EXPECT_EQ(session.failure_text, "That is not this server's password.");
+    EXPECT_FALSE(session.welcomed);
+}
+
+TEST_F(RealJoin, LinkLostWhenJoinedIsNoFailure)
+{
+    restart([](tlns::ServerOptions& o) { o.packs_dir.clear(); });
+    std::vector<std::unique_ptr<Player>> players;
+    players.push_back(player(4201, scratch.path + "/cache-lost"));
+    ASSERT_TRUE(run(players, 20.0));
+    Session& session = players[0]->session;
+    ASSERT_EQ(session.state, Session::joined) << session.failure_text;
+    session.failure_text.clear();
+    session.failure_pending = false;
+    server.shut_down();
+    // The server is gone without a word: the link gives up on its own clock.
+    for (int i = 0; i < 400 && session.state == Session::joined; ++i)
+        session.update(t += 0.1);
+    EXPECT_EQ(session.state, Session::none);
+    EXPECT_TRUE(session.link_lost);
+    EXPECT_FALSE(session.link_lost_reason.empty());
+    EXPECT_FALSE(session.failure_pending);
+    EXPECT_TRUE(session.rooms.empty());
+    EXPECT_FALSE(session.server_info);
+}
+
+TEST_F(RealJoin, TicketRefusedForASignedOutTokenEndsTheSignIn)
+{
+    restart([](tlns::ServerOptions& o) { o.packs_dir.clear(); });
+    Session session;
+    session.set_service(standin.base(), "");
+    session.signed_in = true;
+    session.quas.token = "a-token-nobody-knows";
+    ASSERT_TRUE(session.connect(address(), options.server_id, "", t));
+    const double end = eng::now() + 10.0;
+    while (session.signed_in && eng::now() < end) {
+        session.flush(t);
+        server.tick(t += 0.01);
+        eng::sleep_for(0.0002);
+        session.update(t);
+    }
+    EXPECT_FALSE(session.signed_in);
+    EXPECT_TRUE(session.signed_out_event);
+    EXPECT_EQ(session.state, Session::none);
+    EXPECT_TRUE(session.link_lost);
+    EXPECT_EQ(session.link_lost_reason, "signed out");
 }
 
 } // namespace

@@ -73,6 +73,7 @@ struct ScriptedServer {
 
     std::vector<proto::ContentRequest> requests;
     std::vector<std::string> readies;
+    std::vector<proto::Bytes> received; // every message, in order
     uint32_t peer = 0;
     std::optional<proto::ContentRequest> serving;
     double last_notice = -10.0;
@@ -111,6 +112,7 @@ struct ScriptedServer {
         for (const eng::net::Event& event : events) {
             if (event.kind == eng::net::Event::kConnected) peer = event.peer;
             if (event.kind != eng::net::Event::kMessage || event.bytes.empty()) continue;
+            received.push_back(event.bytes);
             const proto::Msg id = proto::Msg(event.bytes[0]);
             if (id == proto::Msg::Join) {
                 send_manifest();

@@ -45,6 +45,10 @@ struct ItemInfo {
     int32_t min_rank = 0;
     uint8_t function = 0;
     ItemOffer offers[4] = {};
+    // A usable item that strengthens a weapon: the weapon slot it works on
+    // (15: any of slots 1 to 4) and its effect; 0 for every other item.
+    uint8_t weapon_slot = 0;
+    uint16_t weapon_effect = 0;
 };
 
 inline constexpr uint16_t first_pack_item_id = 0xC000;

@@ -319,6 +319,14 @@ void QuasStandin::add_account(const std::string& token, StandinAccount account)
     accounts_[token] = std::move(account);
 }
 
+void QuasStandin::add_user(const std::string& username, const std::string& password,
+                           const std::string& token, StandinAccount account)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    users_[username] = {password, token};
+    accounts_[token] = std::move(account);
+}
+
 void QuasStandin::set_profile(uint64_t aid, eng::json::Value profile)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -478,18 +486,10 @@ void QuasStandin::add_default_routes()
     route("POST", "/v1/server/profile", [this](const StandinRequest& request) {
         const uint64_t aid = request.json().find("account").as_uint(0);
         std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [token, account] : accounts_)
+            if (account.aid == aid && aid != 0) return StandinAnswer::json(200, profile_of(account));
         if (auto it = profiles_.find(aid); it != profiles_.end())
             return StandinAnswer::json(200, it->second);
-        for (const auto& [token, account] : accounts_)
-            if (account.aid == aid && aid != 0) {
-                eng::json::Value doc;
-                doc["id"] = account.aid;
-                doc["code_name"] = account.cn;
-                doc["rev"] = account.rev;
-                doc["global_role"] = account.grole;
-                doc["xp"] = account.xp;
-                return StandinAnswer::json(200, doc);
-            }
         return StandinAnswer::error(404, "No such soldier.", "no_account");
     });
 
@@ -516,6 +516,8 @@ void QuasStandin::add_default_routes()
             return StandinAnswer::json(200, doc);
         });
 
+    add_account_routes();
+
     route("POST", "/v1/server/report", [this](const StandinRequest& request) {
         eng::json::Value report;
         if (!eng::json::parse(request.body, report) || report.kind != eng::json::Kind::object)
@@ -526,6 +528,150 @@ void QuasStandin::add_default_routes()
         }
         eng::json::Value doc;
         doc["ok"] = true;
+        return StandinAnswer::json(200, doc);
+    });
+}
+
+// [SECTION] The player's account
+
+std::optional<StandinAccount> QuasStandin::bearer(const StandinRequest& request) const
+{
+    const std::string auth = request.header("authorization");
+    if (!auth.starts_with("Bearer ")) return std::nullopt;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = accounts_.find(auth.substr(7));
+    if (it == accounts_.end()) return std::nullopt;
+    return it->second;
+}
+
+eng::json::Value QuasStandin::profile_of(const StandinAccount& account) const
+{
+    if (auto it = profiles_.find(account.aid); it != profiles_.end()) return it->second;
+    eng::json::Value doc;
+    doc["id"] = account.aid;
+    doc["code_name"] = account.cn;
+    doc["rev"] = account.rev;
+    doc["global_role"] = account.grole;
+    doc["xp"] = account.xp;
+    doc["now"] = unix_now();
+    return doc;
+}
+
+void QuasStandin::add_account_routes()
+{
+    auto signed_in = [this](const std::string& username, const std::string& token) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        eng::json::Value doc;
+        doc["token"] = token;
+        doc["username"] = username;
+        doc["must_change"] = false;
+        doc["me"] = profile_of(accounts_.at(token));
+        return StandinAnswer::json(200, doc);
+    };
+    route("POST", "/v1/session", [this, signed_in](const StandinRequest& request) {
+        const eng::json::Value body = request.json();
+        const std::string name = body.find("username").as_string();
+        std::string token;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = users_.find(name);
+            if (it != users_.end() && it->second.password == body.find("password").as_string() &&
+                accounts_.count(it->second.token))
+                token = it->second.token;
+        }
+        if (token.empty())
+            return StandinAnswer::error(401, "That name and password do not match.", "bad_login");
+        return signed_in(name, token);
+    });
+    route("POST", "/v1/account/create", [this, signed_in](const StandinRequest& request) {
+        const eng::json::Value body = request.json();
+        const std::string name = body.find("username").as_string();
+        if (name.empty() || body.find("password").as_string().empty())
+            return StandinAnswer::error(400, "Give a name and a password.", "bad_request");
+        std::string token;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (users_.count(name))
+                return StandinAnswer::error(409, "That name is taken.", "name_taken");
+            token = "created-" + name;
+            StandinAccount account;
+            account.aid = next_account_id_++;
+            users_[name] = {body.find("password").as_string(), token};
+            accounts_[token] = account;
+        }
+        return signed_in(name, token);
+    });
+
+    // The rest needs the bearer's token.
+    auto account_route = [this](const char* method, const char* path,
+                                std::function<StandinAnswer(const StandinRequest&,
+                                                            const StandinAccount&)>
+                                    handler) {
+        route(method, path, [this, handler](const StandinRequest& request) {
+            std::optional<StandinAccount> account = bearer(request);
+            if (!account) return StandinAnswer::error(401, "Please sign in again.", "signed_out");
+            return handler(request, *account);
+        });
+    };
+    account_route("GET", "/v1/me", [this](const StandinRequest&, const StandinAccount& account) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return StandinAnswer::json(200, profile_of(account));
+    });
+    account_route("POST", "/v1/session/end", [this](const StandinRequest& request,
+                                                    const StandinAccount&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        accounts_.erase(request.header("authorization").substr(7));
+        return StandinAnswer::json(200, eng::json::Value(eng::json::Kind::object));
+    });
+    account_route("POST", "/v1/account/password",
+                  [this](const StandinRequest& request, const StandinAccount& account) {
+                      const eng::json::Value body = request.json();
+                      std::lock_guard<std::mutex> lock(mutex_);
+                      for (auto& [name, user] : users_) {
+                          if (accounts_.count(user.token) == 0 ||
+                              accounts_.at(user.token).aid != account.aid)
+                              continue;
+                          if (user.password != body.find("old").as_string())
+                              return StandinAnswer::error(403, "The old password is wrong.",
+                                                          "bad_password");
+                          user.password = body.find("new").as_string();
+                      }
+                      eng::json::Value doc;
+                      doc["ok"] = true;
+                      return StandinAnswer::json(200, doc);
+                  });
+    account_route("POST", "/v1/account/codename",
+                  [this](const StandinRequest& request, const StandinAccount&) {
+                      const std::string name = request.json().find("name").as_string();
+                      if (name.size() < 3 || name.size() > 16)
+                          return StandinAnswer::error(400, "A code name has 3 to 16 letters.",
+                                                      "bad_name");
+                      std::lock_guard<std::mutex> lock(mutex_);
+                      StandinAccount& held =
+                          accounts_.at(request.header("authorization").substr(7));
+                      held.cn = name;
+                      ++held.rev;
+                      return StandinAnswer::json(200, profile_of(held));
+                  });
+    for (const char* path : {"/v1/social/settings", "/v1/poll"})
+        account_route("POST", path, [](const StandinRequest&, const StandinAccount&) {
+            eng::json::Value doc;
+            doc["ok"] = true;
+            return StandinAnswer::json(200, doc);
+        });
+    account_route("GET", "/v1/friends", [](const StandinRequest&, const StandinAccount&) {
+        eng::json::Value doc;
+        doc["friends"] = eng::json::Value(eng::json::Kind::array);
+        return StandinAnswer::json(200, doc);
+    });
+    account_route("GET", "/v1/mail", [](const StandinRequest&, const StandinAccount&) {
+        eng::json::Value doc;
+        doc["items"] = eng::json::Value(eng::json::Kind::array);
+        return StandinAnswer::json(200, doc);
+    });
+    account_route("GET", "/v1/clan", [](const StandinRequest&, const StandinAccount&) {
+        eng::json::Value doc;
+        doc["member"] = false;
         return StandinAnswer::json(200, doc);
     });
 }

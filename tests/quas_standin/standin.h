@@ -10,6 +10,19 @@
 //                           "blocked_packs"}; 401 "signed_out" for an
 //                           unknown token
 //   POST /v1/thispc         {"pubkey"} -> {"server_id"}: registers a server
+//   POST /v1/session        {"username", "password"} of a user (add_user)
+//                           -> {"token", "username", "must_change", "me"};
+//                           401 "bad_login" otherwise
+//   POST /v1/account/create the same for a new name; 409 "name_taken"
+//   GET  /v1/me             the profile of the bearer's account
+//   POST /v1/session/end    forgets the bearer's token
+//   POST /v1/account/password {"old", "new"}; 403 "bad_password"
+//   POST /v1/account/codename {"name"} -> the profile with that code name
+//   POST /v1/social/settings, /v1/poll -> {"ok": true}
+//   GET  /v1/friends {"friends": []}, /v1/mail {"items": []},
+//        /v1/clan {"member": false}
+//   Every account path but the two sign-ins answers 401 "signed_out" for
+//   a token it does not know.
 //   POST /v1/server/...     signed requests only (X-QUAS-*: known server,
 //                           time within 300 s, fresh nonce, good signature),
 //                           else 401; /v1/server/report keeps the report;
@@ -140,6 +153,10 @@ public:
     void publish(std::vector<int> slots);
 
     void add_account(const std::string& token, StandinAccount account);
+    // A user who signs in with a name and password, and the token the
+    // sign-in hands out.
+    void add_user(const std::string& username, const std::string& password,
+                  const std::string& token, StandinAccount account);
     void set_ticket_plan(StandinTicketPlan plan);
     // The document /v1/server/profile answers for the account; without one
     // it is made from the account: {"id", "code_name", "rev", "global_role", "xp"}.
@@ -161,6 +178,9 @@ private:
     StandinAnswer dispatch(const StandinRequest& request);
     bool wait_fault(const StandinFault& fault);
     std::optional<StandinAnswer> check_signed(const StandinRequest& request);
+    std::optional<StandinAccount> bearer(const StandinRequest& request) const;
+    eng::json::Value profile_of(const StandinAccount& account) const; // mutex_ held
+    void add_account_routes();
     void add_default_routes();
 
     mutable std::mutex mutex_;
@@ -175,6 +195,12 @@ private:
     std::vector<StandinRequest> requests_;
     std::vector<int> published_{0};
     std::map<std::string, StandinAccount> accounts_;
+    struct User {
+        std::string password;
+        std::string token;
+    };
+    std::map<std::string, User> users_;
+    uint64_t next_account_id_ = 5001;
     StandinTicketPlan ticket_plan_;
     eng::json::Value servers_{eng::json::Kind::array};
     StandinSigning list_signing_;

@@ -1,0 +1,86 @@
+// Status queries of listed servers: one 256-byte datagram to each server's
+// own address from a socket of the session's own, and the answers read at
+// every update into the list's entries. Nothing is broadcast.
+#include <algorithm>
+
+#include "client/session/session.h"
+#include "eng/crypto.h"
+#include "eng/text.h"
+#include "game/proto/status.h"
+
+namespace tln {
+
+void Session::query_server(const ServerEntry& entry, double time)
+{
+    // This PC's own server is asked nothing: the application knows it.
+    if (entry.this_pc) return;
+    const std::string text = entry.address_text();
+    bool resolved = false;
+    const eng::net::Address address = eng::net::resolve(text, default_port, &resolved);
+    if (!resolved) return;
+    if (!status_socket.is_open() && !status_socket.open(0, 0, false)) return;
+    uint64_t nonce = 0;
+    eng::crypto::random_bytes(&nonce, sizeof nonce);
+    const proto::Bytes query = proto::encode_status_query(nonce);
+    status_socket.send_to(address, query.data(), query.size());
+    status_queries.push_back({address, nonce, time, entry.id, text});
+}
+
+void Session::query_servers(double time)
+{
+    status_queries.clear();
+    // A copy: the list is the caller's to change while the queries go out.
+    const std::vector<ServerEntry> entries = servers;
+    for (const ServerEntry& entry : entries)
+        query_server(entry, time);
+}
+
+void Session::read_status_socket(double time)
+{
+    if (status_socket.is_open()) {
+        uint8_t buffer[512];
+        eng::net::Address from;
+        for (int size; (size = status_socket.receive(from, buffer, sizeof buffer)) >= 0;)
+            read_status_answer(from, std::span<const uint8_t>(buffer, size_t(size)), time);
+    }
+    std::erase_if(status_queries, [&](const StatusQuery& query) {
+        return query.sent < time - status_query_life;
+    });
+}
+
+bool Session::read_status_answer(const eng::net::Address& from,
+                                 std::span<const uint8_t> datagram, double time)
+{
+    proto::StatusAnswer answer;
+    if (!proto::read_status_answer(datagram, answer)) return false;
+    auto query = std::find_if(status_queries.begin(), status_queries.end(),
+                              [&](const StatusQuery& q) {
+                                  return q.nonce == answer.nonce && q.address == from;
+                              });
+    if (query == status_queries.end()) return false;
+    const int32_t ping = int32_t(std::max(0.0, time - query->sent) * 1000.0);
+    const std::string map = eng::clean_text(answer.map, proto::status_map_max);
+    const std::string name = eng::clean_text(answer.name, proto::status_name_max);
+    for (ServerEntry& entry : servers) {
+        const bool named = query->server_id != 0 ? entry.id == query->server_id
+                                                 : entry.address_text() == query->address_text;
+        if (!named) continue;
+        entry.online = true;
+        entry.ping_ms = ping;
+        entry.players = answer.players;
+        entry.slots = answer.slots;
+        entry.min_rank = answer.min_rank;
+        entry.pack_bytes = answer.pack_bytes;
+        entry.locked = answer.locked;
+        entry.build = answer.build;
+        entry.current_map = map;
+        entry.manifest = answer.digest;
+        // A listed server keeps the service's name; one the player added
+        // is named by its answer.
+        if (entry.saved && !name.empty()) entry.name = name;
+    }
+    status_queries.erase(query);
+    return true;
+}
+
+} // namespace tln
