@@ -3,15 +3,22 @@
 //                      expiry pass over both pools).
 //   BM_TweensAdvanced  10,000 float and 1,000 colour tweens each advanced
 //                      once, then the frame's update.
+//   BM_ShadowedText    a GUI frame (new frame to render, no renderer) with
+//                      200 shadowed lines of the kit's text at UI scale 1.2
+//                      in the host's fonts; argument 0 is the empty frame.
 // Times are per frame; the frame time is fixed, never slept. The ids are
 // hashed once, as a caller's would be outside the engine.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "eng/gui/gui_host.h"
 #include "gui/motion.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text.h"
 
 namespace {
 
@@ -91,5 +98,46 @@ void BM_TweensAdvanced(benchmark::State& state)
 }
 // Argument: the colour tweens' mix space (0 sRGB, 1 linear light, 2 OKLab).
 BENCHMARK(BM_TweensAdvanced)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowedText(benchmark::State& state)
+{
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    // No renderer here: the atlas's texture requests are left unserved.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    io.DisplaySize = ImVec2(1920, 1080);
+    io.DeltaTime = 1.0f / 60.0f;
+    eng::GuiHost host;
+    host.load_fonts(eng::system_font_index());
+    tln::ui::set_fonts(host);
+    tln::ui::set_area({0, 0, 1920, 1080}, 1920, 1080);
+    const int lines = static_cast<int>(state.range(0));
+    char text[200][64];
+    for (int i = 0; i < 200; ++i)
+        std::snprintf(text[i], sizeof text[i], "Player %d joined the room, ping %d ms", i, i * 7);
+    auto frame = [&] {
+        ImGui::NewFrame();
+        ImDrawList* list = ImGui::GetForegroundDrawList();
+        ImFont* fonts[2] = {tln::ui::font_regular(), tln::ui::font_bold()};
+        for (int i = 0; i < lines; ++i)
+            tln::ui::draw_text(list, fonts[i & 1], 0xFFDCE2E1, text[i], i % 3, 17,
+                               40.0f + 500.0f * static_cast<float>(i % 3),
+                               20.0f + 4.2f * static_cast<float>(i), true);
+        ImGui::Render();
+    };
+    for (int i = 0; i < 10; ++i)
+        frame(); // glyphs baked
+    for (auto _ : state) {
+        frame();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::GuiHost none;
+    tln::ui::set_fonts(none);
+    ImGui::DestroyContext(context);
+}
+BENCHMARK(BM_ShadowedText)->Arg(200)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "eng/text.h"
 #include "game/pack/pack_set_load.h"
 #include "game/rules/name_tables.h"
+#include "ui/kit/text.h"
 
 namespace tln {
 

@@ -6,6 +6,7 @@
 #include "client/app.h"
 #include "eng/log.h"
 #include "eng/platform.h"
+#include "ui/kit/space.h"
 
 namespace tln {
 
@@ -106,7 +107,6 @@ void App::frame()
     sound_bank.update_music(want_music);
 
     ui::Rect area = ui::area();
-    float ui_scale = std::max(0.5f, area.height / 900.0f);
 
     begin_device_frame();
 
@@ -138,13 +138,11 @@ void App::frame()
         frame_pipe.end();
     }
 
-    gui_new_frame(ui_scale);
+    gui_new_frame(ui::text_scale());
     if (screen == Screen::loading || is_match_screen(screen)) {
         gui_set_top_inset(0.0f);
     } else {
-        float x = 0, y = 0;
-        ui::to_screen(0.0f, 80.0f, x, y);
-        gui_set_top_inset(y);
+        gui_set_top_inset(ui::to_screen(0.0f, 80.0f).y);
     }
     draw_screen();
     ui::end_text_input();

@@ -79,31 +79,14 @@ void autotest::run(App&) {}
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
 namespace {
-Rect current_area;
 ToastSink current_sink;
 }
 void game_style(ImGuiStyle&) {}
-void set_fonts(eng::GuiHost&) {}
 void set_sheets(cv1::data::LobbyAtlases*) {}
 void load_sheet_pixels(cv1::data::LobbyAtlases&, cv1::data::GameData&) {}
 void upload_sheets(cv1::data::LobbyAtlases&, eng::Device*) {}
 void set_sharp_interface(bool) {}
 void set_time(double, float) {}
-void set_area(const Rect& rect, float, float)
-{
-    current_area = rect;
-}
-Rect area()
-{
-    return current_area;
-}
-void to_screen(float x, float y, float& screen_x, float& screen_y)
-{
-    float scale = current_area.height / 900.0f;
-    if (scale < 0.5f) scale = 0.5f;
-    screen_x = current_area.x + x * scale;
-    screen_y = current_area.y + y * scale;
-}
 void forget_timers(const char*) {}
 void end_text_input() {}
 void set_click_hook(std::function<void()>) {}

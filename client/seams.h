@@ -106,22 +106,14 @@ void clear_registry();
 
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
-struct Rect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
 using ToastSink = std::function<void(int kind, const std::string& text)>;
 
 void game_style(ImGuiStyle& style);
-void set_fonts(eng::GuiHost& host);
 void set_sheets(cv1::data::LobbyAtlases* sheets);
 void load_sheet_pixels(cv1::data::LobbyAtlases& sheets, cv1::data::GameData& data);
 void upload_sheets(cv1::data::LobbyAtlases& sheets, eng::Device* device);
 void set_sharp_interface(bool on);
 void set_time(double now, float dt);
-// The area is kept so that area() and to_screen() answer with it.
-void set_area(const Rect& rect, float window_width, float window_height);
-Rect area();
-void to_screen(float x, float y, float& screen_x, float& screen_y);
 void forget_timers(const char* prefix);
 void end_text_input();
 void set_click_hook(std::function<void()> hook);

@@ -10,6 +10,7 @@
 
 #include "client/app.h"
 #include "eng/log.h"
+#include "ui/kit/space.h"
 
 namespace {
 
@@ -54,6 +55,37 @@ TEST(Frame, MenuMusicIsWantedOnlyOffTheBootLoadingAndMatchScreens)
         app.frame();
         EXPECT_EQ(app.sound_bank.music_wanted, c.want) << tln::screen_name(c.screen);
     }
+}
+
+TEST(Frame, TheUiSpaceAnswersFromThePictureAreaOfTheFrame)
+{
+    tln::App app;
+    app.settings.max_fps = 0;
+    app.window.width = 1920;
+    app.window.height = 1200;
+    app.options.picture_width = 1600;
+    app.options.picture_height = 900;
+    app.options.bars = true;
+    app.frame();
+    tln::ui::Rect area = tln::ui::area();
+    EXPECT_EQ(area.x, 0);
+    EXPECT_EQ(area.y, 60);
+    EXPECT_EQ(area.width, 1920);
+    EXPECT_EQ(area.height, 1080);
+    ImVec2 corner = tln::ui::to_screen(0, 0);
+    EXPECT_EQ(corner.x, 0);
+    EXPECT_EQ(corner.y, 60);
+    ImVec2 p = tln::ui::to_screen(100, 50);
+    EXPECT_FLOAT_EQ(p.x, 120);
+    EXPECT_FLOAT_EQ(p.y, 120);
+    // A window resized between frames: the next frame's area follows.
+    app.window.width = 1280;
+    app.window.height = 720;
+    app.options.picture_width = 0;
+    app.frame();
+    EXPECT_EQ(tln::ui::area().width, 1280);
+    EXPECT_FLOAT_EQ(tln::ui::scale(), 0.8f);
+    EXPECT_FLOAT_EQ(tln::ui::to_screen(1600, 900).x, 1280);
 }
 
 TEST(Frame, TheSheetsAreUploadedOnTheFirstFrameThatSeesTheLoadedFlag)

@@ -11,6 +11,7 @@
 #include "eng/files.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
+#include "ui/kit/space.h"
 
 namespace {
 
