@@ -12,7 +12,10 @@
 // Slots live in two pools of fixed-size records (scalar and vector), each
 // with a free list, so that a GUI running steady allocates nothing. The id
 // map is the GUI library's sorted id-to-int storage: 1 + a scalar index, or
-// (1 + a vector index) with the top bit set; 0 is no slot.
+// (1 + a vector index) with the top bit set; 0 is no slot. A binary search
+// of thousands of ids is a chain of dependent loads, so a direct-mapped
+// cache of map entries, twice the pools' size, sits in front of it; a cached
+// entry counts only while its slot is live under the same id.
 #include "gui/motion.h"
 
 #include <cmath>
@@ -120,6 +123,8 @@ struct Engine {
     Pool<ScalarSlot> scalars;
     Pool<VectorSlot> vectors;
     ImGuiStorage map;
+    std::vector<uint32_t> cache; // map entries by a hash of the id; 0 unknown
+    uint32_t cache_shift = 32;
 };
 
 Engine engine;
@@ -130,6 +135,8 @@ void reset_engine()
     engine.scalars.clear();
     engine.vectors.clear();
     engine.map.Data.clear();
+    std::vector<uint32_t>().swap(engine.cache);
+    engine.cache_shift = 32;
     engine.frame = 0;
     engine.animating = false;
     engine.animating_last = false;
@@ -157,10 +164,42 @@ uint32_t previous_frame()
     return (engine.frame - 1u) & stamp_mask;
 }
 
+uint32_t& cache_line(ImGuiID id)
+{
+    return engine.cache[(id * 0x9E3779B1u) >> engine.cache_shift];
+}
+
+bool cached_entry_holds(uint32_t entry, ImGuiID id)
+{
+    if (entry == 0) return false;
+    size_t index = (entry & ~vector_bit) - 1;
+    if (entry & vector_bit)
+        return index < engine.vectors.slots.size() && engine.vectors.slots[index].header != 0 &&
+               engine.vectors.slots[index].id == id;
+    return index < engine.scalars.slots.size() && engine.scalars.slots[index].header != 0 &&
+           engine.scalars.slots[index].id == id;
+}
+
+// Called when a pool may have grown: keeps the cache at least twice the
+// pools' capacity (a power of two), starting it empty when it grows.
+void size_cache()
+{
+    size_t wanted = 2 * (engine.scalars.slots.capacity() + engine.vectors.slots.capacity());
+    if (engine.cache.size() >= wanted) return;
+    size_t size = 256;
+    uint32_t shift = 24;
+    while (size < wanted) {
+        size *= 2;
+        --shift;
+    }
+    engine.cache.assign(size, 0u);
+    engine.cache_shift = shift;
+}
+
 // The storage's own lookup branches at every halving, which the hardware
 // cannot predict for hashed ids; this one moves by conditional selects over
 // the same sorted pairs.
-uint32_t map_entry(ImGuiID id)
+uint32_t search_map(ImGuiID id)
 {
     const ImGuiStoragePair* base = engine.map.Data.Data;
     int n = engine.map.Data.Size;
@@ -173,9 +212,20 @@ uint32_t map_entry(ImGuiID id)
     return base->key == id ? static_cast<uint32_t>(base->val_i) : 0u;
 }
 
+uint32_t map_entry(ImGuiID id)
+{
+    if (engine.cache.empty()) return search_map(id);
+    uint32_t& line = cache_line(id);
+    if (cached_entry_holds(line, id)) return line;
+    uint32_t entry = search_map(id);
+    if (entry != 0) line = entry;
+    return entry;
+}
+
 void set_map_entry(ImGuiID id, uint32_t value)
 {
     engine.map.SetInt(id, static_cast<int>(value));
+    if (!engine.cache.empty()) cache_line(id) = value;
 }
 
 ScalarSlot* scalar_at(uint32_t entry)
@@ -231,6 +281,7 @@ ScalarSlot* scalar_slot(ImGuiID id, uint32_t kind, bool& created)
     }
     if (entry != 0) free_slot(id);
     int index = engine.scalars.allocate();
+    size_cache();
     ScalarSlot& slot = engine.scalars.slots[static_cast<size_t>(index)];
     slot = ScalarSlot{};
     slot.id = id;
@@ -261,6 +312,7 @@ VectorSlot* vector_slot(ImGuiID id, uint32_t kind, bool& created)
     }
     if (entry != 0) free_slot(id);
     int index = engine.vectors.allocate();
+    size_cache();
     VectorSlot& slot = engine.vectors.slots[static_cast<size_t>(index)];
     slot = VectorSlot{};
     slot.id = id;

@@ -291,6 +291,27 @@ TEST_F(Motion, OneIdHasOneSlotAcrossKinds)
     EXPECT_EQ(TlnGui::CountActiveTweens(), 0);
 }
 
+TEST_F(Motion, AFreedSlotTakenByAnotherIdLeavesTheOldIdWithout)
+{
+    const ImGuiID a = 0x1234, b = 0xBEEF;
+    frames(1);
+    EXPECT_FLOAT_EQ(TlnGui::TweenFloat(a, linear(1.0f), 1.0f), 0.125f);
+    TlnGui::ResetTween(a);
+    EXPECT_FLOAT_EQ(TlnGui::TweenFloat(b, linear(1.0f), 8.0f), 1.0f); // a's old slot
+    EXPECT_EQ(TlnGui::GetTweenPoolSize(), 1);
+    EXPECT_FALSE(TlnGui::TweenVisibility(a, false, linear(1.0f)).draw);
+    EXPECT_EQ(TlnGui::CountActiveTweens(), 1);
+    EXPECT_FLOAT_EQ(TlnGui::TweenFloat(a, linear(1.0f), 2.0f), 0.25f);
+    EXPECT_FLOAT_EQ(TlnGui::TweenFloat(b, linear(1.0f), 8.0f), 1.0f);
+    // Moved to the other pool and back, each id keeps its own value.
+    frames(1);
+    TlnGui::TweenVec2(a, linear(1.0f, false), ImVec2(3, 3));
+    EXPECT_EQ(TlnGui::TweenFloat(0x5555, linear(1.0f, false), 9.0f), 9.0f);
+    EXPECT_FLOAT_EQ(TlnGui::TweenFloat(b, linear(1.0f), 8.0f), 2.0f);
+    EXPECT_EQ(TlnGui::TweenVec2(a, linear(1.0f), ImVec2(3, 3)).x, 3.0f);
+    EXPECT_EQ(TlnGui::CountActiveTweens(), 3);
+}
+
 TEST_F(Motion, VectorAndColourTweens)
 {
     frames(1);
