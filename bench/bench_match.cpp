@@ -14,6 +14,8 @@
 //                   acknowledgements, snapshots and every other message
 //   ip_B/client/s   the same with 28 bytes of IPv4 and UDP header a datagram
 //   snap_B/client/s Snapshot message bytes each client received per second
+//   fx_B, score_B, mode_B, hurt_B /client/s  the same for ShotFx, Score,
+//                   ModeState, and Damage with Kill
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -49,6 +51,7 @@ struct Soldier {
     float phase = 0;
     int32_t step = 0;
     uint64_t snapshot_bytes = 0;
+    uint64_t kind_bytes[256] = {};
 };
 
 struct Rig {
@@ -140,10 +143,11 @@ struct Rig {
             events.clear();
             s.client->poll(events, t);
             s.client->flush(t);
-            for (const eng::net::Event& e : events)
-                if (e.kind == eng::net::Event::kMessage && !e.bytes.empty() &&
-                    e.bytes[0] == uint8_t(tln::proto::Msg::Snapshot))
-                    s.snapshot_bytes += e.bytes.size();
+            for (const eng::net::Event& e : events) {
+                if (e.kind != eng::net::Event::kMessage || e.bytes.empty()) continue;
+                s.kind_bytes[e.bytes[0]] += e.bytes.size();
+                if (e.bytes[0] == uint8_t(tln::proto::Msg::Snapshot)) s.snapshot_bytes += e.bytes.size();
+            }
         }
     }
 
@@ -207,6 +211,16 @@ void run(benchmark::State& state, bool firing)
     uint64_t snapshots_before = 0;
     for (const Soldier& s : rig.soldiers)
         snapshots_before += s.snapshot_bytes;
+    using tln::proto::Msg;
+    auto kind_total = [&](std::initializer_list<Msg> kinds) {
+        uint64_t n = 0;
+        for (const Soldier& s : rig.soldiers)
+            for (Msg k : kinds) n += s.kind_bytes[uint8_t(k)];
+        return n;
+    };
+    const uint64_t fx_before = kind_total({Msg::ShotFx}), score_before = kind_total({Msg::Score}),
+                   mode_before = kind_total({Msg::ModeState}),
+                   hurt_before = kind_total({Msg::Damage, Msg::Kill});
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -230,6 +244,11 @@ void run(benchmark::State& state, bool firing)
     state.counters["datagrams/client/s"] = double(packets_after - packets_before) / per_client;
     state.counters["snap_B/client/s"] =
         double(snapshots - snapshots_before) / double(kSoldiers) / seconds;
+    state.counters["fx_B/client/s"] = double(kind_total({Msg::ShotFx}) - fx_before) / per_client;
+    state.counters["score_B/client/s"] = double(kind_total({Msg::Score}) - score_before) / per_client;
+    state.counters["mode_B/client/s"] = double(kind_total({Msg::ModeState}) - mode_before) / per_client;
+    state.counters["hurt_B/client/s"] =
+        double(kind_total({Msg::Damage, Msg::Kill}) - hurt_before) / per_client;
     size_t alive = 0;
     for (const auto& [id, p] : rig.room->match->players)
         alive += p.alive;

@@ -102,10 +102,14 @@ void Match::send_snapshots(double now)
     const eng::net::Bytes full = tln::proto::encode_snapshot(snapshot);
     record(full);
 
+    // Each viewer's ShotFx of the ticks since the last snapshot go right
+    // behind his snapshot, into the same datagram while they fit, instead of
+    // a datagram of their own in each tick that fired.
     for (const auto& [viewer_id, viewer] : players) {
         if (!receives(viewer)) continue;
         if (!map) {
             send_to(viewer_id, full, false);
+            send_held_fx(viewer_id);
             continue;
         }
         tln::proto::Snapshot seen = snapshot;
@@ -118,6 +122,22 @@ void Match::send_snapshots(double now)
             }
         }
         send_to(viewer_id, tln::proto::encode_snapshot(seen), false);
+        send_held_fx(viewer_id);
+    }
+    held_fx.clear();
+    held_fx_to.clear();
+}
+
+void Match::send_held_fx(uint32_t recipient)
+{
+    for (const auto& [to, index] : held_fx_to) {
+        if (recipient != 0 && to != recipient) continue;
+        const auto it = players.find(to);
+        if (it != players.end() && receives(it->second)) send_to(to, held_fx[index], false);
+    }
+    if (recipient == 0) {
+        held_fx.clear();
+        held_fx_to.clear();
     }
 }
 

@@ -278,6 +278,11 @@ public:
     double round_ends_at = 0;
     double last_snapshot_at = 0;
     double last_score_at = 0;
+    // ShotFx waiting for the next snapshot, which carries them to each
+    // recipient in its own datagram: the message, and (recipient, message)
+    // in the order they were fired.
+    std::vector<eng::net::Bytes> held_fx;
+    std::vector<std::pair<uint32_t, uint32_t>> held_fx_to;
     uint32_t tick = 0;
     uint8_t round = 0;
     uint16_t red_score = 0;
@@ -385,6 +390,9 @@ public:
     void record(const eng::net::Bytes& bytes);
     tln::proto::SoldierState snapshot_row(const MatchPlayer& player) const;
     void send_snapshots(double now);
+    // The held ShotFx of one recipient (all of them for 0), then forgotten
+    // once every recipient has had his.
+    void send_held_fx(uint32_t recipient);
     // One row per present player, in id order: Score's, and MatchOver's too.
     std::vector<tln::proto::ScoreRow> score_rows() const;
     void send_scores();

@@ -166,6 +166,8 @@ void Match::update(double now)
         break;
     }
     case State::over:
+        // Shots of the last tick before the end that no snapshot took.
+        send_held_fx(0);
         if (now - state_since >= over_pause) state = State::finished;
         return;
     case State::finished:

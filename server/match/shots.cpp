@@ -235,12 +235,19 @@ void Match::send_shot_fx(const MatchPlayer& shooter, const tln::proto::ShotFx& f
 {
     const eng::net::Bytes bytes = tln::proto::encode_shot_fx(fx);
     record(bytes);
+    // Who gets it is settled now, where everyone stands at the shot; it
+    // leaves with the next snapshot (send_held_fx).
+    const uint32_t index = uint32_t(held_fx.size());
+    bool sent = false;
     for (const auto& [id, other] : players) {
         if (id == shooter.id || other.left || other.is_bot()) continue;
         if (sees(other, shooter, now) ||
-            distance(other.position, shooter.position) <= shot_fx_range)
-            send_to(id, bytes, false);
+            distance(other.position, shooter.position) <= shot_fx_range) {
+            held_fx_to.emplace_back(id, index);
+            sent = true;
+        }
     }
+    if (sent) held_fx.push_back(bytes);
 }
 
 // [SECTION] Claimed hits

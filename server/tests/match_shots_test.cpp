@@ -371,6 +371,9 @@ TEST_F(Shots, AnAcceptedShotIsCountedAndShownToTheOthers)
     EXPECT_EQ(p.fired_last_at, t0);
     EXPECT_EQ(p.spawn_protected_until, 0) << "firing ends the spawn protection";
     EXPECT_EQ(p.weapon_uses[0], 1u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(of(inbox(i), tln::proto::Msg::ShotFx).empty()) << "held for the snapshot";
+    match().send_snapshots(t0);
     EXPECT_TRUE(of(inbox(0), tln::proto::Msg::ShotFx).empty()) << "not to the shooter";
     for (size_t i = 1; i < 4; ++i) {
         const std::vector<eng::net::Bytes> fx = of(inbox(i), tln::proto::Msg::ShotFx);
@@ -382,6 +385,34 @@ TEST_F(Shots, AnAcceptedShotIsCountedAndShownToTheOthers)
         EXPECT_EQ(got.origin, s.origin);
         EXPECT_EQ(got.end, s.end);
     }
+}
+
+// The ShotFx of the ticks between two snapshots leave behind the next one,
+// in the datagram that carries it, and in the order they were fired.
+TEST_F(Shots, ShotFxRideInTheSnapshotsDatagram)
+{
+    const tln::WeaponInfo& rifle = catalog("m4a1");
+    const tln::WeaponInfo& pistol = catalog("glock23");
+    fire(shot(rifle), t0);
+    fire(shot(pistol), t0 + 0.01);
+    ASSERT_EQ(player(0).shots, 2u);
+    eng::net::Connection& to_blue = *server.host.peers.at(links[2]).connection;
+    EXPECT_TRUE(to_blue.unreliable_out.empty()) << "nothing leaves before the snapshot";
+    match().send_snapshots(t0 + 0.02);
+    ASSERT_EQ(to_blue.unreliable_out.size(), 3u);
+    EXPECT_EQ(to_blue.unreliable_out[0][0], uint8_t(tln::proto::Msg::Snapshot));
+    tln::proto::ShotFx first, second;
+    ASSERT_TRUE(tln::proto::decode_shot_fx(to_blue.unreliable_out[1], first));
+    ASSERT_TRUE(tln::proto::decode_shot_fx(to_blue.unreliable_out[2], second));
+    EXPECT_EQ(first.weapon, int16_t(rifle.id));
+    EXPECT_EQ(second.weapon, int16_t(pistol.id));
+    std::vector<eng::net::Bytes> datagrams;
+    to_blue.build_packets(datagrams, eng::now());
+    EXPECT_EQ(datagrams.size(), 1u) << "one datagram for the snapshot and both shots";
+    EXPECT_TRUE(to_blue.unreliable_out.empty());
+    EXPECT_TRUE(match().held_fx.empty() && match().held_fx_to.empty()) << "sent once only";
+    match().send_snapshots(t0 + 0.07);
+    EXPECT_EQ(of(inbox(1), tln::proto::Msg::ShotFx).size(), 2u) << "the next snapshot brings none again";
 }
 
 TEST_F(Shots, TheRoadOfOneShotOverTheWire)

@@ -463,20 +463,22 @@ TEST_F(ArenaShots, ShotFxGoesToThoseWhoSeeTheShooterOrStandWithin3000cm)
     player(4).position = {700, 0, 3800};  // 3800 cm, seen along x = 700
     player(5).position = {-2500, 0, 100}; // dead: sees through his teammates' eyes
     player(5).alive = 0;
-    auto got_shot_fx = [&] {
+    // Who gets it is settled at the shot; it leaves with the next snapshot.
+    auto got_shot_fx = [&](double snapshot_at) {
+        match().send_snapshots(snapshot_at);
         std::vector<bool> out;
         for (size_t i = 0; i < links.size(); ++i)
             out.push_back(!of(inbox(i), tln::proto::Msg::ShotFx).empty());
         return out;
     };
     fire(weapon("m4a1"), {700, 164, -1000}, {}, shots_at + 1);
-    EXPECT_EQ(got_shot_fx(), (std::vector<bool>{false, true, true, false, true, true}));
+    EXPECT_EQ(got_shot_fx(shots_at + 1), (std::vector<bool>{false, true, true, false, true, true}));
 
     // Once the one who saw him is behind the wall too and his sight memory
     // has run out, the far and the dead get nothing.
     player(4).position = {-2500, 0, -100};
     fire(weapon("m4a1"), {700, 164, -1000}, {}, shots_at + 3);
-    EXPECT_EQ(got_shot_fx(), (std::vector<bool>{false, true, true, false, false, false}));
+    EXPECT_EQ(got_shot_fx(shots_at + 3), (std::vector<bool>{false, true, true, false, false, false}));
 }
 
 TEST_F(ArenaShots, HitsThroughTheArenasWallsAreJudgedByTheirThickness)
