@@ -421,13 +421,22 @@ bool Reader::number(Value& out) {
         return true;
     }
     const int scale = exponent - fraction;
-    if (digits > 19 || mantissa > (uint64_t(1) << 53) || scale < -22 || scale > 22)
-        return number_slow(out, start, run);
-    double d = double(mantissa);
-    d = scale < 0 ? d / exact_tens[-scale] : d * exact_tens[scale];
+    double d;
+    if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+        d = double(mantissa);
+        d = scale < 0 ? d / exact_tens[-scale] : d * exact_tens[scale];
+        if (negative)
+            d = -d;
+    } else {
+        // The text has the decimal form already; the full conversion only
+        // has to round it.
+        auto r = std::from_chars(p + start, p + i, d, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr != p + i || !std::isfinite(d))
+            return fail("bad number");
+    }
     pos = i;
     out.kind = Kind::number;
-    out.number = negative ? -d : d;
+    out.number = d;
     return true;
 }
 
