@@ -12,13 +12,6 @@
 namespace tln {
 
 // [SECTION] Renderer
-bool FramePipe::init(eng::Device*)
-{
-    return false;
-}
-void FramePipe::load_sky_art(const std::string&) {}
-void FramePipe::begin(const FrameDescription&, const float[4]) {}
-void FramePipe::end() {}
 void ModelStage::start(App&) {}
 void ModelStage::stop() {}
 

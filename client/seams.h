@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/Render/frame_pipe.h"
 #include "client/settings/settings.h"
 #include "data/map.h"
 #include "game/pack/base_index.h"
@@ -37,24 +38,6 @@ namespace tln {
 class App;
 
 // [SECTION] Renderer
-
-struct FrameDescription {
-    int32_t picture_width = 0;
-    int32_t picture_height = 0;
-    int antialiasing = 0;
-    bool fidelity = false;
-    FidelityStyle fidelity_style;
-    float area_x = 0, area_y = 0, area_width = 0, area_height = 0;
-    float render_scale = 1.0f;
-};
-
-struct FramePipe {
-    // Whether the targets and passes could be set up; not yet: false.
-    bool init(eng::Device* device);
-    void load_sky_art(const std::string& content_folder);
-    void begin(const FrameDescription& description, const float clear[4]);
-    void end();
-};
 
 struct ModelStage {
     void start(App& app);

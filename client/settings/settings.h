@@ -15,6 +15,11 @@
 #include <string_view>
 #include <vector>
 
+// The finishing passes' block, "fidelity_shade" to "fidelity_render_scale":
+// each field is the key without its "fidelity_" prefix. The looks compare and
+// fill it as a unit. The frame pipeline reads it, so the renderer holds it.
+#include "Game/Render/fidelity.h"
+
 namespace eng::ini {
 struct Document;
 struct Section;
@@ -49,41 +54,6 @@ struct Crosshair {
     // The preset whose shape this is, or -1 for the player's own.
     int preset_of() const;
     bool operator==(const Crosshair&) const = default;
-};
-
-// The finishing passes' block, "fidelity_shade" to "fidelity_render_scale":
-// each field is the key without its "fidelity_" prefix. The looks compare and
-// fill it as a unit.
-struct FidelityStyle {
-    int shade = 2;
-    float shade_strength = 0.55f;
-    float shade_radius = 48.0f; // centimetres
-    bool glow = true;
-    float glow_strength = 0.2f;
-    float glow_threshold = 0.8f;
-    bool shafts = false;
-    float shafts_strength = 0.5f;
-    bool lights = true;
-    float lights_strength = 1.0f;
-    float shine = 1.0f;
-    bool coronas = false;
-    bool reflections = false;
-    bool water = false;
-    bool clouds = false;
-    bool sun = true;
-    float corona = 0.6f;
-    int curve = 1;
-    float exposure = 1.0f;
-    float saturation = 1.04f;
-    float contrast = 1.03f;
-    float sharpen = 0.25f;
-    float vignette = 0.12f;
-    bool dither = true;
-    bool smooth_edges = true;
-    float render_scale = 1.0f;
-
-    // Every field exactly, reals by value with no tolerance.
-    bool operator==(const FidelityStyle&) const = default;
 };
 
 // How the weapon in the player's hands is framed, per weapon class.

@@ -180,6 +180,8 @@ TEST_F(OnDisplay, AShotRunLoadsSwitchesScreensWritesThePictureAndEndsWithZero)
     EXPECT_TRUE(contains(text, "[info ] Tessaline, build ")) << text;
     EXPECT_TRUE(contains(text, "[info ] Corvane data: " + data));
     EXPECT_TRUE(contains(text, "[info ] Renderer: "));
+    // The frame pipeline's targets are made, so matches can be drawn.
+    EXPECT_FALSE(contains(text, "could not be set up")) << text;
     EXPECT_TRUE(contains(text, "Sounds: 10 of 10 menu sounds"));
     EXPECT_TRUE(contains(text, "[info ] Screen: boot -> servers"));
     EXPECT_TRUE(contains(text, "[info ] Screenshot: " + shot));

@@ -1,0 +1,40 @@
+// The "Fidelity" values: what the frame pipeline's finishing passes read,
+// one block in the settings' order (the settings file and the Options
+// window keep them; the frame hands them to the pipeline every frame).
+#pragma once
+
+namespace tln {
+
+struct FidelityStyle {
+    int shade = 2;
+    float shade_strength = 0.55f;
+    float shade_radius = 48.0f; // centimetres
+    bool glow = true;
+    float glow_strength = 0.2f;
+    float glow_threshold = 0.8f;
+    bool shafts = false;
+    float shafts_strength = 0.5f;
+    bool lights = true;
+    float lights_strength = 1.0f;
+    float shine = 1.0f;
+    bool coronas = false;
+    bool reflections = false;
+    bool water = false;
+    bool clouds = false;
+    bool sun = true;
+    float corona = 0.6f;
+    int curve = 1;
+    float exposure = 1.0f;
+    float saturation = 1.04f;
+    float contrast = 1.03f;
+    float sharpen = 0.25f;
+    float vignette = 0.12f;
+    bool dither = true;
+    bool smooth_edges = true;
+    float render_scale = 1.0f;
+
+    // Every field exactly, reals by value with no tolerance.
+    bool operator==(const FidelityStyle&) const = default;
+};
+
+} // namespace tln

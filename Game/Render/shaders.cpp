@@ -1,0 +1,358 @@
+#include "Game/Render/shaders.h"
+
+#include <cstddef>
+
+namespace tln {
+
+const eng::VertexElement mesh_layout[6] = {
+    {0, 1, offsetof(MeshVertex, position), 0}, {1, 1, offsetof(MeshVertex, normal), 0},
+    {2, 0, offsetof(MeshVertex, uv), 0},       {4, 4, offsetof(MeshVertex, bones), 0},
+    {5, 2, offsetof(MeshVertex, weights), 0},  {3, 3, offsetof(MeshVertex, color), 0},
+};
+const eng::VertexElement sprite_layout[3] = {
+    {0, 1, offsetof(SpriteVertex, position), 0},
+    {2, 0, offsetof(SpriteVertex, uv), 0},
+    {3, 3, offsetof(SpriteVertex, color), 0},
+};
+const eng::VertexElement quad_layout[2] = {{0, 0, 0, 0}, {2, 0, 8, 0}};
+
+namespace {
+
+// [SECTION] Blocks shared by the "world" entries
+
+#define TLN_FRAME_BLOCK                                                                            \
+    "layout(std140) uniform type_Frame {\n"                                                        \
+    "    highp mat4 view_projection;\n"                                                            \
+    "    highp mat4 shadow_matrix;\n"                                                              \
+    "    highp vec4 eye;\n"                                                                        \
+    "    highp vec4 to_sun;\n"                                                                     \
+    "    highp vec4 sun_color;\n"                                                                  \
+    "    highp vec4 ambient;\n"                                                                    \
+    "    highp vec4 grade;\n"                                                                      \
+    "    highp vec4 horizon;\n"                                                                    \
+    "    highp vec4 sky_top;\n"                                                                    \
+    "    highp vec4 moon;\n"                                                                       \
+    "    highp vec4 right;\n"                                                                      \
+    "    highp vec4 up;\n"                                                                         \
+    "    highp vec4 forward;\n"                                                                    \
+    "} Frame;\n"
+
+#define TLN_OBJECT_BLOCK                                                                           \
+    "layout(std140) uniform type_Object {\n"                                                       \
+    "    highp mat4 world;\n"                                                                      \
+    "    highp vec4 tint;\n"                                                                       \
+    "    highp vec4 params;\n"                                                                     \
+    "} Object;\n"
+
+#define TLN_BONES_BLOCK "layout(std140) uniform type_Bones { highp mat4 bones[128]; } Bones;\n"
+
+// Matrices arrive as the program writes them (row vectors), which GLSL
+// reads as their transpose: M * v here is v x M there.
+#define TLN_SKIN                                                                                   \
+    "highp mat4 skin() {\n"                                                                        \
+    "    if (Object.params.z < 0.5) return mat4(1.0);\n"                                           \
+    "    uvec4 b = min(in_var_BLENDINDICES, uvec4(127u));\n"                                       \
+    "    vec4 w = in_var_BLENDWEIGHT;\n"                                                           \
+    "    return Bones.bones[b.x] * w.x + Bones.bones[b.y] * w.y + Bones.bones[b.z] * w.z +\n"      \
+    "           Bones.bones[b.w] * w.w;\n"                                                         \
+    "}\n"
+
+const char* const vs_mesh = "#version 300 es\n"
+                            "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
+                                TLN_BONES_BLOCK R"(
+in highp vec3 in_var_POSITION;
+in highp vec3 in_var_NORMAL;
+in highp vec2 in_var_TEXCOORD0;
+in highp uvec4 in_var_BLENDINDICES;
+in highp vec4 in_var_BLENDWEIGHT;
+in highp vec4 in_var_COLOR0;
+out highp vec3 varying_POSITION;
+out highp vec3 varying_NORMAL;
+out highp vec2 varying_TEXCOORD0;
+out highp vec4 varying_COLOR0;
+)" TLN_SKIN R"(
+void main() {
+    highp mat4 s = skin();
+    highp vec4 p = Object.world * (s * vec4(in_var_POSITION, 1.0));
+    varying_POSITION = p.xyz;
+    varying_NORMAL = mat3(Object.world) * (mat3(s) * in_var_NORMAL);
+    varying_TEXCOORD0 = in_var_TEXCOORD0;
+    varying_COLOR0 = in_var_COLOR0;
+    gl_Position = Frame.view_projection * p;
+    gl_Position.y *= dev_Flip.x;
+}
+)";
+
+const char* const ps_mesh = "#version 300 es\n"
+                            "precision highp float;\n" TLN_FRAME_BLOCK TLN_OBJECT_BLOCK R"(
+uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
+uniform highp sampler2DShadow SPIRV_Cross_CombinedShadowMapShadowSamp;
+in highp vec3 varying_POSITION;
+in highp vec3 varying_NORMAL;
+in highp vec2 varying_TEXCOORD0;
+in highp vec4 varying_COLOR0;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+float sun_shadow(vec3 p) {
+    if (Frame.to_sun.w < 0.5) return 1.0;
+    vec4 s = Frame.shadow_matrix * vec4(p, 1.0);
+    vec3 c = vec3(s.x * 0.5 + 0.5, 0.5 - s.y * 0.5, s.z * 0.5 + 0.5);
+    if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 1.0;
+    return mix(0.45, 1.0, texture(SPIRV_Cross_CombinedShadowMapShadowSamp, vec3(c.xy, c.z - 0.002)));
+}
+void main() {
+    vec4 base = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0 * Object.tint;
+    if (base.a < Object.params.w) discard;
+    vec3 n = varying_NORMAL;
+    float len = length(n);
+    n = len > 1e-5 ? n / len : vec3(0.0, 1.0, 0.0);
+    vec3 to_eye = Frame.eye.xyz - varying_POSITION;
+    float dist = length(to_eye);
+    vec3 v = dist > 1e-5 ? to_eye / dist : vec3(0.0, 1.0, 0.0);
+    float diffuse = max(dot(n, Frame.to_sun.xyz), 0.0) * sun_shadow(varying_POSITION);
+    vec3 colour = base.rgb * (Frame.ambient.rgb + Frame.sun_color.rgb * diffuse);
+    float edge = 1.0 - abs(dot(n, v));
+    colour += vec3(Object.params.x * edge * edge) + vec3(Object.params.y);
+    colour *= Frame.grade.rgb * Frame.sun_color.w;
+    float fog = clamp((dist - Frame.ambient.w) / max(Frame.grade.w - Frame.ambient.w, 1.0), 0.0, 1.0);
+    colour = mix(colour, Frame.horizon.rgb * Frame.grade.rgb, fog);
+    out_var_SV_Target = vec4(colour, base.a);
+}
+)";
+
+const char* const vs_shadow = "#version 300 es\n"
+                              "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
+                                  TLN_BONES_BLOCK R"(
+in highp vec3 in_var_POSITION;
+in highp uvec4 in_var_BLENDINDICES;
+in highp vec4 in_var_BLENDWEIGHT;
+)" TLN_SKIN R"(
+void main() {
+    highp vec4 p = Object.world * (skin() * vec4(in_var_POSITION, 1.0));
+    gl_Position = Frame.shadow_matrix * p;
+    gl_Position.y *= dev_Flip.x;
+}
+)";
+
+const char* const ps_shadow = R"(#version 300 es
+precision highp float;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+void main() { out_var_SV_Target = vec4(1.0); }
+)";
+
+const char* const vs_sky = "#version 300 es\n"
+                           "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK R"(
+in highp vec2 in_var_POSITION;
+out highp vec3 varying_RAY;
+void main() {
+    varying_RAY = Frame.forward.xyz + in_var_POSITION.x * Frame.right.w * Frame.right.xyz +
+                  in_var_POSITION.y * Frame.up.w * Frame.up.xyz;
+    gl_Position = vec4(in_var_POSITION, 1.0, 1.0);
+    gl_Position.y *= dev_Flip.x;
+}
+)";
+
+const char* const ps_sky = "#version 300 es\n"
+                           "precision highp float;\n" TLN_FRAME_BLOCK R"(
+uniform highp sampler2D SPIRV_Cross_CombinedSkyTopSamp;
+in highp vec3 varying_RAY;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+void main() {
+    vec3 ray = normalize(varying_RAY);
+    vec3 colour;
+    if (ray.y >= 0.0)
+        colour = mix(Frame.horizon.rgb, Frame.sky_top.rgb, smoothstep(0.0, 0.5, ray.y));
+    else
+        colour = mix(Frame.horizon.rgb, Frame.horizon.rgb * 0.45, smoothstep(0.0, 0.25, -ray.y));
+    if (Frame.horizon.w > 0.5) {
+        float c = dot(ray, Frame.moon.xyz);
+        if (c > Frame.moon.w) {
+            vec3 side = normalize(cross(Frame.moon.xyz, abs(Frame.moon.y) < 0.9 ? vec3(0, 1, 0) : vec3(1, 0, 0)));
+            vec3 other = cross(side, Frame.moon.xyz);
+            float r = sqrt(max(1.0 - Frame.moon.w * Frame.moon.w, 1e-8));
+            vec2 uv = vec2(dot(ray, side), dot(ray, other)) / r * 0.5 + 0.5;
+            vec4 moon = texture(SPIRV_Cross_CombinedSkyTopSamp, uv);
+            colour = mix(colour, moon.rgb * 1.6, moon.a);
+        }
+    }
+    out_var_SV_Target = vec4(colour * Frame.grade.rgb * Frame.sun_color.w, 1.0);
+}
+)";
+
+const char* const vs_sprite = "#version 300 es\n"
+                              "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK R"(
+in highp vec3 in_var_POSITION;
+in highp vec2 in_var_TEXCOORD0;
+in highp vec4 in_var_COLOR0;
+out highp vec2 varying_TEXCOORD0;
+out highp vec4 varying_COLOR0;
+void main() {
+    varying_TEXCOORD0 = in_var_TEXCOORD0;
+    varying_COLOR0 = in_var_COLOR0;
+    gl_Position = Frame.view_projection * vec4(in_var_POSITION, 1.0);
+    gl_Position.y *= dev_Flip.x;
+}
+)";
+
+const char* const ps_sprite = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
+in highp vec2 varying_TEXCOORD0;
+in highp vec4 varying_COLOR0;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+void main() { out_var_SV_Target = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0; }
+)";
+
+const char* const vs_line = "#version 300 es\n"
+                            "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK R"(
+in highp vec3 in_var_POSITION;
+in highp vec4 in_var_COLOR0;
+out highp vec4 varying_COLOR0;
+void main() {
+    varying_COLOR0 = in_var_COLOR0;
+    gl_Position = Frame.view_projection * vec4(in_var_POSITION, 1.0);
+    gl_Position.y *= dev_Flip.x;
+}
+)";
+
+const char* const ps_line = R"(#version 300 es
+precision highp float;
+in highp vec4 varying_COLOR0;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+void main() { out_var_SV_Target = varying_COLOR0; }
+)";
+
+const eng::ShaderEntry world_entries[] = {
+    {"vs_mesh", vs_mesh, 300},     {"ps_mesh", ps_mesh, 300},     {"vs_shadow", vs_shadow, 300},
+    {"ps_shadow", ps_shadow, 300}, {"vs_sky", vs_sky, 300},       {"ps_sky", ps_sky, 300},
+    {"vs_sprite", vs_sprite, 300}, {"ps_sprite", ps_sprite, 300}, {"vs_line", vs_line, 300},
+    {"ps_line", ps_line, 300},
+};
+
+// [SECTION] "post"
+
+#define TLN_POST_BLOCK                                                                             \
+    "layout(std140) uniform type_Post {\n"                                                         \
+    "    highp vec4 tone;\n"                                                                       \
+    "    highp vec4 look;\n"                                                                       \
+    "    highp vec4 texel;\n"                                                                      \
+    "    highp vec4 disc;\n"                                                                       \
+    "} Post;\n"
+
+const char* const vs_quad = R"(#version 300 es
+uniform highp vec4 dev_Flip;
+in highp vec2 in_var_POSITION;
+in highp vec2 in_var_TEXCOORD0;
+out highp vec2 varying_TEXCOORD0;
+void main() {
+    varying_TEXCOORD0 = in_var_TEXCOORD0;
+    gl_Position = vec4(in_var_POSITION, 1.0, 1.0);
+    gl_Position.y *= dev_Flip.x;
+}
+)";
+
+const char* const ps_finish = "#version 300 es\n"
+                              "precision highp float;\n" TLN_POST_BLOCK R"(
+uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
+in highp vec2 varying_TEXCOORD0;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 fetch(vec2 uv) { return texture(SPIRV_Cross_CombinedTexSamp, uv).rgb; }
+void main() {
+    vec2 uv = varying_TEXCOORD0;
+    vec3 c = fetch(uv);
+    if (Post.look.w < 0.5) { out_var_SV_Target = vec4(c, 1.0); return; }
+    if (Post.look.z > 0.5) {
+        // Edges: blend along the strongest luma step of the four neighbours.
+        vec2 t = Post.texel.xy;
+        float n = luma(fetch(uv + vec2(0.0, -t.y))), s = luma(fetch(uv + vec2(0.0, t.y)));
+        float w = luma(fetch(uv + vec2(-t.x, 0.0))), e = luma(fetch(uv + vec2(t.x, 0.0)));
+        float m = luma(c);
+        float range = max(max(n, s), max(max(w, e), m)) - min(min(n, s), min(min(w, e), m));
+        if (range > max(0.05, 0.125 * max(max(n, s), max(w, e)))) {
+            vec2 dir = abs(n - s) > abs(w - e) ? vec2(t.x, 0.0) : vec2(0.0, t.y);
+            c = (c * 2.0 + fetch(uv + dir * 0.5) + fetch(uv - dir * 0.5)) * 0.25;
+        }
+    }
+    c *= Post.tone.x;
+    if (Post.tone.y > 1.5) {
+        c = max(c - 0.004, 0.0);
+        c = (c * (6.2 * c + 0.5)) / (c * (6.2 * c + 1.7) + 0.06);
+    } else if (Post.tone.y > 0.5) {
+        c = c / (1.0 + max(c - 0.8, 0.0));
+    }
+    float l = luma(c);
+    c = mix(vec3(l), c, Post.tone.z);
+    c = (c - 0.5) * Post.tone.w + 0.5;
+    vec2 d = uv - 0.5;
+    c *= 1.0 - Post.look.x * dot(d, d) * 2.0;
+    if (Post.look.y > 0.5) {
+        float noise = fract(sin(dot(gl_FragCoord.xy + Post.texel.z, vec2(12.9898, 78.233))) * 43758.5453);
+        c += (noise - 0.5) / 255.0;
+    }
+    out_var_SV_Target = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+const char* const ps_disc = "#version 300 es\n"
+                            "precision highp float;\n" TLN_POST_BLOCK R"(
+uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
+in highp vec2 varying_TEXCOORD0;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+void main() {
+    vec2 d = varying_TEXCOORD0 * 2.0 - 1.0;
+    float r = dot(d, d);
+    vec4 picture = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0);
+    float a = Post.disc.w > 0.5 ? picture.a : clamp((1.0 - r) * 4.0, 0.0, 1.0) + 0.25 * max(1.0 - r * 0.25, 0.0);
+    vec3 c = Post.disc.w > 0.5 ? picture.rgb * Post.disc.rgb : Post.disc.rgb;
+    out_var_SV_Target = vec4(c, clamp(a, 0.0, 1.0));
+}
+)";
+
+// The depth of a multisampled picture as one linear distance per pixel.
+const char* const ps_linearize_ms = "#version 310 es\n"
+                                    "precision highp float;\n" TLN_POST_BLOCK R"(
+uniform highp sampler2DMS SPIRV_Cross_CombinedDepthSPIRV_Cross_DummySampler;
+layout(location = 0) out highp vec4 out_var_SV_Target;
+void main() {
+    float d = texelFetch(SPIRV_Cross_CombinedDepthSPIRV_Cross_DummySampler, ivec2(gl_FragCoord.xy), 0).r;
+    float n = Post.texel.z, f = Post.texel.w;
+    float z = d * 2.0 - 1.0;
+    out_var_SV_Target = vec4(2.0 * n * f / max(f + n - z * (f - n), 1e-6));
+}
+)";
+
+const eng::ShaderEntry post_entries[] = {
+    {"vs_quad", vs_quad, 300},
+    {"ps_finish", ps_finish, 300},
+    {"ps_disc", ps_disc, 300},
+    {"ps_linearize_ms", ps_linearize_ms, 310},
+};
+
+const eng::ShaderModule world_module = {
+    "world",
+    nullptr,
+    world_entries,
+    sizeof world_entries / sizeof world_entries[0],
+    "t:Tex=0,Lightmap=1,SkyTop=2,ShadowMap=3;s:Samp=0,LmSamp=1,ShadowSamp=2;"
+    "b:type_Frame=0,type_Object=1,type_Bones=2",
+    nullptr};
+
+const eng::ShaderModule post_module = {"post",
+                                       nullptr,
+                                       post_entries,
+                                       sizeof post_entries / sizeof post_entries[0],
+                                       "t:Tex=0,Depth=1;s:Samp=0;b:type_Post=0",
+                                       nullptr};
+
+} // namespace
+
+const eng::ShaderModule& world_shader_module()
+{
+    return world_module;
+}
+const eng::ShaderModule& post_shader_module()
+{
+    return post_module;
+}
+
+} // namespace tln

@@ -1,0 +1,139 @@
+// The frame pipeline on the real device: its targets, the copy into the UI
+// area with the letterbox kept, the render scale, the lamp list, the sky
+// pictures and the finishing passes.
+#include <GLES3/gl3.h>
+
+#include <filesystem>
+
+#include "Game/Render/tests/render_scene.h"
+
+namespace {
+
+using namespace rendertest;
+
+const float magenta[4] = {1, 0, 1, 1};
+const float green[4] = {0, 1, 0, 1};
+
+eng::Image pipe_frame(eng::Device& device, tln::FramePipe& pipe,
+                      const tln::FrameDescription& description, const float clear[4])
+{
+    device.begin_frame(magenta);
+    pipe.begin(description, clear);
+    pipe.end();
+    eng::Image image;
+    EXPECT_TRUE(device.read_back(image));
+    device.present();
+    return image;
+}
+
+TEST_F(RenderScene, EndCopiesIntoTheUiAreaAndKeepsTheLetterbox)
+{
+    tln::FrameDescription d;
+    d.picture_width = 64; // a render scale of 0.2 on the area
+    d.picture_height = 36;
+    d.area_x = 40;
+    d.area_y = 10;
+    d.area_width = 240;
+    d.area_height = 135;
+    eng::Image image = pipe_frame(*device, pipe, d, green);
+    EXPECT_EQ(pipe.width(), 64);
+    EXPECT_EQ(pipe.height(), 36);
+    struct Case {
+        int x, y;
+        bool inside;
+    };
+    for (const Case c : {Case{20, 90, false}, Case{45, 15, true}, Case{275, 140, true},
+                         Case{300, 90, false}, Case{160, 5, false}, Case{160, 150, false}}) {
+        Rgb p = pixel(image, c.x, c.y);
+        if (c.inside)
+            EXPECT_TRUE(p.g > 250 && p.r < 5 && p.b < 5) << c.x << "," << c.y << " " << p;
+        else
+            EXPECT_TRUE(p.r > 250 && p.g < 5 && p.b > 250) << c.x << "," << c.y << " " << p;
+    }
+    EXPECT_FALSE(tln::FramePipe::current());
+}
+
+TEST_F(RenderScene, PictureSizeFollowsTheDescriptionAndAZeroSizeSkipsTheFrame)
+{
+    struct Case {
+        int32_t w, h;
+        bool drawn;
+        int32_t kept_w;
+    };
+    for (const Case c : {Case{320, 180, true, 320}, Case{960, 540, true, 960}, Case{16, 16, true, 16},
+                         Case{0, 180, false, 16}, Case{320, -4, false, 16}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        tln::FrameDescription d = whole_window();
+        d.picture_width = c.w;
+        d.picture_height = c.h;
+        eng::Image image = pipe_frame(*device, pipe, d, green);
+        Rgb p = pixel(image, 160, 90);
+        EXPECT_EQ(p.g > 250 && p.r < 5, c.drawn) << p;
+        EXPECT_EQ(pipe.width(), c.kept_w);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(RenderScene, BeginEmptiesTheLampListAndMultisamplingResolves)
+{
+    pipe.lamps.push_back({0, 0, 0, 100, 1, 1, 1, 0.3f});
+    tln::FrameDescription d = whole_window();
+    d.antialiasing = 4;
+    eng::Image image = pipe_frame(*device, pipe, d, green);
+    EXPECT_TRUE(pipe.lamps.empty());
+    EXPECT_EQ(pipe.samples(), device->max_samples(4));
+    Rgb p = pixel(image, 10, 10);
+    EXPECT_TRUE(p.g > 250 && p.r < 5) << p;
+    EXPECT_FALSE(pipe.surface_targets());
+    EXPECT_FALSE(pipe.surface_bound());
+}
+
+TEST_F(RenderScene, SkyArtComesFromTheContentFolderAndAMissingPictureIsLogged)
+{
+    engtest::TempFolder content{"content"};
+    std::filesystem::create_directories(content.path + "/fidelity");
+    ASSERT_TRUE(cvtest::write_file(content.path + "/fidelity/corona.png",
+                                   cvtest::make_png(8, 8, 0xFFFFFFFF)));
+    pipe.load_sky_art(content.path);
+    ASSERT_TRUE(pipe.corona_picture);
+    EXPECT_EQ(pipe.corona_picture->desc.width, 8);
+    EXPECT_FALSE(pipe.moon_picture);
+    EXPECT_TRUE(logged("Texture " + content.path + "/fidelity/moon.png: not found"));
+}
+
+TEST_F(RenderScene, FinishingPassesNeedTheSwitchAndDrawTheSunOverTheSky)
+{
+    cv::Map map = load("missile");
+    tln::Camera camera;
+    camera.eye = {0, 200, 0};
+    camera.pitch = 20;
+    tln::Camera::update(camera, float(width) / float(height));
+    const tln::FinishLight sun{{0, -0.5f, -1}, {1, 0.95f, 0.8f}, {0, 0.5f, 1}};
+    auto draw = [&](bool fidelity, bool sun_on) {
+        tln::FrameDescription d = whole_window();
+        d.fidelity = fidelity;
+        d.fidelity_style.sun = sun_on;
+        bool finishing = false;
+        eng::Image image = frame(
+            camera, light_of(map),
+            [&] {
+                finishing = pipe.finishing();
+                renderer.draw_sky(tln::LevelDraw{}, camera);
+                pipe.finish_opaque(camera, sun);
+            },
+            &d);
+        EXPECT_EQ(finishing, fidelity);
+        return image;
+    };
+    float x = 0, y = 0;
+    ASSERT_TRUE(tln::Camera::project(camera, {0, 200 + 5000, 10000}, width, height, x, y));
+    const Rgb plain = pixel(draw(false, true), int(x), int(y));
+    const Rgb no_sun = pixel(draw(true, false), int(x), int(y));
+    eng::Image sun_image = draw(true, true);
+    save(sun_image, "render_sun_disc");
+    const Rgb with_sun = pixel(sun_image, int(x), int(y));
+    EXPECT_GT(brightness(with_sun), brightness(no_sun) + 60) << no_sun << " " << with_sun;
+    EXPECT_GT(brightness(with_sun), brightness(plain) + 60) << plain << " " << with_sun;
+}
+
+} // namespace

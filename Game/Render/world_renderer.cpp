@@ -1,0 +1,450 @@
+// [SECTION] Set-up
+// [SECTION] The hour and the sampler
+// [SECTION] Frame, shadow and view-model passes
+// [SECTION] Models
+// [SECTION] Sky and level
+#include "Game/Render/world_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Game/Render/frame_pipe.h"
+#include "Game/Render/vector.h"
+#include "eng/log.h"
+
+namespace tln {
+
+namespace {
+
+void put3(float* out, eng::Vec3 v, float w)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = w;
+}
+
+bool finite(const eng::Mat4& m)
+{
+    for (float v : m.m)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+} // namespace
+
+// [SECTION] Set-up
+
+bool WorldRenderer::init(eng::Device* device)
+{
+    device_ = device;
+    if (!device) return false;
+    const eng::ShaderModule& module = world_shader_module();
+    std::string error;
+    struct Want {
+        std::shared_ptr<eng::Program>* out;
+        const char *vs, *ps;
+        std::span<const eng::VertexElement> layout;
+    };
+    const eng::VertexElement line_elements[2] = {{0, 1, 0, 0}, {3, 3, 12, 0}};
+    const eng::VertexElement sky_elements[1] = {{0, 0, 0, 0}};
+    const Want wants[] = {
+        {&mesh_program_, "vs_mesh", "ps_mesh", mesh_layout},
+        {&shadow_program_, "vs_shadow", "ps_shadow", mesh_layout},
+        {&sky_program_, "vs_sky", "ps_sky", sky_elements},
+        {&sprite_program_, "vs_sprite", "ps_sprite", sprite_layout},
+        {&line_program_, "vs_line", "ps_line", line_elements},
+    };
+    for (const Want& w : wants) {
+        *w.out = device->create_program(module, w.vs, w.ps, &error, w.layout);
+        if (!*w.out) {
+            eng::log_message(3, "Frame: the world's %s/%s program failed: %s", w.vs, w.ps,
+                             error.c_str());
+            return false;
+        }
+    }
+    frame_buffer_ = device->create_buffer(eng::BufferKind::uniform, nullptr, sizeof(FrameBlock), true);
+    object_buffer_ =
+        device->create_buffer(eng::BufferKind::uniform, nullptr, sizeof(ObjectBlock), true);
+    bones_buffer_ = device->create_buffer(eng::BufferKind::uniform, nullptr,
+                                          sizeof(float) * 16 * bone_limit, true);
+    const float quad[12] = {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1};
+    sky_quad_ = device->create_buffer(eng::BufferKind::vertex, quad, sizeof quad, false);
+    if (!frame_buffer_ || !object_buffer_ || !bones_buffer_ || !sky_quad_) return false;
+
+    depth_on_ = device->depth_state({true, true});
+    depth_read_ = device->depth_state({true, false});
+    depth_off_ = device->depth_state({false, false});
+    blend_alpha_ = device->blend_state({true, 3, 4, 0, 1, 4, 0, 15, false});
+    blend_add_ = device->blend_state({true, 3, 1, 0, 0, 1, 0, 15, false});
+    no_cull_ = device->raster_state({0, 0, 0.0f, 0.0f});
+    // The shadow map's slope offset keeps a surface from shading itself.
+    shadow_raster_ = device->raster_state({0, 0, 2.5f, 0.01f});
+    clamp_sampler_ = device->sampler({1, 1, 0, false});
+    shadow_sampler_ = device->sampler({1, 1, 0, true});
+    set_anisotropy(1);
+
+    eng::TextureDesc dummy;
+    dummy.format = eng::PixelFormat::depth32f;
+    dummy.render_target = true;
+    shadow_dummy_ = device->create_texture(dummy, nullptr, 0);
+    if (shadow_dummy_) device->clear_depth(shadow_dummy_.get(), 0, 1.0f);
+    frame_ = FrameBlock{};
+    return true;
+}
+
+// [SECTION] The hour and the sampler
+
+void WorldRenderer::set_time_of_day(int hour, bool horror_map, float)
+{
+    if (hour == 1 && !horror_map)
+        grade_ = 1;
+    else if (hour != 1 && horror_map)
+        grade_ = 2;
+    else
+        grade_ = 0;
+}
+
+eng::Vec3 WorldRenderer::sun_color() const
+{
+    eng::Vec3 c{light_.values[0], light_.values[1], light_.values[2]};
+    if (grade_ == 1) c = {c.x * night_grade_rgb[0], c.y * night_grade_rgb[1], c.z * night_grade_rgb[2]};
+    if (grade_ == 2)
+        c = {c.x * dark_day_grade_rgb[0], c.y * dark_day_grade_rgb[1], c.z * dark_day_grade_rgb[2]};
+    return c;
+}
+
+void WorldRenderer::set_anisotropy(int value)
+{
+    anisotropy_ = std::clamp(value, 1, 16);
+    if (!device_) return;
+    eng::SamplerDesc desc;
+    desc.filter = anisotropy_ > 1 ? 2 : 1;
+    desc.address = 0;
+    desc.max_anisotropy = static_cast<uint8_t>(anisotropy_);
+    sampler_ = device_->sampler(desc);
+}
+
+// [SECTION] Frame, shadow and view-model passes
+
+void WorldRenderer::set_frame_targets(eng::Texture* colour, eng::Texture* depth, int32_t width,
+                                      int32_t height)
+{
+    own_colour_ = colour;
+    own_depth_ = depth;
+    own_width_ = width;
+    own_height_ = height;
+}
+
+void WorldRenderer::bind_targets()
+{
+    if (FramePipe* pipe = FramePipe::current()) {
+        colour_ = pipe->colour_target();
+        depth_ = pipe->depth_target();
+        width_ = pipe->width();
+        height_ = pipe->height();
+    } else {
+        colour_ = own_colour_;
+        depth_ = own_depth_;
+        width_ = own_width_;
+        height_ = own_height_;
+    }
+    if (!colour_) return;
+    eng::TargetView view{colour_, 0};
+    device_->set_targets(&view, 1, depth_, 0);
+    device_->set_viewport({0, 0, float(width_), float(height_)});
+}
+
+void WorldRenderer::upload_frame_block()
+{
+    device_->update_buffer(frame_buffer_.get(), &frame_, sizeof frame_);
+}
+
+void WorldRenderer::bind_common()
+{
+    device_->set_uniform_buffer(slot_frame, frame_buffer_.get());
+    device_->set_uniform_buffer(slot_object, object_buffer_.get());
+    device_->set_uniform_buffer(slot_bones, bones_buffer_.get());
+    device_->set_sampler(slot_sampler, sampler_);
+    device_->set_sampler(slot_shadow_sampler, shadow_sampler_);
+    eng::Texture* shadow = shadows_this_frame_ && shadow_map_ ? shadow_map_.get() : shadow_dummy_.get();
+    device_->set_texture(slot_shadow_map, shadow);
+    device_->set_texture(slot_sky, textures.white().get());
+    device_->set_raster(no_cull_);
+}
+
+void WorldRenderer::begin_frame(const Camera& camera, const LightRecord& light, double clock)
+{
+    if (!device_) return;
+    light_ = light;
+    shadows_this_frame_ = false;
+    frame_view_projection_ = camera.view_projection;
+    std::memcpy(frame_.view_projection, camera.view_projection.m, sizeof frame_.view_projection);
+    put3(frame_.eye, camera.eye, static_cast<float>(std::fmod(clock, 100000.0)));
+    eng::Vec3 to_sun = normalise(scale(light.sun, -1.0f));
+    put3(frame_.to_sun, to_sun, 0.0f);
+    float exposure = std::isfinite(light.exposure) ? std::clamp(light.exposure, 0.0f, 4.0f) : 1.0f;
+    put3(frame_.sun_color, {light.values[0], light.values[1], light.values[2]}, exposure);
+    float fog_start = camera.far_distance * 0.35f, fog_end = camera.far_distance;
+    put3(frame_.ambient, {light.values[3], light.values[4], light.values[5]}, fog_start);
+    const float* g = grade_ == 1 ? night_grade_rgb : grade_ == 2 ? dark_day_grade_rgb : nullptr;
+    put3(frame_.grade, g ? eng::Vec3{g[0], g[1], g[2]} : eng::Vec3{1, 1, 1}, fog_end);
+    put3(frame_.horizon, {light.further[0], light.further[1], light.further[2]},
+         moon_in_sky && grade_ == 1 ? 1.0f : 0.0f);
+    put3(frame_.sky_top, {0.24f, 0.42f, 0.74f}, drifting_clouds ? 1.0f : 0.0f);
+    // The moon stands opposite the sun's height, so a night map's sky has it
+    // where the day's sun would light from.
+    eng::Vec3 moon{to_sun.x, std::fabs(to_sun.y) + 0.25f, to_sun.z};
+    moon_ = normalise(moon);
+    if (length(moon_) == 0.0f) moon_ = {0, 1, 0};
+    put3(frame_.moon, moon_, 0.9994f);
+    put3(frame_.right, camera.right, camera.tan_half_x);
+    put3(frame_.up, camera.up, camera.tan_half_y);
+    put3(frame_.forward, camera.forward, 0.0f);
+    pass_ = Pass::world;
+    upload_frame_block();
+    bind_targets();
+    bind_common();
+}
+
+bool WorldRenderer::begin_shadows(eng::Vec3 centre, float radius)
+{
+    if (!device_ || pass_ == Pass::none) return false;
+    eng::Vec3 travel = normalise(light_.sun);
+    if (!(travel.y < -0.05f) || !finite(centre) || !(radius > 0.0f)) return false;
+    if (!shadow_map_) {
+        eng::TextureDesc desc;
+        desc.format = eng::PixelFormat::depth32f;
+        desc.width = desc.height = shadow_map_size;
+        desc.render_target = true;
+        shadow_map_ = device_->create_texture(desc, nullptr, 0);
+        if (!shadow_map_) return false;
+    }
+    // An orthographic box around the centre, seen along the sunlight.
+    eng::Vec3 forward = travel;
+    eng::Vec3 right = normalise(cross({0, 1, 0}, forward));
+    if (length(right) == 0.0f) right = {1, 0, 0};
+    eng::Vec3 up = cross(forward, right);
+    eng::Mat4 view;
+    const eng::Vec3 axes[3] = {right, up, forward};
+    for (int column = 0; column < 3; ++column) {
+        view.m[0 * 4 + column] = axes[column].x;
+        view.m[1 * 4 + column] = axes[column].y;
+        view.m[2 * 4 + column] = axes[column].z;
+    }
+    view = eng::Mat4::translation(scale(centre, -1.0f)) * view;
+    float depth = radius * 2.0f;
+    eng::Mat4 box = eng::Mat4::scale({1.0f / radius, 1.0f / radius, 1.0f / depth});
+    eng::Mat4 shadow = view * box;
+    std::memcpy(frame_.shadow_matrix, shadow.m, sizeof frame_.shadow_matrix);
+    frame_.to_sun[3] = 0.0f;
+    upload_frame_block();
+    device_->set_targets(nullptr, 0, shadow_map_.get(), 0);
+    device_->set_viewport({0, 0, float(shadow_map_size), float(shadow_map_size)});
+    device_->clear_depth(shadow_map_.get(), 0, 1.0f);
+    device_->set_raster(shadow_raster_);
+    device_->set_depth(depth_on_);
+    device_->set_blend(nullptr);
+    device_->set_texture(slot_shadow_map, nullptr);
+    pass_ = Pass::shadow;
+    return true;
+}
+
+void WorldRenderer::end_shadows()
+{
+    if (pass_ != Pass::shadow) return;
+    device_->finish_texture(shadow_map_.get());
+    shadows_this_frame_ = true;
+    frame_.to_sun[3] = 1.0f;
+    upload_frame_block();
+    pass_ = Pass::world;
+    bind_targets();
+    bind_common();
+}
+
+void WorldRenderer::bind_frame()
+{
+    if (!device_ || pass_ == Pass::none) return;
+    upload_frame_block();
+    bind_targets();
+    bind_common();
+}
+
+void WorldRenderer::begin_view_model(const Camera& camera, float fov)
+{
+    if (!device_ || pass_ == Pass::none) return;
+    float f = std::clamp(std::isfinite(fov) ? fov : 56.0f, 1.0f, 179.0f);
+    float tan_y = std::tan(f * 0.5f * 3.14159265f / 180.0f);
+    float aspect = camera.aspect > 0.01f ? camera.aspect : 16.0f / 9.0f;
+    eng::Mat4 vp = camera.view * perspective(tan_y * aspect, tan_y, 1.0f, 2000.0f);
+    std::memcpy(frame_.view_projection, vp.m, sizeof frame_.view_projection);
+    upload_frame_block();
+    bind_targets();
+    bind_common();
+    if (depth_) device_->clear_depth(depth_, 0, 1.0f);
+    pass_ = Pass::view_model;
+}
+
+// [SECTION] Models
+
+void WorldRenderer::set_object(const eng::Mat4& world, const Rgba& tint, float rim, float flash,
+                               bool skinned, float alpha_cut)
+{
+    ObjectBlock block;
+    std::memcpy(block.world, world.m, sizeof block.world);
+    block.tint[0] = tint.r;
+    block.tint[1] = tint.g;
+    block.tint[2] = tint.b;
+    block.tint[3] = tint.a;
+    block.params[0] = rim;
+    block.params[1] = flash;
+    block.params[2] = skinned ? 1.0f : 0.0f;
+    block.params[3] = alpha_cut;
+    device_->update_buffer(object_buffer_.get(), &block, sizeof block);
+}
+
+void WorldRenderer::draw_mesh_range(eng::Buffer* vertices, eng::Buffer* indices, uint32_t first,
+                                    uint32_t count, const WorldTexture& texture)
+{
+    device_->set_texture(slot_texture,
+                         texture.texture ? texture.texture.get() : textures.white().get());
+    device_->set_vertex_buffer(vertices, sizeof(MeshVertex));
+    device_->set_index_buffer(indices);
+    device_->draw_indexed(eng::primitive_triangles, count, first);
+}
+
+RenderHandle WorldRenderer::upload_model(const cv::Model& model, int mode)
+{
+    if (!device_) return nullptr;
+    auto out = std::make_unique<RenderModel>();
+    out->mode = mode;
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+    for (const cv::ModelMesh& mesh : model.meshes) {
+        const uint32_t base = static_cast<uint32_t>(vertices.size());
+        for (const cv::ModelVertex& v : mesh.vertices) {
+            MeshVertex m{};
+            m.position[0] = v.position.x;
+            m.position[1] = v.position.y;
+            m.position[2] = v.position.z;
+            m.normal[0] = v.normal.x;
+            m.normal[1] = v.normal.y;
+            m.normal[2] = v.normal.z;
+            m.uv[0] = v.u;
+            m.uv[1] = v.v;
+            for (int i = 0; i < 4; ++i) {
+                m.bones[i] = v.bones[i];
+                m.weights[i] = std::isfinite(v.weights[i]) ? v.weights[i] : 0.0f;
+                if (m.weights[i] != 0.0f)
+                    out->bones_needed = std::max(out->bones_needed, uint32_t(v.bones[i]) + 1);
+            }
+            m.color = 0xFFFFFFFFu;
+            vertices.push_back(m);
+        }
+        RenderMesh rm;
+        rm.first = static_cast<uint32_t>(indices.size());
+        for (uint32_t index : mesh.indices)
+            // An index past the mesh's vertices would read another mesh's.
+            if (index < mesh.vertices.size()) indices.push_back(base + index);
+        indices.resize(rm.first + (indices.size() - rm.first) / 3 * 3);
+        rm.count = static_cast<uint32_t>(indices.size()) - rm.first;
+        if (mesh.texture >= 0 && size_t(mesh.texture) < model.textures.size()) {
+            const cv::ModelTexture& t = model.textures[size_t(mesh.texture)];
+            rm.texture = textures.load_entry(t.library, TextureOptions{}, t.key);
+        }
+        if (rm.count > 0) out->meshes.push_back(rm);
+    }
+    if (!vertices.empty() && !indices.empty()) {
+        out->vertices = device_->create_buffer(eng::BufferKind::vertex, vertices.data(),
+                                               vertices.size() * sizeof(MeshVertex), false);
+        out->indices = device_->create_buffer(eng::BufferKind::index, indices.data(),
+                                              indices.size() * sizeof(uint32_t), false);
+    }
+    if (!out->vertices || !out->indices) out->meshes.clear();
+    return out;
+}
+
+void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
+                               const std::vector<eng::Mat4>* palette, const Rgba& tint, float rim,
+                               float flash)
+{
+    if (!device_ || !model || model->meshes.empty() || pass_ == Pass::none) return;
+    if (model->mode == 1 && pass_ != Pass::view_model) return;
+    if (!finite(world)) return;
+    const float t[4] = {tint.r, tint.g, tint.b, tint.a};
+    for (float v : t)
+        if (!std::isfinite(v)) return;
+    bool skinned = false;
+    if (palette && model->bones_needed > 0 && palette->size() >= model->bones_needed) {
+        size_t n = std::min(palette->size(), size_t(bone_limit));
+        for (size_t i = 0; i < n; ++i)
+            if (!finite((*palette)[i])) return;
+        device_->update_buffer(bones_buffer_.get(), palette->data(), n * sizeof(eng::Mat4));
+        skinned = true;
+    }
+    bool faded = tint.a < 0.999f;
+    set_object(world, tint, std::isfinite(rim) ? rim : 0.0f, std::isfinite(flash) ? flash : 0.0f,
+               skinned, faded ? 0.004f : 0.5f);
+    if (pass_ == Pass::shadow) {
+        device_->set_program(shadow_program_.get());
+        for (const RenderMesh& mesh : model->meshes)
+            draw_mesh_range(model->vertices.get(), model->indices.get(), mesh.first, mesh.count,
+                            mesh.texture);
+        return;
+    }
+    device_->set_program(mesh_program_.get());
+    for (const RenderMesh& mesh : model->meshes) {
+        bool blended = faded || mesh.texture.blended;
+        device_->set_blend(blended ? blend_alpha_ : nullptr);
+        device_->set_depth(blended ? depth_read_ : depth_on_);
+        draw_mesh_range(model->vertices.get(), model->indices.get(), mesh.first, mesh.count,
+                        mesh.texture);
+    }
+    device_->set_blend(nullptr);
+    device_->set_depth(depth_on_);
+}
+
+// [SECTION] Sky and level
+
+void WorldRenderer::draw_sky(const LevelDraw&, const Camera&)
+{
+    if (!device_ || pass_ == Pass::none) return;
+    FramePipe* pipe = FramePipe::current();
+    eng::Texture* moon = pipe && pipe->moon_picture ? pipe->moon_picture.get() : textures.white().get();
+    device_->set_program(sky_program_.get());
+    device_->set_depth(depth_read_);
+    device_->set_blend(nullptr);
+    device_->set_texture(slot_sky, moon);
+    device_->set_sampler(slot_sampler, clamp_sampler_);
+    device_->set_vertex_buffer(sky_quad_.get(), 8);
+    device_->draw(eng::primitive_triangles, 6, 0);
+    device_->set_sampler(slot_sampler, sampler_);
+    device_->set_depth(depth_on_);
+}
+
+void WorldRenderer::draw_level(const LevelDraw& level, const Camera&)
+{
+    if (!device_ || pass_ == Pass::none || !level.vertices || !level.indices) return;
+    device_->set_program(mesh_program_.get());
+    // Opaque batches first, then the see-through ones (which may only be
+    // known as such once their pictures are up).
+    for (int round = 0; round < 2; ++round)
+        for (const LevelBatch& batch : level.batches) {
+            WorldTexture texture;
+            if (batch.texture >= 0 && size_t(batch.texture) < level.textures.size())
+                texture = level.textures[size_t(batch.texture)];
+            bool see_through = batch.see_through || texture.blended;
+            if (see_through != (round == 1)) continue;
+            set_object(eng::Mat4::identity(), Rgba{}, 0.0f, 0.0f, false,
+                       see_through ? 0.004f : texture.cutout ? 0.5f : 0.0f);
+            device_->set_blend(see_through ? blend_alpha_ : nullptr);
+            device_->set_depth(see_through ? depth_read_ : depth_on_);
+            draw_mesh_range(level.vertices.get(), level.indices.get(), batch.first, batch.count,
+                            texture);
+        }
+    device_->set_blend(nullptr);
+    device_->set_depth(depth_on_);
+}
+
+} // namespace tln

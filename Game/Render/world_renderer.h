@@ -1,0 +1,231 @@
+// The world renderer: a map's sky and level, models (skinned or rigid) in
+// the world, shadow and view-model passes, and the queued sprites, beams,
+// streaks and lines of a frame, drawn through eng::Device with the "world"
+// shader module into the frame pipeline's targets (or, for the model stage,
+// targets of its own).
+//
+// The level comes from the map's visuals, or, for a map without any, from
+// its collision mesh coloured by layer. Its textures go up a few at a time
+// (upload_step) so that a loading screen keeps drawing. Render models are
+// owned by the caller; the renderer keeps no pointer to them.
+//
+// Main thread only (the device's thread). A frame allocates nothing once the
+// sprite and line queues have grown to their size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Game/Render/camera.h"
+#include "Game/Render/shaders.h"
+#include "Game/Render/textures.h"
+#include "data/map.h"
+#include "data/model.h"
+#include "eng/gfx/device.h"
+
+namespace tln {
+
+// The match world's light record: the map's sun vector (the way sunlight
+// travels) and six light values (sun colour, then ambient colour), the
+// exposure (the brightness setting) and three further values (the haze at
+// the horizon).
+struct LightRecord {
+    eng::Vec3 sun{-0.35f, -0.85f, 0.4f};
+    float values[6] = {0.75f, 0.72f, 0.66f, 0.55f, 0.55f, 0.58f};
+    float exposure = 1.0f;
+    float further[3] = {0.6f, 0.62f, 0.66f};
+};
+
+struct LevelBatch {
+    uint32_t first = 0; // index
+    uint32_t count = 0;
+    int32_t texture = -1; // into the map's texture list, -1 for none
+    bool see_through = false;
+};
+
+// The map's draw data: filled by set_map, its textures by upload_step.
+struct LevelDraw {
+    std::shared_ptr<eng::Buffer> vertices, indices;
+    std::vector<LevelBatch> batches; // opaque first, then see-through
+    std::vector<WorldTexture> textures;
+    bool from_visuals = false;
+    size_t triangles = 0;
+};
+
+struct RenderMesh {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    WorldTexture texture;
+};
+
+// A model's GPU copy. Mode 1: a first-person view model, drawn only in the
+// view-model pass and never into the shadow map; mode 2: a model of the
+// world (soldiers, third-person weapons, mode models, cases).
+struct RenderModel {
+    std::shared_ptr<eng::Buffer> vertices, indices;
+    std::vector<RenderMesh> meshes;
+    int mode = 2;
+    uint32_t bones_needed = 0; // highest bone index a weighted vertex names, plus one
+};
+using RenderHandle = std::unique_ptr<RenderModel>;
+
+struct Rgba {
+    float r = 1, g = 1, b = 1, a = 1;
+};
+
+// A picture rectangle u0, v0, u1, v1.
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+inline constexpr int blend_additive = 0; // "plain": added onto the picture
+inline constexpr int blend_alpha = 1;
+
+// Placeholders until the real values are known: the grades and the moon.
+inline constexpr float night_grade_rgb[3] = {0.35f, 0.4f, 0.55f};
+inline constexpr float dark_day_grade_rgb[3] = {0.7f, 0.7f, 0.75f};
+inline constexpr int shadow_map_size = 2048;
+inline constexpr size_t sprite_limit = 8192; // queued per frame; more are dropped
+inline constexpr size_t line_limit = 16384;
+
+class WorldRenderer {
+public:
+    WorldTextures textures;
+
+    // Per-frame options of the match draw.
+    bool surface_output = false;
+    bool moon_in_sky = true;
+    bool drifting_clouds = false;
+    bool water_as_water = false;
+    // The least renderer writes no surface targets.
+    bool surface_programs() const { return false; }
+
+    std::vector<cv::MapZone> zones; // the map's, by set_map
+
+    // False when the device is missing or a program does not compile.
+    bool init(eng::Device* device);
+
+    // [SECTION] Level and upload
+    void set_map(const cv::Map& map, LevelDraw& level);
+    // Uploads map textures, at least one a call, until the budget is spent;
+    // true when none remain.
+    bool upload_step(double budget_ms);
+    float upload_progress() const;
+    RenderHandle upload_model(const cv::Model& model, int mode);
+
+    // [SECTION] The hour and the sampler
+    // Hour 1 is night. A night on a map that is no horror map gets the night
+    // grade, a horror map by day the darkened day grade, anything else none.
+    void set_time_of_day(int hour, bool horror_map, float brightness);
+    bool grade_active() const { return grade_ != 0; }
+    bool night_grade() const { return grade_ == 1; }
+    eng::Vec3 moon_direction() const { return moon_; } // unit, toward the moon
+    eng::Vec3 sun_color() const;
+    void set_anisotropy(int value);
+    int anisotropy() const { return anisotropy_; }
+
+    // [SECTION] Passes
+    // Draws go to the frame pipeline's targets while one has begun, else to
+    // the targets given here.
+    void set_frame_targets(eng::Texture* colour, eng::Texture* depth, int32_t width,
+                           int32_t height);
+    void begin_frame(const Camera& camera, const LightRecord& light, double clock);
+    // False when the sun is too weak (its vector's y at -0.05 or above) or
+    // no depth map can be made.
+    bool begin_shadows(eng::Vec3 centre, float radius);
+    void end_shadows();
+    void begin_view_model(const Camera& camera, float fov);
+    // Skipped when the world matrix or palette is not finite; a palette
+    // shorter than the bones the model needs draws it unskinned.
+    void draw_model(const RenderModel* model, const eng::Mat4& world,
+                    const std::vector<eng::Mat4>* palette, const Rgba& tint, float rim = 0.0f,
+                    float flash = 0.0f);
+    void draw_sky(const LevelDraw& level, const Camera& camera);
+    void draw_level(const LevelDraw& level, const Camera& camera);
+    void bind_frame();
+    void draw_lines();
+    void draw_sprites(const Camera& camera);
+
+    // [SECTION] Queues
+    // The colour is packed with red in the lowest byte and alpha highest.
+    void add_sprite(const std::shared_ptr<eng::Texture>& picture, eng::Vec3 point, uint32_t colour,
+                    const UvRect* rect, int blend, float size, float rotation, float aspect);
+    void add_beam(const std::shared_ptr<eng::Texture>& picture, eng::Vec3 a, eng::Vec3 b,
+                  uint32_t colour, const UvRect* rect, float width);
+    void add_streak(const std::shared_ptr<eng::Texture>& picture, eng::Vec3 position,
+                    eng::Vec3 normal, uint32_t colour, const UvRect* rect, float size,
+                    float rotation);
+    void add_line(eng::Vec3 a, eng::Vec3 b, uint32_t colour);
+    size_t queued_sprites() const { return sprites_.size(); }
+
+private:
+    enum class Pass : uint8_t { none, world, shadow, view_model };
+    enum class SpriteKind : uint8_t { sprite, beam, streak };
+    struct Sprite {
+        std::shared_ptr<eng::Texture> picture;
+        eng::Vec3 a, b; // the point; a beam's ends; a streak's point and normal
+        UvRect rect;
+        uint32_t colour = 0xFFFFFFFFu;
+        float size = 0, rotation = 0, aspect = 1;
+        SpriteKind kind = SpriteKind::sprite;
+        uint8_t blend = blend_alpha;
+        float distance = 0;
+    };
+    struct LineVertex {
+        float position[3];
+        uint32_t colour;
+    };
+    struct Pending {
+        LevelDraw* level = nullptr; // the caller's, kept until its upload ends
+        std::vector<cv::ModelTexture> names;
+        size_t next = 0;
+    };
+
+    void upload_frame_block();
+    void bind_targets();
+    void bind_common();
+    void draw_mesh_range(eng::Buffer* vertices, eng::Buffer* indices, uint32_t first,
+                         uint32_t count, const WorldTexture& texture);
+    void set_object(const eng::Mat4& world, const Rgba& tint, float rim, float flash, bool skinned,
+                    float alpha_cut);
+
+    eng::Device* device_ = nullptr;
+    std::shared_ptr<eng::Program> mesh_program_, shadow_program_, sky_program_, sprite_program_,
+        line_program_;
+    std::shared_ptr<eng::Buffer> frame_buffer_, object_buffer_, bones_buffer_, sky_quad_,
+        sprite_vertices_, line_vertices_;
+    std::shared_ptr<eng::Texture> shadow_map_, shadow_dummy_;
+    eng::Sampler* sampler_ = nullptr;
+    eng::Sampler* clamp_sampler_ = nullptr;
+    eng::Sampler* shadow_sampler_ = nullptr;
+    eng::DepthState *depth_on_ = nullptr, *depth_read_ = nullptr, *depth_off_ = nullptr;
+    eng::BlendState *blend_alpha_ = nullptr, *blend_add_ = nullptr;
+    eng::RasterState *no_cull_ = nullptr, *shadow_raster_ = nullptr;
+
+    eng::Texture* own_colour_ = nullptr;
+    eng::Texture* own_depth_ = nullptr;
+    int32_t own_width_ = 0, own_height_ = 0;
+    eng::Texture* colour_ = nullptr;
+    eng::Texture* depth_ = nullptr;
+    int32_t width_ = 0, height_ = 0;
+
+    FrameBlock frame_{};
+    eng::Mat4 frame_view_projection_;
+    Pass pass_ = Pass::none;
+    bool shadows_this_frame_ = false;
+    int grade_ = 0; // 0 none, 1 night, 2 darkened day
+    eng::Vec3 moon_{0.35f, 0.85f, -0.4f};
+    LightRecord light_;
+    int anisotropy_ = 1;
+
+    Pending pending_;
+    size_t upload_total_ = 0, upload_done_ = 0;
+
+    std::vector<Sprite> sprites_;
+    std::vector<uint32_t> order_;
+    std::vector<SpriteVertex> sprite_scratch_;
+    std::vector<LineVertex> lines_;
+};
+
+} // namespace tln
