@@ -1,5 +1,5 @@
 // The seams' empty bodies, by subsystem. A seam does nothing: no session,
-// no renderer, no pack, no page exists yet. The work that builds a
+// no pack, no page exists yet. The work that builds a
 // subsystem deletes its section here.
 #include "client/seams.h"
 
@@ -10,10 +10,6 @@
 #include "game/pack/registry.h"
 
 namespace tln {
-
-// [SECTION] Renderer
-void ModelStage::start(App&) {}
-void ModelStage::stop() {}
 
 // [SECTION] Client session
 ServerEntry ServerEntry::from_saved(const SavedServer& saved)

@@ -1,5 +1,5 @@
 // Seams: the calls the application makes into subsystems that later work
-// builds (the renderer, the session, the match world, the game server,
+// builds (the session, the match world, the game server,
 // content packs, the game UI kit and the GUI layer, the menu pages, the
 // self-test, Corvane maps). Each is one small function or type with the
 // name and the signature it will have, and does nothing yet; the work that
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Game/Render/frame_pipe.h"
+#include "Game/Render/model_stage.h"
 #include "client/settings/settings.h"
 #include "data/map.h"
 #include "game/pack/base_index.h"
@@ -36,13 +37,6 @@ struct GuiHost;
 namespace tln {
 
 class App;
-
-// [SECTION] Renderer
-
-struct ModelStage {
-    void start(App& app);
-    void stop();
-};
 
 // [SECTION] Client session
 

@@ -139,16 +139,17 @@ void WorldRenderer::set_frame_targets(eng::Texture* colour, eng::Texture* depth,
 
 void WorldRenderer::bind_targets()
 {
-    if (FramePipe* pipe = FramePipe::current()) {
-        colour_ = pipe->colour_target();
-        depth_ = pipe->depth_target();
-        width_ = pipe->width();
-        height_ = pipe->height();
-    } else {
+    FramePipe* pipe = FramePipe::current();
+    if (own_colour_ || !pipe) {
         colour_ = own_colour_;
         depth_ = own_depth_;
         width_ = own_width_;
         height_ = own_height_;
+    } else {
+        colour_ = pipe->colour_target();
+        depth_ = pipe->depth_target();
+        width_ = pipe->width();
+        height_ = pipe->height();
     }
     if (!colour_) return;
     eng::TargetView view{colour_, 0};

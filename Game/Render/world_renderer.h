@@ -126,8 +126,8 @@ public:
     int anisotropy() const { return anisotropy_; }
 
     // [SECTION] Passes
-    // Draws go to the frame pipeline's targets while one has begun, else to
-    // the targets given here.
+    // Draws go to the targets given here (the model stage's pictures), else
+    // to those of the frame pipeline that has begun its frame.
     void set_frame_targets(eng::Texture* colour, eng::Texture* depth, int32_t width,
                            int32_t height);
     void begin_frame(const Camera& camera, const LightRecord& light, double clock);
