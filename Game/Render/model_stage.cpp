@@ -58,7 +58,8 @@ void ModelStage::start(eng::Device* device, cv1::data::GameData* data)
     stop();
     device_ = device;
     data_ = data;
-    clock_start_ = seconds_now();
+    if (!clock) clock = seconds_now;
+    clock_start_ = clock();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
@@ -312,7 +313,7 @@ StagePicture ModelStage::soldier_picture(int force_id, const uint16_t* parts, si
         if (state_of(key, true, &known) != State::ready) return picture;
     }
     Drawn* d = drawn_for(key);
-    if (!d || !draw(*d, true, turn, seconds_now() - clock_start_)) return picture;
+    if (!d || !clock || !draw(*d, true, turn, clock() - clock_start_)) return picture;
     picture.texture = d->moving_colour;
     picture.width = soldier_picture_width;
     picture.height = soldier_picture_height;

@@ -18,6 +18,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +51,10 @@ inline constexpr size_t stage_part_limit = 32; // worn parts of one outfit
 
 class ModelStage {
 public:
+    // Seconds, for the soldiers' breathing; a steady clock unless replaced
+    // (before start).
+    std::function<double()> clock;
+
     ModelStage() = default;
     ModelStage(const ModelStage&) = delete;
     ModelStage& operator=(const ModelStage&) = delete;

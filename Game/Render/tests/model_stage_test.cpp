@@ -20,6 +20,14 @@ constexpr int artc = 0, mulan = 11;
 class ModelStageThread : public RenderScene {
 protected:
     tln::ModelStage stage;
+    double now = 100.0;
+
+    void SetUp() override
+    {
+        RenderScene::SetUp();
+        // A still clock: pictures differ only by what they show.
+        stage.clock = [this] { return now; };
+    }
 
     void TearDown() override
     {
