@@ -31,7 +31,6 @@ struct LobbyAtlases;
 
 namespace eng {
 class Device;
-struct GuiHost;
 } // namespace eng
 
 namespace tln {
