@@ -16,6 +16,7 @@ bool GuiHost::create(Window* window_in, Device* device_in, GuiStyleFn style_fn_i
     device = device_in;
     style_fn = style_fn_in;
     ImGui::CreateContext();
+    TlnGui::InstallLibraryHooks();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;

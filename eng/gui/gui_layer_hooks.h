@@ -13,5 +13,8 @@ void UpdateThemeTransition();
 void PollStylesheet(float milliseconds);
 void RenderNotifications();
 void ShowCommandPalette();
+// Lets the GUI library's widgets, windows and scrolling animate under the
+// motion settings (gui/library_hooks.cpp); called once the context exists.
+void InstallLibraryHooks();
 
 } // namespace TlnGui

@@ -19,6 +19,7 @@
 #include "eng/platform.h"
 #include "eng/tests/xvfb_display.h"
 #include "eng/window/window.h"
+#include "gui/motion.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -153,9 +154,13 @@ TEST_F(GuiHostOnDisplay, AFrameWithAWindowTextAndAButtonIsDrawnThroughTheDevice)
     EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
     EXPECT_EQ(ImGui::GetIO().ConfigFlags, ImGuiConfigFlags_NavEnableKeyboard);
     eng::Image picture;
+    // A new window fades in over 0.12 s of the real clock; this picture is
+    // about the device drawing the window, so it is taken without the fade.
+    TlnGui::GetMotionSettings()->window_animations = false;
     for (int i = 0; i < 3; ++i)
         frame(); // the font atlas is uploaded on the first frames
     frame(&picture);
+    TlnGui::GetMotionSettings()->window_animations = true;
     ASSERT_EQ(picture.width, 640u);
     ASSERT_EQ(picture.height, 480u);
     std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_host_frame.png";

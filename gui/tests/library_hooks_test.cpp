@@ -1,0 +1,432 @@
+// The GUI library's own widgets, windows and scrolling under the motion
+// engine: a context of the library with the hooks installed, driven through
+// its IO events at a fixed frame time, read back from its draw lists.
+#include "gui/library_hooks.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "gui/motion.h"
+
+namespace {
+
+constexpr float dt = 0.01f;
+
+const ImVec4 red(1, 0, 0, 1);
+const ImVec4 blue(0, 0, 1, 1);
+
+class LibraryHooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx = ImGui::CreateContext();
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        TlnGui::ShutdownMotion();
+        TlnGui::InstallLibraryHooks();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(800, 600);
+        io.DeltaTime = dt;
+        io.IniFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+        io.Fonts->AddFontDefault();
+        ImGuiStyle& style = ImGui::GetStyle();
+        style.Colors[ImGuiCol_Button] = red;
+        style.Colors[ImGuiCol_ButtonHovered] = blue;
+        style.Colors[ImGuiCol_ButtonActive] = ImVec4(0, 1, 0, 1);
+        style.Colors[ImGuiCol_CheckMark] = ImVec4(0, 1, 1, 1);
+    }
+    void TearDown() override
+    {
+        TlnGui::RemoveLibraryHooks();
+        TlnGui::ShutdownMotion();
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        ImGui::DestroyContext(ctx);
+    }
+    void frame(const std::function<void()>& body)
+    {
+        ImGui::NewFrame();
+        body();
+        ImGui::Render();
+    }
+    // A fixed window holding `body`; the first item sits at (18, 35).
+    std::function<void()> in_window(std::function<void()> body, const char* name = "W")
+    {
+        return [body, name] {
+            ImGui::SetNextWindowPos(ImVec2(10, 10));
+            ImGui::SetNextWindowSize(ImVec2(300, 300));
+            ImGui::Begin(name);
+            body();
+            ImGui::End();
+        };
+    }
+    static ImDrawList* list_of(const char* name) { return ImGui::FindWindowByName(name)->DrawList; }
+    // The colour of the vertex drawn at `p` (the first one there).
+    static ImU32 colour_at(const ImDrawList* list, ImVec2 p)
+    {
+        for (const ImDrawVert& v : list->VtxBuffer)
+            if (std::fabs(v.pos.x - p.x) < 0.01f && std::fabs(v.pos.y - p.y) < 0.01f) return v.col;
+        return 0;
+    }
+    ImGuiContext* ctx = nullptr;
+    ImRect item;
+};
+
+float channel(ImU32 c, int shift)
+{
+    return (float)((c >> shift) & 0xFF);
+}
+
+TEST_F(LibraryHooks, UpdateMotionRunsAtTheEndOfEveryNewFrame)
+{
+    const double before = TlnGui::GetAnimationTime();
+    for (int i = 0; i < 10; ++i) frame([] {});
+    EXPECT_NEAR(TlnGui::GetAnimationTime() - before, 10 * dt, 1e-6);
+}
+
+TEST_F(LibraryHooks, HoverFadesInAndBackOut)
+{
+    auto body = in_window([this] {
+        ImGui::Button("Fade", ImVec2(100, 30));
+        item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    });
+    for (int i = 0; i < 30; ++i) frame(body); // the window's own fade-in is over
+    const ImVec2 corner = item.Min;
+    EXPECT_EQ(colour_at(list_of("W"), corner), ImGui::GetColorU32(red));
+    ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
+    // 0.08 s in: mid-fade after 0.04 s, at the hovered colour from 0.08 s.
+    for (int i = 0; i < 4; ++i) frame(body);
+    ImU32 mid = colour_at(list_of("W"), corner);
+    EXPECT_GT(channel(mid, 16), 3.0f);         // some blue
+    EXPECT_LT(channel(mid, 16), 255.0f - 3.0f); // not all of it
+    EXPECT_GT(channel(mid, 0), 3.0f);          // some red left
+    for (int i = 0; i < 4; ++i) frame(body);
+    EXPECT_EQ(colour_at(list_of("W"), corner), ImGui::GetColorU32(blue));
+    // 0.16 s back: still on the way at 0.12 s.
+    ImGui::GetIO().AddMousePosEvent(600, 500);
+    for (int i = 0; i < 12; ++i) frame(body);
+    EXPECT_NE(colour_at(list_of("W"), corner), ImGui::GetColorU32(red));
+    for (int i = 0; i < 4; ++i) frame(body);
+    EXPECT_EQ(colour_at(list_of("W"), corner), ImGui::GetColorU32(red));
+}
+
+TEST_F(LibraryHooks, MotionOffSwitchesAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TlnGui::MotionSettings&)> set;
+    } cases[] = {
+        {"duration scale 0", [](TlnGui::MotionSettings& s) { s.duration_scale = 0.0f; }},
+        {"colour animations off", [](TlnGui::MotionSettings& s) { s.colour_animations = false; }},
+    };
+    for (const Case& c : cases) {
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        c.set(*TlnGui::GetMotionSettings());
+        ImGui::GetIO().AddMousePosEvent(600, 500);
+        auto body = in_window([this] {
+            ImGui::Button("Fade", ImVec2(100, 30));
+            item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        });
+        frame(body);
+        frame(body);
+        ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
+        frame(body);
+        EXPECT_EQ(colour_at(list_of("W"), item.Min), ImGui::GetColorU32(blue)) << c.what;
+    }
+}
+
+TEST_F(LibraryHooks, PressShrinksTheButtonToNinetySixPercent)
+{
+    float width = 0;
+    auto body = in_window([&] {
+        const ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int start = dl->VtxBuffer.Size;
+        ImGui::Button("Press", ImVec2(100, 30));
+        item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = start; i < dl->VtxBuffer.Size; ++i) {
+            lo = std::fmin(lo, dl->VtxBuffer[i].pos.x);
+            hi = std::fmax(hi, dl->VtxBuffer[i].pos.x);
+        }
+        width = hi - lo;
+    });
+    frame(body);
+    frame(body);
+    EXPECT_NEAR(width, 100.0f, 0.01f);
+    ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
+    frame(body);
+    ImGui::GetIO().AddMouseButtonEvent(0, true);
+    frame(body);
+    frame(body);
+    EXPECT_LT(width, 99.9f); // on the way: 0.05 s to get there
+    EXPECT_GT(width, 96.0f);
+    for (int i = 0; i < 6; ++i) frame(body);
+    EXPECT_NEAR(width, 96.0f, 0.01f);
+    ImGui::GetIO().AddMouseButtonEvent(0, false);
+    for (int i = 0; i < 20; ++i) frame(body);
+    EXPECT_NEAR(width, 100.0f, 0.01f);
+}
+
+// The horizontal extent of the check mark's stroke.
+float mark_extent(const ImDrawList* dl, ImU32 col)
+{
+    float lo = 1e9f, hi = -1e9f;
+    for (const ImDrawVert& v : dl->VtxBuffer)
+        if ((v.col & 0x00FFFFFF) == (col & 0x00FFFFFF) && (v.col >> 24) > 0) {
+            lo = std::fmin(lo, v.pos.x);
+            hi = std::fmax(hi, v.pos.x);
+        }
+    return hi > lo ? hi - lo : 0.0f;
+}
+
+// The strongest alpha of the check mark's colour.
+ImU32 mark_alpha(const ImDrawList* dl, ImU32 col)
+{
+    ImU32 a = 0;
+    for (const ImDrawVert& v : dl->VtxBuffer)
+        if ((v.col & 0x00FFFFFF) == (col & 0x00FFFFFF)) a = std::max(a, v.col >> 24);
+    return a;
+}
+
+TEST_F(LibraryHooks, CheckMarkStrokesInOverItsDuration)
+{
+    // Full motion strokes the mark along its path over 0.12 s; reduced
+    // motion fades the whole mark in over 0.06 s instead.
+    struct Case {
+        bool reduced;
+        int frames_to_full;
+    } cases[] = {{false, 12}, {true, 6}};
+    for (const Case& c : cases) {
+        TlnGui::GetMotionSettings()->reduced_motion = c.reduced;
+        static bool value = false;
+        value = false;
+        const char* name = c.reduced ? "R" : "N";
+        const ImU32 mark = ImGui::GetColorU32(ImVec4(0, 1, 1, 1));
+        auto body = in_window([] { ImGui::Checkbox("Check", &value); }, name);
+        for (int i = 0; i < 30; ++i) frame(body);
+        EXPECT_EQ(mark_alpha(list_of(name), mark), 0u);
+        value = true;
+        frame(body);
+        frame(body);
+        const float early_extent = mark_extent(list_of(name), mark);
+        const ImU32 early_alpha = mark_alpha(list_of(name), mark);
+        for (int i = 2; i < c.frames_to_full; ++i) frame(body);
+        const float full = mark_extent(list_of(name), mark);
+        EXPECT_GT(full, 5.0f);
+        EXPECT_EQ(mark_alpha(list_of(name), mark), 255u) << c.reduced;
+        if (c.reduced) {
+            EXPECT_GT(early_alpha, 0u);
+            EXPECT_LT(early_alpha, 255u);
+        } else {
+            EXPECT_GT(early_extent, 0.0f);
+            EXPECT_LT(early_extent, full * 0.8f);
+            EXPECT_EQ(early_alpha, 255u);
+        }
+        frame(body);
+        EXPECT_FLOAT_EQ(mark_extent(list_of(name), mark), full) << c.reduced;
+    }
+}
+
+TEST_F(LibraryHooks, ReducedMotionOpensTreesAtOnce)
+{
+    static bool open_now = false;
+    auto body = in_window([] {
+        ImGui::SetNextItemOpen(open_now, ImGuiCond_Always);
+        if (ImGui::TreeNode("Node")) ImGui::TreePop();
+    });
+    const ImU32 text = ImGui::GetColorU32(ImGuiCol_Text);
+    auto arrow_vertices = [&] {
+        int n = 0;
+        for (const ImDrawVert& v : list_of("W")->VtxBuffer) n += v.col == text && v.uv.x == ImGui::GetDrawListSharedData()->TexUvWhitePixel.x;
+        return n;
+    };
+    for (int i = 0; i < 30; ++i) frame(body);
+    const int at_rest = arrow_vertices();
+    ASSERT_GT(at_rest, 0);
+    // Full motion: while opening, the arrow is the rotated triangle.
+    open_now = true;
+    frame(body);
+    EXPECT_TRUE(TlnGui::IsAnimating());
+    open_now = false;
+    for (int i = 0; i < 30; ++i) frame(body);
+    TlnGui::GetMotionSettings()->reduced_motion = true;
+    open_now = true;
+    frame(body);
+    frame(body);
+    EXPECT_FALSE(TlnGui::IsAnimating());
+    EXPECT_EQ(arrow_vertices(), at_rest);
+}
+
+TEST_F(LibraryHooks, ClosedWindowFadesForATenthOfASecond)
+{
+    static bool shown = true;
+    auto body = [] {
+        if (!shown) return;
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("Closing");
+        ImGui::Text("Bye");
+        ImGui::End();
+    };
+    for (int i = 0; i < 20; ++i) frame(body);
+    shown = false;
+    frame(body);
+    ASSERT_EQ(ctx->ClosingWindowSnapshots.Size, 1);
+    const ImDrawData* dd = ImGui::GetDrawData();
+    bool copy_drawn = false;
+    for (const ImDrawList* l : dd->CmdLists) copy_drawn |= l == ctx->ClosingWindowSnapshots[0].DrawLists[0];
+    EXPECT_TRUE(copy_drawn);
+    for (int i = 0; i < 8; ++i) frame(body);
+    EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 1);
+    for (int i = 0; i < 3; ++i) frame(body);
+    EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+
+    // A window that comes back drops its copy at once.
+    shown = true;
+    for (int i = 0; i < 5; ++i) frame(body);
+    shown = false;
+    frame(body);
+    ASSERT_EQ(ctx->ClosingWindowSnapshots.Size, 1);
+    shown = true;
+    frame(body);
+    EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+}
+
+// The top of a window's drawing: its smallest vertex y.
+float top_of(const ImDrawList* l)
+{
+    float top = 1e9f;
+    for (const ImDrawVert& v : l->VtxBuffer) top = std::fmin(top, v.pos.y);
+    return top;
+}
+
+TEST_F(LibraryHooks, PopupSlidesFourPixelsAndAPlainWindowOnlyFades)
+{
+    static bool open_popup = false;
+    auto body = [] {
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("Plain");
+        if (open_popup) {
+            ImGui::OpenPopup("Pop");
+            open_popup = false;
+        }
+        ImGui::SetNextWindowPos(ImVec2(300, 300));
+        if (ImGui::BeginPopup("Pop")) {
+            ImGui::Text("Popup");
+            ImGui::EndPopup();
+        }
+        ImGui::End();
+    };
+    frame(body);
+    // The plain window appeared on the first frame: drawn at its place, faded.
+    const ImDrawList* plain = list_of("Plain");
+    const float plain_top = top_of(plain);
+    const ImU32 first_alpha = plain->VtxBuffer[0].col >> 24;
+    for (int i = 0; i < 20; ++i) frame(body);
+    EXPECT_FLOAT_EQ(top_of(plain), plain_top);
+    EXPECT_LT(first_alpha, plain->VtxBuffer[0].col >> 24);
+    open_popup = true;
+    float first_top = 1e9f, rest_top = 0;
+    for (int i = 0; i < 20; ++i) {
+        frame(body);
+        ImGuiWindow* pop = nullptr;
+        for (ImGuiWindow* w : ctx->Windows)
+            if (w->Flags & ImGuiWindowFlags_Popup) pop = w;
+        if (pop && pop->Active && !pop->Hidden && first_top == 1e9f) first_top = top_of(pop->DrawList);
+        if (i == 19) {
+            ASSERT_NE(pop, nullptr);
+            rest_top = top_of(pop->DrawList);
+        }
+    }
+    // Drawn up to 4 px higher at first, then sliding down into place.
+    EXPECT_LT(first_top, rest_top - 1.0f);
+    EXPECT_GE(first_top, rest_top - 4.0f);
+}
+
+TEST_F(LibraryHooks, ScrollRequestsJumpWithoutSmoothScrolling)
+{
+    struct Case {
+        bool smooth;
+        bool jumps;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        TlnGui::GetMotionSettings()->animate_scroll_requests = true;
+        TlnGui::GetMotionSettings()->smooth_scrolling = c.smooth;
+        static bool request = false;
+        static float scroll = 0;
+        auto body = in_window([] {
+            ImGui::BeginChild("List", ImVec2(0, 100));
+            for (int i = 0; i < 200; ++i) ImGui::Text("Line %d", i);
+            if (request) {
+                ImGui::SetScrollY(500.0f);
+                request = false;
+            }
+            scroll = ImGui::GetScrollY();
+            ImGui::EndChild();
+        }, c.smooth ? "S" : "J");
+        frame(body);
+        frame(body);
+        request = true;
+        frame(body);
+        frame(body);
+        if (c.jumps) {
+            EXPECT_FLOAT_EQ(scroll, 500.0f);
+        } else {
+            EXPECT_GT(scroll, 0.0f);
+            EXPECT_LT(scroll, 500.0f);
+            for (int i = 0; i < 60; ++i) frame(body);
+            EXPECT_FLOAT_EQ(scroll, 500.0f);
+        }
+    }
+}
+
+TEST_F(LibraryHooks, ModalDimFadesOutOverItsDuration)
+{
+    static bool modal = true;
+    auto body = [] {
+        if (modal) ImGui::OpenPopup("Modal");
+        if (ImGui::BeginPopupModal("Modal")) {
+            if (!modal) ImGui::CloseCurrentPopup();
+            ImGui::Text("Modal");
+            ImGui::EndPopup();
+        }
+    };
+    for (int i = 0; i < 30; ++i) frame(body);
+    EXPECT_FLOAT_EQ(ctx->DimBgRatio, 1.0f);
+    EXPECT_NE(ctx->MotionDimColor, 0u);
+    modal = false;
+    frame(body);
+    for (int i = 0; i < 8; ++i) frame(body);
+    // 0.08 s of a 0.15 s fade: about half left (the library alone: none left).
+    EXPECT_GT(ctx->DimBgRatio, 0.3f);
+    EXPECT_LT(ctx->DimBgRatio, 0.6f);
+    bool dim_list = false;
+    for (const ImDrawList* l : ImGui::GetDrawData()->CmdLists) dim_list |= l == ctx->MotionDimDrawList;
+    EXPECT_TRUE(dim_list);
+    for (int i = 0; i < 10; ++i) frame(body);
+    EXPECT_FLOAT_EQ(ctx->DimBgRatio, 0.0f);
+    EXPECT_EQ(ctx->MotionDimColor, 0u);
+}
+
+TEST_F(LibraryHooks, WithoutHooksTheLibraryDoesNotAnimate)
+{
+    TlnGui::RemoveLibraryHooks();
+    ImGui::GetIO().AddMousePosEvent(600, 500);
+    auto body = in_window([this] {
+        ImGui::Button("Fade", ImVec2(100, 30));
+        item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    });
+    frame(body);
+    frame(body);
+    ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
+    frame(body);
+    EXPECT_EQ(colour_at(list_of("W"), item.Min), ImGui::GetColorU32(blue));
+    EXPECT_EQ(TlnGui::CountActiveTweens(), 0);
+}
+
+} // namespace
