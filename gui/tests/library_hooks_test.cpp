@@ -64,6 +64,14 @@ protected:
             ImGui::End();
         };
     }
+    // A 100 x 30 button whose rectangle lands in `item`.
+    std::function<void()> fade_button()
+    {
+        return in_window([this] {
+            ImGui::Button("Fade", ImVec2(100, 30));
+            item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        });
+    }
     static ImDrawList* list_of(const char* name) { return ImGui::FindWindowByName(name)->DrawList; }
     // The colour of the vertex drawn at `p` (the first one there).
     static ImU32 colour_at(const ImDrawList* list, ImVec2 p)
@@ -90,10 +98,7 @@ TEST_F(LibraryHooks, UpdateMotionRunsAtTheEndOfEveryNewFrame)
 
 TEST_F(LibraryHooks, HoverFadesInAndBackOut)
 {
-    auto body = in_window([this] {
-        ImGui::Button("Fade", ImVec2(100, 30));
-        item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    });
+    auto body = fade_button();
     for (int i = 0; i < 30; ++i) frame(body); // the window's own fade-in is over
     const ImVec2 corner = item.Min;
     EXPECT_EQ(colour_at(list_of("W"), corner), ImGui::GetColorU32(red));
@@ -127,10 +132,7 @@ TEST_F(LibraryHooks, MotionOffSwitchesAtOnce)
         *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
         c.set(*TlnGui::GetMotionSettings());
         ImGui::GetIO().AddMousePosEvent(600, 500);
-        auto body = in_window([this] {
-            ImGui::Button("Fade", ImVec2(100, 30));
-            item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-        });
+        auto body = fade_button();
         frame(body);
         frame(body);
         ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
@@ -417,10 +419,7 @@ TEST_F(LibraryHooks, WithoutHooksTheLibraryDoesNotAnimate)
 {
     TlnGui::RemoveLibraryHooks();
     ImGui::GetIO().AddMousePosEvent(600, 500);
-    auto body = in_window([this] {
-        ImGui::Button("Fade", ImVec2(100, 30));
-        item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    });
+    auto body = fade_button();
     frame(body);
     frame(body);
     ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
