@@ -127,9 +127,12 @@ TEST_F(LibraryHooks, MotionOffSwitchesAtOnce)
     } cases[] = {
         {"duration scale 0", [](TlnGui::MotionSettings& s) { s.duration_scale = 0.0f; }},
         {"colour animations off", [](TlnGui::MotionSettings& s) { s.colour_animations = false; }},
+        {"no hooks", [](TlnGui::MotionSettings&) { TlnGui::RemoveLibraryHooks(); }},
     };
     for (const Case& c : cases) {
         *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        TlnGui::ShutdownMotion();
+        TlnGui::InstallLibraryHooks();
         c.set(*TlnGui::GetMotionSettings());
         ImGui::GetIO().AddMousePosEvent(600, 500);
         auto body = fade_button();
@@ -138,6 +141,7 @@ TEST_F(LibraryHooks, MotionOffSwitchesAtOnce)
         ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
         frame(body);
         EXPECT_EQ(colour_at(list_of("W"), item.Min), ImGui::GetColorU32(blue)) << c.what;
+        EXPECT_EQ(TlnGui::CountActiveTweens(), 0) << c.what;
     }
 }
 
@@ -413,19 +417,6 @@ TEST_F(LibraryHooks, ModalDimFadesOutOverItsDuration)
     for (int i = 0; i < 10; ++i) frame(body);
     EXPECT_FLOAT_EQ(ctx->DimBgRatio, 0.0f);
     EXPECT_EQ(ctx->MotionDimColor, 0u);
-}
-
-TEST_F(LibraryHooks, WithoutHooksTheLibraryDoesNotAnimate)
-{
-    TlnGui::RemoveLibraryHooks();
-    ImGui::GetIO().AddMousePosEvent(600, 500);
-    auto body = fade_button();
-    frame(body);
-    frame(body);
-    ImGui::GetIO().AddMousePosEvent(item.GetCenter().x, item.GetCenter().y);
-    frame(body);
-    EXPECT_EQ(colour_at(list_of("W"), item.Min), ImGui::GetColorU32(blue));
-    EXPECT_EQ(TlnGui::CountActiveTweens(), 0);
 }
 
 } // namespace
