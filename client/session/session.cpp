@@ -86,6 +86,11 @@ void Session::update(double time)
         else
             join_failed("The server stopped sending its packs.");
     }
+    // Queue places and stray chunks can be sent for ever; the time the
+    // player spends deciding on a download is not the server's.
+    if (state != joined && state != failed && join_phase >= phase_join_sent &&
+        join_phase != phase_asking && now - join_started_at > join_deadline_seconds)
+        join_failed(join_took_too_long);
 
     // The server's copy of the profile is older than the service's: ask it
     // to fetch the new one, again and again until it has.
@@ -183,6 +188,7 @@ void Session::on_ticket_reply(const QuReply& reply, uint64_t server_id)
     join.ticket = reply.json.find("ticket").as_string();
     join.password = server_password;
     join_phase = phase_join_sent;
+    join_started_at = now;
     send(proto::encode_join(join));
 }
 
@@ -394,6 +400,7 @@ void Session::check_manifest(double time)
         request_next_pack(time);
     } else {
         download->asking = true;
+        download->asked_at = time;
         join_phase = phase_asking;
     }
 }
@@ -402,6 +409,7 @@ void Session::accept_packs()
 {
     if (!download || join_phase != phase_asking) return;
     download->asking = false;
+    join_started_at += std::max(0.0, now - download->asked_at);
     join_phase = phase_downloading;
     download->next_index = 0;
     request_next_pack(now);
@@ -450,15 +458,17 @@ void Session::on_content_chunk(const proto::ContentChunk& chunk, double time)
         join_failed(eng::clean_text(chunk.error, 200));
         return;
     }
-    download->last_activity = time;
     if (chunk.data.empty()) {
         download->queue_place = chunk.queue_place;
         return;
     }
+    // Data means the wait is over, but only bytes that fit are progress: a
+    // server sending misplaced chunks is stalled all the same.
     download->queue_place = 0;
     if (chunk.size != entry.size || chunk.offset != pack_bytes.size() ||
         uint64_t(chunk.offset) + chunk.data.size() > chunk.size)
         return;
+    download->last_activity = time;
 
     if (pack_bytes.capacity() < entry.size) pack_bytes.reserve(entry.size);
     pack_bytes.insert(pack_bytes.end(), chunk.data.begin(), chunk.data.end());
@@ -480,6 +490,9 @@ void Session::on_content_chunk(const proto::ContentChunk& chunk, double time)
     pack_bytes.clear();
     // A whole pack may sit in the buffer; it is not kept once stored.
     pack_bytes.shrink_to_fit();
+    // Trimmed at every store: a join that fails later, or a server whose
+    // packs never mount, leaves the cache over its limit by this set alone.
+    prune_pack_cache();
     download->failures = 0;
     ++download->next_index;
     request_next_pack(time);
@@ -533,13 +546,14 @@ void Session::packs_ready()
         join_failed("This game cannot use a server's packs.");
         return;
     }
+    // Before the mount, whose refusal ends the join and forgets the set.
+    prune_pack_cache();
     const std::string digest = server_info ? server_info->manifest : std::string();
     std::string error;
     if (!mount_packs(files, manifest, digest, &error)) {
         join_failed(error.empty() ? "This server's packs could not be used." : error);
         return;
     }
-    prune_pack_cache();
     join_phase = phase_ready_sent;
     send_message_ready(digest, true);
 }

@@ -79,7 +79,8 @@ struct Session {
         int32_t offset = 0; // asked for in the last ContentRequest
         uint16_t queue_place = 0;
         int32_t failures = 0; // digest mismatches and stall retries of the current pack
-        double last_activity = 0.0;
+        double last_activity = 0.0; // the last request, or chunk that fitted it
+        double asked_at = 0.0;      // when the player was asked to accept the download
     };
 
     // Given the cached pack files in manifest order, the manifest and the
@@ -130,6 +131,7 @@ struct Session {
     static constexpr uint32_t replay_total_max = 0x10000000; // 256 MiB
     static constexpr double status_query_life = 3.0;
     static constexpr double refresh_interval = 1.25;
+    static constexpr const char* join_took_too_long = "The server took too long to let you join.";
 
     Session() = default;
     Session(const Session&) = delete;
@@ -285,6 +287,10 @@ struct Session {
     uint64_t cache_limit = 0x20000000;     // 512 MiB
     uint64_t auto_accept_bytes = 0x500000; // 5 MiB
     double pack_stall_seconds = 30.0;
+    // From Join to Welcome, less the time the player is asked: 50 MB at
+    // 16 KB/s with time to spare for the server's queue.
+    double join_deadline_seconds = 3600.0;
+    double join_started_at = 0.0;
     MountPacks mount_packs;
 
     // 7. The last room invitation that needs a switch to another server.

@@ -225,6 +225,7 @@ struct PackRig {
         ASSERT_TRUE(session.link.connect(server.address(), proto::protocol_version, now));
         session.state = Session::connecting;
         session.join_phase = Session::phase_ticket;
+        session.now = now; // as after a frame's update
         QuReply reply;
         reply.status = 200;
         reply.json = eng::json::Value(eng::json::Kind::object);
@@ -236,6 +237,27 @@ struct PackRig {
         session.on_ticket_reply(reply, 7);
     }
     void join() { join(sha256_hex(server.manifest.data(), server.manifest.size())); }
+
+    // Steps this long in steps of `dt`, or until the join fails.
+    void wait(double seconds, double dt = 0.01)
+    {
+        const double end = now + seconds;
+        while (now < end - 1e-9 && session.state != Session::failed)
+            step(dt);
+    }
+    // A chunk of the current request's pack from this offset, sent by the
+    // test rather than the server's own pass.
+    void send_chunk(uint32_t offset, uint32_t shift = 0)
+    {
+        const OfferedPack& pack = server.packs.at(0);
+        const size_t n = std::min<size_t>(pack.bytes.size() - offset, 24576);
+        proto::ContentChunk chunk;
+        chunk.pack = pack.sha256;
+        chunk.size = uint32_t(pack.bytes.size());
+        chunk.offset = offset + shift;
+        chunk.data.assign(pack.bytes.begin() + offset, pack.bytes.begin() + offset + n);
+        server.host.send(server.peer, proto::encode_content_chunk(chunk), true);
+    }
 
     void step(double dt = 0.01)
     {

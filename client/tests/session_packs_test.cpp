@@ -421,6 +421,95 @@ TEST(SessionPacks, QueuePlaceKeepsTheStallCheckOff)
     EXPECT_TRUE(rig.session.welcomed) << rig.session.failure_text;
 }
 
+// Only chunks that fit count as activity: one every 10 s keeps an honest
+// slow server's join alive, a misplaced one every 10 s does not.
+TEST(SessionPacks, OnlyFittingChunksKeepTheStallCheckAway)
+{
+    const OfferedPack a = offered("alpha", filler(24576 * 3, 21));
+    struct Case {
+        const char* name;
+        uint32_t shift; // added to each chunk's offset
+        bool welcomed;
+    };
+    for (const Case& c : {Case{"fitting", 0, true}, Case{"one byte off", 1, false}}) {
+        PackRig rig;
+        rig.offer({a});
+        rig.server.faults = 0x10; // the test sends the data
+        rig.join();
+        rig.wait(0.5);
+        ASSERT_EQ(rig.session.join_phase, Session::phase_downloading) << c.name;
+        uint32_t offset = 0;
+        const double start = rig.now;
+        while (rig.now < start + 120.0 && !rig.session.welcomed &&
+               rig.session.state != Session::failed) {
+            rig.wait(10.0, 0.05);
+            if (rig.session.state == Session::failed) break;
+            rig.send_chunk(offset, c.shift);
+            if (c.shift == 0) offset += 24576;
+            if (offset >= a.bytes.size()) rig.server.faults = 0;
+        }
+        rig.wait(0.5);
+        EXPECT_EQ(rig.session.welcomed, c.welcomed) << c.name << ": " << rig.session.failure_text;
+        if (c.welcomed) continue;
+        EXPECT_EQ(rig.session.failure_text, "The server stopped sending its packs.") << c.name;
+        // Two stall times of 30 s: the retry, then the end.
+        EXPECT_LT(rig.now - start, 65.0) << c.name;
+    }
+}
+
+// A server that only ever reports a queue place keeps the stall check off;
+// the join's deadline ends it. The time spent asking the player does not
+// count, and an honest queue shorter than the deadline ends in a welcome.
+TEST(SessionPacks, TheJoinHasADeadlineThatQueueNoticesCannotPostpone)
+{
+    const OfferedPack a = offered("alpha", filler(10000, 22));
+    struct Case {
+        const char* name;
+        double deadline;
+        double asking; // seconds the player takes to accept; 0: not asked
+        double queued; // seconds of queue notices before the server serves
+        bool welcomed;
+        double failed_by; // at most this long after the Join, when it fails
+    };
+    const std::vector<Case> cases = {
+        {"the default, queued for ever", 3600.0, 0.0, 1e9, false, 3601.0},
+        {"queued for ever", 20.0, 0.0, 1e9, false, 20.2},
+        {"served just before the deadline", 20.0, 0.0, 19.0, true, 0.0},
+        {"asking does not count", 20.0, 50.0, 15.0, true, 0.0},
+        {"asking, then queued for ever", 20.0, 50.0, 1e9, false, 70.3},
+    };
+    for (const Case& c : cases) {
+        PackRig rig;
+        rig.session.join_deadline_seconds = c.deadline;
+        rig.session.pack_stall_seconds = 2.0;
+        if (c.asking > 0) rig.session.auto_accept_bytes = 0;
+        rig.offer({a});
+        rig.server.queue_place = 2;
+        const double joined_at = rig.now;
+        rig.join();
+        const double dt = c.deadline > 100 ? 0.5 : 0.01;
+        double asked_for = 0; // from the question to the answer
+        if (c.asking > 0) {
+            rig.wait(c.asking, dt);
+            ASSERT_EQ(rig.session.join_phase, Session::phase_asking) << c.name;
+            asked_for = rig.now - rig.session.download->asked_at;
+            rig.session.accept_packs();
+        }
+        const double served_at = rig.now + c.queued;
+        while (rig.now < joined_at + c.asking + c.deadline + 5.0 && !rig.session.welcomed &&
+               rig.session.state != Session::failed) {
+            if (rig.now >= served_at) rig.server.queue_place = 0;
+            rig.step(dt);
+        }
+        EXPECT_EQ(rig.session.welcomed, c.welcomed) << c.name << ": " << rig.session.failure_text;
+        if (c.welcomed) continue;
+        EXPECT_EQ(rig.session.failure_text, Session::join_took_too_long) << c.name;
+        EXPECT_GT(rig.now - joined_at, asked_for + c.deadline) << c.name;
+        EXPECT_LT(rig.now - joined_at, c.failed_by) << c.name;
+        EXPECT_TRUE(rig.server.readies.empty()) << c.name;
+    }
+}
+
 TEST(SessionPacks, RefusalTextsOfTheServerEndTheJoin)
 {
     const OfferedPack a = offered("alpha", filler(1000, 14));
@@ -514,6 +603,45 @@ TEST(SessionPacks, CacheThatCannotBeWrittenOrIsMissing)
         rig.run();
         EXPECT_EQ(rig.session.failure_text, "The pack \"alpha\" could not be saved.");
         EXPECT_FALSE(stdfs::exists(rig.session.part_file(a.sha256)));
+    }
+}
+
+// Joins that fail after their packs were stored still trim the cache: what
+// is left over the limit is at most the set of the last join.
+TEST(SessionPacks, FailedJoinsTrimTheCacheToItsLimit)
+{
+    struct Case {
+        const char* name;
+        bool mount_refused; // else the join's second pack never checks
+    };
+    for (const Case& c : {Case{"mount refused", true}, Case{"second pack spoilt", false}}) {
+        engtest::TempFolder cache("shared-cache");
+        const uint64_t limit = 2 * 1048576;
+        uint64_t last_set = 0;
+        for (uint8_t server = 0; server < 6; ++server) {
+            PackRig rig;
+            rig.session.cache_folder = cache.path;
+            rig.session.cache_limit = limit;
+            rig.session.auto_accept_bytes = 1 << 22;
+            rig.mount_answer = !c.mount_refused;
+            const OfferedPack first = offered("alpha", filler(1048576, uint8_t(30 + server)));
+            const OfferedPack second = offered("beta", filler(30000, uint8_t(60 + server)));
+            rig.offer({first, second});
+            if (!c.mount_refused)
+                rig.server.edit_chunk = [&](proto::ContentChunk& chunk) {
+                    if (chunk.pack == second.sha256) chunk.data[0] ^= 0xFF;
+                };
+            rig.join();
+            rig.run(60.0);
+            ASSERT_EQ(rig.session.state, Session::failed) << c.name << " " << int(server);
+            EXPECT_TRUE(stdfs::exists(rig.session.pack_file(first.sha256)))
+                << c.name << " " << int(server);
+            last_set = first.bytes.size() + (c.mount_refused ? second.bytes.size() : 0);
+            uint64_t total = 0;
+            for (const stdfs::directory_entry& e : stdfs::directory_iterator(cache.path))
+                total += e.file_size();
+            EXPECT_LE(total, limit + last_set) << c.name << " " << int(server);
+        }
     }
 }
 
