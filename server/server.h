@@ -214,6 +214,9 @@ public:
     void on_content_request(Peer& peer, const tln::proto::ContentRequest& request);
     // One sending pass, once a tick with the tick's clock.
     void pump_pack_downloads(double now);
+    // A served download's progress after a pass: its place given up, or the
+    // download refused and the peer disconnected.
+    void judge_download(Peer& peer, uint32_t size, double least_rate, double now);
     void send_manifest_part(uint32_t link_id, const tln::proto::ManifestPart& part, bool reliable);
     void send_content_chunk(uint32_t link_id, const tln::proto::ContentChunk& chunk,
                             bool reliable);

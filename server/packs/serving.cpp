@@ -15,10 +15,16 @@
 // layer's pieces of at most 1,000 bytes, not messages) wait for its
 // acknowledgement: one chunk is then about one acknowledgement round.
 //
+// A served player that acknowledges too slowly gives his place up to the
+// queue; one that keeps doing it is refused once his turns add up past what
+// the pack takes at the least rate (see PackDownload). Without this, a few
+// players acknowledging every few seconds hold every place for good.
+//
 // Server thread only. Nothing is read from disk; a request costs one lookup
 // and at most one small reply, a cancel nothing at all.
 #include <algorithm>
 
+#include "eng/log.h"
 #include "game/proto/content.h"
 #include "server/server.h"
 
@@ -34,6 +40,17 @@ const char* const no_such_pack = "This server has no such pack.";
 const char* const offset_past_end = "That offset is past the pack's end.";
 
 } // namespace
+
+double least_rate_for(uint32_t upload_rate, uint32_t served)
+{
+    const double share = double(upload_rate) * rate_unit / double(std::max<uint32_t>(served, 1));
+    return std::min(least_download_rate, share / 2);
+}
+
+double download_time_limit(uint32_t size, double least_rate)
+{
+    return download_time_grace + double(size) / least_rate;
+}
 
 void Server::send_manifest_part(uint32_t link_id, const tln::proto::ManifestPart& part,
                                 bool reliable)
@@ -114,11 +131,17 @@ void Server::pump_pack_downloads(double now)
 
     const uint32_t faults = options.pack_faults;
     const size_t served = options.downloads_per_tick;
+    const double least = least_rate_for(options.upload_rate, options.downloads_per_tick);
     tln::proto::ContentChunk chunk;
     for (size_t i = 0; i < download_order_.size(); ++i) {
         Peer& peer = *download_order_[i];
         PackDownload& download = *peer.pack_download;
         if (i >= served) {
+            if (download.held_at >= 0) {
+                download.held_for += download.window;
+                download.window = 0;
+                download.held_at = -1;
+            }
             if (now - download.last_sent > queue_notice_interval) {
                 chunk = {};
                 chunk.pack = download.pack;
@@ -134,6 +157,14 @@ void Server::pump_pack_downloads(double now)
             continue;
         }
         if (faults & fault_no_chunks) continue;
+        if (download.held_at < 0) {
+            download.window = 0;
+            download.window_from = download.offset;
+        } else if (packs.upload_tokens > 0 ||
+                   host.pending_reliable(peer.link_id) >= max_pending_pieces) {
+            download.window += now - download.held_at;
+        }
+        download.held_at = now;
         for (size_t sent = 0; sent < chunks_per_tick && packs.upload_tokens > 0 &&
                               download.offset < entry->size &&
                               host.pending_reliable(peer.link_id) < max_pending_pieces;
@@ -152,8 +183,41 @@ void Server::pump_pack_downloads(double now)
             download.last_sent = now;
             packs.upload_tokens -= double(n);
         }
-        if (download.offset >= entry->size) peer.pack_download.reset();
+        if (download.offset >= entry->size) {
+            peer.pack_download.reset();
+            continue;
+        }
+        judge_download(peer, entry->size, least, now);
     }
+}
+
+void Server::judge_download(Peer& peer, uint32_t size, double least_rate, double now)
+{
+    PackDownload& download = *peer.pack_download;
+    if (download.held_for + download.window > download_time_limit(size, least_rate)) {
+        eng::log_message(
+            1, "Server: pack download of peer %u refused after %.0f s held, at byte %u of %u",
+            unsigned(peer.link_id), download.held_for + download.window, unsigned(download.offset),
+            unsigned(size));
+        tln::proto::ContentChunk refusal;
+        refusal.pack = download.pack;
+        refusal.error = download_too_slow;
+        send_content_chunk(peer.link_id, refusal, true);
+        peer.pack_download.reset();
+        kick(peer.link_id, download_too_slow);
+        return;
+    }
+    if (download.window < download_window) return;
+    const double bytes = double(download.offset - download.window_from);
+    download.held_for += download.window;
+    if (bytes < least_rate * download.window) {
+        eng::log_message(0, "Server: peer %u gives its download place up (%.0f bytes in %.1f s)",
+                         unsigned(peer.link_id), bytes, download.window);
+        download.requested_at = now;
+        download.held_at = -1;
+    }
+    download.window = 0;
+    download.window_from = download.offset;
 }
 
 } // namespace tlns

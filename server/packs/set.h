@@ -20,12 +20,39 @@ namespace tlns {
 struct MapCache;
 
 // One peer's pack download; present in the peer while it runs.
+//
+// A download that holds one of the places served at once is measured in
+// windows of its own time: the time it could have been sent more, but for
+// its acknowledgements. A window that brought less than the least rate
+// gives the place up and sends the download to the back of the queue; time
+// held adds up over its turns, and past the size's time limit the download
+// is refused and its peer disconnected. Time the shared upload budget kept
+// it waiting is its neighbours' doing and is not counted.
 struct PackDownload {
     std::string pack;       // the digest of the pack being sent
     uint32_t offset = 0;    // the next byte to send
     double last_sent = 0;   // server clock of the last chunk or notice, or of the request
     double requested_at = 0; // server clock of the request: the queue's order
+    double held_at = -1;     // server clock of the last pass that served it; -1 while queued
+    double window = 0;       // seconds counted in the window under way
+    uint32_t window_from = 0; // offset when the window began
+    double held_for = 0;      // seconds counted in earlier windows, every turn added up
 };
+
+// The least progress a served download must make: a few KB/s, or half an
+// even share of the upload when that is less, so a small upload does not
+// condemn everyone it serves.
+inline constexpr double least_download_rate = 8192; // bytes per second
+// The window the progress is measured over.
+inline constexpr double download_window = 8.0; // seconds
+// Time held beyond what the pack's size takes at the least rate.
+inline constexpr double download_time_grace = 60.0; // seconds
+inline constexpr const char* download_too_slow = "Your pack download took too long.";
+
+// bytes per second; `upload_rate` in the options' units of 128 bytes
+double least_rate_for(uint32_t upload_rate, uint32_t served);
+// seconds a download of `size` bytes may hold a place, its turns added up
+double download_time_limit(uint32_t size, double least_rate);
 
 struct PackEntry {
     std::string id;

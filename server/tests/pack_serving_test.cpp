@@ -452,6 +452,89 @@ TEST_F(PackServing, ASlowAcknowledgerStallsAloneUntilItAnswers)
     EXPECT_EQ(q.digest_ok, std::vector<bool>{true});
 }
 
+// Players that acknowledge only every 8 s get a chunk a round, about 3 KB/s:
+// each gives his place up after one window, and an honest joiner behind
+// four of them is served within seconds and finishes.
+TEST_F(PackServing, FourSlowAcknowledgersGiveTheirPlacesToAnHonestJoiner)
+{
+    add_pack("a.tlnpack", "alpha", 60 * part);
+    start();
+    std::vector<std::unique_ptr<TestPlayer>> slow;
+    std::vector<std::unique_ptr<PackClient>> slow_clients;
+    ASSERT_TRUE(join_counting(4, slow, slow_clients));
+    TestPlayer honest;
+    PackClient h(honest);
+    ASSERT_TRUE(join(honest, h));
+    // From their requests on, they take in what came only every 8 s.
+    for (auto& p : slow)
+        std::erase(rig.players, p.get());
+    fetch_in_turn(slow_clients);
+    const double asked_at = rig.t;
+    h.fetch({wanted(0)}, rig.t);
+    double pumped_at = rig.t;
+    while (!h.done() && rig.t < asked_at + 60.0) {
+        rig.step();
+        if (rig.t - pumped_at >= 8.0) {
+            for (auto& p : slow)
+                p->pump(rig.t);
+            pumped_at = rig.t;
+        }
+    }
+    ASSERT_GE(h.first_data_at, 0.0);
+    EXPECT_LT(h.first_data_at - asked_at, download_window + 1.0);
+    ASSERT_TRUE(h.done());
+    EXPECT_EQ(h.digest_ok, std::vector<bool>{true});
+    for (size_t i = 0; i < slow.size(); ++i) {
+        EXPECT_GT(slow_clients[i]->data_bytes, 0u) << i;
+        // Sent to the back of the queue, not disconnected.
+        const Peer* peer = rig.peer_of(*slow[i]);
+        ASSERT_NE(peer, nullptr) << i;
+        ASSERT_TRUE(peer->pack_download) << i;
+        EXPECT_GT(peer->pack_download->requested_at, asked_at) << i;
+        EXPECT_LT(slow_clients[i]->data_bytes, 8u * part) << i;
+    }
+}
+
+// One slow acknowledger alone is served again after each window he fails;
+// his turns add up, and past the limit for the pack's size at the least
+// rate his download is refused with its text and his peer dropped.
+TEST_F(PackServing, ADownloadPastItsTimeLimitIsRefusedAndItsPeerDropped)
+{
+    add_pack("a.tlnpack", "alpha", 20 * part);
+    start();
+    TestPlayer slow;
+    PackClient s(slow);
+    ASSERT_TRUE(join(slow, s));
+    s.fetch({wanted(0)}, rig.t);
+    ASSERT_TRUE(rig.run_until([&] { return s.data_bytes > 0; }));
+    std::erase(rig.players, &slow);
+    const uint32_t link = rig.peer_of(slow)->link_id;
+    const double limit = download_time_limit(wanted(0).size, least_download_rate);
+    EXPECT_NEAR(limit, 120.0, 0.1); // the pack's own head and index are a little over 20 parts
+    const double asked_at = rig.t;
+    double pumped_at = rig.t;
+    while (server.find_peer(link) && rig.t < asked_at + limit + 20.0) {
+        rig.step();
+        if (rig.t - pumped_at >= 8.0) {
+            slow.pump(rig.t);
+            pumped_at = rig.t;
+        }
+        if (server.find_peer(link)) {
+            EXPECT_LT(rig.t - asked_at, limit + 0.5);
+        }
+    }
+    EXPECT_EQ(server.find_peer(link), nullptr);
+    EXPECT_GT(rig.t - asked_at, limit);
+    for (int i = 0; i < 100 && !slow.closed; ++i) {
+        rig.step();
+        slow.pump(rig.t);
+    }
+    EXPECT_TRUE(slow.closed);
+    EXPECT_EQ(s.errors, std::vector<std::string>{download_too_slow});
+    EXPECT_EQ(slow.refused(), download_too_slow);
+    EXPECT_FALSE(s.done());
+}
+
 TEST_F(PackServing, ServingFaultsSpoilOrWithholdTheData)
 {
     const std::vector<uint8_t> image = add_pack("a.tlnpack", "alpha", 2 * part + 7);
@@ -589,6 +672,82 @@ TEST_F(SendingPass, DownloadsEndWhenThePackIsSentOrNoLongerOffered)
     EXPECT_FALSE(server.peers[1].pack_download);
     EXPECT_FALSE(server.peers[2].pack_download);
     EXPECT_FALSE(server.peers[3].pack_download);
+}
+
+TEST(DownloadBudgets, TheLeastRateAndTheTimeLimit)
+{
+    struct Case {
+        uint32_t upload_rate, served;
+        double least;
+    };
+    for (const Case& c : {Case{4000, 4, 8192}, Case{256, 4, 4096}, Case{256, 2, 8192},
+                          Case{257, 2, 8192}, Case{1, 1, 64}, Case{4000, 0, 8192}})
+        EXPECT_DOUBLE_EQ(least_rate_for(c.upload_rate, c.served), c.least)
+            << c.upload_rate << " " << c.served;
+    EXPECT_DOUBLE_EQ(download_time_limit(52428800, 8192), 6460.0);
+    EXPECT_DOUBLE_EQ(download_time_limit(0, 8192), 60.0);
+}
+
+// A served download at the end of a window: kept, sent back, or refused.
+TEST_F(SendingPass, AWindowOfTooLittleProgressGivesThePlaceUp)
+{
+    const double limit = download_time_limit(100 * part, least_download_rate);
+    struct Case {
+        const char* name;
+        double window, held_for;
+        uint32_t bytes;
+        const char* outcome; // "held", "kept", "back", "refused"
+    };
+    const std::vector<Case> cases = {
+        {"window not over", 7.99, 0, 0, "held"},
+        {"exactly the least rate", 8.0, 0, 65536, "kept"},
+        {"a byte short", 8.0, 0, 65535, "back"},
+        {"nothing at all", 8.0, 0, 0, "back"},
+        {"at the time limit", 1.0, limit - 1.0, 0, "held"},
+        {"past the time limit", 1.01, limit - 1.0, 200000, "refused"},
+    };
+    for (const Case& c : cases) {
+        Peer& peer = downloader(1, 5.0, 10 * part + c.bytes);
+        PackDownload& d = *peer.pack_download;
+        d.held_at = 50.0;
+        d.window = c.window;
+        d.window_from = 10 * part;
+        d.held_for = c.held_for;
+        server.judge_download(peer, 100 * part, least_download_rate, 50.0);
+        const std::string outcome = !peer.pack_download                 ? "refused"
+                                    : peer.pack_download->held_at < 0   ? "back"
+                                    : peer.pack_download->window == 0.0 ? "kept"
+                                                                        : "held";
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        if (outcome == "back") {
+            EXPECT_DOUBLE_EQ(peer.pack_download->requested_at, 50.0) << c.name;
+        }
+        if (outcome == "kept" || outcome == "back") {
+            EXPECT_DOUBLE_EQ(peer.pack_download->held_for, c.held_for + c.window) << c.name;
+        }
+        if (outcome == "held") {
+            EXPECT_DOUBLE_EQ(peer.pack_download->requested_at, 5.0) << c.name;
+        }
+    }
+}
+
+// Time the shared budget kept a download waiting is not held against it:
+// on a tiny upload nobody is sent back, however little each one gets.
+TEST_F(SendingPass, WaitingOnTheSharedBudgetIsNotSlowness)
+{
+    server.options.upload_rate = 1; // 128 bytes a second
+    downloader(1, 1.0);
+    downloader(2, 2.0);
+    for (double t = 10.0; t < 200.0; t += 0.01)
+        server.pump_pack_downloads(t);
+    EXPECT_EQ(offset_of(1), part); // one chunk, then a deficit of about 190 s
+    EXPECT_EQ(offset_of(2), 0u);
+    for (uint32_t link : {1u, 2u}) {
+        const PackDownload& d = *server.peers[link].pack_download;
+        EXPECT_DOUBLE_EQ(d.requested_at, double(link)) << link;
+        EXPECT_GE(d.held_at, 0.0) << link;
+        EXPECT_LT(d.held_for + d.window, 1.0) << link;
+    }
 }
 
 TEST_F(SendingPass, NoDownloadLeavesTheBudgetAlone)
