@@ -198,6 +198,7 @@ std::string reports_file_text(const std::vector<Report>& reports)
         add("time", decimal(r.time));
         if (!r.note.empty()) add("note", r.note);
         if (r.match) add("match", decimal(r.match));
+        if (r.count > 1) add("count", decimal(r.count));
         doc.sections.push_back(std::move(s));
     }
     return reports_header + eng::ini::write(doc);
@@ -220,6 +221,7 @@ void read_reports_file(std::string_view text, std::vector<Report>& reports, uint
         r.reason = read_clamped(s->get("reason"), 5);
         r.state = read_clamped(s->get("state"), 2);
         r.match = read_u32(s->get("match"));
+        r.count = std::max<uint32_t>(1, read_u32(s->get("count")));
         // An id of UINT32_MAX leaves the counter where it is rather than
         // wrapping it to 0.
         if (r.id != UINT32_MAX) next_id = std::max(next_id, r.id + 1);
@@ -450,6 +452,29 @@ bool Accounts::has_open_report(uint64_t reporter, uint64_t target) const
     return std::any_of(reports.begin(), reports.end(), [&](const Report& r) {
         return r.state == 0 && r.reporter == reporter && r.target == target;
     });
+}
+
+Report* Accounts::open_automatic_report(uint64_t target)
+{
+    for (Report& r : reports)
+        if (r.state == 0 && r.reporter == 0 && r.target == target) return &r;
+    return nullptr;
+}
+
+Report* Accounts::add_automatic_report(const Account& target, const std::string& note,
+                                       uint32_t match)
+{
+    if (Report* open = open_automatic_report(target.id)) {
+        open->count = open->count == UINT32_MAX ? open->count : open->count + 1;
+        open->match = match;
+        open->note = note;
+        reports_changed = true;
+        return open;
+    }
+    if (reports.size() >= max_reports &&
+        std::none_of(reports.begin(), reports.end(), [](const Report& r) { return r.state != 0; }))
+        return nullptr;
+    return &add_report(nullptr, target, 0, note, match);
 }
 
 } // namespace tlns

@@ -38,7 +38,8 @@ struct Report {
     uint8_t state = 0;  // 0 open, 1 actioned, 2 dismissed
     uint64_t time = 0;
     std::string note;
-    uint32_t match = 0;
+    uint32_t match = 0; // an automatic report's: the last match it was filed for
+    uint32_t count = 1; // an automatic report's: the matches it was filed for
 };
 
 inline constexpr size_t max_reports = 2000;
@@ -86,6 +87,13 @@ struct Accounts {
                        const std::string& note, uint32_t match);
     Report* find_report(uint32_t id);
     bool has_open_report(uint64_t reporter, uint64_t target) const;
+    // The server's own open report on the soldier, or null.
+    Report* open_automatic_report(uint64_t target);
+    // A report the server files itself: merged into the soldier's open one
+    // (count, last match and note updated) when there is one, else filed.
+    // It never pushes an open report out: with the list full of open
+    // reports it is not filed, and the result is null.
+    Report* add_automatic_report(const Account& target, const std::string& note, uint32_t match);
 
     std::string account_path(uint64_t id) const;
     std::string reports_path() const;

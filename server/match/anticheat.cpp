@@ -66,11 +66,27 @@ void Match::report_anticheat(MatchPlayer& player)
     const std::string findings = anticheat_findings(player, server->options);
     if (findings.empty()) return;
     const Account& account = *peer->account;
-    server->accounts.add_report(nullptr, account, 0, "Automatic: " + findings, id);
     eng::log_message(2, "anticheat: %s (#%llu) in match %u: %s", account.code_name.c_str(),
                      (unsigned long long)account.id, unsigned(id), findings.c_str());
-    server->notify_staff("Automatic report: " + account.code_name + " (" + findings +
-                         "). F9 to review.");
+    // One open report per soldier, however many matches flag him: a soldier
+    // who flags himself match after match must not flood the staff, nor push
+    // the other open reports out of the list.
+    Accounts& accounts = server->accounts;
+    const Report* open = accounts.open_automatic_report(account.id);
+    const uint32_t count = !open ? 1 : open->count == UINT32_MAX ? UINT32_MAX : open->count + 1;
+    const std::string note =
+        count > 1 ? format_text("Automatic, %u matches (last %u): ", count, id) + findings
+                  : "Automatic: " + findings;
+    if (!accounts.add_automatic_report(account, note, id)) {
+        eng::log_message(2,
+                         "anticheat: the report list is full of open reports; the report on "
+                         "%s (#%llu) is dropped",
+                         account.code_name.c_str(), (unsigned long long)account.id);
+        return;
+    }
+    if (!open)
+        server->notify_staff("Automatic report: " + account.code_name + " (" + findings +
+                             "). F9 to review.");
 }
 
 } // namespace tlns

@@ -319,6 +319,88 @@ TEST_F(AccountsStore, ReportCapDropsTheOldestHandledElseTheOldest)
     EXPECT_TRUE(store.reports_changed);
 }
 
+// The server's own reports: merged into the soldier's open one, filed
+// beside handled or player reports, and never at an open report's cost.
+TEST_F(AccountsStore, AutomaticReportsMergeAndNeverPushAnOpenReportOut)
+{
+    struct Case {
+        const char* name;
+        size_t others;       // reports on other soldiers already in the list
+        bool one_handled;    // the first of them is handled
+        int existing;        // the target's own report: -1 none, else its state
+        uint64_t reporter;   // of that report: 0 the server's own
+        const char* outcome; // "merged", "filed", "dropped"
+    };
+    const std::vector<Case> cases = {
+        {"none yet", 0, false, -1, 0, "filed"},
+        {"an open one of his", 5, false, 0, 0, "merged"},
+        {"his last one was handled", 5, false, 1, 0, "filed"},
+        {"only a player's report on him", 5, false, 0, 42, "filed"},
+        {"a full list of open reports, one of his", 1999, false, 0, 0, "merged"},
+        {"a full list of open reports", 2000, false, -1, 0, "dropped"},
+        {"a full list with one handled", 2000, true, -1, 0, "filed"},
+    };
+    for (const Case& c : cases) {
+        Accounts fresh;
+        fresh.load(folder, "");
+        Account& target = add_record(1, "Target");
+        Account& other = add_record(2, "Other");
+        Account& reporter = add_record(42, "Reporter");
+        for (size_t i = 0; i < c.others; ++i)
+            fresh.add_report(nullptr, other, 0, "other", uint32_t(i + 1)).state =
+                (c.one_handled && i == 0) ? 1 : 0;
+        if (c.existing >= 0) {
+            Report& r = fresh.add_report(c.reporter ? &reporter : nullptr, target, 0, "before", 7);
+            r.state = uint8_t(c.existing);
+        }
+        const std::vector<Report> before = fresh.reports;
+        fresh.reports_changed = false;
+        Report* got = fresh.add_automatic_report(target, "after", 9);
+
+        const std::string outcome =
+            !got ? "dropped"
+            : fresh.reports.size() == before.size() && before.back().state == 0 && got->count == 2
+                ? "merged"
+                : "filed";
+        EXPECT_EQ(outcome, c.outcome) << c.name;
+        EXPECT_EQ(fresh.reports_changed, outcome != "dropped") << c.name;
+        if (got) {
+            EXPECT_EQ(got->target, 1u) << c.name;
+            EXPECT_EQ(got->reporter, 0u) << c.name;
+            EXPECT_EQ(got->match, 9u) << c.name;
+            EXPECT_EQ(got->note, "after") << c.name;
+        }
+        // Every open report that was there still is.
+        for (const Report& r : before)
+            if (r.state == 0) {
+                EXPECT_NE(fresh.find_report(r.id), nullptr) << c.name << " " << r.id;
+            }
+        EXPECT_LE(fresh.reports.size(), max_reports) << c.name;
+    }
+}
+
+TEST_F(AccountsStore, AnAutomaticReportsCountIsKeptInTheFile)
+{
+    store.load(folder, staff);
+    Account& t = add_record(1, "Target");
+    store.add_automatic_report(t, "first", 3);
+    store.add_report(nullptr, t, 0, "plain", 4).state = 1;
+    for (uint32_t match = 5; match < 9; ++match)
+        store.add_automatic_report(t, "again", match);
+    const std::string text = reports_file_text(store.reports);
+    std::vector<Report> back;
+    uint32_t next = 1;
+    read_reports_file(text, back, next);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].count, 5u);
+    EXPECT_EQ(back[0].match, 8u);
+    EXPECT_EQ(back[0].note, "again");
+    // A report of one match is written as before, without the key.
+    EXPECT_EQ(back[1].count, 1u);
+    EXPECT_EQ(text.find("count"), text.find("count = 5"));
+    EXPECT_EQ(text.find("count", text.find("count = 5") + 1), std::string::npos);
+}
+
 TEST_F(AccountsStore, AFileOfThreeThousandReportsLoadsTwoThousand)
 {
     std::filesystem::create_directories(folder);

@@ -235,6 +235,70 @@ TEST_F(MatchAnticheatReport, NobodyIsReportedInTrainingNorWithoutPeerOrAccount)
     EXPECT_TRUE(staff_notices().empty());
 }
 
+// A soldier who flags himself match after match keeps one open report, its
+// count and last match updated, and the staff hear of it once; the other
+// open reports all stay. Once it is handled, the next match files anew.
+TEST_F(MatchAnticheatReport, MatchAfterMatchOneOpenReportAndOneNotice)
+{
+    Account& other = *peer(1).account;
+    for (int i = 0; i < 1990; ++i)
+        server.accounts.add_report(nullptr, other, 1, "older", 0);
+    uint32_t last = 0;
+    for (int round = 0; round < 40; ++round) {
+        match = std::make_unique<Match>(server, room, "arena");
+        MatchPlayer& p = match->players[links[0]];
+        p.id = links[0];
+        p.account_id = 7001;
+        p.name = "Cheater";
+        p.loaded = 1;
+        cheat();
+        match->remove_player(links[0], true);
+        last = match->id;
+    }
+    ASSERT_EQ(server.accounts.reports.size(), 1991u);
+    for (size_t i = 0; i < 1990; ++i)
+        ASSERT_EQ(server.accounts.reports[i].note, "older") << i;
+    const Report& r = server.accounts.reports.back();
+    EXPECT_EQ(r.target, 7001u);
+    EXPECT_EQ(r.count, 40u);
+    EXPECT_EQ(r.match, last);
+    EXPECT_EQ(r.note,
+              "Automatic, 40 matches (last " + std::to_string(last) + "): " + cheater_findings);
+    EXPECT_EQ(warnings.size(), 40u); // the log still has every match
+    EXPECT_EQ(staff_notices().size(), 1u);
+
+    server.accounts.reports.back().state = 2; // dismissed
+    match = std::make_unique<Match>(server, room, "arena");
+    MatchPlayer& p = match->players[links[0]];
+    p.id = links[0];
+    p.account_id = 7001;
+    p.loaded = 1;
+    cheat();
+    match->remove_player(links[0], true);
+    ASSERT_EQ(server.accounts.reports.size(), 1992u);
+    EXPECT_EQ(server.accounts.reports.back().note, std::string("Automatic: ") + cheater_findings);
+    EXPECT_EQ(staff_notices().size(), 2u);
+}
+
+// With the list full of open reports and none of his, the new one is
+// dropped with a log line: no open report goes, no staff Notice is sent.
+TEST_F(MatchAnticheatReport, AFullListOfOpenReportsDropsTheNewOneWithALogLine)
+{
+    Account& other = *peer(1).account;
+    for (size_t i = 0; i < max_reports; ++i)
+        server.accounts.add_report(nullptr, other, 1, "", 0);
+    const uint32_t first = server.accounts.reports.front().id;
+    cheat();
+    match->remove_player(links[0], true);
+    EXPECT_EQ(server.accounts.reports.size(), max_reports);
+    EXPECT_EQ(server.accounts.reports.front().id, first);
+    EXPECT_EQ(server.accounts.open_automatic_report(7001), nullptr);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[1], "anticheat: the report list is full of open reports; the report on "
+                           "Cheater (#7001) is dropped");
+    EXPECT_TRUE(staff_notices().empty());
+}
+
 TEST_F(MatchAnticheatReport, ABotIsNeverReported)
 {
     cheat();
