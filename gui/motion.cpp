@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/frame_pacing.h"
+
 namespace TlnGui {
 
 // [SECTION] Engine state and slot pools
@@ -999,8 +1001,9 @@ void UpdateMotion()
         engine.follow_countdown = 0.0f;
     }
 
-    // The appear blocks' record pool and the frame pacing take their turn
-    // here once they exist.
+    // The appear blocks' record pool takes its turn here once it exists.
+
+    UpdateFramePacing(dt);
 
     expire(engine.scalars);
     expire(engine.vectors);

@@ -1,0 +1,160 @@
+// Frame pacing and the effects level, stepped through UpdateMotion with set
+// frame times; only the wait reads the clock.
+#include "gui/frame_pacing.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "gui/motion.h"
+
+namespace {
+
+class FramePacing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx = ImGui::CreateContext();
+        *TlnGui::GetFramePacingSettings() = TlnGui::FramePacingSettings{};
+        TlnGui::ResetFramePacing();
+        TlnGui::ShutdownMotion();
+    }
+    void TearDown() override
+    {
+        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+        *TlnGui::GetFramePacingSettings() = TlnGui::FramePacingSettings{};
+        TlnGui::ResetFramePacing();
+        TlnGui::ShutdownMotion();
+        ImGui::DestroyContext(ctx);
+    }
+    // Frames of `ms` milliseconds for `seconds`.
+    static void run(float ms, float seconds)
+    {
+        TlnGui::SetMotionDeltaTimeOverride(ms / 1000.0f);
+        const int n = (int)(seconds * 1000.0f / ms + 0.5f);
+        for (int i = 0; i < n; ++i) TlnGui::UpdateMotion();
+    }
+    ImGuiContext* ctx = nullptr;
+};
+
+TEST_F(FramePacing, SlowFramesRaiseTheLevelEachSecondUpToTwo)
+{
+    run(30, 0.99f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 0);
+    run(30, 0.06f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
+    run(30, 1.0f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 2);
+    run(30, 5.0f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 2);
+}
+
+TEST_F(FramePacing, FastFramesLowerTheLevelAfterThreeSeconds)
+{
+    run(30, 2.1f);
+    ASSERT_EQ(TlnGui::GetEffectsQuality(), 2);
+    // 10 ms is below 0.6 x 20 ms. The smoothed time falls under 12 ms after
+    // about 0.56 s (20 x 0.96^n < 2), and three seconds later the level drops.
+    run(10, 3.4f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 2);
+    run(10, 0.4f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
+    // Between 12 and 20 ms nothing moves.
+    run(15, 10.0f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
+}
+
+TEST_F(FramePacing, AReportedStallIsIgnoredAndTheMinimumHolds)
+{
+    TlnGui::SetMotionDeltaTimeOverride(0.01f);
+    for (int i = 0; i < 300; ++i) {
+        TlnGui::ReportFrameTime(0.8f); // above half a second: no sample
+        TlnGui::UpdateMotion();
+    }
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 0);
+    EXPECT_FLOAT_EQ(TlnGui::GetFramePacingSettings()->reported_frame_time, -1.0f);
+    // Reported 30 ms frames count as slow even when the GUI's own are fast.
+    for (int i = 0; i < 110; ++i) {
+        TlnGui::ReportFrameTime(0.03f);
+        TlnGui::UpdateMotion();
+    }
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
+    TlnGui::GetFramePacingSettings()->minimum_level = 2;
+    run(10, 0.01f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 2);
+    run(10, 10.0f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 2);
+    TlnGui::GetFramePacingSettings()->adaptive_quality = false;
+    TlnGui::GetFramePacingSettings()->minimum_level = 1;
+    run(30, 3.0f);
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
+}
+
+TEST_F(FramePacing, WaitsCapWhileTheUserInteracts)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(100, 100);
+    io.DeltaTime = 0.01f;
+    io.Fonts->AddFontDefault();
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    auto frame = [] {
+        ImGui::NewFrame();
+        ImGui::Render();
+        TlnGui::UpdateMotion();
+    };
+    frame();
+    EXPECT_NEAR(TlnGui::GetFrameWaitTime(false), 1.0f, 0.01f);
+    EXPECT_NEAR(TlnGui::GetNextFrameWaitTime(false), 1.0f, 0.01f);
+    io.AddMouseButtonEvent(0, true);
+    frame();
+    EXPECT_NEAR(TlnGui::GetFrameWaitTime(false), 1.0f / 30.0f, 0.005f);
+    io.AddMouseButtonEvent(0, false);
+    frame();
+    EXPECT_NEAR(TlnGui::GetFrameWaitTime(false), 1.0f, 0.01f);
+}
+
+TEST_F(FramePacing, IdleThrottling)
+{
+    struct Case {
+        int mode;
+        int low_power;
+        bool focus_lost;
+        bool throttled;
+    } cases[] = {
+        {0, -1, false, false}, {0, 1, false, true}, {0, 0, true, true},
+        {1, 1, true, false},   {2, -1, false, true},
+    };
+    for (const Case& c : cases) {
+        *TlnGui::GetFramePacingSettings() = TlnGui::FramePacingSettings{};
+        TlnGui::GetFramePacingSettings()->mode = c.mode;
+        TlnGui::SetSystemLowPower(c.low_power);
+        ImGui::GetIO().AppFocusLost = c.focus_lost;
+        run(10, 0.01f);
+        EXPECT_EQ(TlnGui::ShouldThrottleFrames(), c.throttled) << c.mode << " " << c.low_power;
+        EXPECT_EQ(TlnGui::GetSystemLowPower(), c.low_power > 0);
+        const float wait = TlnGui::GetFrameWaitTime(true);
+        if (c.throttled)
+            EXPECT_NEAR(wait, 1.0f / 20.0f, 0.005f);
+        else
+            EXPECT_EQ(wait, 0.0f);
+    }
+    // An idle rate below 1 counts as 1.
+    TlnGui::GetFramePacingSettings()->mode = 2;
+    TlnGui::GetFramePacingSettings()->idle_rate = 0.0f;
+    run(10, 0.01f);
+    EXPECT_NEAR(TlnGui::GetFrameWaitTime(true), 1.0f, 0.01f);
+}
+
+TEST_F(FramePacing, TheLowPowerHintIsReReadEveryTwoSeconds)
+{
+    TlnGui::SetSystemLowPower(1);
+    run(10, 0.01f);
+    EXPECT_TRUE(TlnGui::ShouldThrottleFrames());
+    TlnGui::GetFramePacingSettings()->low_power_hint = 0; // changed behind the setter's back
+    run(10, 0.5f);
+    EXPECT_TRUE(TlnGui::ShouldThrottleFrames());
+    run(10, 2.0f);
+    EXPECT_FALSE(TlnGui::ShouldThrottleFrames());
+}
+
+} // namespace
