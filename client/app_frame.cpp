@@ -7,6 +7,7 @@
 #include "eng/log.h"
 #include "eng/platform.h"
 #include "ui/kit/space.h"
+#include "ui/kit/timers.h"
 
 namespace tln {
 
@@ -98,7 +99,7 @@ void App::frame()
 
     const Settings& look = ui->options_open ? ui->options_settings : settings;
     ui::set_sharp_interface(look.sharp_ui);
-    ui::set_time(frame_time, dt);
+    ui::set_time(frame_time);
 
     ++sound_bank.frame_count;
     bool want_music = false;

@@ -4,6 +4,7 @@
 
 #include "client/app.h"
 #include "eng/log.h"
+#include "ui/kit/timers.h"
 
 namespace tln {
 

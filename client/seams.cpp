@@ -75,8 +75,6 @@ void set_sheets(cv1::data::LobbyAtlases*) {}
 void load_sheet_pixels(cv1::data::LobbyAtlases&, cv1::data::GameData&) {}
 void upload_sheets(cv1::data::LobbyAtlases&, eng::Device*) {}
 void set_sharp_interface(bool) {}
-void set_time(double, float) {}
-void forget_timers(const char*) {}
 void end_text_input() {}
 void set_click_hook(std::function<void()>) {}
 void set_toast_sink(ToastSink sink)

@@ -89,8 +89,6 @@ void set_sheets(cv1::data::LobbyAtlases* sheets);
 void load_sheet_pixels(cv1::data::LobbyAtlases& sheets, cv1::data::GameData& data);
 void upload_sheets(cv1::data::LobbyAtlases& sheets, eng::Device* device);
 void set_sharp_interface(bool on);
-void set_time(double now, float dt);
-void forget_timers(const char* prefix);
 void end_text_input();
 void set_click_hook(std::function<void()> hook);
 void set_toast_sink(ToastSink sink);
