@@ -11,6 +11,7 @@
 #include "client/app.h"
 #include "eng/log.h"
 #include "ui/kit/space.h"
+#include "ui/kit/timers.h"
 
 namespace {
 
@@ -86,6 +87,15 @@ TEST(Frame, TheUiSpaceAnswersFromThePictureAreaOfTheFrame)
     EXPECT_EQ(tln::ui::area().width, 1280);
     EXPECT_FLOAT_EQ(tln::ui::scale(), 0.8f);
     EXPECT_FLOAT_EQ(tln::ui::to_screen(1600, 900).x, 1280);
+}
+
+TEST(Frame, TheUiClockIsTheFrameTime)
+{
+    tln::App app;
+    app.settings.max_fps = 0;
+    app.frame();
+    EXPECT_EQ(tln::ui::time(), app.frame_time);
+    EXPECT_GT(tln::ui::time(), 0.0);
 }
 
 TEST(Frame, TheSheetsAreUploadedOnTheFirstFrameThatSeesTheLoadedFlag)

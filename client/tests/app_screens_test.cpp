@@ -12,6 +12,7 @@
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/kit/space.h"
+#include "ui/kit/timers.h"
 
 namespace {
 
@@ -42,6 +43,20 @@ TEST(Screens, GoLogsTheSwitchAndStampsTheEntryTime)
     app.go(tln::Screen::recordings);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Screen: boot -> servers",
                                                    "Screen: servers -> recordings"}));
+}
+
+TEST(Screens, SwitchingToAScreenReplaysItsEntranceEffects)
+{
+    tln::App app;
+    tln::ui::set_time(50.0);
+    tln::ui::fade_progress("lobby.panel", 1.0f);
+    tln::ui::fade_progress("room.list", 1.0f);
+    tln::ui::set_time(60.0);
+    ASSERT_EQ(tln::ui::fade_progress("lobby.panel", 1.0f), 1.0f);
+    app.go(tln::Screen::lobby);
+    EXPECT_EQ(tln::ui::fade_progress("lobby.panel", 1.0f), 0.0f);
+    EXPECT_EQ(tln::ui::fade_progress("room.list", 1.0f), 1.0f);
+    tln::ui::forget_timers("");
 }
 
 TEST(Screens, ToastsBecomeLobbyNoticeLinesOnlyOnTheChannelsAndLobbyScreens)
