@@ -38,8 +38,8 @@ struct Camera {
                         float& x, float& y);
 };
 
-// The projection of a camera with that vertical field of view (degrees),
-// for the first-person weapon.
+// A perspective projection from the tangents of half the horizontal and
+// vertical fields of view (row vectors; clip w is the distance ahead).
 eng::Mat4 perspective(float tan_half_x, float tan_half_y, float near_distance, float far_distance);
 
 } // namespace tln

@@ -165,6 +165,7 @@ void FramePipe::finish_opaque(const Camera& camera, const FinishLight& light)
                                 {cx - hx, cy - hy, 0, 1}, {cx + hx, cy + hy, 1, 0},
                                 {cx + hx, cy - hy, 1, 1}, {cx - hx, cy - hy, 0, 1}};
     device_->update_buffer(disc_quad_.get(), quad, sizeof quad);
+    // The night grade dims the light it hands over: a dim light is the moon.
     bool night = toward.y > 0.0f && light.color.x + light.color.y + light.color.z < 1.2f;
     eng::Texture* picture = night && moon_picture ? moon_picture.get() : nullptr;
     PostBlock block{};

@@ -445,3 +445,84 @@ TEST_F(RenderScene, BadInputIsDrawnWithoutItOrSkippedAndLeavesNoGlError)
 }
 
 } // namespace
+
+namespace {
+
+using namespace rendertest;
+
+// [SECTION] Set-up, textures and read-backs
+
+TEST(RenderSetUp, FailsWithoutADeviceAndAnUnsetRendererDrawsNothing)
+{
+    tln::WorldRenderer renderer;
+    EXPECT_FALSE(renderer.init(nullptr));
+    tln::FramePipe pipe;
+    EXPECT_FALSE(pipe.init(nullptr));
+    const float clear[4] = {0, 0, 0, 1};
+    pipe.begin(tln::FrameDescription{}, clear);
+    tln::Camera camera;
+    renderer.begin_frame(camera, tln::LightRecord{}, 0.0);
+    EXPECT_FALSE(renderer.begin_shadows({0, 0, 0}, 100));
+    renderer.draw_sky(tln::LevelDraw{}, camera);
+    renderer.draw_sprites(camera);
+    EXPECT_FALSE(renderer.upload_model(cv::Model{}, 2));
+    EXPECT_EQ(renderer.upload_progress(), 1.0f);
+    pipe.end();
+    EXPECT_FALSE(tln::FramePipe::current());
+}
+
+TEST_F(RenderScene, TexturesAreCachedByNameCountedAndKeyedOrMaskedToAlpha)
+{
+    ASSERT_TRUE(cvtest::write_plain_archive(
+        folder.path + "/effect/e01.cvf",
+        {{"spray\\magenta.tga", cvtest::make_tga(4, 4, 0xFFFF00FF)},
+         {"shadow\\blob.png", cvtest::make_png(4, 4, 0xFFFFFFFF)},
+         {"shadow\\blob_mask.png", cvtest::make_png(4, 4, 0xFF000000)},
+         {"shadow\\plain.png", cvtest::make_png(4, 4, 0xFFFFFFFF)}}));
+    std::shared_ptr<eng::Texture> flare = renderer.textures.load(1, "flare/4.tga");
+    ASSERT_TRUE(flare);
+    EXPECT_EQ(renderer.textures.load(1, tln::TextureOptions{false, false}, "flare/4.tga"), flare);
+    EXPECT_EQ(renderer.textures.count(), 1u);
+
+    tln::Camera camera;
+    Camera::update(camera, float(width) / float(height));
+    struct Case {
+        const char* what;
+        std::shared_ptr<eng::Texture> picture;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"magenta keyed out", renderer.textures.load_keyed(5, "spray/magenta.tga"), false},
+        {"the same picture unkeyed", renderer.textures.load(5, "spray/magenta.tga"), true},
+        {"a black mask beside it", renderer.textures.load_masked(5, "shadow/blob.png"), false},
+        {"no mask: its own brightness", renderer.textures.load_masked(5, "shadow/plain.png"), true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.picture) << c.what;
+        eng::Image image = frame(camera, tln::LightRecord{}, [&] {
+            renderer.add_sprite(c.picture, {0, 0, 200}, 0xFFFFFFFFu, nullptr, tln::blend_alpha, 100, 0, 1);
+            renderer.draw_sprites(camera);
+        });
+        EXPECT_EQ(brightness(pixel(image, width / 2, height / 2)) > 300, c.seen) << c.what;
+    }
+    EXPECT_EQ(renderer.textures.count(), 5u);
+}
+
+TEST_F(RenderScene, TheHourReadsBackItsGradeMoonAndSunColour)
+{
+    cv::Map map = load("missile");
+    const tln::Camera camera = scene_camera();
+    renderer.set_time_of_day(0, false, 0.8f);
+    frame(camera, light_of(map), [] {});
+    const eng::Vec3 day = renderer.sun_color();
+    EXPECT_FLOAT_EQ(day.x, map.light[0]);
+    renderer.set_time_of_day(1, false, 0.8f);
+    frame(camera, light_of(map), [] {});
+    const eng::Vec3 night = renderer.sun_color();
+    EXPECT_LT(night.x + night.y + night.z, (day.x + day.y + day.z) * 0.6f);
+    const eng::Vec3 moon = renderer.moon_direction();
+    EXPECT_NEAR(std::sqrt(moon.x * moon.x + moon.y * moon.y + moon.z * moon.z), 1.0f, 1e-4f);
+    EXPECT_GT(moon.y, 0.0f) << "above the horizon";
+}
+
+} // namespace
