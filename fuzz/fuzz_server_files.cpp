@@ -55,6 +55,7 @@ void reports(const std::string& text)
     for (const tlns::Report& r : list) {
         check(r.id != 0);
         check(r.reason <= 5 && r.state <= 2);
+        check(r.count >= 1);
         check(r.id == UINT32_MAX || next > r.id);
     }
     std::vector<tlns::Report> again;
@@ -62,6 +63,8 @@ void reports(const std::string& text)
     tlns::read_reports_file(tlns::reports_file_text(list), again, next_again);
     check(again.size() == list.size());
     check(next_again == next);
+    for (size_t i = 0; i < list.size() && i < again.size(); ++i)
+        check(again[i].count == list[i].count);
 }
 
 void channels(const std::string& text)
