@@ -114,10 +114,7 @@ eng::json::Value Server::heartbeat_body() const
     body["port"] = unsigned(host.socket.local_port);
     if (!options.public_address.empty()) body["public_address"] = options.public_address;
     if (options.public_port != 0) body["public_port"] = unsigned(options.public_port);
-    int64_t players = 0;
-    for (const auto& [id, peer] : peers)
-        if (peer.state == 5 && peer.account) ++players;
-    body["players"] = players;
+    body["players"] = joined_players();
     body["slots"] = options.slots;
     body["channels"] = uint64_t(channels.size());
     body["min_rank"] = options.min_rank;

@@ -401,12 +401,6 @@ void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
 
 void Server::load_shop() {}
 void Server::scan_recordings() {}
-// Only the answers to this server's reach probes are read yet; queries wait
-// for the LAN answers.
-void Server::answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes)
-{
-    mark_reach_answer(sender, bytes);
-}
 
 void Server::update_votes() {}
 void Server::pump_replay_downloads() {}

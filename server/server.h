@@ -37,6 +37,7 @@
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "game/proto/server_settings.h"
+#include "game/proto/status.h"
 #include "server/accounts/accounts.h"
 #include "server/maps/cache.h"
 #include "server/options.h"
@@ -293,12 +294,19 @@ public:
 
     // [SECTION] Services still to come: each does nothing yet
     void scan_recordings();
-    void answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes);
     void put_bots_in_front(Match& match, int32_t link_id, float distance);
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
     void update_votes();
     void pump_replay_downloads();
     void prune_recordings();
+
+    // [SECTION] Status queries (status.cpp)
+    // Every datagram without the connection magic: queries are answered,
+    // at most 5 to one address a second; answers go to the reach probes.
+    void answer_query(const eng::net::Address& sender, std::span<const uint8_t> bytes);
+    tln::proto::StatusAnswer status_answer(uint64_t nonce) const;
+    // Joined players with an account.
+    uint32_t joined_players() const;
 
     // [SECTION] The central service (central.cpp)
     eng::json::Value heartbeat_body() const;
