@@ -101,6 +101,7 @@ WorldTexture WorldTextures::load_kind(int library, const TextureOptions& options
             report(shown, error);
             return {};
         }
+        if (!options.mip_levels && image.levels.size() > 1) image.levels.resize(1);
     } else {
         eng::Image picture;
         if (!eng::load_texture_image(bytes->data(), bytes->size(), picture, &error)) {

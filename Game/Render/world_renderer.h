@@ -139,8 +139,8 @@ public:
     // Skipped when the world matrix or palette is not finite; a palette
     // shorter than the bones the model needs draws it unskinned.
     void draw_model(const RenderModel* model, const eng::Mat4& world,
-                    const std::vector<eng::Mat4>* palette, const Rgba& tint, float rim = 0.0f,
-                    float flash = 0.0f);
+                    const std::vector<eng::Mat4>* palette = nullptr, const Rgba& tint = Rgba{},
+                    float rim = 0.0f, float flash = 0.0f);
     void draw_sky(const LevelDraw& level, const Camera& camera);
     void draw_level(const LevelDraw& level, const Camera& camera);
     void bind_frame();

@@ -20,6 +20,9 @@ TEST_F(RenderScene, MissileWithASoldierShowsSkyFloorHimAndHidesTheWallBehindHim)
     tln::LevelDraw level;
     renderer.set_map(map, level);
     ASSERT_TRUE(level.from_visuals);
+    ASSERT_EQ(renderer.zones.size(), 1u);
+    EXPECT_EQ(renderer.zones[0].active, 1);
+    EXPECT_EQ(renderer.zones[0].max.y, 400.0f);
     while (!renderer.upload_step(12.0)) {
     }
     // Standing, his upper body turned a little on the spine.
@@ -179,6 +182,27 @@ TEST_F(RenderScene, BeamsAndSpritesThatCannotBeSeenQueueNothing)
     }
     renderer.add_beam(white, {1, 2, 3}, {1, 2, 3.02f}, ~0u, nullptr, 4);
     EXPECT_EQ(renderer.queued_sprites(), 1u) << "points 0.02 apart make a beam";
+}
+
+TEST_F(RenderScene, QueuedLinesAreDrawnOnceAndTheQueueEmpties)
+{
+    tln::Camera camera;
+    Camera::update(camera, float(width) / float(height));
+    auto lit_row = [&](const eng::Image& image) {
+        // The line lies between two rows; either may take it.
+        int n = 0;
+        for (int y = height / 2 - 2; y <= height / 2 + 1; ++y)
+            for (int x = 0; x < width; ++x)
+                n += brightness(pixel(image, x, y)) > 600;
+        return n;
+    };
+    eng::Image first = frame(camera, tln::LightRecord{}, [&] {
+        renderer.add_line({-50, 0, 200}, {50, 0, 200}, 0xFFFFFFFFu);
+        renderer.draw_lines();
+    });
+    EXPECT_GT(lit_row(first), width / 4);
+    eng::Image second = frame(camera, tln::LightRecord{}, [&] { renderer.draw_lines(); });
+    EXPECT_EQ(lit_row(second), 0);
 }
 
 // [SECTION] The hour
