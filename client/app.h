@@ -41,6 +41,7 @@
 #include "eng/window/window.h"
 #include "game/rules/maps.h"
 #include "server/server.h"
+#include "ui/kit/sheets.h"
 
 namespace tln {
 
@@ -124,7 +125,7 @@ public:
     Session session;
     cv1::data::GameData data;
     cv1::data::ClanMarks clan_marks;
-    cv1::data::LobbyAtlases sheets;
+    ui::SheetSet sheets;
     std::unique_ptr<ModelStage> model_stage;
     std::unique_ptr<GameWorld> world;
     std::unique_ptr<UiState> ui;

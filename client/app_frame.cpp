@@ -91,8 +91,7 @@ void App::frame()
     if (!mixer.output) mixer.advance(dt);
     handle_session_events();
     if (loaded.load() && !sheets_uploaded) {
-        ui::upload_sheets(sheets, device);
-        sheets_uploaded = true;
+        sheets_uploaded = ui::upload_sheets(sheets, device);
     }
     if (watching_recording) step_replay();
     if (world) world->update(dt);

@@ -71,9 +71,6 @@ namespace {
 ToastSink current_sink;
 }
 void game_style(ImGuiStyle&) {}
-void set_sheets(cv1::data::LobbyAtlases*) {}
-void load_sheet_pixels(cv1::data::LobbyAtlases&, cv1::data::GameData&) {}
-void upload_sheets(cv1::data::LobbyAtlases&, eng::Device*) {}
 void set_sharp_interface(bool) {}
 void end_text_input() {}
 void set_click_hook(std::function<void()>) {}

@@ -24,11 +24,6 @@
 
 struct ImGuiStyle;
 
-namespace cv1::data {
-class GameData;
-struct LobbyAtlases;
-} // namespace cv1::data
-
 namespace eng {
 class Device;
 } // namespace eng
@@ -85,9 +80,6 @@ namespace tln::ui {
 using ToastSink = std::function<void(int kind, const std::string& text)>;
 
 void game_style(ImGuiStyle& style);
-void set_sheets(cv1::data::LobbyAtlases* sheets);
-void load_sheet_pixels(cv1::data::LobbyAtlases& sheets, cv1::data::GameData& data);
-void upload_sheets(cv1::data::LobbyAtlases& sheets, eng::Device* device);
 void set_sharp_interface(bool on);
 void end_text_input();
 void set_click_hook(std::function<void()> hook);

@@ -16,12 +16,12 @@ TEST_F(Atlases, LoadsTheSheetsAndSpritesOfTheAtlasDocuments)
     LogCapture log;
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
-    ASSERT_EQ(atlases.sheets.size(), 1u);
+    ASSERT_EQ(atlases.sheets.size(), 6u); // "main" and the kit's five
     EXPECT_EQ(atlases.sheets[0].name, "main");
     EXPECT_EQ(atlases.sheets[0].file, "sheet_main.png");
     EXPECT_TRUE(data.read_named(lobby, atlases.sheets[0].file));
-    EXPECT_EQ(atlases.sprites.size(), 4u);
-    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 1 sheets, 4 sprites"));
+    EXPECT_EQ(atlases.sprites.size(), 11u);
+    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 6 sheets, 11 sprites"));
 
     const AtlasSprite* ok = atlases.find_sprite("btn_ok");
     ASSERT_TRUE(ok);
@@ -44,8 +44,8 @@ TEST_F(Atlases, ASheetNamePicksAmongSpritesOfTheSameName)
     ASSERT_TRUE(data.set_root(folder));
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
-    EXPECT_EQ(atlases.sheets.size(), 2u);
-    EXPECT_EQ(atlases.sprites.size(), 5u); // "lost" and "norect" are dropped
+    EXPECT_EQ(atlases.sheets.size(), 7u);
+    EXPECT_EQ(atlases.sprites.size(), 12u); // "lost" and "norect" are dropped
 
     const AtlasSprite* first = atlases.find_sprite("btn_ok");
     const AtlasSprite* on_extra = atlases.find_sprite("btn_ok", "EXTRA");

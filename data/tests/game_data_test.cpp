@@ -173,8 +173,9 @@ TEST_F(GameDataTest, ListFiltersByPrefixAndSuffixInKeyOrder)
     EXPECT_EQ(keys_of(data.list(menu, "inf/", ".png")),
               std::vector<std::string>{"inf/class/0.png"});
     EXPECT_EQ(keys_of(data.list(menu, "", "")),
-              (std::vector<std::string>{"inf/class/0.png", "inf/killeffect/killimage.txt",
-                                        "load/cv_l_shanghai.jpg"}));
+              (std::vector<std::string>{"inf/broken.jpg", "inf/class/0.png", "inf/class/74.bmp",
+                                        "inf/killeffect/killimage.txt", "inf/ring.bmp",
+                                        "inf/weapon/w_m4a1.bmp", "load/cv_l_shanghai.jpg"}));
     EXPECT_EQ(keys_of(data.list(area, "CV_M_", ".XML")),
               (std::vector<std::string>{"cv_m_missile/cv_m_missile.xml",
                                         "cv_m_shanghai/cv_m_shanghai.xml"}));

@@ -14,16 +14,8 @@
 #include <vector>
 
 #include "eng/files.h"
-#include "eng/gfx/device.h"
-#include "eng/gui/gui_host.h"
-#include "eng/image.h"
-#include "eng/tests/xvfb_display.h"
-#include "eng/window/window.h"
 #include "ui/kit/space.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "ui/tests/display_rig.h"
 
 namespace {
 
@@ -89,35 +81,12 @@ struct Vertex {
     uint32_t colour;
 };
 
-class TextOnDisplay : public ::testing::Test {
+class TextOnDisplay : public uitest::DisplayRig {
 protected:
-    engtest::XvfbDisplay xvfb{1920, 1080};
-    eng::Window window;
-    std::unique_ptr<eng::Device> device;
-    eng::GuiHost host;
-
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa keeps what it allocates at start and in its shader compiler
-        // for the life of the process; the kit's own allocations are checked
-        // by the tests without a display.
-        __lsan_disable();
-#endif
-        ASSERT_TRUE(xvfb.ok()) << xvfb.error;
-        eng::WindowDesc desc;
-        desc.title = U"UI text";
-        desc.width = 1600;
-        desc.height = 900;
-        ASSERT_TRUE(window.create(desc));
-        device = eng::create_device();
-        ASSERT_NE(device, nullptr);
-        eng::DeviceDesc dd;
-        dd.vsync = false;
-        dd.native_display = window.display;
-        ASSERT_TRUE(device->init(reinterpret_cast<void*>(window.native_window), window.width,
-                                 window.height, dd));
-        ASSERT_TRUE(host.create(&window, device.get(), nullptr));
+        DisplayRig::SetUp();
+        if (HasFatalFailure()) return;
         tln::ui::set_fonts(host);
         tln::ui::set_scale_mode(0);
         tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
@@ -131,29 +100,7 @@ protected:
     {
         eng::GuiHost none;
         tln::ui::set_fonts(none);
-        host.shutdown();
-        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
-        if (device) device->shutdown();
-        window.close();
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
-    }
-
-    void begin(float grey = 0.0f)
-    {
-        window.pump_events();
-        const float clear[4] = {grey, grey, grey, 1.0f};
-        device->begin_frame(clear);
-        host.new_frame(1.0f);
-    }
-    void end(eng::Image* picture = nullptr)
-    {
-        host.render();
-        if (picture) {
-            ASSERT_TRUE(device->read_back(*picture));
-        }
-        device->present();
+        DisplayRig::TearDown();
     }
 
     static ImDrawList* list()
