@@ -92,6 +92,9 @@ enum : uint8_t {
 
 inline constexpr size_t horror_item_count = item_undead_speed_up + 1;
 inline constexpr size_t throws_max = 4;
+// How far from his eye a soldier's throw may start: the reach of his hand
+// and what he moves between two Inputs (cm).
+inline constexpr float throw_origin_tolerance = 150.0f;
 
 struct ModeObject {
     uint8_t kind = 0;
@@ -130,6 +133,7 @@ struct PendingThrow {
     uint16_t weapon = 0;
     double time = 0;
     eng::Vec3 origin;
+    eng::Vec3 velocity; // its blast must lie along this throw
 };
 
 struct HeadToHead {

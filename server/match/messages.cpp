@@ -242,6 +242,13 @@ void Match::track_fall(MatchPlayer& player, double now)
 
 void Match::on_throw(MatchPlayer& player, const tln::proto::Throw& thrown, double now)
 {
+    // A throw starts in his hand, where the movement check last placed him,
+    // and not past a wall beside him.
+    eng::Vec3 eye = player.position;
+    eye.y += tln::Stance::height(tuning, uint8_t(player.input_flags));
+    if (!(distance(thrown.start, eye) <= throw_origin_tolerance)) return;
+    if (map && map->world.ray_cast(eye, thrown.start).fraction < 1.0f) return;
+
     const uint16_t weapon = uint16_t(thrown.weapon);
     const tln::WeaponInfo* info = tln::weapon_by_id(weapon);
     if (info && info->weapon_class == tln::class_throwing) {
@@ -249,7 +256,7 @@ void Match::on_throw(MatchPlayer& player, const tln::proto::Throw& thrown, doubl
         std::erase_if(player.throws,
                       [&](const PendingThrow& t) { return now - t.time > throw_memory; });
         if (player.throws.size() >= throws_max) player.throws.erase(player.throws.begin());
-        player.throws.push_back({weapon, now, thrown.start});
+        player.throws.push_back({weapon, now, thrown.start, thrown.velocity});
     }
     tln::proto::GrenadeFx fx;
     fx.thrower = int32_t(player.id);

@@ -169,6 +169,46 @@ uint8_t stance_of(const MatchPlayer& p)
     return uint8_t(p.input_flags);
 }
 
+// The grenade's flight, followed in these steps until it first meets the
+// world: at most throw_flight_steps of them, so a blast costs at most twice
+// that many ray casts.
+inline constexpr float throw_flight_step = 0.05f; // s
+inline constexpr int throw_flight_steps = int(throw_fuse_max / throw_flight_step);
+inline constexpr float throw_contact_backoff = 5.0f; // cm off the surface it met
+
+bool clear_between(const eng::CollisionTree& world, eng::Vec3 a, eng::Vec3 b)
+{
+    return world.ray_cast(a, b).fraction >= 1.0f;
+}
+
+// Whether the blast point lies along the throw: in a free line from its
+// origin, from a point of its flight, or from where that flight first met
+// the world (a bounce or a roll from there). What a wall stands between is
+// never reached.
+bool throw_reaches(const eng::CollisionTree& world, const PendingThrow& thrown, eng::Vec3 blast,
+                   float gravity)
+{
+    const eng::Vec3 target = raised(blast, 10.0f); // off the floor it lies on
+    eng::Vec3 at = thrown.origin;
+    if (clear_between(world, at, target)) return true;
+    eng::Vec3 velocity = thrown.velocity;
+    for (int i = 0; i < throw_flight_steps; ++i) {
+        velocity.y -= gravity * throw_flight_step * 0.5f;
+        const eng::Vec3 next = add(at, scaled(velocity, throw_flight_step));
+        velocity.y -= gravity * throw_flight_step * 0.5f;
+        const eng::CollisionHit hit = world.ray_cast(at, next);
+        if (hit.fraction < 1.0f) {
+            const eng::Vec3 path = sub(next, at);
+            const float len = length(path);
+            const float back = len > 0 ? std::min(throw_contact_backoff / len, hit.fraction) : 0;
+            return clear_between(world, add(at, scaled(path, hit.fraction - back)), target);
+        }
+        at = next;
+        if (clear_between(world, at, target)) return true;
+    }
+    return false;
+}
+
 // The first of the six slots that holds the weapon, or -1.
 int slot_holding(const tln::Loadout& loadout, uint16_t weapon)
 {
@@ -195,6 +235,7 @@ void Match::on_shoot(MatchPlayer& shooter, const tln::proto::Shoot& shoot, doubl
         if (fuse < throw_fuse_min || fuse > throw_fuse_max ||
             distance(shoot.end, thrown.origin) > throw_blast_reach)
             return;
+        if (map && !throw_reaches(map->world, thrown, shoot.end, tuning.gravity)) return;
         shooter.spawn_protected_until = 0;
         // No ShotFx: the others saw the GrenadeFx of the throw.
         explode(shooter, *weapon, shoot.end, now);

@@ -308,13 +308,14 @@ TEST_F(Messages, ThrowOfAnExplosiveIsRememberedAndShown)
     ASSERT_TRUE(holds(p.loadout, grenade));
     tln::proto::Throw thrown;
     thrown.weapon = int16_t(grenade);
-    thrown.start = {1, 2, 3};
+    thrown.start = {1, 150, 3}; // in the hand of a soldier standing at 0, 0, 0
     thrown.velocity = {4, 5, 6};
     send(0, tln::proto::encode_throw(thrown), t0);
     ASSERT_EQ(p.throws.size(), 1u);
     EXPECT_EQ(p.throws[0].weapon, grenade);
     EXPECT_EQ(p.throws[0].time, t0);
-    EXPECT_EQ(p.throws[0].origin, (eng::Vec3{1, 2, 3}));
+    EXPECT_EQ(p.throws[0].origin, (eng::Vec3{1, 150, 3}));
+    EXPECT_EQ(p.throws[0].velocity, (eng::Vec3{4, 5, 6}));
 
     EXPECT_TRUE(of(inbox(0), Msg::GrenadeFx).empty()) << "not to the thrower";
     for (size_t i : {1u, 2u}) {
@@ -331,7 +332,9 @@ TEST_F(Messages, ThrowOfAnExplosiveIsRememberedAndShown)
 TEST_F(Messages, ThrowsThatAreNotRemembered)
 {
     MatchPlayer& p = player(0);
+    const eng::Vec3 hand{0, 150, 0};
     tln::proto::Throw not_carried;
+    not_carried.start = hand;
     for (const tln::WeaponInfo& w : tln::weapons())
         if (w.weapon_class == tln::class_throwing && !holds(p.loadout, w.id)) {
             not_carried.weapon = int16_t(w.id);
@@ -344,9 +347,11 @@ TEST_F(Messages, ThrowsThatAreNotRemembered)
 
     tln::proto::Throw gun;
     gun.weapon = int16_t(id_of("m4a1"));
+    gun.start = hand;
     send(0, tln::proto::encode_throw(gun), t0);
     tln::proto::Throw unknown;
     unknown.weapon = 0x7ABC;
+    unknown.start = hand;
     send(0, tln::proto::encode_throw(unknown), t0);
     EXPECT_TRUE(p.throws.empty());
     EXPECT_EQ(of(inbox(1), Msg::GrenadeFx).size(), 2u) << "passed on without being remembered";
@@ -354,6 +359,7 @@ TEST_F(Messages, ThrowsThatAreNotRemembered)
     p.alive = 0;
     tln::proto::Throw grenade;
     grenade.weapon = int16_t(id_of("m67"));
+    grenade.start = hand;
     send(0, tln::proto::encode_throw(grenade), t0);
     EXPECT_TRUE(p.throws.empty());
     EXPECT_TRUE(of(inbox(1), Msg::GrenadeFx).empty()) << "the dead do not throw";
@@ -364,6 +370,7 @@ TEST_F(Messages, AtMostFourThrowsArePendingAndOldOnesAreForgotten)
     MatchPlayer& p = player(0);
     tln::proto::Throw grenade;
     grenade.weapon = int16_t(id_of("m67"));
+    grenade.start = {0, 150, 0};
     for (int i = 0; i < 5; ++i)
         send(0, tln::proto::encode_throw(grenade), t0 + i);
     ASSERT_EQ(p.throws.size(), 4u);
