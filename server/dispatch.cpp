@@ -6,8 +6,10 @@
 // Nothing here answers malformed input: a wrong length, a failed decoder or a
 // message outside its state is dropped without a word.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "eng/text.h"
 #include "game/pack/registry.h"
@@ -35,6 +37,32 @@ constexpr uint16_t first_pack_weapon = 0x8000;
 constexpr uint16_t first_pack_item = 0xC000;
 constexpr uint8_t first_pack_force = 0x80;
 constexpr uint8_t equip_pack_kind = 2;
+
+// The budget a joined soldier's message spends, or null for one that has
+// none (chat keeps its own limit; match starts have theirs).
+Budget* budget_of(Peer& peer, Msg id)
+{
+    switch (id) {
+    case Msg::JoinChannel:
+    case Msg::LeaveChannel:
+    case Msg::CreateRoom:
+    case Msg::JoinRoom:
+    case Msg::QuickJoin:
+    case Msg::LeaveRoom:
+    case Msg::ChangeRoom:
+    case Msg::SetTeam:
+    case Msg::SetReady:
+    case Msg::SetLoadout:
+    case Msg::Equip:
+        return &peer.room_budget;
+    case Msg::Radio:
+        return &peer.radio_budget;
+    case Msg::Throw:
+        return &peer.throw_budget;
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -92,6 +120,10 @@ void Server::on_message(uint32_t link_id, const eng::net::Bytes& message, double
         return;
     }
     if (peer.state != 5 || !peer.account) return;
+    if (Budget* budget = budget_of(peer, Msg(id)); budget && !budget->take(action_budget, time)) {
+        ++budget_drops;
+        return;
+    }
 
     switch (Msg(id)) {
     case Msg::ListChannels:
@@ -176,6 +208,10 @@ void Server::set_loadout(Peer& peer, const eng::net::Bytes& message)
     set.loadout.weapons.fill(tln::Loadout::empty);
     if (!tln::proto::decode_set_loadout(message, set)) return;
     Account& account = *peer.account;
+    const std::array<std::string, 6> pack_loadout_was = account.pack_loadout;
+    const std::string pack_force_was = account.pack_force;
+    const tln::Loadout loadout_was = account.loadout;
+    const uint8_t force_was = account.force;
     for (size_t i = 0; i < 6; ++i) {
         const uint16_t weapon = set.loadout.weapons[i];
         if (weapon >= first_pack_weapon && weapon != tln::Loadout::empty) {
@@ -193,6 +229,12 @@ void Server::set_loadout(Peer& peer, const eng::net::Bytes& message)
         account.pack_force.clear();
     }
     account.refresh_pack_loadout(now());
+    if (account.pack_loadout == pack_loadout_was && account.pack_force == pack_force_was &&
+        account.loadout == loadout_was && account.force == force_was) {
+        // Only the sender hears back: the room saw this loadout already.
+        send_profile(peer);
+        return;
+    }
     accounts.mark_changed(account.id);
     send_profile(peer);
     if (Room* room = peer.room ? find_room(peer.room) : nullptr) send_room_state(*room);

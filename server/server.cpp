@@ -322,6 +322,13 @@ void Server::tick(double time)
         prune_recordings();
         last_save_at = clock;
     }
+
+    if (budget_drops && clock - budget_log_at >= budget_log_interval) {
+        eng::log_message(2, "Server: %llu messages past their sender's budget dropped",
+                         static_cast<unsigned long long>(budget_drops));
+        budget_drops = 0;
+        budget_log_at = clock;
+    }
 }
 
 // [SECTION] Small operations

@@ -39,6 +39,7 @@
 #include "game/proto/server_settings.h"
 #include "game/proto/status.h"
 #include "server/accounts/accounts.h"
+#include "server/budget.h"
 #include "server/maps/cache.h"
 #include "server/options.h"
 #include "server/pacing.h"
@@ -74,6 +75,11 @@ struct Peer {
     std::optional<PackDownload> pack_download;
     std::shared_ptr<ReplaySend> replay_send;
     uint32_t match_id = 0; // the match the peer plays or last played, 0 none
+    // What the soldier may still send of the messages that make the server
+    // tell others (action_budget each).
+    Budget room_budget;  // channel and room changes, team, ready, loadout
+    Budget radio_budget;
+    Budget throw_budget;
 };
 
 struct ReachProbe {
@@ -86,6 +92,14 @@ struct ReachProbe {
 inline constexpr double join_time_limit = 300.0;
 inline constexpr double save_interval = 20.0;
 inline constexpr const char* joining_too_long = "Joining took too long.";
+
+// Each kind of message that a soldier sends and the server passes on to
+// others (room and channel changes, ready, team, loadout, room making; radio;
+// throws): a burst as an honest player sends one, then one a second. Past it
+// the message is dropped and counted, and the count logged at most once a
+// budget_log_interval.
+inline constexpr BudgetRule action_budget{7.0, 1.0};
+inline constexpr double budget_log_interval = 60.0;
 
 class Server {
 public:
@@ -139,6 +153,10 @@ public:
     std::mutex queue_mutex;
     std::vector<std::pair<int32_t, float>> bots_in_front_queue;
     std::vector<std::pair<int32_t, int32_t>> bot_mode_queue;
+    // Messages dropped past their sender's budget since the last log line
+    // about them, and when that line was written.
+    uint64_t budget_drops = 0;
+    double budget_log_at = -1000;
 
     Server();
     ~Server();

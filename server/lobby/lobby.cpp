@@ -202,12 +202,18 @@ void Server::enter_channel(Peer& peer, uint8_t number)
         notice(peer.link_id, 2, "That channel is for the server's staff.");
         return;
     }
-    if (users_in(peers, number) >= c->capacity && !s.staff) {
+    if (peer.channel != number && users_in(peers, number) >= c->capacity && !s.staff) {
         notice(peer.link_id, 2, c->name + " is full.");
         return;
     }
     const std::string name = c->name; // the record may move while the room is left
     if (peer.room) leave_room(peer, "");
+    if (peer.channel == number) {
+        // Back in the lobby of his own channel: the others saw nothing change.
+        host.send(peer.link_id, tln::proto::encode_channel_joined({number, name}), true);
+        send_lobby(peer);
+        return;
+    }
     if (peer.channel) leave_channel(peer);
     peer.channel = number;
     host.send(peer.link_id, tln::proto::encode_channel_joined({number, name}), true);

@@ -13,10 +13,15 @@
 #include <vector>
 
 #include "game/proto/room_settings.h"
+#include "server/budget.h"
 
 namespace tlns {
 
 class Match; // the match simulation, built with it
+
+// Wrong passwords a soldier may give for one room: a few at once, then about
+// five a minute.
+inline constexpr BudgetRule password_budget{3.0, 5.0 / 60.0};
 
 // A running vote to remove a soldier from a room; kept by the moderation
 // handling.
@@ -62,6 +67,8 @@ struct Room {
     std::optional<Vote> current_vote;
     // Invited account id -> the invitation.
     std::map<uint64_t, Invitation> invitations;
+    // Account id -> its wrong guesses at the password (password_budget).
+    std::map<uint64_t, Budget> password_guesses;
 
     Seat* find_seat(uint32_t link_id)
     {

@@ -20,6 +20,11 @@ bool team_mode(const Room& room) { return tln::mode_info(room.settings.mode).tea
 
 bool has_role(const Account* a) { return a && (a->global_role != 0 || a->server_role != 0); }
 
+size_t playing_seats(const Room& room)
+{
+    return room.seats.size() - room.count_team(3);
+}
+
 } // namespace
 
 size_t Room::count_team(uint8_t team) const
@@ -278,11 +283,22 @@ void Server::set_team(Peer& peer, Room& room, uint8_t wanted)
     if (team < 2 && !teams) return;
     // A team game has no place for a soldier without a side.
     if (team == 2 && teams) return;
+    if (seat->team == team) return;
     if (team != 3 && room.settings.clan_match) {
         const std::string clan = peer.account ? peer.account->clan_name : std::string();
         const bool own_side = !clan.empty() && (team != 0 || clan == room.settings.clan_names[0]) &&
                               (team != 1 || clan == room.settings.clan_names[1]);
         if (!own_side) return notice(peer.link_id, 2, "In a Clan Battle you stand with your own clan.");
+    }
+    // Leaving the observers is joining as a player: the same limits, the
+    // same words.
+    if (seat->team == 3) {
+        const bool global = peer.account && peer.account->global_role != 0;
+        if (!global && playing_seats(room) >= room.settings.max_players)
+            return notice(peer.link_id, 3, "That room is full.");
+        if (room.settings.clan_match &&
+            room.count_team(team) >= size_t(room.settings.max_players / 2))
+            return notice(peer.link_id, 3, "Your clan's side of that room is full.");
     }
     if (room.place_in_team(*seat, team)) send_room_state(room);
 }
@@ -334,8 +350,22 @@ void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& mess
         Room* room = find_room(join.room);
         if (!room || room->channel != peer.channel) return notice(peer.link_id, 3, "That room is gone.");
         const bool global = peer.account && peer.account->global_role != 0;
-        if (!room->settings.password.empty() && join.password != room->settings.password && !global)
-            return notice(peer.link_id, 3, "Wrong room password.");
+        if (!room->settings.password.empty() && !global) {
+            // Refused unread while the guesses are spent, so that a right
+            // one tells a guesser nothing either.
+            const uint64_t account = peer.account ? peer.account->id : 0;
+            auto guesses = room->password_guesses.find(account);
+            if (guesses != room->password_guesses.end() &&
+                !guesses->second.allows(password_budget, clock))
+                return notice(peer.link_id, 3,
+                              eng::format("Too many wrong passwords for that room: try again in "
+                                          "%.0f second(s).",
+                                          std::ceil(guesses->second.wait(password_budget, clock))));
+            if (join.password != room->settings.password) {
+                room->password_guesses[account].spend(password_budget, clock);
+                return notice(peer.link_id, 3, "Wrong room password.");
+            }
+        }
         std::string why;
         if (!join_room(peer, *room, join.watch != 0, &why)) notice(peer.link_id, 3, why);
         return;
@@ -372,7 +402,9 @@ void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& mess
         if (!room || room->phase != 0 || !tln::proto::decode_byte_request(message, Msg::SetReady, flag)) return;
         Room::Seat* seat = room->find_seat(peer.link_id);
         if (!seat || room->host == peer.link_id) return;
-        seat->ready = flag ? 1 : 0;
+        const uint8_t ready = flag ? 1 : 0;
+        if (seat->ready == ready) return;
+        seat->ready = ready;
         send_room_state(*room);
         return;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <string>
@@ -63,6 +64,7 @@ TEST(RegistryThread, InstallsAndClearsWaitForTheTickThatReadsThePackRecords)
     set.force = 3;
     set.loadout.weapons = {0x8000, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     std::atomic<bool> stop{false};
+    double ticked_to = rig.t; // the ticker's clock, read once it has stopped
     std::thread ticker([&] {
         double t = rig.t;
         while (!stop) {
@@ -70,6 +72,7 @@ TEST(RegistryThread, InstallsAndClearsWaitForTheTickThatReadsThePackRecords)
             t += 0.01;
             eng::sleep_for(0.0002);
         }
+        ticked_to = t;
     });
     double t = rig.t;
     for (int i = 0; i < 300; ++i) {
@@ -87,7 +90,9 @@ TEST(RegistryThread, InstallsAndClearsWaitForTheTickThatReadsThePackRecords)
     // With the gun mounted the next SetLoadout keeps it by its pack code.
     tln::pack::install_registry(one_gun());
     account->pack_loadout[0].clear();
-    rig.t = t + 1.0; // the rig's clock goes on from where the ticks left it
+    // The rig's clock goes on from where the ticks left it, late enough for
+    // the flood above to be paid off the soldier's loadout budget.
+    rig.t = std::max(t, ticked_to) + 10.0;
     p.send(tln::proto::encode_set_loadout(set), rig.t);
     rig.run_until([&] { return account->pack_loadout[0] == "x:pk:gun"; }, 2.0);
     EXPECT_EQ(account->pack_loadout[0], "x:pk:gun");
