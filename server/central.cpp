@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "eng/crypto.h"
 #include "eng/log.h"
 #include "eng/net/address.h"
 #include "eng/text.h"
@@ -50,16 +51,17 @@ eng::json::Value string_array(const std::vector<std::string>& texts)
 
 } // namespace
 
-uint64_t reach_nonce(uint64_t server_id)
+uint64_t reach_nonce()
 {
-    return (server_id * 0x9E3779B97F4A7C15ull) ^ 0x5AC3E1F00D5EEDull;
+    uint64_t nonce = 0;
+    eng::crypto::random_bytes(&nonce, sizeof nonce);
+    return nonce;
 }
 
-eng::net::Bytes reach_query(uint64_t server_id)
+eng::net::Bytes reach_query(uint64_t nonce)
 {
     eng::net::Bytes query(query_size, 0);
     std::memcpy(query.data(), "QCVQ", 4);
-    const uint64_t nonce = reach_nonce(server_id);
     for (int i = 0; i < 8; ++i)
         query[4 + i] = uint8_t(nonce >> (8 * i));
     return query;
@@ -253,8 +255,9 @@ void Server::on_reach_jobs(const QuasReply& reply)
         probe.server_id = job.server_id;
         probe.address = job.address;
         probe.sent_at = clock;
+        probe.nonce = reach_nonce();
         reach_probes.push_back(probe);
-        const eng::net::Bytes query = reach_query(job.server_id);
+        const eng::net::Bytes query = reach_query(probe.nonce);
         for (int k = 0; k < 3; ++k)
             host.send_raw(job.address, query);
     }
@@ -267,7 +270,7 @@ void Server::mark_reach_answer(const eng::net::Address& sender, std::span<const 
     uint64_t nonce = 0;
     if (!reach_answer_nonce(bytes, nonce)) return;
     for (ReachProbe& p : reach_probes)
-        if (!p.answered && p.address == sender && reach_nonce(p.server_id) == nonce)
+        if (!p.answered && p.address == sender && p.nonce == nonce)
             p.answered = true;
 }
 

@@ -32,9 +32,10 @@ inline constexpr uint16_t reach_default_port = 27240;
 // form; names are never looked up.
 std::vector<ReachJob> reach_jobs_from(const eng::json::Value& reply, size_t room);
 
-// The nonce of a probe of that server, and the query datagram carrying it.
-uint64_t reach_nonce(uint64_t server_id);
-eng::net::Bytes reach_query(uint64_t server_id);
+// A new probe's nonce, drawn from the system's random source so that no
+// one but the probed server can answer it; and the query datagram carrying it.
+uint64_t reach_nonce();
+eng::net::Bytes reach_query(uint64_t nonce);
 // True for an answer datagram ("QCVA", at least 12 bytes), with its nonce.
 bool reach_answer_nonce(std::span<const uint8_t> bytes, uint64_t& nonce);
 

@@ -86,6 +86,7 @@ struct ReachProbe {
     uint64_t server_id = 0;
     eng::net::Address address;
     double sent_at = 0;
+    uint64_t nonce = 0; // random, kept until the probe is reported
     bool answered = false;
 };
 

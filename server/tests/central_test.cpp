@@ -612,12 +612,13 @@ TEST_F(Central, AnOfficialServerProbesItsJobsAndReportsThemFiveSecondsLater)
         uint64_t nonce = 0;
         for (int i = 0; i < 8; ++i)
             nonce |= uint64_t(got[0][4 + i]) << (8 * i);
-        EXPECT_EQ(nonce, reach_nonce(s == &a ? 71 : 72));
+        EXPECT_EQ(nonce, server.reach_probes[s == &a ? 0 : 1].nonce);
         EXPECT_EQ(s->last_from.port, server.host.socket.local_port); // from the game port
     }
-    // a answers; b answers with another server's nonce, which counts for nothing.
-    a.answer(server.host.socket.local_port, reach_nonce(71));
-    b.answer(server.host.socket.local_port, reach_nonce(71));
+    EXPECT_NE(server.reach_probes[0].nonce, server.reach_probes[1].nonce);
+    // a answers; b answers with another probe's nonce, which counts for nothing.
+    a.answer(server.host.socket.local_port, server.reach_probes[0].nonce);
+    b.answer(server.host.socket.local_port, server.reach_probes[0].nonce);
     ASSERT_TRUE(tick_until(1.0, [&] { return server.reach_probes[0].answered; }));
     tick_until(1.0, [] { return false; });
     EXPECT_FALSE(server.reach_probes[1].answered);
@@ -638,6 +639,32 @@ TEST_F(Central, AnOfficialServerProbesItsJobsAndReportsThemFiveSecondsLater)
     EXPECT_TRUE(expect_requests(probed + 65.0, "/v1/server/reach-jobs", 2));
     EXPECT_TRUE(expect_requests(probed + 65.02, "/v1/server/reach-jobs", 3));
     EXPECT_EQ(standin.count("/v1/server/reach-results"), 1u);
+}
+
+TEST_F(Central, EachProbeCarriesANonceOfItsOwnThatOnlyItsAnswerMatches)
+{
+    start();
+    ProbedServer probed;
+    QuasReply reply;
+    reply.status = 200;
+    for (int i = 0; i < 3; ++i)
+        reply.json["jobs"].push_back(job("127.0.0.1", probed.port(), 71));
+    server.on_reach_jobs(reply);
+    ASSERT_EQ(server.reach_probes.size(), 3u);
+    EXPECT_NE(server.reach_probes[0].nonce, server.reach_probes[1].nonce)
+        << "the same server's id gives no nonce to guess";
+    EXPECT_NE(server.reach_probes[1].nonce, server.reach_probes[2].nonce);
+    EXPECT_EQ(probed.received().size(), 3u);
+
+    // The answer to the second probe marks it alone; the nonce is kept on
+    // the probe until its result is reported.
+    const uint64_t second = server.reach_probes[1].nonce;
+    probed.answer(server.host.socket.local_port, second);
+    ASSERT_TRUE(tick_until(1.0, [&] { return server.reach_probes[1].answered; }));
+    tick_until(0.2, [] { return false; });
+    EXPECT_FALSE(server.reach_probes[0].answered);
+    EXPECT_FALSE(server.reach_probes[2].answered);
+    EXPECT_EQ(server.reach_probes[1].nonce, second);
 }
 
 TEST_F(Central, ReachJobsTheServerCannotUseAreLeftOut)
