@@ -28,12 +28,6 @@ constexpr size_t flood_passes = 7 + 3 + 1;
 
 class Budgets : public test::SeatedRig {
 protected:
-    void say(size_t i, const eng::net::Bytes& message)
-    {
-        player(i).send(message, rig.t);
-        pass(0.05);
-    }
-    void enter(size_t i, uint8_t channel) { say(i, {uint8_t(Msg::JoinChannel), channel}); }
     void flood(size_t i, const std::function<eng::net::Bytes(int)>& message)
     {
         for (int k = 0; k < flood_count; ++k) {
@@ -56,14 +50,14 @@ protected:
         for (const char* name : {"Flooder", "Host", "Mate", "Lounger"})
             soldier(name);
         for (size_t i = 0; i < 4; ++i)
-            enter(i, 11);
+            enter_channel(i, 11);
         tln::proto::RoomSettings settings;
         settings.mode = 1;
         settings.max_players = 8;
-        say(1, tln::proto::encode_create_room(settings));
+        send_from(1, tln::proto::encode_create_room(settings));
         Room& room = *server.rooms.begin()->second;
-        say(0, tln::proto::encode_join_room({room.number, "", 0}));
-        say(2, tln::proto::encode_join_room({room.number, "", 0}));
+        send_from(0, tln::proto::encode_join_room({room.number, "", 0}));
+        send_from(2, tln::proto::encode_join_room({room.number, "", 0}));
         EXPECT_EQ(room.seats.size(), 3u);
         pass(10); // budgets rested
         return room;
@@ -76,7 +70,7 @@ TEST_F(Budgets, AFloodReachesBystandersAsABurstThenOneASecond)
     tln::proto::SetLoadout same;
     same.force = 0xFF;
     same.loadout.weapons.fill(tln::Loadout::empty);
-    say(0, tln::proto::encode_set_loadout(same));
+    send_from(0, tln::proto::encode_set_loadout(same));
     const uint8_t own_team = room.find_seat(links[0])->team;
 
     struct Case {
@@ -102,7 +96,7 @@ TEST_F(Budgets, AFloodReachesBystandersAsABurstThenOneASecond)
          {Msg::RoomState}, 0, 0},
         {"SetLoadout unchanged", {}, [&](int) { return tln::proto::encode_set_loadout(same); }, 2,
          {Msg::RoomState}, 0, 0},
-        {"JoinChannel of his own channel", [&] { say(0, tln::proto::encode_empty(Msg::LeaveRoom)); },
+        {"JoinChannel of his own channel", [&] { send_from(0, tln::proto::encode_empty(Msg::LeaveRoom)); },
          [](int) { return eng::net::Bytes{uint8_t(Msg::JoinChannel), 11}; }, 3,
          {Msg::LobbyUser, Msg::LobbyUserLeft}, 0, 0},
         {"CreateRoom and LeaveRoom in turn", {},
@@ -174,8 +168,8 @@ TEST_F(Budgets, AnHonestPlayersChangesGoThrough)
     Room& room = room_of_four();
     (void)room;
     const size_t from = player(2).received.size();
-    say(0, tln::proto::encode_byte_request(Msg::SetReady, 1));
-    say(0, tln::proto::encode_byte_request(Msg::SetReady, 0));
+    send_from(0, tln::proto::encode_byte_request(Msg::SetReady, 1));
+    send_from(0, tln::proto::encode_byte_request(Msg::SetReady, 0));
     EXPECT_EQ(count(player(2), Msg::RoomState, from), 2u) << "two ready toggles in a second";
 
     // A soldier who used his burst is heard again a second later.
@@ -183,7 +177,7 @@ TEST_F(Budgets, AnHonestPlayersChangesGoThrough)
         player(0).send(tln::proto::encode_byte_request(Msg::SetReady, uint8_t(k & 1)), rig.t);
     pass(1.0);
     const size_t later = player(2).received.size();
-    say(0, tln::proto::encode_byte_request(Msg::SetReady, 1));
+    send_from(0, tln::proto::encode_byte_request(Msg::SetReady, 1));
     EXPECT_EQ(count(player(2), Msg::RoomState, later), 1u);
 }
 

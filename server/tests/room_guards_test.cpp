@@ -17,13 +17,6 @@ using tln::proto::Msg;
 
 class RoomGuards : public test::SeatedRig {
 protected:
-    // Soldier i sends the message; the rig's clock then moves on a little.
-    void say(size_t i, const eng::net::Bytes& message)
-    {
-        player(i).send(message, rig.t);
-        pass(0.05);
-    }
-    void enter(size_t i, uint8_t channel) { say(i, {uint8_t(Msg::JoinChannel), channel}); }
     Room* only_room()
     {
         return server.rooms.size() == 1 ? server.rooms.begin()->second.get() : nullptr;
@@ -75,24 +68,24 @@ TEST_F(RoomGuards, AnObserverBecomesAPlayerOnlyWhereAPlayerCouldJoin)
         soldier(std::string(1, char('A' + watcher)));
         peer(watcher).account->clan_name = c.observer_clan;
         for (size_t k = first; k <= watcher; ++k)
-            enter(k, c.channel);
+            enter_channel(k, c.channel);
 
         tln::proto::RoomSettings settings;
         settings.mode = c.mode;
         settings.max_players = c.max_players;
         settings.observers = 1;
-        say(first, tln::proto::encode_create_room(settings));
+        send_from(first, tln::proto::encode_create_room(settings));
         Room* room = only_room();
         ASSERT_NE(room, nullptr);
         for (size_t k = first + 1; k < watcher; ++k)
-            say(k, tln::proto::encode_join_room({room->number, "", 0}));
+            send_from(k, tln::proto::encode_join_room({room->number, "", 0}));
         ASSERT_EQ(room->seats.size(), c.players.size());
-        say(watcher, tln::proto::encode_join_room({room->number, "", 1}));
+        send_from(watcher, tln::proto::encode_join_room({room->number, "", 1}));
         const Room::Seat* seat = room->find_seat(links[watcher]);
         ASSERT_TRUE(seat && seat->team == 3) << "an observer past the players";
 
         const size_t from = player(watcher).received.size();
-        say(watcher, tln::proto::encode_byte_request(Msg::SetTeam, c.wanted));
+        send_from(watcher, tln::proto::encode_byte_request(Msg::SetTeam, c.wanted));
         seat = room->find_seat(links[watcher]);
         ASSERT_NE(seat, nullptr);
         size_t playing = 0;
@@ -106,7 +99,7 @@ TEST_F(RoomGuards, AnObserverBecomesAPlayerOnlyWhereAPlayerCouldJoin)
             EXPECT_EQ(seat->team, c.wanted);
         }
         for (size_t k = first; k <= watcher; ++k)
-            say(k, tln::proto::encode_empty(Msg::LeaveRoom));
+            send_from(k, tln::proto::encode_empty(Msg::LeaveRoom));
         ASSERT_TRUE(server.rooms.empty());
         pass(10); // the next case starts with rested budgets
     }
@@ -121,10 +114,10 @@ TEST_F(RoomGuards, WrongPasswordsForOneRoomAreRefusedForAWhile)
     soldier("Friend");
     peer(0).account->server_role = 2; // staff may lock a room
     for (size_t i = 0; i < 3; ++i)
-        enter(i, 11);
+        enter_channel(i, 11);
     tln::proto::RoomSettings settings;
     settings.password = "sesame";
-    say(0, tln::proto::encode_create_room(settings));
+    send_from(0, tln::proto::encode_create_room(settings));
     Room* room = only_room();
     ASSERT_NE(room, nullptr);
     const uint16_t number = room->number;
@@ -150,7 +143,7 @@ TEST_F(RoomGuards, WrongPasswordsForOneRoomAreRefusedForAWhile)
     for (const Try& t : tries) {
         pass(t0 + t.at - rig.t);
         const size_t from = player(1).received.size();
-        say(1, tln::proto::encode_join_room({number, t.password, 0}));
+        send_from(1, tln::proto::encode_join_room({number, t.password, 0}));
         if (t.answer) {
             EXPECT_EQ(last_notice(1, from), t.answer) << "at " << t.at;
             EXPECT_EQ(room->find_seat(links[1]), nullptr) << "at " << t.at;
@@ -159,7 +152,7 @@ TEST_F(RoomGuards, WrongPasswordsForOneRoomAreRefusedForAWhile)
         }
         if (t.at == 4.4) {
             // Another soldier is not held back by the guesser's tries.
-            say(2, tln::proto::encode_join_room({number, "sesame", 0}));
+            send_from(2, tln::proto::encode_join_room({number, "sesame", 0}));
             EXPECT_NE(room->find_seat(links[2]), nullptr);
         }
     }
@@ -170,11 +163,11 @@ TEST_F(RoomGuards, AFloodOfGuessesGetsAFewAnswersAMinute)
     soldier("Owner");
     soldier("Guesser");
     peer(0).account->server_role = 2;
-    enter(0, 11);
-    enter(1, 11);
+    enter_channel(0, 11);
+    enter_channel(1, 11);
     tln::proto::RoomSettings settings;
     settings.password = "sesame";
-    say(0, tln::proto::encode_create_room(settings));
+    send_from(0, tln::proto::encode_create_room(settings));
     ASSERT_NE(only_room(), nullptr);
     const uint16_t number = only_room()->number;
     const size_t from = player(1).received.size();

@@ -86,6 +86,17 @@ protected:
         return &room;
     }
     TestPlayer& player(size_t i) { return *players[i]; }
+    // Soldier i sends the message over his socket; the rig's clock then
+    // moves on 50 ms, time for the server to act on it.
+    void send_from(size_t i, const eng::net::Bytes& message)
+    {
+        player(i).send(message, rig.t);
+        pass(0.05);
+    }
+    void enter_channel(size_t i, uint8_t channel)
+    {
+        send_from(i, {uint8_t(tln::proto::Msg::JoinChannel), channel});
+    }
 
     // Lets `seconds` of the rig's clock pass in its steps.
     void pass(double seconds)
