@@ -5,6 +5,7 @@
 // (xdotool) that reach the button, or not when they miss it.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <unistd.h>
 
 #include <functional>
@@ -53,6 +54,7 @@ protected:
     std::unique_ptr<eng::Device> device;
     eng::GuiHost host;
     int clicks = 0;
+    bool button_hovered = false;
     ImVec2 button_min, button_max, text_min, text_max;
 
     void SetUp() override
@@ -119,6 +121,7 @@ protected:
         text_max = ImGui::GetItemRectMax();
         ImGui::Dummy(ImVec2(0, 20));
         if (ImGui::Button("Press me", ImVec2(160, 48))) ++clicks;
+        button_hovered = ImGui::IsItemHovered();
         button_min = ImGui::GetItemRectMin();
         button_max = ImGui::GetItemRectMax();
         ImGui::End();
@@ -227,6 +230,77 @@ TEST_F(GuiHostOnDisplay, ShutDownUndoesBothBackends)
     EXPECT_FALSE(host.wants_mouse());
     EXPECT_FALSE(host.wants_text_input());
     host.shutdown(); // a second time does nothing
+}
+
+// The pointer moved onto the button by a real X event: the button's colour
+// fades to the hovered one over 0.08 s of the motion clock, and mid-way a
+// device pixel lies between the two colours.
+TEST_F(GuiHostOnDisplay, ARealPointerOverTheButtonFadesItsColour)
+{
+    frame();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.Colors[ImGuiCol_Button] = ImVec4(1, 0, 0, 1);
+    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0, 0, 1, 1);
+    TlnGui::SetMotionDeltaTimeOverride(0.01f);
+    for (int i = 0; i < 20; ++i)
+        frame();
+    auto button_pixel = [&](const eng::Image& picture) {
+        return pixel(picture, int(button_min.x) + 4, int(button_min.y) + 4);
+    };
+    eng::Image before;
+    frame(&before);
+    ASSERT_TRUE(eng::run_command({"xdotool", "mousemove", "--window", std::to_string(window.native_window),
+                                  std::to_string(int((button_min.x + button_max.x) / 2)),
+                                  std::to_string(int((button_min.y + button_max.y) / 2))}));
+    ASSERT_TRUE(wait_for([&] {
+        frame();
+        return button_hovered;
+    }));
+    eng::Image mid, after;
+    for (int i = 0; i < 3; ++i)
+        frame();
+    frame(&mid);
+    for (int i = 0; i < 8; ++i)
+        frame();
+    frame(&after);
+    TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_host_hover_mid.png";
+    std::vector<uint8_t> png = eng::encode_png(mid);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+
+    const Rgb b = button_pixel(before), m = button_pixel(mid), a = button_pixel(after);
+    EXPECT_NEAR(b.r, 255, 3);
+    EXPECT_NEAR(b.b, 0, 3);
+    EXPECT_GT(m.r, 3);
+    EXPECT_LT(m.r, 252);
+    EXPECT_GT(m.b, 3);
+    EXPECT_LT(m.b, 252);
+    EXPECT_NEAR(a.r, 0, 3);
+    EXPECT_NEAR(a.b, 255, 3);
+}
+
+// Platform windows of secondary viewports, through recording callbacks: the
+// device's GUI shutdown destroys them while its renderer backend still runs.
+std::vector<std::string> platform_calls;
+void record_platform(const char* what)
+{
+    const bool backend = ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData != nullptr;
+    platform_calls.push_back(std::string(what) + (backend ? "+gl" : "-gl"));
+}
+
+TEST_F(GuiHostOnDisplay, TheDevicesGuiShutdownDestroysThePlatformWindowsFirst)
+{
+    platform_calls.clear();
+    frame();
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_ViewportsEnable;
+    ImGuiPlatformIO& pio = ImGui::GetPlatformIO();
+    pio.Platform_CreateWindow = [](ImGuiViewport*) { record_platform("create"); };
+    pio.Platform_DestroyWindow = [](ImGuiViewport*) { record_platform("destroy"); };
+    pio.Renderer_DestroyWindow = [](ImGuiViewport*) { record_platform("rdestroy"); };
+    TlnGui::AddViewport(0x77, ImVec2(0, 0), ImVec2(100, 100), 0);
+    TlnGui::UpdatePlatformWindows();
+    host.shutdown();
+    EXPECT_EQ(platform_calls, (std::vector<std::string>{"create+gl", "rdestroy+gl", "destroy+gl"}));
 }
 
 } // namespace
