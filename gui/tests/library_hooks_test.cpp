@@ -419,4 +419,66 @@ TEST_F(LibraryHooks, ModalDimFadesOutOverItsDuration)
     EXPECT_EQ(ctx->MotionDimColor, 0u);
 }
 
+// Two tabs; the second is selected on the frame `select_second` is set.
+struct TabsFrame {
+    bool select_second = false;
+    float first_x = 0, second_x = 0, content_x = 0;
+    void operator()()
+    {
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::SetNextWindowSize(ImVec2(300, 200));
+        ImGui::Begin("Tabs");
+        if (ImGui::BeginTabBar("Bar", ImGuiTabBarFlags_DrawSelectedOverline)) {
+            if (ImGui::BeginTabItem("First")) ImGui::EndTabItem();
+            first_x = ImGui::GetItemRectMin().x;
+            const bool second = ImGui::BeginTabItem("Second", nullptr, select_second ? ImGuiTabItemFlags_SetSelected : 0);
+            second_x = ImGui::GetItemRectMin().x;
+            if (second) {
+                const ImDrawList* dl = ImGui::GetWindowDrawList();
+                const int start = dl->VtxBuffer.Size;
+                ImGui::Text("Content");
+                ImGui::EndTabItem(); // moves what the content drew
+                content_x = 1e9f;
+                for (int i = start; i < dl->VtxBuffer.Size; ++i) content_x = std::fmin(content_x, dl->VtxBuffer[i].pos.x);
+            }
+            ImGui::EndTabBar();
+        }
+        ImGui::End();
+        select_second = false;
+    }
+};
+
+// The left end of the overline: the leftmost vertex in its colour.
+float overline_x(const ImDrawList* dl, ImU32 col)
+{
+    float x = 1e9f;
+    for (const ImDrawVert& v : dl->VtxBuffer)
+        if ((v.col & 0x00FFFFFF) == (col & 0x00FFFFFF) && (v.col >> 24) > 0) x = std::fmin(x, v.pos.x);
+    return x;
+}
+
+TEST_F(LibraryHooks, TheOverlineGlidesAndTheNewContentSlidesIn)
+{
+    ImGui::GetStyle().Colors[ImGuiCol_TabSelectedOverline] = ImVec4(1, 0, 1, 1);
+    const ImU32 magenta = ImGui::GetColorU32(ImVec4(1, 0, 1, 1));
+    TabsFrame tabs;
+    auto body = [&tabs] { tabs(); };
+    for (int i = 0; i < 30; ++i) frame(body);
+    const float at_first = overline_x(list_of("Tabs"), magenta);
+    EXPECT_NEAR(at_first, tabs.first_x, 1.0f);
+    tabs.select_second = true;
+    frame(body);
+    frame(body);
+    frame(body);
+    // On the way from the first tab to the second; the content comes from the right, faded.
+    const float gliding = overline_x(list_of("Tabs"), magenta);
+    EXPECT_GT(gliding, at_first + 1.0f);
+    EXPECT_LT(gliding, tabs.second_x - 1.0f);
+    const float sliding = tabs.content_x;
+    for (int i = 0; i < 30; ++i) frame(body);
+    EXPECT_NEAR(overline_x(list_of("Tabs"), magenta), tabs.second_x, 1.0f);
+    EXPECT_GT(sliding, tabs.content_x + 1.0f);
+    EXPECT_LE(sliding, tabs.content_x + 10.0f);
+}
+
 } // namespace
