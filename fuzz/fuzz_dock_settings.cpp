@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     io.DeltaTime = 1.0f / 60.0f;
     io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
     io.Fonts->AddFontDefault();
-    ImGui::LoadIniSettingsFromMemory(reinterpret_cast<const char*>(data), size);
+    // A size of 0 means a zero-terminated text to the reader.
+    if (size > 0) ImGui::LoadIniSettingsFromMemory(reinterpret_cast<const char*>(data), size);
 
     for (const ImGuiStoragePair& p : ctx->DockContext.Nodes.Data) {
         const ImGuiDockNode* n = static_cast<const ImGuiDockNode*>(p.val_p);
