@@ -237,6 +237,9 @@ TEST_F(GuiHostOnDisplay, ShutDownUndoesBothBackends)
 // device pixel lies between the two colours.
 TEST_F(GuiHostOnDisplay, ARealPointerOverTheButtonFadesItsColour)
 {
+    // The motion clock steps 10 ms a frame; the window's own fade-in runs on
+    // the real clock, so it is off here.
+    TlnGui::GetMotionSettings()->window_animations = false;
     frame();
     ImGuiStyle& style = ImGui::GetStyle();
     style.Colors[ImGuiCol_Button] = ImVec4(1, 0, 0, 1);
@@ -264,6 +267,7 @@ TEST_F(GuiHostOnDisplay, ARealPointerOverTheButtonFadesItsColour)
         frame();
     frame(&after);
     TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+    TlnGui::GetMotionSettings()->window_animations = true;
     std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_host_hover_mid.png";
     std::vector<uint8_t> png = eng::encode_png(mid);
     ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
