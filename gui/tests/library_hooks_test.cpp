@@ -481,4 +481,78 @@ TEST_F(LibraryHooks, TheOverlineGlidesAndTheNewContentSlidesIn)
     EXPECT_LE(sliding, tabs.content_x + 10.0f);
 }
 
+TEST_F(LibraryHooks, TouchDragScrollsAndAnOverscrollSpringsBack)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMouseSourceEvent(ImGuiMouseSource_TouchScreen);
+    ImGuiWindow* list = nullptr;
+    auto body = in_window([&list] {
+        ImGui::BeginChild("List", ImVec2(0, 200));
+        for (int i = 0; i < 200; ++i) ImGui::Text("Line %d", i);
+        list = ImGui::GetCurrentWindow();
+        ImGui::EndChild();
+    }, "T");
+    for (int i = 0; i < 30; ++i) frame(body);
+    ASSERT_NE(list, nullptr);
+    const ImVec2 centre = list->InnerRect.GetCenter();
+
+    // Dragging up by 60 px: the drag takes over once past twice the drag
+    // threshold (the second 10 px step), and the 40 px after it scroll.
+    io.AddMousePosEvent(centre.x, centre.y);
+    frame(body);
+    io.AddMouseButtonEvent(0, true);
+    frame(body);
+    for (int i = 1; i <= 6; ++i) {
+        io.AddMousePosEvent(centre.x, centre.y - 10.0f * i);
+        frame(body);
+    }
+    for (int i = 0; i < 30; ++i) frame(body); // held still: no velocity left
+    EXPECT_EQ(ctx->TouchScroll.State, 2);
+    EXPECT_NEAR(list->Scroll.y, 40.0f, 1.0f);
+
+    // Dragging 160 px the other way goes 120 px past the top, resisting.
+    for (int i = 1; i <= 16; ++i) {
+        io.AddMousePosEvent(centre.x, centre.y - 60.0f + 10.0f * i);
+        frame(body);
+    }
+    for (int i = 0; i < 30; ++i) frame(body);
+    const float shown = list->OverscrollOffset.y;
+    EXPECT_LT(shown, -10.0f);
+    EXPECT_GT(shown, -120.0f);
+    EXPECT_LT(list->Scroll.y, 0.0f); // the content is drawn moved down
+
+    io.AddMouseButtonEvent(0, false);
+    for (int i = 0; i < 30; ++i) frame(body); // 0.3 s
+    EXPECT_GT(list->OverscrollOffset.y, shown);
+    EXPECT_LE(std::fabs(list->OverscrollOffset.y), 0.05f * std::fabs(shown) + 1.0f);
+    for (int i = 0; i < 30; ++i) frame(body);
+    EXPECT_EQ(list->OverscrollOffset.y, 0.0f);
+    EXPECT_EQ(list->Scroll.y, 0.0f);
+    EXPECT_EQ(ctx->TouchScroll.State, 0);
+}
+
+TEST_F(LibraryHooks, APlainMouseDoesNotDragScrollByDefault)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    ImGuiWindow* list = nullptr;
+    auto body = in_window([&list] {
+        ImGui::BeginChild("List", ImVec2(0, 200));
+        for (int i = 0; i < 200; ++i) ImGui::Text("Line %d", i);
+        list = ImGui::GetCurrentWindow();
+        ImGui::EndChild();
+    }, "M");
+    for (int i = 0; i < 30; ++i) frame(body);
+    const ImVec2 centre = list->InnerRect.GetCenter();
+    io.AddMousePosEvent(centre.x, centre.y);
+    frame(body);
+    io.AddMouseButtonEvent(0, true);
+    frame(body);
+    for (int i = 1; i <= 6; ++i) {
+        io.AddMousePosEvent(centre.x, centre.y - 10.0f * i);
+        frame(body);
+    }
+    EXPECT_EQ(list->Scroll.y, 0.0f);
+    EXPECT_EQ(ctx->TouchScroll.State, 0);
+}
+
 } // namespace
