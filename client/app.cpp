@@ -13,7 +13,9 @@
 #include "eng/text.h"
 #include "game/pack/pack_set_load.h"
 #include "game/rules/name_tables.h"
+#include "gui/notifications.h"
 #include "ui/kit/text.h"
+#include "ui/kit/toasts.h"
 
 namespace tln {
 

@@ -4,7 +4,9 @@
 
 #include "client/app.h"
 #include "eng/log.h"
+#include "gui/notifications.h"
 #include "ui/kit/timers.h"
+#include "ui/kit/toasts.h"
 
 namespace tln {
 

@@ -3,9 +3,6 @@
 // subsystem deletes its section here.
 #include "client/seams.h"
 
-#include <stdarg.h>
-#include <stdio.h>
-
 #include "client/app.h"
 #include "game/pack/registry.h"
 
@@ -67,31 +64,10 @@ void autotest::run(App&) {}
 
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
-namespace {
-ToastSink current_sink;
-}
 void game_style(ImGuiStyle&) {}
 void set_sharp_interface(bool) {}
 void end_text_input() {}
 void set_click_hook(std::function<void()>) {}
-void set_toast_sink(ToastSink sink)
-{
-    current_sink = std::move(sink);
-}
-void toast(int kind, const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    // Without a sink a toast is a GUI notification, which does not exist yet.
-    if (current_sink) current_sink(kind, text);
-}
 } // namespace tln::ui
 
-namespace TlnGui {
-void ClearNotifications() {}
-void SetNotificationCorner(int) {}
-void SetMaxNotifications(int) {}
-} // namespace TlnGui
+

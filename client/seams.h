@@ -77,23 +77,12 @@ void clear_registry();
 
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
-using ToastSink = std::function<void(int kind, const std::string& text)>;
-
 void game_style(ImGuiStyle& style);
 void set_sharp_interface(bool on);
 void end_text_input();
 void set_click_hook(std::function<void()> hook);
-void set_toast_sink(ToastSink sink);
-// Formats into 512 bytes and hands the toast to the sink; kinds 0 information,
-// 1 success, 2 warning, 3 error.
-void toast(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 } // namespace tln::ui
 
-namespace TlnGui {
-void ClearNotifications();
-void SetNotificationCorner(int corner);
-void SetMaxNotifications(int count);
-} // namespace TlnGui
 
 // [SECTION] Menu pages and windows, and the self-test
 namespace tln {

@@ -11,7 +11,9 @@
 #include "eng/files.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
+#include "gui/notifications.h"
 #include "ui/kit/space.h"
+#include "ui/kit/toasts.h"
 #include "ui/kit/timers.h"
 
 namespace {
@@ -75,11 +77,19 @@ TEST(Screens, ToastsBecomeLobbyNoticeLinesOnlyOnTheChannelsAndLobbyScreens)
     EXPECT_EQ(app.session.lobby_chat.back().time, 3.0);
 
     app.go(tln::Screen::shop);
+    int notes = TlnGui::GetNotificationCount();
     tln::ui::toast(0, "%s", "bought");
     EXPECT_EQ(app.session.lobby_chat.size(), 1u);
+    // Elsewhere a toast is a GUI notification.
+    ASSERT_EQ(TlnGui::GetNotificationCount(), notes + 1);
+    const TlnGui::Notification* note = TlnGui::GetNotification(notes);
+    EXPECT_STREQ(note->text, "bought");
+    EXPECT_EQ(note->kind, TlnGui::NotificationInfo);
+    EXPECT_EQ(note->duration, 4000.0f);
     app.go(tln::Screen::channels);
     tln::ui::toast(1, "%s", "entered");
     EXPECT_EQ(app.session.lobby_chat.size(), 2u);
+    EXPECT_EQ(TlnGui::GetNotificationCount(), 0); // cleared by the switch
 }
 
 TEST(Overlays, SocialWindowsAndTheirFlagsLiveOnlyOnTheirScreens)

@@ -1,0 +1,228 @@
+#include "gui/notifications.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "gui/library_hooks.h"
+#include "gui/motion.h"
+
+namespace {
+
+// A GUI context without a renderer, its frames 0.1 s apart; the library
+// runs the motion engine's update at the end of each new frame.
+class Notifications : public ::testing::Test {
+protected:
+    ImGuiContext* context = nullptr;
+
+    void SetUp() override
+    {
+        context = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+        io.DisplaySize = ImVec2(1600, 900);
+        io.DeltaTime = 0.1f;
+        io.Fonts->AddFontDefault();
+        TlnGui::ShutdownMotion();
+        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        TlnGui::InstallLibraryHooks();
+        TlnGui::ClearNotifications();
+        TlnGui::SetMaxNotifications(6);
+        TlnGui::SetNotificationCorner(2);
+    }
+    void TearDown() override
+    {
+        TlnGui::ClearNotifications();
+        TlnGui::SetMaxNotifications(8);
+        TlnGui::SetNotificationCorner(0);
+        TlnGui::RemoveLibraryHooks();
+        TlnGui::ShutdownMotion();
+        ImGui::DestroyContext(context);
+    }
+
+    static void frame(int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            ImGui::NewFrame();
+            TlnGui::RenderNotifications();
+            ImGui::Render();
+        }
+    }
+    static ImGuiWindow* window_of(int id)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "##notify_%d", id);
+        return ImGui::FindWindowByName(name);
+    }
+    static const TlnGui::Notification* entry(int id)
+    {
+        for (int i = 0; i < TlnGui::GetNotificationCount(); ++i)
+            if (TlnGui::GetNotification(i)->id == id) return TlnGui::GetNotification(i);
+        return nullptr;
+    }
+    static bool has_colour(ImGuiWindow* w, ImU32 rgb)
+    {
+        for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+            if ((v.col & 0x00FFFFFF) == rgb) return true;
+        return false;
+    }
+};
+
+TEST_F(Notifications, PostingKeepsTheTextTheKindAndADefaultDuration)
+{
+    int a = TlnGui::NotifyInfo("Joined %s", "Alpha");
+    int b = TlnGui::Notify(TlnGui::NotificationError, 0.0f, "%d%%", 50);
+    int c = TlnGui::NotifyWarningFor(1500.0f, "soon");
+    EXPECT_NE(a, 0);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_STREQ(entry(a)->text, "Joined Alpha");
+    EXPECT_EQ(entry(a)->duration, 3000.0f);
+    EXPECT_EQ(entry(b)->duration, 3000.0f);
+    EXPECT_STREQ(entry(b)->text, "50%");
+    EXPECT_EQ(entry(b)->kind, TlnGui::NotificationError);
+    EXPECT_EQ(entry(c)->duration, 1500.0f);
+    EXPECT_EQ(entry(c)->progress, -1.0f);
+    std::string huge(10000, 'x');
+    int d = TlnGui::NotifySuccess("%s", huge.c_str());
+    EXPECT_EQ(std::string(entry(d)->text).size(), 255u);
+}
+
+TEST_F(Notifications, BeyondTheLimitTheOldestFadesOut)
+{
+    int first = TlnGui::NotifyInfo("one");
+    for (int i = 0; i < 5; ++i) TlnGui::NotifyInfo("more");
+    frame(3);
+    EXPECT_FALSE(entry(first)->closing);
+    int seventh = TlnGui::NotifyInfo("seventh");
+    EXPECT_TRUE(entry(first)->closing);
+    frame(1);
+    ASSERT_NE(window_of(seventh), nullptr);
+    frame(4); // the 0.26 s fade
+    EXPECT_EQ(entry(first), nullptr);
+    EXPECT_EQ(TlnGui::GetNotificationCount(), 6);
+}
+
+TEST_F(Notifications, LimitsAreClampedAndSixtyFourEntriesAreKept)
+{
+    TlnGui::SetMaxNotifications(0);
+    int a = TlnGui::NotifyInfo("a");
+    TlnGui::NotifyInfo("b");
+    EXPECT_TRUE(entry(a)->closing);
+    TlnGui::ClearNotifications();
+    EXPECT_EQ(TlnGui::GetNotificationCount(), 0);
+    TlnGui::SetMaxNotifications(100);
+    int oldest = TlnGui::NotifyInfo("0");
+    for (int i = 1; i < 64; ++i) TlnGui::NotifyInfo("%d", i);
+    EXPECT_FALSE(entry(oldest)->closing); // 64 live: the limit is 64, not 100
+    TlnGui::NotifyInfo("64");
+    EXPECT_EQ(TlnGui::GetNotificationCount(), 64);
+    EXPECT_EQ(entry(oldest), nullptr);
+}
+
+TEST_F(Notifications, ADurationOfZeroShowsThreeSecondsThenFades)
+{
+    int id = TlnGui::Notify(TlnGui::NotificationInfo, 0.0f, "x");
+    frame(29);
+    EXPECT_LT(entry(id)->elapsed, entry(id)->duration);
+    frame(1);
+    ASSERT_NE(entry(id), nullptr); // expired, fading
+    frame(3);
+    EXPECT_EQ(entry(id), nullptr);
+    EXPECT_EQ(TlnGui::CountActiveTweens(), 0); // its fade and place went with it
+}
+
+TEST_F(Notifications, HoveringKeepsItPastItsTime)
+{
+    int id = TlnGui::NotifyInfoFor(500.0f, "hover me");
+    frame(2);
+    ImGuiWindow* w = window_of(id);
+    ASSERT_NE(w, nullptr);
+    ImGui::GetIO().AddMousePosEvent(w->Pos.x + w->Size.x / 2, w->Pos.y + w->Size.y / 2);
+    frame(2);
+    EXPECT_TRUE(entry(id)->hovered);
+    float at = entry(id)->elapsed;
+    frame(20);
+    ASSERT_NE(entry(id), nullptr);
+    EXPECT_EQ(entry(id)->elapsed, at);
+    ImGui::GetIO().AddMousePosEvent(5, 880);
+    frame(12);
+    EXPECT_EQ(entry(id), nullptr);
+}
+
+TEST_F(Notifications, TwoDrawsInOneFrameAgeOnce)
+{
+    int id = TlnGui::NotifyInfo("once");
+    ImGui::NewFrame();
+    TlnGui::RenderNotifications();
+    TlnGui::RenderNotifications();
+    ImGui::Render();
+    EXPECT_FLOAT_EQ(entry(id)->elapsed, 100.0f);
+}
+
+TEST_F(Notifications, ProgressDismissalAndUnknownIds)
+{
+    int id = TlnGui::NotifyInfo("loading");
+    EXPECT_EQ(TlnGui::SetNotificationProgress(id, 1.5f), 1.5f);
+    EXPECT_EQ(entry(id)->progress, 1.5f);
+    frame(5);
+    float with_bar = window_of(id)->Size.y;
+    TlnGui::SetNotificationProgress(id, -1.0f);
+    frame(5);
+    EXPECT_LT(window_of(id)->Size.y, with_bar);
+    TlnGui::SetNotificationProgress(0, 0.5f);
+    TlnGui::SetNotificationProgress(id + 99, 0.5f);
+    TlnGui::DismissNotification(0);
+    TlnGui::DismissNotification(id + 99);
+    EXPECT_EQ(entry(id)->progress, -1.0f);
+    EXPECT_FALSE(entry(id)->closing);
+    TlnGui::DismissNotification(id);
+    EXPECT_TRUE(entry(id)->closing);
+}
+
+TEST_F(Notifications, WindowsSitInTheirCornerAndWrapLongTexts)
+{
+    const float S = 13.0f / 13.0f; // the default font is 13 pixels
+    int short_id = TlnGui::NotifyInfo("short");
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "many words ";
+    int long_id = TlnGui::NotifyInfo("%s", words.c_str());
+    frame(10);
+    ImGuiWindow* s = window_of(short_id);
+    ImGuiWindow* l = window_of(long_id);
+    ASSERT_TRUE(s && l);
+    EXPECT_FLOAT_EQ(s->Size.x, 260.0f * S);
+    EXPECT_GT(l->Size.x, 350.0f * S); // wrapped, as wide as its words allow
+    EXPECT_LE(l->Size.x, 400.0f * S);
+    EXPECT_GT(l->Size.y, 3 * ImGui::GetTextLineHeight());
+    // Top-right: the newest is nearest the corner, the older below it.
+    EXPECT_FLOAT_EQ(l->Pos.x + l->Size.x, 1600.0f - 20.0f * S);
+    EXPECT_FLOAT_EQ(l->Pos.y, 20.0f * S);
+    EXPECT_NEAR(s->Pos.y, 20.0f * S + l->Size.y + 6.0f * S, 1.0f);
+
+    TlnGui::ClearNotifications();
+    TlnGui::SetNotificationCorner(1);
+    int bottom_left = TlnGui::NotifyInfo("bottom left");
+    frame(10);
+    ImGuiWindow* b = window_of(bottom_left);
+    EXPECT_FLOAT_EQ(b->Pos.x, 20.0f * S);
+    EXPECT_FLOAT_EQ(b->Pos.y + b->Size.y, 900.0f - 20.0f * S);
+}
+
+TEST_F(Notifications, KindsOutsideTheTableHaveNoIconAndTheDisabledColour)
+{
+    int info = TlnGui::NotifyInfo("info");
+    int odd = TlnGui::Notify(7, 1000.0f, "seven");
+    frame(4);
+    ImVec4 d = ImGui::GetStyle().Colors[ImGuiCol_TextDisabled];
+    ImU32 disabled = ImGui::ColorConvertFloat4ToU32(ImVec4(d.x, d.y, d.z, 1.0f)) & 0x00FFFFFF;
+    EXPECT_TRUE(has_colour(window_of(info), IM_COL32(0x42, 0x85, 0xF4, 0)));
+    EXPECT_FALSE(has_colour(window_of(odd), IM_COL32(0x42, 0x85, 0xF4, 0)));
+    EXPECT_TRUE(has_colour(window_of(odd), disabled));
+}
+
+} // namespace
