@@ -555,4 +555,38 @@ TEST_F(LibraryHooks, APlainMouseDoesNotDragScrollByDefault)
     EXPECT_EQ(ctx->TouchScroll.State, 0);
 }
 
+TEST_F(LibraryHooks, AClosingTreeKeepsItsChildrenClippedToWhatIsLeft)
+{
+    static bool open_now = true;
+    static bool submitted = false;
+    static float clip_height = 0;
+    auto body = in_window([] {
+        ImGui::SetNextItemOpen(open_now, ImGuiCond_Always);
+        submitted = false;
+        if (ImGui::TreeNode("Node")) {
+            submitted = true;
+            clip_height = ImGui::GetCurrentWindow()->ClipRect.Max.y - ImGui::GetCursorScreenPos().y;
+            for (int i = 0; i < 5; ++i) ImGui::Text("Child %d", i);
+            ImGui::TreePop();
+        }
+    }, "Tree");
+    for (int i = 0; i < 30; ++i) frame(body);
+    ASSERT_TRUE(submitted);
+    const float full = clip_height; // the window's own clip: well below the children
+    open_now = false;
+    frame(body);
+    frame(body);
+    frame(body);
+    EXPECT_TRUE(submitted); // still drawn while it closes
+    EXPECT_LT(clip_height, full);
+    EXPECT_GT(clip_height, 0.0f);
+    const float closing = clip_height;
+    frame(body);
+    frame(body);
+    EXPECT_LT(clip_height, closing);
+    for (int i = 0; i < 12; ++i) frame(body); // 0.14 s in all
+    EXPECT_FALSE(submitted);
+    EXPECT_EQ(ctx->TreeRevealStack.Size, 0);
+}
+
 } // namespace
