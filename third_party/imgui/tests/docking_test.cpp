@@ -216,6 +216,53 @@ TEST_F(Docking, MovingADockedWindowUndocksIt)
     EXPECT_FALSE(a->DockIsActive);
 }
 
+TEST_F(Docking, DockSpaceOverTheViewportFillsItsWorkArea)
+{
+    ImGuiID id = 0;
+    for (int f = 0; f < 2; ++f) {
+        ImGui::NewFrame();
+        id = TlnGui::DockSpaceOverViewport(0, nullptr, ImGuiDockNodeFlags_PassthruCentralNode);
+        ImGui::Render();
+    }
+    ImGuiWindow* host = ImGui::FindWindowByName("DockSpaceViewport_11111111");
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->Flags & ImGuiWindowFlags_NoBackground);
+    EXPECT_TRUE(host->Flags & ImGuiWindowFlags_NoDocking);
+    EXPECT_TRUE(host->Flags & ImGuiWindowFlags_DockNodeHost);
+    ImGuiDockNode* n = node(id);
+    ASSERT_NE(n, nullptr);
+    EXPECT_FLOAT_EQ(n->Size.x, 800.0f);
+    EXPECT_FLOAT_EQ(n->Size.y, 600.0f);
+    EXPECT_EQ(n->Flags, ImGuiDockNodeFlags_PassthruCentralNode | ImGuiDockNodeFlags_KeepAliveOnly);
+    EXPECT_EQ(host->Viewport, ImGui::GetMainViewport());
+}
+
+TEST_F(Docking, SetNextWindowDockIdDocksByNodeId)
+{
+    host_frame([&] { TlnGui::DockSpace(0x42); });
+    bool docked = false;
+    ImGuiID dock_id = 0;
+    ImGui::NewFrame();
+    TlnGui::SetNextWindowDockID(0x42);
+    ImGui::Begin("Tool");
+    docked = TlnGui::IsWindowDocked();
+    dock_id = TlnGui::GetWindowDockID();
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_TRUE(docked);
+    EXPECT_EQ(dock_id, 0x42u);
+    ASSERT_EQ(node(0x42)->Windows.Size, 1);
+    // A window that asks for no docking stays out of nodes.
+    ImGui::NewFrame();
+    TlnGui::SetNextWindowDockID(0x42);
+    ImGui::Begin("Loner", nullptr, ImGuiWindowFlags_NoDocking);
+    docked = TlnGui::IsWindowDocked();
+    ImGui::End();
+    ImGui::Render();
+    EXPECT_FALSE(docked);
+    EXPECT_EQ(node(0x42)->Windows.Size, 1);
+}
+
 struct Tree {
     ImGuiID id, parent, selected;
     int axis, flags;
