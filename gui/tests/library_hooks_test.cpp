@@ -589,4 +589,48 @@ TEST_F(LibraryHooks, AClosingTreeKeepsItsChildrenClippedToWhatIsLeft)
     EXPECT_EQ(ctx->TreeRevealStack.Size, 0);
 }
 
+// The top edge of the navigation cursor: the smallest y of its colour.
+float nav_top(const ImDrawList* dl, ImU32 col)
+{
+    float y = 1e9f;
+    for (const ImDrawVert& v : dl->VtxBuffer)
+        if ((v.col & 0x00FFFFFF) == (col & 0x00FFFFFF) && (v.col >> 24) > 0) y = std::fmin(y, v.pos.y);
+    return y;
+}
+
+TEST_F(LibraryHooks, TheNavigationCursorGlidesToTheNextItem)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::GetStyle().Colors[ImGuiCol_NavCursor] = ImVec4(1, 1, 0, 1);
+    const ImU32 yellow = ImGui::GetColorU32(ImVec4(1, 1, 0, 1));
+    static float first_top = 0, second_top = 0;
+    auto body = in_window([] {
+        ImGui::Button("One", ImVec2(100, 30));
+        first_top = ImGui::GetItemRectMin().y;
+        ImGui::Button("Two", ImVec2(100, 30));
+        second_top = ImGui::GetItemRectMin().y;
+    }, "Nav");
+    for (int i = 0; i < 30; ++i) frame(body);
+    ImGui::SetWindowFocus("Nav");
+    auto press = [&](ImGuiKey key) {
+        io.AddKeyEvent(key, true);
+        frame(body);
+        io.AddKeyEvent(key, false);
+        frame(body);
+    };
+    press(ImGuiKey_DownArrow); // the cursor shows, on the second button
+    for (int i = 0; i < 20; ++i) frame(body);
+    const float at_second = nav_top(list_of("Nav"), yellow);
+    ASSERT_LT(at_second, 1e9f);
+    press(ImGuiKey_UpArrow);
+    const float moving = nav_top(list_of("Nav"), yellow);
+    for (int i = 0; i < 20; ++i) frame(body);
+    const float at_first = nav_top(list_of("Nav"), yellow);
+    // Settled, it sits where the library draws it; on the way, in between.
+    EXPECT_NEAR(at_second - second_top, at_first - first_top, 0.01f);
+    EXPECT_LT(moving, at_second - 0.5f);
+    EXPECT_GT(moving, at_first + 0.5f);
+}
+
 } // namespace
