@@ -140,5 +140,25 @@ TEST_F(Throws, OnlyAGrenadeFromTheHandThatNoWallStopsHurts)
     }
 }
 
+TEST_F(Throws, TheHandIsWhereTheMovementCheckLastPlacedHim)
+{
+    stand(0, {-500, 0, -500});
+    stand(1, {0, 0, -500});
+    stand(2, {900, 0, -900});
+    pass(0.1);
+    // An Input too fast to be true is not taken: he still stands at -500.
+    tln::proto::Input leap;
+    leap.position = {-30, 0, -450};
+    leap.velocity = {5000, 0, 0};
+    leap.state = tln::proto::soldier_on_ground;
+    player(0).send(tln::proto::encode_input(leap), rig.t);
+    pass(0.1);
+    ASSERT_EQ(mp(0).position, (eng::Vec3{-500, 0, -500}));
+    const size_t seen = player(2).received.size();
+    throw_and_blast({-30, 150, -450}, {0, 0, 0}, {-10, 0, -500});
+    EXPECT_EQ(mp(1).health, 1000);
+    EXPECT_EQ(count(player(2), Msg::GrenadeFx, seen), 0u);
+}
+
 } // namespace
 } // namespace tlns
