@@ -633,4 +633,27 @@ TEST_F(LibraryHooks, TheNavigationCursorGlidesToTheNextItem)
     EXPECT_GT(moving, at_first + 0.5f);
 }
 
+TEST_F(LibraryHooks, AStoppedClockHidesNoWindow)
+{
+    TlnGui::GetMotionSettings()->time_scale = 0.0f;
+    static bool shown = true;
+    auto body = [] {
+        if (!shown) return;
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("Paused");
+        ImGui::End();
+    };
+    frame(body);
+    frame(body);
+    const ImU32 bg = ImGui::GetColorU32(ImGuiCol_WindowBg);
+    bool full = false;
+    for (const ImDrawVert& v : list_of("Paused")->VtxBuffer) full |= v.col == bg;
+    EXPECT_TRUE(full);
+    shown = false;
+    frame(body);
+    frame(body);
+    EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+}
+
 } // namespace
