@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (n->ID == 0 || n->ID != p.key) abort();
         size_t depth = 0;
         for (const ImGuiDockNode* up = n->ParentNode; up; up = up->ParentNode)
-            if (up == n || ++depth > ctx->DockContext.Nodes.Data.Size) abort();
+            if (up == n || ++depth > (size_t)ctx->DockContext.Nodes.Data.Size) abort();
         if (n->ParentNode && n->ParentNode->ChildNodes[0] != n && n->ParentNode->ChildNodes[1] != n) abort();
     }
     // One frame that lays out the first root as a dock space, then the sweep.
