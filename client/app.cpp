@@ -16,6 +16,7 @@
 #include "gui/notifications.h"
 #include "ui/kit/text.h"
 #include "ui/kit/toasts.h"
+#include "ui/kit/widgets.h"
 
 namespace tln {
 

@@ -7,6 +7,7 @@
 #include "eng/files.h"
 #include "eng/gfx/device.h"
 #include "eng/log.h"
+#include "ui/kit/widgets.h"
 
 namespace tln {
 
@@ -64,7 +65,7 @@ bool App::read_back(eng::Image& image)
 
 bool App::create_gui_host()
 {
-    return gui_host.create(&window, device, ui::game_style);
+    return gui_host.create(&window, device, ui::apply_style);
 }
 
 // Before create has succeeded there is no GUI context to frame.

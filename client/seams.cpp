@@ -64,10 +64,8 @@ void autotest::run(App&) {}
 
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
-void game_style(ImGuiStyle&) {}
 void set_sharp_interface(bool) {}
 void end_text_input() {}
-void set_click_hook(std::function<void()>) {}
 } // namespace tln::ui
 
 

@@ -22,8 +22,6 @@
 #include "game/proto/lobby.h"
 #include "game/rules/channels.h"
 
-struct ImGuiStyle;
-
 namespace eng {
 class Device;
 } // namespace eng
@@ -77,10 +75,8 @@ void clear_registry();
 
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
-void game_style(ImGuiStyle& style);
 void set_sharp_interface(bool on);
 void end_text_input();
-void set_click_hook(std::function<void()> hook);
 } // namespace tln::ui
 
 
