@@ -61,6 +61,7 @@ Server::~Server()
     // A match that ends writes its notes into `recordings`, which is declared
     // after `rooms` and so would be gone before the rooms.
     rooms.clear();
+    disk.stop();
 }
 
 bool Server::run(const ServerOptions& given, std::string* error)
@@ -122,6 +123,7 @@ bool Server::start(const ServerOptions& given, std::string* error)
 
     if (options.loopback_only) eng::net::set_loopback_only(true);
 
+    accounts.writer = &disk;
     accounts.load(options.accounts_dir, options.staff_file);
 
     load_shop();
@@ -230,7 +232,12 @@ void Server::shut_down()
 
     peers.clear();
     host.stop();
+    // The saves still under way end first, so that the records they held
+    // back are written too; then every write in flight, the recordings'
+    // last blocks among them, ends before the server does.
+    disk.finish();
     accounts.save();
+    disk.finish();
     packs.unload(maps);
 }
 
@@ -284,6 +291,7 @@ void Server::tick(double time)
     }
 
     central.poll();
+    disk.poll();
 
     for (auto it = rooms.begin(); it != rooms.end();) {
         auto next = std::next(it);

@@ -40,10 +40,12 @@
 #include "game/proto/status.h"
 #include "server/accounts/accounts.h"
 #include "server/budget.h"
+#include "server/disk_writer.h"
 #include "server/maps/cache.h"
 #include "server/options.h"
 #include "server/pacing.h"
 #include "server/packs/set.h"
+#include "server/match/recorder.h"
 #include "server/match/recordings.h"
 #include "server/lobby/room.h"
 
@@ -147,6 +149,8 @@ public:
     // operation that hands it out.
     uint32_t match_counter = 1;
     std::map<uint32_t, RecordingInfo> recordings;
+    // Declared after everything its done steps touch, so it ends first.
+    DiskWriter disk;
     std::thread thread;
     std::atomic<bool> running{false};
     // What the server thread paces its ticks by; tests hand in their own.
@@ -188,9 +192,13 @@ public:
     uint32_t next_match_id();
     // Empty when the server keeps no recordings.
     std::string replay_path(uint32_t match) const;
-    // Indexes the notes and writes them beside the recording; false when the
-    // file could not be written (the index keeps the notes).
-    bool write_recording_info(const RecordingInfo& info);
+    // Indexes the notes and hands their file to the writer thread, which
+    // takes `bytes` from the recording's file when one is given; true once
+    // handed over (a failed write is logged there, the index keeps the
+    // notes). Notes of a recording whose file could not be made are not
+    // written, and leave the index.
+    bool write_recording_info(const RecordingInfo& info,
+                              std::shared_ptr<RecordingFile> file = nullptr);
     // The central service's reply to a match's report; `players` maps each
     // account of the match to the link id it had.
     void apply_report_reply(uint32_t match_id, const std::map<uint64_t, uint32_t>& players,

@@ -46,9 +46,9 @@ namespace tln {
 namespace {
 
 constexpr uint8_t magic[4] = {'T', 'L', 'N', 'R'};
-// The block is compressed on the server thread inside a tick: level 1 packs
-// a full 256 KiB block about three times faster than level 6 for some 9 %
-// more bytes, which keeps that tick within its 8.3 ms.
+// Level 1 packs a full 256 KiB block about three times faster than level 6
+// for some 9 % more bytes: a server compresses the blocks of every recorded
+// room on one writer thread.
 constexpr int compression_level = 1;
 // Deflate cannot expand by more than this (a 258-byte match in two bits),
 // so a raw length beyond it is a forgery and costs no allocation.
@@ -163,6 +163,17 @@ int32_t recording_time_ms(double seconds)
 
 // [SECTION] Writer
 
+void append_recording_entry(std::vector<uint8_t>& block, int32_t& last_time, int32_t time,
+                            const uint8_t* bytes, size_t length)
+{
+    last_time = std::max(last_time, time);
+    const size_t at = block.size();
+    block.resize(at + 8 + length);
+    put_u32_at(block, at, uint32_t(last_time));
+    put_u32_at(block, at + 4, uint32_t(length));
+    if (length > 0) std::memcpy(block.data() + at + 8, bytes, length);
+}
+
 bool RecordingWriter::open(const std::string& path, const RecordingHeader& header)
 {
     close();
@@ -185,25 +196,26 @@ void RecordingWriter::append(int32_t time, const uint8_t* bytes, size_t length)
     // An entry that no reader would take is not written at all.
     if (length > recording_block_raw_max - 8) return;
     if (buffer_.size() + 8 + length > recording_block_raw_max) flush_block();
-    last_time_ = std::max(last_time_, time);
-    const size_t at = buffer_.size();
-    buffer_.resize(at + 8 + length);
-    put_u32_at(buffer_, at, uint32_t(last_time_));
-    put_u32_at(buffer_, at + 4, uint32_t(length));
-    if (length > 0) std::memcpy(buffer_.data() + at + 8, bytes, length);
+    append_recording_entry(buffer_, last_time_, time, bytes, length);
     if (buffer_.size() >= recording_block_target) flush_block();
 }
 
 void RecordingWriter::flush_block()
 {
-    if (fd_ < 0 || buffer_.empty()) return;
-    const uint32_t raw = uint32_t(buffer_.size());
+    write_block(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void RecordingWriter::write_block(const uint8_t* entries, size_t size)
+{
+    if (fd_ < 0 || size == 0 || size > recording_block_raw_max) return;
+    const uint32_t raw = uint32_t(size);
     uLongf packed_size = compressBound(raw);
     packed_.resize(packed_size);
     const bool packed_ok =
-        compress2(packed_.data(), &packed_size, buffer_.data(), raw, compression_level) == Z_OK &&
+        compress2(packed_.data(), &packed_size, entries, raw, compression_level) == Z_OK &&
         packed_size != 0 && packed_size != raw;
-    const uint8_t* data = packed_ok ? packed_.data() : buffer_.data();
+    const uint8_t* data = packed_ok ? packed_.data() : entries;
     const uint32_t stored = packed_ok ? uint32_t(packed_size) : raw;
 
     uint8_t head[8];
@@ -214,6 +226,13 @@ void RecordingWriter::flush_block()
     write_all(fd_, head, sizeof head);
     write_all(fd_, data, stored);
     bytes_written += 8 + uint64_t(stored);
+}
+
+void RecordingWriter::cut()
+{
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
     buffer_.clear();
 }
 

@@ -2,7 +2,7 @@
 // each with the time it was sent, kept so that a client can hand the same
 // messages, at the same times, to its match world later.
 //
-// The writer belongs to one match and runs on the game server's thread; it
+// The writer belongs to one match and runs on one thread at a time; it
 // gathers entries in memory and writes them as zlib-compressed blocks, so a
 // server that stops abruptly loses at most the entries since the last block
 // and leaves a file that reads as a recording cut short. The reader keeps no
@@ -57,6 +57,11 @@ struct RecordingEntry {
 // truncated toward zero, never negative, at most the largest int32.
 int32_t recording_time_ms(double seconds);
 
+// Appends one entry to a block's raw bytes. A time below `last_time` is
+// written as `last_time`, so the times never decrease; `last_time` follows.
+void append_recording_entry(std::vector<uint8_t>& block, int32_t& last_time, int32_t time,
+                            const uint8_t* bytes, size_t length);
+
 class RecordingWriter {
 public:
     RecordingWriter() = default;
@@ -75,6 +80,12 @@ public:
     void flush_block();
     // Writes the last block and the end marker; nothing while closed.
     void close();
+    // Writes entries gathered elsewhere (whole entries, at most the raw
+    // maximum) as one block, compressed here; nothing while closed or empty.
+    void write_block(const uint8_t* raw, size_t size);
+    // Closes the file without the end marker, as a recording cut short, and
+    // drops the entries still gathered; nothing while closed.
+    void cut();
     bool is_open() const { return fd_ >= 0; }
 
     // The header's size plus 8 and the stored length of each block written;

@@ -288,15 +288,39 @@ bool Accounts::load(const std::string& folder_, const std::string& staff_file_)
 bool Accounts::save()
 {
     bool ok = true;
-    for (uint64_t id : changed)
-        if (const Account* a = find(id)) ok = save_account(*a) && ok;
-    changed.clear();
+    std::vector<uint64_t> still_saving;
+    for (uint64_t id : changed) {
+        const Account* a = find(id);
+        if (!a) continue;
+        if (saving.count(id)) {
+            still_saving.push_back(id);
+            continue;
+        }
+        ok = save_account(*a) && ok;
+    }
+    changed = std::move(still_saving);
     if (staff_changed) ok = save_staff() && ok;
-    if (reports_changed && !folder.empty()) {
-        ok = write_text(reports_path(), reports_file_text(reports)) && ok;
+    if (reports_changed && !folder.empty() && !saving.count(0)) {
+        ok = write_file(0, reports_path(), reports_file_text(reports)) && ok;
         reports_changed = false;
     }
     return ok;
+}
+
+bool Accounts::write_file(uint64_t key, const std::string& path, std::string text)
+{
+    if (!writer) return write_text(path, text);
+    ++saving[key];
+    writer->post(
+        [path, text = std::move(text)] {
+            if (!write_text(path, text))
+                eng::log_message(3, "Accounts: cannot write %s", path.c_str());
+        },
+        [this, key] {
+            auto it = saving.find(key);
+            if (it != saving.end() && --it->second == 0) saving.erase(it);
+        });
+    return true;
 }
 
 Account* Accounts::find(uint64_t id) const
@@ -364,14 +388,20 @@ bool Accounts::save_account(const Account& record)
 {
     if (folder.empty()) return true;
     names[record.id] = record.code_name;
-    return write_text(account_path(record.id), account_file_text(record));
+    return write_file(record.id, account_path(record.id), account_file_text(record));
 }
 
 bool Accounts::save_staff()
 {
     staff_changed = false;
     if (staff_file.empty()) return true;
-    return write_text(staff_file, staff_file_text(staff));
+    // Rare, and small: no wait for an earlier write, which it follows.
+    if (!writer) return write_text(staff_file, staff_file_text(staff));
+    const std::string text = staff_file_text(staff);
+    writer->post([path = staff_file, text] {
+        if (!write_text(path, text)) eng::log_message(3, "Accounts: cannot write %s", path.c_str());
+    });
+    return true;
 }
 
 void Accounts::unload(uint64_t id)

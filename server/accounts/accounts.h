@@ -12,7 +12,11 @@
 //
 // Owned by the server; every call comes from the server thread. Files are
 // written atomically, so a cut-off save leaves the old file or the new one.
-// Reads the wall clock only for a report's time.
+// With a `writer`, the texts are made on the server thread and written on the
+// writer thread: a record whose last write is still under way stays changed
+// until it is over, so no save overtakes an older one and a change made
+// during a write is written after it. Reads the wall clock only for a
+// report's time.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "eng/json.h"
+#include "server/disk_writer.h"
 #include "server/accounts/account.h"
 
 namespace tlns {
@@ -66,8 +71,14 @@ struct Accounts {
     uint32_t next_report_id = 1;
     bool reports_changed = false;
     bool staff_changed = false;
+    // Null: every file is written at once, on the calling thread.
+    DiskWriter* writer = nullptr;
+    // Writes handed to the writer and not over yet, by account id; 0 counts
+    // the reports file.
+    std::unordered_map<uint64_t, uint32_t> saving;
 
     bool load(const std::string& folder, const std::string& staff_file);
+    // With a writer, true once handed over; a failed write is logged there.
     bool save();
     Account* find(uint64_t id) const;
     Account* find_by_name(std::string_view text) const;
@@ -97,6 +108,10 @@ struct Accounts {
 
     std::string account_path(uint64_t id) const;
     std::string reports_path() const;
+
+private:
+    // `key` is the account id, 0 for the reports file.
+    bool write_file(uint64_t key, const std::string& path, std::string text);
 };
 
 // The files' texts, written and read by the store; apart for the tests.

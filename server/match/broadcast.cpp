@@ -71,7 +71,7 @@ void Match::record(const eng::net::Bytes& bytes)
     if (now - last_flush_at > recording_flush_interval) {
         last_flush_at = now;
         recording.flush_block();
-        write_recording_info(true);
+        if (recording.begun()) write_recording_info(true);
     }
 }
 

@@ -17,6 +17,9 @@ inline constexpr double snapshot_interval = 0.05;
 inline constexpr double score_interval = 2.0;
 // The recording closes a block and rewrites its notes after this long.
 inline constexpr double recording_flush_interval = 30.0;
+// A full block waits for the tick whose number, plus the match id, is a
+// multiple of this: a sixteenth of the rooms hand theirs over in any tick.
+inline constexpr uint32_t recording_hand_over_ticks = 16;
 
 // The Input's flags without the alive and hidden bits, then the alive bit.
 uint16_t snapshot_flags(uint16_t input_flags, bool alive);

@@ -19,6 +19,7 @@
 #include "game/rules/items.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
+#include "server/match/broadcast.h"
 #include "server/server.h"
 
 namespace tlns {
@@ -84,10 +85,11 @@ Match::Match(Server& owner, Room& playing_room, const std::string& map_name)
 
 Match::~Match()
 {
-    if (recording.is_open()) {
+    if (recording.begun() && !recording_closed) {
         recording.close();
         write_recording_info(false);
     }
+    recording.discard();
 }
 
 MatchPlayer Match::make_player(uint32_t link_id, const Account& account,
@@ -293,13 +295,23 @@ void Match::start(double now)
         header.packs.push_back(pack.id + ":" + pack.sha256);
     recording_started_at = now;
     last_flush_at = now;
-    if (recording.open(path, header)) {
-        write_recording_info(true);
-        eng::log_message(1, "Match %u in room %u: recording to %s", id, unsigned(room->number),
-                         path.c_str());
-    } else {
-        eng::log_message(2, "Match %u: cannot write %s", id, path.c_str());
-    }
+    recording.open(&server->disk, id, path, std::move(header));
+}
+
+void Match::begin_recording()
+{
+    if (!recording.is_open() || recording.begun()) return;
+    recording.begin();
+    write_recording_info(true);
+    eng::log_message(1, "Match %u in room %u: recording to %s", id, unsigned(room->number),
+                     server->replay_path(id).c_str());
+}
+
+void Match::hand_over_block()
+{
+    if (recording.gathered() >= tln::recording_block_target &&
+        (tick + id) % recording_hand_over_ticks == 0)
+        recording.flush_block();
 }
 
 void Match::write_recording_info(bool in_progress)
@@ -310,7 +322,7 @@ void Match::write_recording_info(bool in_progress)
     info.map = settings.map;
     info.mode = settings.mode;
     info.seconds = uint32_t(std::clamp(server->clock - recording_started_at, 0.0, 4294967295.0));
-    info.bytes = uint32_t(std::min<uint64_t>(recording.bytes_written, 4294967295u));
+    info.bytes = uint32_t(std::min<uint64_t>(recording.bytes_written(), 4294967295u));
     info.playing = in_progress;
     for (const auto& [pid, p] : players) {
         info.names.push_back(p.name);
@@ -329,7 +341,7 @@ void Match::write_recording_info(bool in_progress)
     info.winner_account = top_account;
     info.report_waiting =
         over && !server->options.this_pc && server->central.started() && recording_closed;
-    server->write_recording_info(info);
+    server->write_recording_info(info, recording.file());
 }
 
 } // namespace tlns

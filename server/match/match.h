@@ -37,6 +37,7 @@
 #include "game/rules/modes.h"
 #include "game/rules/movement.h"
 #include "game/rules/recording.h"
+#include "server/match/recorder.h"
 #include "server/bots/brain.h"
 #include "server/match/shots.h"
 #include "server/lobby/room.h"
@@ -315,7 +316,7 @@ public:
     double bots_logged_at = 0;
     uint32_t bot_serial = 0;
     uint32_t id = 0;
-    tln::RecordingWriter recording; // closed when the server keeps no recordings
+    Recorder recording; // closed when the server keeps no recordings
     double recording_started_at = 0;
     double last_flush_at = 0;
     uint64_t started_unix = 0;
@@ -343,6 +344,12 @@ public:
     void send_to(uint32_t link_id, const eng::net::Bytes& bytes, bool reliable);
     // The notes beside the recording, handed to the server's index.
     void write_recording_info(bool in_progress);
+    // Loading is over: the recording's file and notes are made now, so that a
+    // match dropped while it loads leaves nothing on disk or in the index.
+    void begin_recording();
+    // The tick that hands this room's full block to the writer, so that the
+    // rooms' blocks do not all fall in one tick.
+    void hand_over_block();
     // By shop code; resets the player's weapon uses.
     std::map<std::string, int32_t> weapon_wear(MatchPlayer& player, int32_t extra);
 

@@ -9,10 +9,15 @@
 //   winner_account                               only when finished and not 0
 //   report_waiting = true                        only while the report waits
 //
-// Server thread only.
+// Server thread only; the files are written on the writer thread.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "eng/files.h"
+#include "eng/log.h"
 #include "eng/ini.h"
 #include "server/server.h"
 
@@ -60,12 +65,36 @@ std::string Server::replay_path(uint32_t match) const
     return options.recordings_dir + "/" + std::to_string(match) + ".replay";
 }
 
-bool Server::write_recording_info(const RecordingInfo& info)
+bool Server::write_recording_info(const RecordingInfo& info, std::shared_ptr<RecordingFile> file)
 {
     recordings[info.match] = info;
     if (options.recordings_dir.empty()) return true;
     const std::string path = options.recordings_dir + "/" + std::to_string(info.match) + ".info";
-    return eng::fs::write_text_atomic(path, recording_info_text(info));
+    // What the writer found, for the index: the file's size, or that the
+    // recording never had a file.
+    auto outcome = std::make_shared<std::pair<bool, uint32_t>>(false, info.bytes);
+    disk.post(
+        [info, path, file, outcome] {
+            if (file && file->failed) {
+                outcome->first = true;
+                return;
+            }
+            RecordingInfo written = info;
+            if (file)
+                written.bytes = uint32_t(std::min<uint64_t>(file->writer.bytes_written, UINT32_MAX));
+            outcome->second = written.bytes;
+            if (!eng::fs::write_text_atomic(path, recording_info_text(written)))
+                eng::log_message(2, "Recordings: cannot write %s", path.c_str());
+        },
+        [this, match = info.match, outcome] {
+            auto it = recordings.find(match);
+            if (it == recordings.end()) return;
+            if (outcome->first)
+                recordings.erase(it);
+            else
+                it->second.bytes = outcome->second;
+        });
+    return true;
 }
 
 } // namespace tlns

@@ -101,6 +101,7 @@ void Match::update(double now)
 {
     ++tick;
     if (!map) map = server->maps.get(settings.map);
+    hand_over_block();
 
     if (humans_gone) {
         if (state == State::playing || state == State::round_over) {
@@ -126,6 +127,7 @@ void Match::update(double now)
         started_at = now;
         for (Room::Seat& seat : room->seats)
             seat.ready = 4;
+        begin_recording();
         broadcast(tln::proto::encode_match_begin(tick), true, 0);
         start_round(now);
         return;
@@ -323,13 +325,13 @@ void Match::finish(double now)
             row.pending = 1; // until the central service counts the match
         }
     }
-    result.recording = recording.is_open() ? int32_t(id) : 0;
+    result.recording = recording.kept() ? int32_t(id) : 0;
     result.unreported = server->options.this_pc ? 1 : 0;
     broadcast(tln::proto::encode_match_over(result), true, 0);
 
     // Notes only for a file that exists: a recording that never opened
     // must not show up in the server's list of recordings.
-    const bool recorded = recording.is_open();
+    const bool recorded = recording.kept();
     recording.close();
     recording_closed = 1;
     if (recorded) write_recording_info(false);

@@ -168,6 +168,7 @@ protected:
         EXPECT_EQ(warnings, std::vector<std::string>{"anticheat: Cheater (#7001) in match " +
                                                      std::to_string(match_id) + ": " + findings});
         ASSERT_TRUE(server.accounts.save());
+        server.disk.finish();
         const auto text = eng::fs::read_text(server.accounts.reports_path());
         ASSERT_TRUE(text.has_value());
         EXPECT_NE(text->find("note = Automatic: " + findings), std::string::npos) << *text;

@@ -167,6 +167,7 @@ TEST_F(MatchAnticheatReport, ACheaterWhoLeavesIsReportedOnceWithLogAndStaffNotic
 
     // The report is kept in the server's report list on disk.
     ASSERT_TRUE(server.accounts.save());
+    server.disk.finish();
     const auto text = eng::fs::read_text(server.accounts.reports_path());
     ASSERT_TRUE(text.has_value());
     EXPECT_NE(text->find(std::string("note = Automatic: ") + cheater_findings), std::string::npos)

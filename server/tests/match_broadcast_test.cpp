@@ -189,13 +189,15 @@ TEST(MatchRecording, EntriesTakeTheServerClockAndAFlushComesAfterThirtySeconds)
 {
     MatchRig rig(1);
     rig.add(1, 0);
-    const uint64_t header_bytes = rig.match->recording.bytes_written;
+    rig.server.disk.finish();
+    const uint64_t header_bytes = rig.match->recording.bytes_written();
     const double clocks[] = {100.0004, 110.5, 130.0, 130.25, 140.0};
     std::vector<uint64_t> written;
     for (double c : clocks) {
         rig.server.clock = c;
         rig.match->send_scores();
-        written.push_back(rig.match->recording.bytes_written);
+        rig.server.disk.finish();
+        written.push_back(rig.match->recording.bytes_written());
     }
     // 130.0 is exactly 30 s after the last flush: not yet; 130.25 is past it.
     EXPECT_EQ(written[0], header_bytes);

@@ -56,7 +56,8 @@ public:
         tln::RecordingHeader header;
         header.version = 24;
         header.match_id = match->id;
-        match->recording.open(recording_path, header);
+        match->recording.open(&server.disk, match->id, recording_path, header);
+        match->recording.begin();
         match->recording_started_at = 100.0;
         match->last_flush_at = 100.0;
         match->state = Match::State::playing;
@@ -82,6 +83,7 @@ public:
     std::vector<tln::RecordingEntry> recorded()
     {
         match->recording.close();
+        server.disk.finish();
         return read_recording(recording_path);
     }
     std::vector<std::vector<uint8_t>> recorded(tln::proto::Msg id)

@@ -165,6 +165,7 @@ TEST_F(MatchPlay, TheRecordingHoldsEveryBroadcastShotAndSnapshotInOrderAndItsNot
         step();
     }
     ASSERT_FALSE(room->match) << "the match did not reach its goal";
+    server.disk.finish();
 
     const std::vector<uint8_t> file =
         read_file(dir / ("recordings/" + std::to_string(match_id) + ".replay"));

@@ -255,7 +255,9 @@ protected:
         header.version = 24;
         header.match_id = match->id;
         recording_path = dir / "arena.replay";
-        ASSERT_TRUE(match->recording.open(recording_path, header));
+        match->recording.open(&server.disk, match->id, recording_path, header);
+        match->recording.begin();
+        ASSERT_TRUE(match->recording.is_open());
         match->recording_started_at = server.clock;
         match->last_flush_at = server.clock;
     }
@@ -323,6 +325,7 @@ protected:
     std::map<int32_t, SoldierState> recorded()
     {
         match->recording.close();
+        server.disk.finish();
         const std::vector<tln::RecordingEntry> entries = test::read_recording(recording_path);
         std::map<int32_t, SoldierState> rows;
         for (const tln::RecordingEntry& e : entries) {

@@ -357,6 +357,7 @@ TEST_F(MatchRecord, AServerDestroyedWithARecordingMatchClosesItFirst)
         owner.rooms.emplace(1, std::move(made));
         r.match = std::make_shared<Match>(owner, r, "missile");
         r.match->start(5.0);
+        r.match->begin_recording();
         ASSERT_TRUE(r.match->recording.is_open());
     }
     tln::RecordingHeader header;
@@ -658,7 +659,7 @@ protected:
     }
 };
 
-TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
+TEST_F(RecordingAtStart, ABegunMatchRecordsWithAHeaderAndNotesInProgress)
 {
     test::LogLines log;
     soldier("ann", 71);
@@ -680,8 +681,20 @@ TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
     ASSERT_TRUE(match.recording.is_open());
     EXPECT_EQ(match.recording_started_at, match.state_since);
     EXPECT_EQ(match.last_flush_at, match.state_since);
+    const double loading_since = match.state_since;
     const std::string path = dir / "recordings/12.replay";
+    // Nothing is on disk or in the index while the match loads.
+    server.disk.finish();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(info_of(12));
+    EXPECT_EQ(server.recordings.count(12), 0u);
+
+    for (size_t i = 0; i < 2; ++i)
+        player(i).send(tln::proto::encode_empty(Msg::LoadDone), rig.t);
+    ASSERT_TRUE(rig.await(player(0), Msg::MatchBegin));
+    EXPECT_EQ(match.recording_started_at, loading_since);
     EXPECT_TRUE(log.has(1, "Match 12 in room 1: recording to " + path));
+    server.disk.finish();
 
     tln::RecordingHeader header;
     ASSERT_TRUE(tln::RecordingReader::open(path, header));
@@ -709,7 +722,8 @@ TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
     EXPECT_EQ(info->get("mode"), "1");
     EXPECT_EQ(info->get("accounts"), links[0] < links[1] ? "71,72" : "72,71");
     EXPECT_EQ(info->get("names"), links[0] < links[1] ? "ann,bob" : "bob,ann");
-    EXPECT_EQ(std::stoul(std::string(info->get("bytes"))), match.recording.bytes_written);
+    EXPECT_EQ(std::stoul(std::string(info->get("bytes"))), match.recording.bytes_written());
+    EXPECT_EQ(server.recordings.at(12).bytes, match.recording.bytes_written());
     ASSERT_EQ(server.recordings.count(12), 1u);
     EXPECT_TRUE(server.recordings.at(12).playing);
 
@@ -717,9 +731,11 @@ TEST_F(RecordingAtStart, AStartedMatchRecordsWithAHeaderAndNotesInProgress)
     // the recording and marks the notes no longer in progress.
     server.leave_room(peer(1), "");
     pass(1.0);
+    const uint32_t seconds = uint32_t(server.clock - loading_since);
     room.match.reset();
+    server.disk.finish();
     EXPECT_FALSE(server.recordings.at(12).playing);
-    EXPECT_EQ(server.recordings.at(12).seconds, 1u);
+    EXPECT_EQ(server.recordings.at(12).seconds, seconds);
     info = info_of(12);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->get("names"), links[0] < links[1] ? "ann,bob" : "bob,ann");
@@ -745,11 +761,46 @@ TEST_F(RecordingAtStart, ARecordingThatCannotBeWrittenLeavesTheMatchRunning)
     Room& room = server.make_room(peer(0), settings);
     player(0).send(tln::proto::encode_empty(Msg::StartMatch), rig.t);
     ASSERT_TRUE(rig.await(player(0), Msg::MatchLoad));
+    player(0).send(tln::proto::encode_empty(Msg::LoadDone), rig.t);
+    ASSERT_TRUE(rig.await(player(0), Msg::MatchBegin));
+    server.disk.finish();
     ASSERT_NE(room.match, nullptr);
+    EXPECT_EQ(room.match->state, Match::State::playing);
     EXPECT_FALSE(room.match->recording.is_open());
     const std::string path = dir / ("recordings/" + std::to_string(room.match->id) + ".replay");
     EXPECT_TRUE(log.has(2, "Match " + std::to_string(room.match->id) + ": cannot write " + path));
     EXPECT_TRUE(server.recordings.empty());
+    pass(0.5);
+    server.disk.finish();
+    EXPECT_TRUE(server.recordings.empty()) << "a later flush of the notes indexed them again";
+}
+
+TEST_F(RecordingAtStart, AMatchDroppedWhileLoadingLeavesNoRecordingNotesOrIndexEntry)
+{
+    soldier("ann");
+    tln::proto::RoomSettings settings;
+    settings.mode = 2;
+    settings.map = "missile";
+    ASSERT_TRUE(settings.normalise());
+    Room& room = server.make_room(peer(0), settings);
+    player(0).send(tln::proto::encode_empty(Msg::StartMatch), rig.t);
+    ASSERT_TRUE(rig.await(player(0), Msg::MatchLoad));
+    ASSERT_NE(room.match, nullptr);
+    const uint32_t match = room.match->id;
+    const uint16_t number = room.number;
+    // The room may go with its last soldier: it is looked up by number.
+    auto playing = [&] {
+        const Room* r = server.find_room(number);
+        return r && r->match;
+    };
+    server.leave_room(peer(0), "");
+    for (int i = 0; i < 400 && playing(); ++i)
+        rig.step();
+    EXPECT_FALSE(playing()) << "the match was not dropped";
+    server.disk.finish();
+    EXPECT_FALSE(std::filesystem::exists(dir / ("recordings/" + std::to_string(match) + ".replay")));
+    EXPECT_FALSE(std::filesystem::exists(dir / ("recordings/" + std::to_string(match) + ".info")));
+    EXPECT_EQ(server.recordings.count(match), 0u);
 }
 
 TEST(RecordingNotes, FinishedNotesAddTheResultKeys)

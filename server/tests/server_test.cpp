@@ -361,8 +361,10 @@ TEST(ServerTick, PeriodicSaveAfterTwentySecondsAndNoCentralWorkWithoutIdentity)
     server.accounts.records[8] = std::move(record);
     server.accounts.mark_changed(8);
     server.tick(20.0); // not more than 20 s yet
+    server.disk.finish();
     EXPECT_FALSE(std::filesystem::exists(dir / "accounts/8.cfg"));
     server.tick(20.5);
+    server.disk.finish();
     EXPECT_TRUE(std::filesystem::exists(dir / "accounts/8.cfg"));
     EXPECT_EQ(server.last_save_at, 20.5);
     EXPECT_FALSE(server.central.started());
