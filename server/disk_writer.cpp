@@ -20,7 +20,7 @@ bool DiskWriter::try_post(size_t bytes, Work work, Work done)
         std::lock_guard<std::mutex> lock(mutex_);
         // One job larger than the bound still goes into an empty queue, or
         // it could never go at all.
-        if (bytes_ > 0 && bytes_ + bytes > bytes_max_) return false;
+        if (bytes_ > 0 && bytes_ + bytes > bytes_max) return false;
     }
     enqueue(Job{bytes, std::move(work), std::move(done)});
     return true;

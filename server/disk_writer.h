@@ -30,7 +30,7 @@ class DiskWriter {
 public:
     using Work = std::function<void()>;
 
-    explicit DiskWriter(size_t bytes_max = disk_queue_bytes_max) : bytes_max_(bytes_max) {}
+    DiskWriter() = default;
     ~DiskWriter();
     DiskWriter(const DiskWriter&) = delete;
     DiskWriter& operator=(const DiskWriter&) = delete;
@@ -46,6 +46,8 @@ public:
     // Finishes, then ends the thread; a later post starts it again.
     void stop();
 
+    // The bound of `try_post`; set before the first job.
+    size_t bytes_max = disk_queue_bytes_max;
     // Runs every job at once on the calling thread, as the tick did before
     // the writer existed: kept so that benchmarks can measure both ways.
     bool run_inline = false;
@@ -63,7 +65,6 @@ private:
     void enqueue(Job job);
     void thread_main();
 
-    const size_t bytes_max_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;

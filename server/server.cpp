@@ -214,6 +214,9 @@ void Server::shut_down()
     for (auto& [number, room] : rooms)
         room->match.reset();
     rooms.clear();
+    // The matches' last blocks and notes, and the reports that wait for
+    // them, are written before the central service gets its last word.
+    disk.finish();
 
     if (central.has_identity() && central.started() && !peers.empty()) {
         eng::json::Value players(eng::json::Kind::array);
@@ -232,10 +235,8 @@ void Server::shut_down()
 
     peers.clear();
     host.stop();
-    // The saves still under way end first, so that the records they held
-    // back are written too; then every write in flight, the recordings'
-    // last blocks among them, ends before the server does.
-    disk.finish();
+    // No save is under way since the finish above, so every changed record
+    // is handed over now, and written before the server ends.
     accounts.save();
     disk.finish();
     packs.unload(maps);

@@ -1,9 +1,11 @@
 #include "game/service/quas_link.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "eng/files.h"
 #include "eng/log.h"
@@ -22,6 +24,33 @@ bool has_json_extension(const std::string& name)
     size_t dot = name.rfind('.');
     return dot != std::string::npos && dot > 0 &&
            name.compare(dot, std::string::npos, ".json") == 0;
+}
+
+// The number of a report file this link wrote ("57.json"), 0 for any other.
+uint64_t report_number(const std::string& name)
+{
+    if (!has_json_extension(name)) return 0;
+    const std::string stem = name.substr(0, name.size() - 5);
+    if (stem.empty() || stem.size() > 19) return 0;
+    uint64_t value = 0;
+    for (char c : stem) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    return value;
+}
+
+// The report files this link wrote, oldest first.
+std::vector<std::pair<uint64_t, std::string>> stored_reports(const std::string& folder)
+{
+    std::vector<std::pair<uint64_t, std::string>> out;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (const uint64_t number = report_number(it->path().filename().string()))
+            out.emplace_back(number, it->path().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // 0 is no answer and 500 up is the service's trouble: both are worth
@@ -160,30 +189,64 @@ void QuasLink::post_report(const std::string& file, const eng::json::Value& repo
 
 void QuasLink::report(uint64_t match_id, const eng::json::Value& report, Callback callback)
 {
-    std::string file;
-    if (!pending_.empty()) {
-        file = (std::filesystem::path(pending_) / (std::to_string(match_id) + ".json")).string();
-        // A failed write loses only the retry; the report still goes now.
-        eng::fs::write_text_atomic(file, report.dump());
+    post_report(store_report(pending_, match_id, report), report, false, std::move(callback));
+}
+
+std::string QuasLink::store_report(const std::string& pending_folder, uint64_t match_id,
+                                   const eng::json::Value& report)
+{
+    if (pending_folder.empty()) return {};
+    const std::string file =
+        (std::filesystem::path(pending_folder) / (std::to_string(match_id) + ".json")).string();
+    // A failed write loses only the retry; the report still goes now.
+    eng::fs::write_text_atomic(file, report.dump());
+    std::vector<std::pair<uint64_t, std::string>> kept = stored_reports(pending_folder);
+    for (size_t i = 0; i + reports_waiting_max < kept.size(); ++i) {
+        std::remove(kept[i].second.c_str());
+        eng::log_message(2, "QUAS: more than %zu match reports wait; the oldest, %s, is dropped",
+                         reports_waiting_max,
+                         std::filesystem::path(kept[i].second).filename().string().c_str());
     }
+    return file;
+}
+
+void QuasLink::post_stored_report(const std::string& file, const eng::json::Value& report,
+                                  Callback callback)
+{
     post_report(file, report, false, std::move(callback));
 }
 
 void QuasLink::retry_reports(double now)
 {
-    if (pending_.empty() || now - last_retry_ < report_retry_seconds || !has_identity()) return;
+    if (pending_.empty() || !has_identity()) return;
+    const bool next_batch = batch_settled_ && batch_open_ == 0;
+    if (now - last_retry_ < (next_batch ? report_batch_gap : report_retry_seconds)) return;
     last_retry_ = now;
+    batch_settled_ = false;
+    // Oldest first (report numbers grow with time); names of other forms
+    // after them.
+    std::vector<std::string> files;
+    for (auto& [number, path] : stored_reports(pending_))
+        files.push_back(std::move(path));
     std::error_code ec;
     std::filesystem::directory_iterator it(pending_, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!has_json_extension(name)) continue;
-        std::string path = it->path().string();
+        const std::string name = it->path().filename().string();
+        if (has_json_extension(name) && !report_number(name)) files.push_back(it->path().string());
+    }
+    size_t posted = 0;
+    for (const std::string& path : files) {
+        if (posted == report_retry_batch) break;
         std::optional<std::string> text = eng::fs::read_text(path);
         if (!text) continue;
         eng::json::Value report;
         if (!eng::json::parse(*text, report, nullptr, eng::json::default_max_depth)) continue;
-        post_report(path, report, true, nullptr);
+        if (posted++ == 0) batch_settled_ = true;
+        ++batch_open_;
+        post_report(path, report, true, [this](const QuasReply& reply) {
+            --batch_open_;
+            if (!report_settled(reply.status)) batch_settled_ = false;
+        });
     }
 }
 

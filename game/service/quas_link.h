@@ -10,7 +10,10 @@
 // match id in decimal with ".json" ("57.json"), holding the text that is
 // posted. A report's file goes only once the service answered with a status
 // from 1 to 499; no answer or 500 and above leaves it for a retry, at most
-// once a minute of the caller's clock.
+// once a minute of the caller's clock. A retry posts a small batch, the
+// oldest first; once a whole batch was settled the next follows after a few
+// seconds. At most `reports_waiting_max` wait: storing one more drops the
+// oldest, with a log line.
 //
 // Threads: start runs on the thread that starts the game server; from then
 // on everything runs on the server's thread. The pool's 2 workers only carry
@@ -62,6 +65,12 @@ public:
     void poll();
 
     void report(uint64_t match_id, const eng::json::Value& report, Callback callback);
+    // The two halves of `report`. Storing touches only the folder and may
+    // run on any thread; it returns the file, empty without a folder.
+    static std::string store_report(const std::string& pending_folder, uint64_t match_id,
+                                    const eng::json::Value& report);
+    void post_stored_report(const std::string& file, const eng::json::Value& report,
+                            Callback callback);
     void retry_reports(double now);
     size_t waiting_reports() const;
 
@@ -87,9 +96,16 @@ private:
     std::string pending_;
     std::unique_ptr<eng::net::HttpPool> pool_;
     double last_retry_ = 0.0;
+    // The last retry's batch: posts still unanswered, and whether every
+    // answer so far settled its report.
+    size_t batch_open_ = 0;
+    bool batch_settled_ = false;
 };
 
 constexpr double report_retry_seconds = 60.0;
+constexpr size_t report_retry_batch = 8;
+constexpr double report_batch_gap = 5.0;
+constexpr size_t reports_waiting_max = 256;
 constexpr double quas_link_timeout = 15.0;
 
 } // namespace tlns

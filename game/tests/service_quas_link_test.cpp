@@ -374,6 +374,73 @@ TEST_F(QuasLinkThread, OnlyReadableJsonFilesWithTheExactExtensionAreRetried)
     EXPECT_EQ(standin->reports().back(), report_of(4));
 }
 
+TEST_F(QuasLinkThread, StoringPastTheBoundDropsTheOldestWithALogLine)
+{
+    std::filesystem::create_directories(pending);
+    ASSERT_TRUE(eng::fs::write_text_atomic(pending + "/broken.json", "{"));
+    for (uint64_t match = 1; match <= reports_waiting_max; ++match)
+        ASSERT_TRUE(eng::fs::write_text_atomic(file(1000 + match), report_of(1000 + match).dump()));
+    EXPECT_TRUE(logged.empty());
+    // Two more: the two oldest go, in their order; a name this link never
+    // writes is not its to drop.
+    EXPECT_EQ(QuasLink::store_report(pending, 5000, report_of(5000)), file(5000));
+    EXPECT_EQ(QuasLink::store_report(pending, 999, report_of(999)), file(999));
+    EXPECT_FALSE(exists(file(1001)));
+    EXPECT_FALSE(exists(file(999))) << "the oldest of all goes, even when stored last";
+    EXPECT_TRUE(exists(file(1002)));
+    EXPECT_TRUE(exists(file(5000)));
+    EXPECT_TRUE(exists(pending + "/broken.json"));
+    const std::string line = "2 QUAS: more than " + std::to_string(reports_waiting_max) +
+                             " match reports wait; the oldest, ";
+    EXPECT_EQ(logged, (std::vector<std::string>{line + "1001.json, is dropped",
+                                                line + "999.json, is dropped"}));
+    QuasLink link;
+    link.start("http://127.0.0.1:1", pending, id, key);
+    EXPECT_EQ(link.waiting_reports(), reports_waiting_max + 1); // and the broken one
+}
+
+TEST_F(QuasLinkThread, ARetryPostsASmallBatchOldestFirstAndTheNextFollowsOnceItWasTaken)
+{
+    std::filesystem::create_directories(pending);
+    const uint64_t count = 2 * report_retry_batch + 3;
+    for (uint64_t match = count; match >= 1; --match)
+        ASSERT_TRUE(eng::fs::write_text_atomic(file(match), report_of(match).dump()));
+    QuasLink link;
+    link.start(standin->base(), pending, id, key);
+    auto waiting = [&] { return link.waiting_reports(); };
+
+    link.retry_reports(60.0);
+    ASSERT_TRUE(poll_until(link, [&] { return waiting() == count - report_retry_batch; }));
+    EXPECT_EQ(standin->count("/v1/server/report"), report_retry_batch);
+    for (uint64_t match = 1; match <= report_retry_batch; ++match)
+        EXPECT_FALSE(exists(file(match))) << match;
+
+    link.retry_reports(60.0 + report_batch_gap - 0.1);
+    link.poll();
+    EXPECT_EQ(standin->count("/v1/server/report"), report_retry_batch) << "too soon";
+    link.retry_reports(60.0 + report_batch_gap);
+    ASSERT_TRUE(poll_until(link, [&] { return waiting() == 3; }));
+    EXPECT_EQ(standin->count("/v1/server/report"), 2 * report_retry_batch);
+
+    // The service is in trouble: the batch is not settled, so the rest waits
+    // for the next minute.
+    fault(503, "{}");
+    const double troubled = 60.0 + 2 * report_batch_gap;
+    link.retry_reports(troubled);
+    ASSERT_TRUE(poll_until(
+        link, [&] { return standin->count("/v1/server/report") == 2 * report_retry_batch + 3; }));
+    usleep(50000);
+    link.poll();
+    link.retry_reports(troubled + report_batch_gap);
+    link.poll();
+    usleep(50000);
+    EXPECT_EQ(standin->count("/v1/server/report"), 2 * report_retry_batch + 3);
+    EXPECT_EQ(waiting(), 3u);
+    standin->clear_faults();
+    link.retry_reports(troubled + report_retry_seconds);
+    ASSERT_TRUE(poll_until(link, [&] { return waiting() == 0; }));
+}
+
 TEST_F(QuasLinkThread, WithoutAPendingFolderAReportIsPostedOnceAndNeverKept)
 {
     fault(503, "{}");

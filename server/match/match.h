@@ -54,6 +54,10 @@ struct ServerOptions;
 // The report's "match_id": the start in unix seconds above the match id's
 // low 20 bits.
 uint64_t report_match_id(uint64_t started_unix, uint32_t match_id);
+// Puts the SHA-256 of the recording file into the report, where its layout
+// has it (before "clan_battle" and "players"); nothing when the file does
+// not read. Reads the disk: the writer thread's, once the file is closed.
+void add_recording_digest(eng::json::Value& report, const std::string& path);
 
 // Kinds of mode objects.
 enum : uint8_t {

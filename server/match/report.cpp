@@ -41,6 +41,23 @@ uint64_t report_match_id(uint64_t started_unix, uint32_t match_id)
     return (started_unix << 20) | (match_id & 0xFFFFFu);
 }
 
+void add_recording_digest(eng::json::Value& report, const std::string& path)
+{
+    // A recording that cannot be read only leaves the digest out.
+    auto bytes = eng::fs::read_file(path);
+    if (!bytes) return;
+    const eng::crypto::Sha256Digest digest = eng::crypto::sha256(bytes->data(), bytes->size());
+    std::vector<std::pair<std::string, eng::json::Value>> after;
+    for (const char* key : {"clan_battle", "players"}) {
+        if (!report.has(key)) continue;
+        after.emplace_back(key, report.find(key));
+        report.erase(key);
+    }
+    report["recording"] = eng::crypto::to_hex(digest.data(), digest.size());
+    for (auto& [key, value] : after)
+        report[key] = std::move(value);
+}
+
 eng::json::Value Match::build_report(double now, uint32_t minutes, int64_t ended_unix)
 {
     namespace json = eng::json;
@@ -63,14 +80,6 @@ eng::json::Value Match::build_report(double now, uint32_t minutes, int64_t ended
     doc["teams"] = teams;
     doc["winner"] = winner;
     doc["bots"] = bots;
-
-    // A recording that cannot be read only leaves the digest out.
-    if (const std::string path = server->replay_path(id); !path.empty()) {
-        if (auto bytes = eng::fs::read_file(path)) {
-            const eng::crypto::Sha256Digest digest = eng::crypto::sha256(bytes->data(), bytes->size());
-            doc["recording"] = eng::crypto::to_hex(digest.data(), digest.size());
-        }
-    }
 
     if (settings.clan_match == 1) {
         uint64_t red = 0, blue = 0;
@@ -152,10 +161,23 @@ void Match::send_report(double now, uint32_t minutes)
     const uint64_t report_id = doc.find("match_id").as_uint(0);
     Server* owner = server;
     const uint32_t match = id;
-    server->central.report(report_id, doc,
-                           [owner, match, accounts = std::move(accounts)](const QuasReply& reply) {
-                               owner->apply_report_reply(match, accounts, reply);
-                           });
+    // The digest needs the closed file and storing the report an fsync: both
+    // wait on the writer thread, behind the recording's last block; the post
+    // comes back to the server thread.
+    auto report = std::make_shared<eng::json::Value>(std::move(doc));
+    auto file = std::make_shared<std::string>();
+    server->disk.post(
+        [report, file, replay = server->replay_path(id),
+         pending = server->central.pending_folder(), report_id] {
+            if (!replay.empty()) add_recording_digest(*report, replay);
+            *file = QuasLink::store_report(pending, report_id, *report);
+        },
+        [owner, report, file, match, accounts = std::move(accounts)] {
+            owner->central.post_stored_report(
+                *file, *report, [owner, match, accounts](const QuasReply& reply) {
+                    owner->apply_report_reply(match, accounts, reply);
+                });
+        });
 }
 
 // Until the rewards of a report's reply are handed out: the reply is taken

@@ -249,9 +249,19 @@ TEST(MatchReport, ClanBattleFindsEachSidesClanThroughItsAccounts)
     EXPECT_EQ(clan.find("red_score").as_int(-1), 2);
     EXPECT_EQ(clan.find("blue_score").as_int(-1), 1);
     EXPECT_EQ(clan.find("bots").as_int(-1), 1);
-    // "clan_battle" stands before "players".
+    // "clan_battle" stands before "players", and the digest before both.
     const std::vector<std::string> keys = keys_of(doc);
     EXPECT_EQ(keys[keys.size() - 2], "clan_battle");
+    const std::string path = rig.server.replay_path(rig.match->id);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << "abc";
+    Value digested = doc;
+    add_recording_digest(digested, path);
+    const std::vector<std::string> after = keys_of(digested);
+    ASSERT_EQ(after.size(), keys.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(after.end() - 3, after.end()),
+              (std::vector<std::string>{"recording", "clan_battle", "players"}));
+    EXPECT_EQ(digested.find("players"), doc.find("players"));
 }
 
 TEST(MatchReport, RecordingDigestOnlyWhenTheFileReads)
@@ -259,18 +269,18 @@ TEST(MatchReport, RecordingDigestOnlyWhenTheFileReads)
     ReportRig rig;
     const std::string path = rig.server.replay_path(rig.match->id);
     ASSERT_FALSE(path.empty());
-    EXPECT_FALSE(rig.build().has("recording")) << "no file";
+    Value doc = rig.build();
+    EXPECT_FALSE(doc.has("recording")) << "the writer thread adds it, once the file is closed";
+    add_recording_digest(doc, path);
+    EXPECT_FALSE(doc.has("recording")) << "no file";
 
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << "abc";
-    const Value doc = rig.build();
+    add_recording_digest(doc, path);
     EXPECT_EQ(doc.find("recording").as_string(),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     const std::vector<std::string> keys = keys_of(doc);
     EXPECT_EQ(keys[keys.size() - 2], "recording");
-
-    rig.server.options.recordings_dir.clear();
-    EXPECT_FALSE(rig.build().has("recording")) << "a server that keeps no recordings";
 }
 
 // [SECTION] Delivery to the stand-in
@@ -295,6 +305,7 @@ protected:
     template <class Done> bool wait(Done done)
     {
         for (int i = 0; i < 400; ++i) {
+            rig.server.disk.poll();
             rig.server.central.poll();
             if (done()) return true;
             eng::sleep_for(0.005);
@@ -337,6 +348,7 @@ TEST_F(ReportDelivery, RefusalsAndAnUnreachableServiceKeepOrDropTheFile)
         if (c.status) fault(c.status);
         else standin.stop();
         rig.match->send_report(225.0, 2);
+        rig.server.disk.finish();
         ASSERT_TRUE(std::filesystem::exists(file())) << "kept until the service answers";
         rig.server.central.drain(5.0);
         rig.server.central.poll();
@@ -352,6 +364,7 @@ TEST_F(ReportDelivery, AWaitingReportIsPostedAgainByTheRetry)
 {
     standin.stop();
     rig.match->send_report(225.0, 2);
+    rig.server.disk.finish();
     rig.server.central.drain(5.0);
     rig.server.central.poll();
     ASSERT_TRUE(std::filesystem::exists(file()));
@@ -381,6 +394,7 @@ TEST_F(ReportDelivery, NoneIsSentOnThisPcsServerNorInTraining)
         quiet.server.central.start(standin.base(), folder, standin.register_server(key), key);
         quiet.add(1, 0);
         quiet.match->finish(225.0);
+        quiet.server.disk.finish();
         quiet.server.central.drain(1.0);
         quiet.server.central.poll();
         EXPECT_EQ(quiet.server.central.waiting_reports(), 0u);
@@ -396,6 +410,7 @@ TEST_F(ReportDelivery, NoneIsSentOnThisPcsServerNorInTraining)
     counted.add(1, 0);
     counted.match->finish(225.0);
     for (int i = 0; i < 400 && standin.count("/v1/server/report") == 0; ++i) {
+        counted.server.disk.poll();
         counted.server.central.poll();
         eng::sleep_for(0.005);
     }
