@@ -216,14 +216,16 @@ void BM_BotRoomArenaPlayerTick(benchmark::State& state)
 BENCHMARK(BM_BotRoomArenaPlayerTick)->Unit(benchmark::kMicrosecond);
 
 // Five minutes of the match from its start, 36,000 updates, each timed;
-// argument 1 keeps the recording, whose compressed blocks are written from
-// inside the tick that fills one.
+// argument 1 keeps the recording with its blocks compressed and written
+// inside the tick that hands them over, as the server did before its writer
+// thread; argument 2 keeps it with the writer thread doing that work.
 void BM_BotRoomArenaFiveMinutes(benchmark::State& state)
 {
     quiet_log();
     for (auto _ : state) {
         state.PauseTiming();
         BotRoom r(state.range(0) != 0);
+        r.server.disk.run_inline = state.range(0) == 1;
         if (!r.ready()) {
             state.SkipWithError("no full room on the arena");
             break;
@@ -250,6 +252,6 @@ void BM_BotRoomArenaFiveMinutes(benchmark::State& state)
     }
     eng::set_log_sink(nullptr);
 }
-BENCHMARK(BM_BotRoomArenaFiveMinutes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BotRoomArenaFiveMinutes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "server/accounts/accounts.h"
 #include "server/server.h"
 #include "server/tests/test_options.h"
+#include "server/tests/test_player.h"
 
 namespace {
 
@@ -214,5 +215,131 @@ BENCHMARK(BM_ServerThreadLoop)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
+
+// [SECTION] Disk work under the tick
+
+// The longest of the ticks on either side of the periodic save while 500
+// changed records wait: argument 0 writes them inside the tick as the
+// server did (no writer), 1 hands them to the writer thread.
+void BM_TickWhileSaving500Accounts(benchmark::State& state)
+{
+    const bool writer = state.range(0) != 0;
+    std::string folder;
+    tlns::Server server;
+    if (!server.start(bench_server_options("tln-bench-save-tick-", folder))) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    if (!writer) server.accounts.writer = nullptr;
+    for (uint64_t id = 1; id <= 500; ++id) {
+        auto a = std::make_unique<tlns::Account>();
+        a->id = 1000000 + id;
+        a->code_name = "Soldier" + std::to_string(id);
+        a->muted_until = 1700000000 + id;
+        a->pack_wares = {{"x:pack:gun", 0, tln::shop_weapon}};
+        a->pack_loadout[0] = "x:pack:gun";
+        server.accounts.records[a->id] = std::move(a);
+    }
+    double t = server.last_save_at;
+    double longest = 0, longest_cpu = 0;
+    for (auto _ : state) {
+        for (const auto& [id, record] : server.accounts.records)
+            server.accounts.mark_changed(id);
+        // Two seconds of ticks each side of the save.
+        const double save_at = server.last_save_at + tlns::save_interval;
+        for (t = std::max(t, save_at - 2.0); t < save_at + 2.0; t += 1.0 / 120.0) {
+            const double t0 = eng::now(), c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+            server.tick(t);
+            longest = std::max(longest, eng::now() - t0);
+            longest_cpu = std::max(longest_cpu, cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0);
+        }
+        state.PauseTiming();
+        server.disk.finish();
+        state.ResumeTiming();
+    }
+    state.counters["longest_tick_ms"] = longest * 1e3;
+    state.counters["longest_tick_cpu_ms"] = longest_cpu * 1e3;
+    state.counters["records"] = 500;
+    server.shut_down();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_TickWhileSaving500Accounts)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// One soldier on a server that keeps recordings, who makes a room, starts
+// its match and leaves it, over and over as fast as the server answers, for
+// ten seconds of ticks: the longest tick, and what he left on disk and in the
+// recordings index.
+void BM_TickUnderStartLeaveLoop(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    std::string folder;
+    tlns::ServerOptions options = bench_server_options("tln-bench-start-loop-", folder);
+    options.recordings_dir = folder + "/recordings";
+    for (auto _ : state) {
+        tlns::Server server;
+        if (!server.start(options)) {
+            state.SkipWithError("the server did not start");
+            break;
+        }
+        tlns::test::ServerRig rig(server);
+        rig.step_seconds = 1.0 / 120.0;
+        tlns::test::TestPlayer soldier;
+        if (!rig.hello(soldier)) {
+            state.SkipWithError("the soldier did not connect");
+            break;
+        }
+        tlns::Peer* peer = rig.peer_of(soldier);
+        eng::json::Value doc(eng::json::Kind::object);
+        doc["id"] = 5001;
+        doc["code_name"] = "Looper";
+        peer->state = 5;
+        peer->account = &server.accounts.apply_profile(doc);
+        server.enter_channel(*peer, 11);
+        tln::proto::RoomSettings settings;
+        settings.mode = 2;
+        settings.map = "missile";
+        settings.normalise();
+        const eng::net::Bytes create = tln::proto::encode_create_room(settings);
+        const eng::net::Bytes start = tln::proto::encode_empty(tln::proto::Msg::StartMatch);
+        const eng::net::Bytes leave = tln::proto::encode_empty(tln::proto::Msg::LeaveRoom);
+        double longest = 0, longest_cpu = 0;
+        uint32_t matches = 0; // made, loaded or not
+        const uint32_t first = server.match_counter;
+        for (int i = 0; i < 1200; ++i) {
+            soldier.client.send(create, true);
+            soldier.client.send(start, true);
+            soldier.client.send(leave, true);
+            soldier.client.flush(rig.t);
+            const double t0 = eng::now(), c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+            server.tick(rig.t);
+            longest = std::max(longest, eng::now() - t0);
+            longest_cpu = std::max(longest_cpu, cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0);
+            eng::sleep_for(0.0002);
+            soldier.pump(rig.t);
+            soldier.received.clear();
+            rig.t += rig.step_seconds;
+        }
+        matches = server.match_counter - first;
+        server.shut_down();
+        size_t files = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(options.recordings_dir, ec))
+            files += entry.is_regular_file();
+        state.counters["longest_tick_ms"] = longest * 1e3;
+        state.counters["longest_tick_cpu_ms"] = longest_cpu * 1e3;
+        state.counters["matches"] = matches;
+        state.counters["files"] = double(files);
+        state.counters["index"] = double(server.recordings.size());
+        std::filesystem::remove_all(options.recordings_dir);
+    }
+    std::filesystem::remove_all(folder);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_TickUnderStartLeaveLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -289,6 +289,8 @@ bool Accounts::save()
 {
     bool ok = true;
     std::vector<uint64_t> still_saving;
+    // One job for all the records: the tick pays for their texts only.
+    Batch batch;
     for (uint64_t id : changed) {
         const Account* a = find(id);
         if (!a) continue;
@@ -296,9 +298,16 @@ bool Accounts::save()
             still_saving.push_back(id);
             continue;
         }
-        ok = save_account(*a) && ok;
+        if (!writer) {
+            ok = save_account(*a) && ok;
+            continue;
+        }
+        if (folder.empty()) continue;
+        names[id] = a->code_name;
+        batch.push_back({id, account_path(id), account_file_text(*a)});
     }
     changed = std::move(still_saving);
+    write_files(std::move(batch));
     if (staff_changed) ok = save_staff() && ok;
     if (reports_changed && !folder.empty() && !saving.count(0)) {
         ok = write_file(0, reports_path(), reports_file_text(reports)) && ok;
@@ -310,17 +319,30 @@ bool Accounts::save()
 bool Accounts::write_file(uint64_t key, const std::string& path, std::string text)
 {
     if (!writer) return write_text(path, text);
-    ++saving[key];
-    writer->post(
-        [path, text = std::move(text)] {
-            if (!write_text(path, text))
-                eng::log_message(3, "Accounts: cannot write %s", path.c_str());
-        },
-        [this, key] {
-            auto it = saving.find(key);
-            if (it != saving.end() && --it->second == 0) saving.erase(it);
-        });
+    Batch one;
+    one.push_back({key, path, std::move(text)});
+    write_files(std::move(one));
     return true;
+}
+
+void Accounts::write_files(Batch batch)
+{
+    if (batch.empty()) return;
+    for (const PendingFile& f : batch)
+        ++saving[f.key];
+    auto files = std::make_shared<Batch>(std::move(batch));
+    writer->post(
+        [files] {
+            for (const PendingFile& f : *files)
+                if (!write_text(f.path, f.text))
+                    eng::log_message(3, "Accounts: cannot write %s", f.path.c_str());
+        },
+        [this, files] {
+            for (const PendingFile& f : *files) {
+                auto it = saving.find(f.key);
+                if (it != saving.end() && --it->second == 0) saving.erase(it);
+            }
+        });
 }
 
 Account* Accounts::find(uint64_t id) const

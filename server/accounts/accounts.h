@@ -110,8 +110,15 @@ struct Accounts {
     std::string reports_path() const;
 
 private:
-    // `key` is the account id, 0 for the reports file.
+    struct PendingFile {
+        uint64_t key = 0; // the account id, 0 for the reports file
+        std::string path;
+        std::string text;
+    };
+    using Batch = std::vector<PendingFile>;
     bool write_file(uint64_t key, const std::string& path, std::string text);
+    // The writer's: one job for them all.
+    void write_files(Batch batch);
 };
 
 // The files' texts, written and read by the store; apart for the tests.
