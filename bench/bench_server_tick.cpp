@@ -96,11 +96,9 @@ void BM_ServerTick(benchmark::State& state)
 }
 BENCHMARK(BM_ServerTick)->Arg(0)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
-void BM_AccountsSave500(benchmark::State& state)
+// Soldiers with a mute, a pack weapon and a pack choice each.
+void add_500_records(tlns::Accounts& store)
 {
-    const std::string folder = temp_folder("save");
-    tlns::Accounts store;
-    store.load(folder + "/accounts", folder + "/staff.cfg");
     for (uint64_t id = 1; id <= 500; ++id) {
         auto a = std::make_unique<tlns::Account>();
         a->id = 1000000 + id;
@@ -110,6 +108,14 @@ void BM_AccountsSave500(benchmark::State& state)
         a->pack_loadout[0] = "x:pack:gun";
         store.records[a->id] = std::move(a);
     }
+}
+
+void BM_AccountsSave500(benchmark::State& state)
+{
+    const std::string folder = temp_folder("save");
+    tlns::Accounts store;
+    store.load(folder + "/accounts", folder + "/staff.cfg");
+    add_500_records(store);
     for (auto _ : state) {
         for (const auto& [id, record] : store.records)
             store.mark_changed(id);
@@ -231,15 +237,7 @@ void BM_TickWhileSaving500Accounts(benchmark::State& state)
         return;
     }
     if (!writer) server.accounts.writer = nullptr;
-    for (uint64_t id = 1; id <= 500; ++id) {
-        auto a = std::make_unique<tlns::Account>();
-        a->id = 1000000 + id;
-        a->code_name = "Soldier" + std::to_string(id);
-        a->muted_until = 1700000000 + id;
-        a->pack_wares = {{"x:pack:gun", 0, tln::shop_weapon}};
-        a->pack_loadout[0] = "x:pack:gun";
-        server.accounts.records[a->id] = std::move(a);
-    }
+    add_500_records(server.accounts);
     double t = server.last_save_at;
     double longest = 0, longest_cpu = 0;
     for (auto _ : state) {

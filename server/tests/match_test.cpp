@@ -657,6 +657,19 @@ protected:
         if (!s) return std::nullopt;
         return *s;
     }
+    // ann alone starts a Single Battle on missile; it is loading.
+    Room& start_alone()
+    {
+        soldier("ann");
+        tln::proto::RoomSettings settings;
+        settings.mode = 2;
+        settings.map = "missile";
+        EXPECT_TRUE(settings.normalise());
+        Room& room = server.make_room(peer(0), settings);
+        player(0).send(tln::proto::encode_empty(Msg::StartMatch), rig.t);
+        EXPECT_TRUE(rig.await(player(0), Msg::MatchLoad));
+        return room;
+    }
 };
 
 TEST_F(RecordingAtStart, ABegunMatchRecordsWithAHeaderAndNotesInProgress)
@@ -753,14 +766,7 @@ TEST_F(RecordingAtStart, ARecordingThatCannotBeWrittenLeavesTheMatchRunning)
 {
     test::LogLines log;
     ASSERT_TRUE(eng::fs::write_text_atomic(dir / "recordings", "a file, not a folder"));
-    soldier("ann");
-    tln::proto::RoomSettings settings;
-    settings.mode = 2;
-    settings.map = "missile";
-    ASSERT_TRUE(settings.normalise());
-    Room& room = server.make_room(peer(0), settings);
-    player(0).send(tln::proto::encode_empty(Msg::StartMatch), rig.t);
-    ASSERT_TRUE(rig.await(player(0), Msg::MatchLoad));
+    Room& room = start_alone();
     player(0).send(tln::proto::encode_empty(Msg::LoadDone), rig.t);
     ASSERT_TRUE(rig.await(player(0), Msg::MatchBegin));
     server.disk.finish();
@@ -777,14 +783,7 @@ TEST_F(RecordingAtStart, ARecordingThatCannotBeWrittenLeavesTheMatchRunning)
 
 TEST_F(RecordingAtStart, AMatchDroppedWhileLoadingLeavesNoRecordingNotesOrIndexEntry)
 {
-    soldier("ann");
-    tln::proto::RoomSettings settings;
-    settings.mode = 2;
-    settings.map = "missile";
-    ASSERT_TRUE(settings.normalise());
-    Room& room = server.make_room(peer(0), settings);
-    player(0).send(tln::proto::encode_empty(Msg::StartMatch), rig.t);
-    ASSERT_TRUE(rig.await(player(0), Msg::MatchLoad));
+    Room& room = start_alone();
     ASSERT_NE(room.match, nullptr);
     const uint32_t match = room.match->id;
     const uint16_t number = room.number;
