@@ -82,6 +82,7 @@ struct Peer {
     Budget room_budget;  // channel and room changes, team, ready, loadout
     Budget radio_budget;
     Budget throw_budget;
+    Budget start_budget; // the matches he starts (match_start_budget)
 };
 
 struct ReachProbe {
@@ -103,6 +104,10 @@ inline constexpr const char* joining_too_long = "Joining took too long.";
 // budget_log_interval.
 inline constexpr BudgetRule action_budget{7.0, 1.0};
 inline constexpr double budget_log_interval = 60.0;
+// The matches one soldier may start: three at once, then one each 20 s. Each
+// start makes a match with its recording and, once it ends, its report; the
+// loop make, start, leave would otherwise start one a second.
+inline constexpr BudgetRule match_start_budget{3.0, 3.0 / 60.0};
 
 class Server {
 public:
