@@ -20,6 +20,10 @@ namespace {
 
 // [SECTION] Blocks shared by the "world" entries
 
+// Every entry declares the device's flip, also where it reads none, so that
+// any of them may take a top-left row from it.
+#define TLN_FLIP "uniform highp vec4 dev_Flip;\n"
+
 #define TLN_FRAME_BLOCK                                                                            \
     "layout(std140) uniform type_Frame {\n"                                                        \
     "    highp mat4 view_projection;\n"                                                            \
@@ -84,7 +88,7 @@ void main() {
 )";
 
 const char* const ps_mesh = "#version 300 es\n"
-                            "precision highp float;\n" TLN_FRAME_BLOCK TLN_OBJECT_BLOCK R"(
+                            "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK R"(
 uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
 uniform highp sampler2DShadow SPIRV_Cross_CombinedShadowMapShadowSamp;
 in highp vec3 varying_POSITION;
@@ -135,6 +139,7 @@ void main() {
 
 const char* const ps_shadow = R"(#version 300 es
 precision highp float;
+uniform highp vec4 dev_Flip;
 layout(location = 0) out highp vec4 out_var_SV_Target;
 void main() { out_var_SV_Target = vec4(1.0); }
 )";
@@ -152,7 +157,7 @@ void main() {
 )";
 
 const char* const ps_sky = "#version 300 es\n"
-                           "precision highp float;\n" TLN_FRAME_BLOCK R"(
+                           "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK R"(
 uniform highp sampler2D SPIRV_Cross_CombinedSkyTopSamp;
 in highp vec3 varying_RAY;
 layout(location = 0) out highp vec4 out_var_SV_Target;
@@ -195,6 +200,7 @@ void main() {
 
 const char* const ps_sprite = R"(#version 300 es
 precision highp float;
+uniform highp vec4 dev_Flip;
 uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
 in highp vec2 varying_TEXCOORD0;
 in highp vec4 varying_COLOR0;
@@ -216,6 +222,7 @@ void main() {
 
 const char* const ps_line = R"(#version 300 es
 precision highp float;
+uniform highp vec4 dev_Flip;
 in highp vec4 varying_COLOR0;
 layout(location = 0) out highp vec4 out_var_SV_Target;
 void main() { out_var_SV_Target = varying_COLOR0; }
@@ -251,7 +258,7 @@ void main() {
 )";
 
 const char* const ps_finish = "#version 300 es\n"
-                              "precision highp float;\n" TLN_POST_BLOCK R"(
+                              "precision highp float;\n" TLN_FLIP TLN_POST_BLOCK R"(
 uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
 in highp vec2 varying_TEXCOORD0;
 layout(location = 0) out highp vec4 out_var_SV_Target;
@@ -294,7 +301,7 @@ void main() {
 )";
 
 const char* const ps_disc = "#version 300 es\n"
-                            "precision highp float;\n" TLN_POST_BLOCK R"(
+                            "precision highp float;\n" TLN_FLIP TLN_POST_BLOCK R"(
 uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
 in highp vec2 varying_TEXCOORD0;
 layout(location = 0) out highp vec4 out_var_SV_Target;
@@ -310,11 +317,13 @@ void main() {
 
 // The depth of a multisampled picture as one linear distance per pixel.
 const char* const ps_linearize_ms = "#version 310 es\n"
-                                    "precision highp float;\n" TLN_POST_BLOCK R"(
+                                    "precision highp float;\n" TLN_FLIP TLN_POST_BLOCK R"(
 uniform highp sampler2DMS SPIRV_Cross_CombinedDepthSPIRV_Cross_DummySampler;
 layout(location = 0) out highp vec4 out_var_SV_Target;
 void main() {
-    float d = texelFetch(SPIRV_Cross_CombinedDepthSPIRV_Cross_DummySampler, ivec2(gl_FragCoord.xy), 0).r;
+    // The row from the top, whichever way up the target is.
+    ivec2 at = ivec2(gl_FragCoord.x, dev_Flip.y + dev_Flip.z * gl_FragCoord.y);
+    float d = texelFetch(SPIRV_Cross_CombinedDepthSPIRV_Cross_DummySampler, at, 0).r;
     float n = Post.texel.z, f = Post.texel.w;
     float z = d * 2.0 - 1.0;
     out_var_SV_Target = vec4(2.0 * n * f / max(f + n - z * (f - n), 1e-6));
