@@ -45,6 +45,7 @@ void WorldRenderer::set_map(const cv::Map& map, LevelDraw& level)
 {
     level = LevelDraw{};
     zones = map.zones;
+    if (finite(map.sun)) moon_ = moon_for(map.sun);
     pending_ = Pending{};
     upload_total_ = upload_done_ = 0;
     if (!device_) return;

@@ -96,6 +96,15 @@ bool WorldRenderer::init(eng::Device* device)
 
 // [SECTION] The hour and the sampler
 
+// The moon stands opposite the sun's height, so a night map's sky has it
+// where the day's sun would light from.
+eng::Vec3 WorldRenderer::moon_for(eng::Vec3 sun)
+{
+    eng::Vec3 to_sun = normalise(scale(sun, -1.0f));
+    eng::Vec3 moon = normalise({to_sun.x, std::fabs(to_sun.y) + 0.25f, to_sun.z});
+    return length(moon) == 0.0f ? eng::Vec3{0, 1, 0} : moon;
+}
+
 void WorldRenderer::set_time_of_day(int hour, bool horror_map, float)
 {
     if (hour == 1 && !horror_map)
@@ -194,11 +203,7 @@ void WorldRenderer::begin_frame(const Camera& camera, const LightRecord& light, 
     put3(frame_.horizon, {light.further[0], light.further[1], light.further[2]},
          moon_in_sky && grade_ == 1 ? 1.0f : 0.0f);
     put3(frame_.sky_top, {0.24f, 0.42f, 0.74f}, drifting_clouds ? 1.0f : 0.0f);
-    // The moon stands opposite the sun's height, so a night map's sky has it
-    // where the day's sun would light from.
-    eng::Vec3 moon{to_sun.x, std::fabs(to_sun.y) + 0.25f, to_sun.z};
-    moon_ = normalise(moon);
-    if (length(moon_) == 0.0f) moon_ = {0, 1, 0};
+    moon_ = moon_for(light.sun);
     put3(frame_.moon, moon_, 0.9994f);
     put3(frame_.right, camera.right, camera.tan_half_x);
     put3(frame_.up, camera.up, camera.tan_half_y);

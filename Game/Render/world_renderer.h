@@ -120,7 +120,10 @@ public:
     void set_time_of_day(int hour, bool horror_map, float brightness);
     bool grade_active() const { return grade_ != 0; }
     bool night_grade() const { return grade_ == 1; }
-    eng::Vec3 moon_direction() const { return moon_; } // unit, toward the moon
+    // Unit, toward the moon: from the map's sun once set_map has it, from
+    // each frame's light after that.
+    eng::Vec3 moon_direction() const { return moon_; }
+    static eng::Vec3 moon_for(eng::Vec3 sun);
     eng::Vec3 sun_color() const;
     void set_anisotropy(int value);
     int anisotropy() const { return anisotropy_; }
@@ -215,7 +218,7 @@ private:
     Pass pass_ = Pass::none;
     bool shadows_this_frame_ = false;
     int grade_ = 0; // 0 none, 1 night, 2 darkened day
-    eng::Vec3 moon_{0.35f, 0.85f, -0.4f};
+    eng::Vec3 moon_ = moon_for(LightRecord{}.sun);
     LightRecord light_;
     int anisotropy_ = 1;
 

@@ -550,3 +550,36 @@ TEST_F(RenderScene, TheHourReadsBackItsGradeMoonAndSunColour)
 }
 
 } // namespace
+
+namespace {
+
+using namespace rendertest;
+
+TEST_F(RenderScene, TheMoonIsAUnitVectorBeforeTheFirstFrameAndFollowsTheMapsSun)
+{
+    auto unit = [](eng::Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+    tln::WorldRenderer fresh;
+    EXPECT_NEAR(unit(fresh.moon_direction()), 1.0f, 1e-5f);
+    EXPECT_GT(fresh.moon_direction().y, 0.0f);
+
+    // The match reads it right after set_map and set_time_of_day, before it
+    // draws a frame.
+    cv::Map map = load("missile");
+    map.sun = {0.6f, -0.3f, 0.2f};
+    tln::LevelDraw level;
+    renderer.set_map(map, level);
+    renderer.set_time_of_day(1, false, -1.0f);
+    const eng::Vec3 before = renderer.moon_direction();
+    EXPECT_NEAR(unit(before), 1.0f, 1e-5f);
+    // Toward the sun is (-0.6, 0.3, -0.2); the moon keeps its bearing.
+    EXPECT_LT(before.x, 0.0f);
+    EXPECT_LT(before.z, 0.0f);
+    EXPECT_NEAR(before.x / before.z, 3.0f, 1e-4f);
+    frame(scene_camera(), light_of(map), [] {});
+    const eng::Vec3 after = renderer.moon_direction();
+    EXPECT_NEAR(after.x, before.x, 1e-6f);
+    EXPECT_NEAR(after.y, before.y, 1e-6f);
+    EXPECT_NEAR(after.z, before.z, 1e-6f);
+}
+
+} // namespace
