@@ -502,7 +502,8 @@ TEST_F(RenderScene, TexturesAreCachedByNameCountedAndKeyedOrMaskedToAlpha)
         {{"spray\\magenta.tga", cvtest::make_tga(4, 4, 0xFFFF00FF)},
          {"shadow\\blob.png", cvtest::make_png(4, 4, 0xFFFFFFFF)},
          {"shadow\\blob_mask.png", cvtest::make_png(4, 4, 0xFF000000)},
-         {"shadow\\plain.png", cvtest::make_png(4, 4, 0xFFFFFFFF)}}));
+         {"shadow\\plain.png", cvtest::make_png(4, 4, 0xFFFFFFFF)},
+         {"spray\\empty.tga", cvtest::make_tga(0, 0, 0xFFFFFFFF)}}));
     std::shared_ptr<eng::Texture> flare = renderer.textures.load(1, "flare/4.tga");
     ASSERT_TRUE(flare);
     EXPECT_EQ(renderer.textures.load(1, tln::TextureOptions{false, false}, "flare/4.tga"), flare);
@@ -530,6 +531,18 @@ TEST_F(RenderScene, TexturesAreCachedByNameCountedAndKeyedOrMaskedToAlpha)
         EXPECT_EQ(brightness(pixel(image, width / 2, height / 2)) > 300, c.seen) << c.what;
     }
     EXPECT_EQ(renderer.textures.count(), 5u);
+
+    // A picture of no pixels is no texture in any form, and is told of once.
+    EXPECT_FALSE(renderer.textures.load(5, "spray/empty.tga"));
+    EXPECT_FALSE(renderer.textures.load_keyed(5, "spray/empty.tga"));
+    EXPECT_FALSE(renderer.textures.load_masked(5, "spray/empty.tga"));
+    EXPECT_FALSE(renderer.textures.load(5, "spray/empty.tga"));
+    EXPECT_EQ(renderer.textures.count(), 5u);
+    size_t told = 0;
+    for (const std::string& line : log)
+        told += line.rfind("Texture spray/empty.tga: ", 0) == 0;
+    EXPECT_EQ(told, 1u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(RenderScene, TheHourReadsBackItsGradeMoonAndSunColour)
