@@ -158,7 +158,7 @@ void FramePipe::finish_opaque(const Camera& camera, const FinishLight& light)
     float sx = 0, sy = 0;
     eng::Vec3 far_point = add(camera.eye, scale(toward, camera.far_distance * 0.5f));
     if (!Camera::project(camera, far_point, 1.0f, 1.0f, sx, sy)) return;
-    const float half = 0.04f; // of the picture's height
+    const float half = 0.08f; // of the picture's height: twice the disc's radius
     float hx = half * float(height_) / float(std::max(width_, 1)) * 2.0f, hy = half * 2.0f;
     float cx = sx * 2.0f - 1.0f, cy = 1.0f - sy * 2.0f;
     const QuadVertex quad[6] = {{cx - hx, cy + hy, 0, 0}, {cx + hx, cy + hy, 1, 0},

@@ -305,11 +305,16 @@ const char* const ps_disc = "#version 300 es\n"
 uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
 in highp vec2 varying_TEXCOORD0;
 layout(location = 0) out highp vec4 out_var_SV_Target;
+// The disc (or the picture) fills the middle half of the square; its glow
+// fades out before the square's edge, so no edge of the square shows.
 void main() {
     vec2 d = varying_TEXCOORD0 * 2.0 - 1.0;
-    float r = dot(d, d);
-    vec4 picture = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0);
-    float a = Post.disc.w > 0.5 ? picture.a : clamp((1.0 - r) * 4.0, 0.0, 1.0) + 0.25 * max(1.0 - r * 0.25, 0.0);
+    vec2 inner = d * 2.0;
+    float r = dot(d, d), ri = dot(inner, inner);
+    float glow = max(1.0 - r, 0.0);
+    vec4 picture = texture(SPIRV_Cross_CombinedTexSamp, inner * 0.5 + 0.5);
+    if (max(abs(inner.x), abs(inner.y)) > 1.0) picture = vec4(0.0);
+    float a = Post.disc.w > 0.5 ? picture.a : clamp((1.0 - ri) * 4.0, 0.0, 1.0) + 0.25 * glow * glow;
     vec3 c = Post.disc.w > 0.5 ? picture.rgb * Post.disc.rgb : Post.disc.rgb;
     out_var_SV_Target = vec4(c, clamp(a, 0.0, 1.0));
 }

@@ -128,12 +128,30 @@ TEST_F(RenderScene, FinishingPassesNeedTheSwitchAndDrawTheSunOverTheSky)
     float x = 0, y = 0;
     ASSERT_TRUE(tln::Camera::project(camera, {0, 200 + 5000, 10000}, width, height, x, y));
     const Rgb plain = pixel(draw(false, true), int(x), int(y));
-    const Rgb no_sun = pixel(draw(true, false), int(x), int(y));
+    const eng::Image no_sun_image = draw(true, false);
+    const Rgb no_sun = pixel(no_sun_image, int(x), int(y));
     eng::Image sun_image = draw(true, true);
     save(sun_image, "render_sun_disc");
     const Rgb with_sun = pixel(sun_image, int(x), int(y));
     EXPECT_GT(brightness(with_sun), brightness(no_sun) + 60) << no_sun << " " << with_sun;
     EXPECT_GT(brightness(with_sun), brightness(plain) + 60) << plain << " " << with_sun;
+    // The disc is round: a ring about it is one brightness all round, and
+    // beyond its glow the sky shows, the square it is drawn on nowhere.
+    int ring_low = 1000, ring_high = 0;
+    for (int step = 0; step < 8; ++step) {
+        const float angle = float(step) * 0.785398f;
+        const int px = int(x + 10 * std::cos(angle)), py = int(y + 10 * std::sin(angle));
+        const int b = brightness(pixel(sun_image, px, py)) - brightness(pixel(no_sun_image, px, py));
+        ring_low = std::min(ring_low, b);
+        ring_high = std::max(ring_high, b);
+    }
+    EXPECT_LE(ring_high - ring_low, 30) << ring_low << " .. " << ring_high;
+    for (const int dx : {-14, 14})
+        for (const int dy : {-14, 14}) {
+            const Rgb sky = pixel(no_sun_image, int(x) + dx, int(y) + dy);
+            const Rgb corner = pixel(sun_image, int(x) + dx, int(y) + dy);
+            EXPECT_NEAR(brightness(corner), brightness(sky), 6) << dx << "," << dy << " " << sky << " " << corner;
+        }
 }
 
 } // namespace
