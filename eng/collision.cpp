@@ -98,12 +98,6 @@ struct SimdBox {
     void grow(const SimdBox& b) { grow(b.lo, b.hi); }
 };
 
-inline float lane(__m128 v, int k) {
-    alignas(16) float f[4];
-    _mm_store_ps(f, v);
-    return f[k];
-}
-
 inline Vec3 to_vec3(__m128 v) {
     alignas(16) float f[4];
     _mm_store_ps(f, v);
@@ -130,7 +124,7 @@ void CollisionTree::clear() {
     bounds_min = {kBig, kBig, kBig};
     bounds_max = {-kBig, -kBig, -kBig};
     layer_mask = 0;
-    pairs_.clear();
+    quads_.clear();
     blocks_.clear();
     root_ref_ = 0;
     root_count_ = 0;
@@ -341,23 +335,36 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
 // [SECTION] The query layout ---------------------------------------------------
 
 void CollisionTree::build_query_layout() {
-    pairs_.clear();
+    quads_.clear();
     blocks_.clear();
     if (nodes.empty()) return;
-    // Inner nodes get pairs in node order, so an inner left child's pair
-    // follows its parent's, as its node does; leaves get blocks in order.
-    std::vector<uint32_t> slot(nodes.size());
-    uint32_t pair_count = 0, block_count = 0;
+    // The root, when inner, and every inner grandchild of a quad's node
+    // become quads; the children in between live inside their parent's quad.
+    // A node's children come after it, so one pass in node order marks them.
+    std::vector<uint8_t> is_quad(nodes.size(), 0);
+    is_quad[0] = nodes[0].count == 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].count == 0) {
-            slot[i] = pair_count++;
-        } else {
-            slot[i] = block_count;
-            block_count += (nodes[i].count + 3) / 4;
+        if (!is_quad[i]) continue;
+        const uint32_t child[2] = {uint32_t(i) + 1, nodes[i].index};
+        for (uint32_t c : child) {
+            if (nodes[c].count != 0) continue;
+            if (nodes[c + 1].count == 0) is_quad[c + 1] = 1;
+            if (nodes[nodes[c].index].count == 0) is_quad[nodes[c].index] = 1;
         }
     }
-    pairs_.resize(pair_count);
+    std::vector<uint32_t> slot(nodes.size());
+    uint32_t quad_count = 0, block_count = 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].count > 0) {
+            slot[i] = block_count;
+            block_count += (nodes[i].count + 3) / 4;
+        } else if (is_quad[i]) {
+            slot[i] = quad_count++;
+        }
+    }
+    quads_.resize(quad_count);
     blocks_.resize(block_count);
+    std::memset(static_cast<void*>(quads_.data()), 0, quads_.size() * sizeof(Quad));
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = nodes[i];
         if (node.count > 0) {
@@ -377,15 +384,28 @@ void CollisionTree::build_query_layout() {
             }
             continue;
         }
-        ChildPair& p = pairs_[slot[i]];
+        if (!is_quad[i]) continue;
+        Quad& q = quads_[slot[i]];
         const uint32_t child[2] = {uint32_t(i) + 1, node.index};
         for (int side = 0; side < 2; ++side) {
             const Node& c = nodes[child[side]];
-            p.box[0][side] = c.box_min.x, p.box[0][side + 2] = c.box_max.x;
-            p.box[1][side] = c.box_min.y, p.box[1][side + 2] = c.box_max.y;
-            p.box[2][side] = c.box_min.z, p.box[2][side + 2] = c.box_max.z;
-            p.ref[side] = slot[child[side]];
-            p.count[side] = c.count;
+            q.pair[0][side] = c.box_min.x, q.pair[0][side + 2] = c.box_max.x;
+            q.pair[1][side] = c.box_min.y, q.pair[1][side + 2] = c.box_max.y;
+            q.pair[2][side] = c.box_min.z, q.pair[2][side + 2] = c.box_max.z;
+            q.child_count[side] = c.count;
+            if (c.count > 0) {
+                q.child_ref[side] = slot[child[side]];
+                continue;
+            }
+            const uint32_t grand[2] = {child[side] + 1, c.index};
+            for (int g = 0; g < 2; ++g) {
+                const Node& n = nodes[grand[g]];
+                int l = side * 2 + g;
+                q.lo[0][l] = n.box_min.x, q.lo[1][l] = n.box_min.y, q.lo[2][l] = n.box_min.z;
+                q.hi[0][l] = n.box_max.x, q.hi[1][l] = n.box_max.y, q.hi[2][l] = n.box_max.z;
+                q.ref[l] = slot[grand[g]];
+                q.count[l] = n.count;
+            }
         }
     }
     root_ref_ = slot[0];
@@ -431,13 +451,27 @@ inline bool node_test(const CollisionTree::Node& n, Vec3 origin, Vec3 inv, Vec3 
 // count, best) for every leaf reached. The leaf may lower `best`; a best that
 // is not 0 or more (negative, or NaN from a non-finite segment) ends the walk.
 //
-// Both children are tested at once: lanes 0 and 1 are the left and the right
-// child, lanes 2 and 3 hold the max-side values until they are folded in.
-// With Widened false the extension is zero and its subtraction is left out:
-// that changes at most the sign of a zero t, which no comparison sees.
-// Per axis, min(near, tmax-so-far) and max(...) only grow the interval's
-// miss, so testing tmin > tmax once after z misses exactly the boxes that a
-// test after every axis misses.
+// It reaches the leaves the binary walk over `nodes` reaches, in its order:
+// that walk visits a node when it lies on the segment and its entry is not
+// beyond best + slack at the time the node's turn comes, children nearer
+// first (the left one on equal entries). A node's entry does not depend on
+// best, and best only falls, so a check at the node's turn also covers the
+// check made when its parent pushed it. A quad therefore tests its children
+// against the present best and their children only for lying on the
+// segment. The nearer child is visited now, so its children are checked at
+// once. The farther child's turn comes later: its children go on the stack
+// with its entry as their parent's, checked when the first of them comes
+// up; when that check fails, the second goes too, as the binary walk would
+// never have reached either.
+//
+// Boxes are tested four lanes at a time: the pair's lanes 0 and 1 are the
+// children and lanes 2 and 3 hold the max-side values until they are folded
+// in; the grandchildren have a lane each. With Widened false the extension
+// is zero and its subtraction is left out: that changes at most the sign of
+// a zero t, which no comparison sees. Per axis, min(near, tmax-so-far) and
+// max(...) only grow the interval's miss, so testing tmin > tmax once after
+// z misses exactly the boxes that a test after every axis misses; and
+// tmin > min(far, best + slack) is tmin > far or tmin > best + slack.
 template <bool Widened, class Leaf>
 void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& best,
                          Leaf&& leaf) const {
@@ -447,40 +481,33 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
     if (!node_test(nodes[0], origin, inv, extension, best, root_entry)) return;
     struct Entry {
         uint32_t ref;
-        uint32_t count;
+        uint32_t count;   // 0 for a quad
         float entry;
+        float parent;     // the parent's entry, when the parent's turn is this entry's
+        uint32_t linked;  // 1: the entry below shares this parent and goes with it
     };
     Entry stack[kStackSize];
     int top = 0;
-    Entry cur{root_ref_, root_count_, root_entry};
+    uint32_t ref = root_ref_, count = root_count_;
     const __m128 o[3] = {_mm_set1_ps(origin.x), _mm_set1_ps(origin.y), _mm_set1_ps(origin.z)};
     const __m128 iv[3] = {_mm_set1_ps(inv.x), _mm_set1_ps(inv.y), _mm_set1_ps(inv.z)};
     const __m128 ext[3] = {
         _mm_setr_ps(extension.x, extension.x, -extension.x, -extension.x),
         _mm_setr_ps(extension.y, extension.y, -extension.y, -extension.y),
         _mm_setr_ps(extension.z, extension.z, -extension.z, -extension.z)};
-    const ChildPair* pairs = pairs_.data();
-    const LeafBlock* blocks = blocks_.data();
+    const __m128 grow[3] = {_mm_set1_ps(extension.x), _mm_set1_ps(extension.y), _mm_set1_ps(extension.z)};
+    const __m128 infinite = _mm_set1_ps(kInf);
+    const Quad* quads = quads_.data();
     // best + slack changes only in leaves.
     float reach = best + kSlack;
     __m128 limit = _mm_set1_ps(reach);
     for (;;) {
-        if (cur.count == 0) {
-            const ChildPair& n = pairs[cur.ref];
-            // The walk waits on memory more than on arithmetic: start
-            // fetching both children while this pair's boxes are tested.
-            // Whether a child is a pair or a block picks the address by
-            // arithmetic, not a branch.
-            for (int side = 0; side < 2; ++side) {
-                uintptr_t leaf_child = n.count[side] != 0;
-                uintptr_t base = leaf_child ? uintptr_t(blocks) : uintptr_t(pairs);
-                uintptr_t size = leaf_child ? sizeof(LeafBlock) : sizeof(ChildPair);
-                _mm_prefetch(reinterpret_cast<const char*>(base + n.ref[side] * size), _MM_HINT_T0);
-            }
+        if (count == 0) {
+            const Quad& q = quads[ref];
             __m128 tmin = _mm_setzero_ps();
             __m128 tmax = limit;
             for (int k = 0; k < 3; ++k) {
-                __m128 x = _mm_load_ps(n.box[k]);
+                __m128 x = _mm_load_ps(q.pair[k]);
                 if constexpr (Widened) x = _mm_sub_ps(x, ext[k]);
                 __m128 t = _mm_mul_ps(_mm_sub_ps(x, o[k]), iv[k]);  // t1 t1 t2 t2
                 __m128 t2 = _mm_movehl_ps(t, t);
@@ -488,31 +515,83 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
                 tmax = _mm_min_ps(_mm_max_ps(t, t2), tmax);  // far = t2 < t1 ? t1 : t2
             }
             int met = ~_mm_movemask_ps(_mm_cmpgt_ps(tmin, tmax)) & 3;
-            if (met == 3) {
-                float tl = _mm_cvtss_f32(tmin);
-                float tr = _mm_cvtss_f32(_mm_shuffle_ps(tmin, tmin, 1));
-                Entry left{n.ref[0], n.count[0], tl}, right{n.ref[1], n.count[1], tr};
-                bool left_near = tl <= tr;
-                stack[top++] = left_near ? right : left;
-                cur = left_near ? left : right;
-                continue;
-            }
             if (met != 0) {
-                int side = met >> 1;
-                float t = side ? _mm_cvtss_f32(_mm_shuffle_ps(tmin, tmin, 1)) : _mm_cvtss_f32(tmin);
-                cur = {n.ref[side], n.count[side], t};
-                continue;
+                __m128 gmin = _mm_setzero_ps();
+                __m128 gmax = infinite;
+                for (int k = 0; k < 3; ++k) {
+                    __m128 lo = _mm_load_ps(q.lo[k]), hi = _mm_load_ps(q.hi[k]);
+                    if constexpr (Widened) {
+                        lo = _mm_sub_ps(lo, grow[k]);
+                        hi = _mm_add_ps(hi, grow[k]);
+                    }
+                    __m128 t1 = _mm_mul_ps(_mm_sub_ps(lo, o[k]), iv[k]);
+                    __m128 t2 = _mm_mul_ps(_mm_sub_ps(hi, o[k]), iv[k]);
+                    gmin = _mm_max_ps(_mm_min_ps(t2, t1), gmin);
+                    gmax = _mm_min_ps(_mm_max_ps(t1, t2), gmax);
+                }
+                int on = ~_mm_movemask_ps(_mm_cmpgt_ps(gmin, gmax)) & 15;
+                int now = on & ~_mm_movemask_ps(_mm_cmpgt_ps(gmin, limit));
+                alignas(16) float tc[4], tg[4];
+                _mm_store_ps(tc, tmin);
+                _mm_store_ps(tg, gmin);
+                int a = met >> 1, b = -1;
+                if (met == 3) {
+                    a = tc[0] <= tc[1] ? 0 : 1;
+                    b = a ^ 1;
+                }
+                if (b >= 0) {
+                    if (q.child_count[b] != 0) {
+                        stack[top++] = {q.child_ref[b], q.child_count[b], tc[b], -kInf, 0};
+                    } else {
+                        int l = 2 * b, m = (on >> l) & 3;
+                        if (m == 3) {
+                            int near = tg[l] <= tg[l + 1] ? l : l + 1, far = near ^ 1;
+                            stack[top++] = {q.ref[far], q.count[far], tg[far], -kInf, 0};
+                            stack[top++] = {q.ref[near], q.count[near], tg[near], tc[b], 1};
+                        } else if (m != 0) {
+                            l += m >> 1;
+                            stack[top++] = {q.ref[l], q.count[l], tg[l], tc[b], 0};
+                        }
+                    }
+                }
+                if (q.child_count[a] != 0) {
+                    ref = q.child_ref[a];
+                    count = q.child_count[a];
+                    continue;
+                }
+                int l = 2 * a, m = (now >> l) & 3;
+                if (m == 3) {
+                    int near = tg[l] <= tg[l + 1] ? l : l + 1, far = near ^ 1;
+                    stack[top++] = {q.ref[far], q.count[far], tg[far], -kInf, 0};
+                    ref = q.ref[near];
+                    count = q.count[near];
+                    continue;
+                }
+                if (m != 0) {
+                    l += m >> 1;
+                    ref = q.ref[l];
+                    count = q.count[l];
+                    continue;
+                }
             }
         } else {
-            leaf(cur.ref, cur.count, best);
+            leaf(ref, count, best);
             if (!(best >= 0.0f)) return;
             reach = best + kSlack;
             limit = _mm_set1_ps(reach);
         }
-        do {
+        for (;;) {
             if (top == 0) return;
-            cur = stack[--top];
-        } while (cur.entry > reach);
+            const Entry& e = stack[--top];
+            if (e.parent > reach) {
+                top -= int(e.linked);
+                continue;
+            }
+            if (e.entry > reach) continue;
+            ref = e.ref;
+            count = e.count;
+            break;
+        }
     }
 }
 

@@ -86,17 +86,26 @@ public:
 
 private:
     // The queries walk a copy of the tree laid out for four-wide SIMD, made
-    // by `build` from the lists above (which stay the tree's description):
-    // each inner node holds both children's boxes in one cache line, and
-    // each leaf's triangles sit together with their edges worked out once.
-    // Both copies give the same numbers, operation for operation, so every
-    // query answers exactly as a walk over `nodes` would. Editing the lists
-    // by hand after `build` does not reach the queries.
-    struct alignas(64) ChildPair {
-        // Per axis: left min, right min, left max, right max.
-        float box[3][4];
-        uint32_t ref[2];    // inner child: its pair; leaf child: its first block
-        uint32_t count[2];  // 0 for an inner child, else the leaf's triangles
+    // by `build` from the lists above (which stay the tree's description).
+    // Each quad stands for an inner node: its two children's boxes, and in
+    // one lane each the boxes of the children's children, so one visit
+    // tests two levels and the walk waits on memory half as often. Each
+    // leaf's triangles sit together with their edges worked out once. The
+    // walk visits nodes in the binary walk's order under the binary walk's
+    // conditions, so every query answers exactly as a walk over `nodes`
+    // would. Editing the lists by hand after `build` does not reach the
+    // queries.
+    struct alignas(64) Quad {
+        // Per axis: child 0's min, child 1's min, child 0's max, child 1's max.
+        float pair[3][4];
+        // Per axis, the grandchildren: lanes 0 and 1 under child 0 (its
+        // left and right), lanes 2 and 3 under child 1. Unused under a leaf.
+        float lo[3][4];
+        float hi[3][4];
+        uint32_t ref[4];          // inner grandchild: its quad; leaf: its first block
+        uint32_t count[4];        // 0 for an inner grandchild, else its triangles
+        uint32_t child_ref[2];    // leaf child: its first block
+        uint32_t child_count[2];  // 0 for an inner child, else its triangles
     };
     struct alignas(16) LeafBlock {
         // Up to four triangles of one leaf, one per lane, in order-list order:
@@ -110,9 +119,9 @@ private:
     uint32_t build_node(CollisionBuildItem* items, uint32_t first, uint32_t count, int depth);
     void build_query_layout();
 
-    std::vector<ChildPair> pairs_;
+    std::vector<Quad> quads_;
     std::vector<LeafBlock> blocks_;
-    // The root as a child reference (pair or first block, and its count).
+    // The root as a reference (its quad or first block, and its count).
     uint32_t root_ref_ = 0;
     uint32_t root_count_ = 0;
 
