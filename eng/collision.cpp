@@ -362,9 +362,9 @@ void CollisionTree::build_query_layout() {
             slot[i] = quad_count++;
         }
     }
+    // Value-initialised: the lanes under a leaf child stay zero.
     quads_.resize(quad_count);
     blocks_.resize(block_count);
-    std::memset(static_cast<void*>(quads_.data()), 0, quads_.size() * sizeof(Quad));
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = nodes[i];
         if (node.count > 0) {
