@@ -119,6 +119,12 @@ TEST(SessionMount, DownloadedPacksReplaceTheRegistryTheServerThreadReads)
         }
     });
 
+    // The reader must have seen the server's own content before the join
+    // replaces it; on a loaded machine its thread may not have run yet.
+    for (int i = 0; i < 5000 && saw_own == 0; ++i)
+        eng::sleep_for(0.001);
+    ASSERT_GT(saw_own, 0);
+
     rig.join(digest);
     rig.run();
     ASSERT_TRUE(rig.session.welcomed) << rig.session.failure_text;
@@ -138,7 +144,6 @@ TEST(SessionMount, DownloadedPacksReplaceTheRegistryTheServerThreadReads)
     EXPECT_FALSE(std::filesystem::exists(mounter.folder));
     stop = true;
     server_side.join();
-    EXPECT_GT(saw_own, 0);
     EXPECT_EQ(saw_broken, 0);
     server.shut_down();
     pack::clear_registry();
