@@ -520,6 +520,33 @@ Mesh stacks() {
 // products overflow.
 Mesh huge() { return soup(3, 2000, 1e12f, 1e9f); }
 
+// Ties everywhere, at random: whole-number floor cells of which some are
+// laid up to six times over (so the copies spread over several leaves),
+// crates on a 10-unit lattice, some of them doubled, and walls sharing
+// their edges with the floor. Segments from the scene's own corners then run
+// along faces and edges and meet several triangles at one fraction.
+Mesh ties(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> copies(0, 5), lattice(-40, 39), size(1, 6);
+    Mesh m;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) {
+            float x0 = -400 + 50.0f * i, z0 = -400 + 50.0f * j;
+            int n = copies(rng) == 0 ? 1 + copies(rng) : 1;
+            for (int c = 0; c < n; ++c)
+                m.quad({x0, 0, z0}, {x0, 0, z0 + 50}, {x0 + 50, 0, z0 + 50}, {x0 + 50, 0, z0}, uint8_t(c));
+        }
+    m.quad({-400, 0, -400}, {400, 0, -400}, {400, 200, -400}, {-400, 200, -400}, 10);
+    m.quad({400, 0, 400}, {-400, 0, 400}, {-400, 200, 400}, {400, 200, 400}, 10);
+    for (int i = 0; i < 120; ++i) {
+        float x = 10.0f * lattice(rng), z = 10.0f * lattice(rng);
+        Vec3 lo{x, 0, z}, hi{x + 10.0f * size(rng), 10.0f * size(rng), z + 10.0f * size(rng)};
+        int n = i % 4 == 0 ? 2 : 1;
+        for (int c = 0; c < n; ++c) m.box(lo, hi, uint8_t(i % 2 ? 10 : 2));
+    }
+    return m;
+}
+
 struct Scene {
     const char* name;
     Mesh mesh;
@@ -535,6 +562,8 @@ std::vector<Scene> scenes() {
     s.push_back({"stacks", stacks(), {-150, -20, -150}, {1700, 20, 150}});
     s.push_back({"huge", huge(), {-1.1e12f, -1.1e12f, -1.1e12f}, {1.1e12f, 1.1e12f, 1.1e12f}});
     s.push_back({"few", soup(5, 3, 50, 40), {-100, -100, -100}, {100, 100, 100}});
+    for (uint32_t seed : {21u, 22u, 23u})
+        s.push_back({"ties", ties(seed), {-450, -20, -450}, {450, 220, 450}});
     return s;
 }
 
