@@ -80,8 +80,11 @@ ImVec2 measure_text(ImFont* font, std::string_view text, float size)
 {
     if (!font) font = font_regular();
     float px = pixel_size(size);
-    if (!font || px <= 0.0f || text.empty()) return ImVec2(0, 0);
-    return font->CalcTextSizeA(px, 1e9f, 0.0f, text.data(), text.data() + text.size());
+    if (!font || px <= 0.0f) return ImVec2(0, 0);
+    // An empty text is still one line high, as the library measures it; its
+    // begin must not be null, or the library would look for a terminator.
+    const char* begin = text.empty() ? "" : text.data();
+    return font->CalcTextSizeA(px, 1e9f, 0.0f, begin, begin + text.size());
 }
 
 void draw_text(ImDrawList* list, ImFont* font, uint32_t colour, std::string_view text,

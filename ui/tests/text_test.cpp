@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "eng/files.h"
@@ -176,6 +177,20 @@ TEST_F(TextOnDisplay, RightAlignedTextEndsAtItsXAtEveryScale)
         if (width_at_one > 0) {
             EXPECT_NEAR(size.x / c.ui_scale, width_at_one, width_at_one * 0.03f);
         }
+    }
+    end();
+}
+
+TEST_F(TextOnDisplay, AnEmptyTextMeasuresOneLineHighAndNoWidth)
+{
+    begin();
+    tln::ui::set_area({0, 0, 1920, 1080}, 1920, 1080); // scale 1.2
+    ImFont* font = tln::ui::font_regular();
+    for (std::string_view empty : {std::string_view(""), std::string_view()}) {
+        ImVec2 size = tln::ui::measure_text(font, empty, 20);
+        EXPECT_EQ(size.x, 0.0f);
+        EXPECT_FLOAT_EQ(size.y, 24.0f);
+        EXPECT_FLOAT_EQ(size.y, tln::ui::measure_text(font, "Line", 20).y);
     }
     end();
 }
