@@ -135,10 +135,16 @@ void FramePipe::begin(const FrameDescription& description, const float clear[4])
     h = std::min(h, largest_side);
     int wanted = std::max(1, description.antialiasing);
     int32_t samples = device_->max_samples(wanted);
-    if (w != width_ || h != height_ || samples != samples_) {
-        // A failed remake keeps the old targets; the frame is skipped.
-        if (!make_targets(w, h, samples) || width_ != w || height_ != h) return;
+    if (w != asked_width_ || h != asked_height_ || samples != asked_samples_) {
+        // Made once for what is asked: a device that refuses multisampling
+        // gets single-sampled targets, and a failed remake keeps the old
+        // ones (its frames are skipped), until the size or count changes.
+        asked_width_ = w;
+        asked_height_ = h;
+        asked_samples_ = samples;
+        make_targets(w, h, samples);
     }
+    if (width_ != w || height_ != h) return;
     ++frame_number_;
     eng::TargetView view{colour_.get(), 0};
     device_->set_targets(&view, 1, depth_.get(), 0);

@@ -95,6 +95,7 @@ private:
     eng::DepthState* depth_off_ = nullptr;
     eng::RasterState* no_cull_ = nullptr;
     int32_t width_ = 0, height_ = 0, samples_ = 1;
+    int32_t asked_width_ = 0, asked_height_ = 0, asked_samples_ = 0;
     FrameDescription description_;
     bool active_ = false;
     uint32_t frame_number_ = 0;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Game/Render/tests/refusing_device.h"
 #include "Game/Render/tests/render_scene.h"
 
 namespace {
@@ -86,6 +87,29 @@ TEST_F(RenderScene, BeginEmptiesTheLampListAndMultisamplingResolves)
     EXPECT_TRUE(p.g > 250 && p.r < 5) << p;
     EXPECT_FALSE(pipe.surface_targets());
     EXPECT_FALSE(pipe.surface_bound());
+}
+
+TEST_F(RenderScene, RefusedMultisamplingFallsBackOnceAndIsNotAskedForEveryFrame)
+{
+    RefusingDevice refusing(*device);
+    tln::FramePipe msaa;
+    ASSERT_TRUE(msaa.init(&refusing));
+    tln::FrameDescription d = whole_window();
+    d.antialiasing = 4;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Rgb p = pixel(pipe_frame(refusing, msaa, d, green), 160, 90);
+        EXPECT_TRUE(p.g > 250 && p.r < 5) << p;
+        EXPECT_EQ(msaa.samples(), 1);
+    }
+    EXPECT_EQ(refusing.refused, 1);
+    const int made = refusing.textures_made;
+    // A new size is tried afresh, multisampled first.
+    d.picture_width = 200;
+    pipe_frame(refusing, msaa, d, green);
+    EXPECT_EQ(refusing.refused, 2);
+    EXPECT_EQ(refusing.textures_made, made + 2);
+    EXPECT_EQ(msaa.width(), 200);
 }
 
 TEST_F(RenderScene, SkyArtComesFromTheContentFolderAndAMissingPictureIsLogged)
