@@ -236,6 +236,79 @@ TEST_F(Motion, SpringIntegratesInCappedSubSteps)
     }
 }
 
+TEST_F(Motion, AnUnscaledSpringIgnoresTheSettingsAndAMassFloor)
+{
+    // Motion off in every way the settings allow, and the clock stopped.
+    TlnGui::GetMotionSettings()->reduced_motion = true;
+    TlnGui::GetMotionSettings()->duration_scale = 0.5f;
+    TlnGui::GetMotionSettings()->time_scale = 0.0f;
+    TlnGui::SpringSpec spec;
+    spec.stiffness = 300.0f;
+    spec.damping = 4.0f;
+    spec.rest_threshold = 0.0f;
+    spec.has_start = true;
+    spec.unscaled_time = true;
+    frames(1);
+    // The unscaled 0.125 s frame, capped at 0.1 s, never divided by the scale.
+    EXPECT_FLOAT_EQ(TlnGui::SpringFloat(1, spec, 100.0f),
+                    reference_spring(0.0f, 100.0f, spec, 0.1f, 24));
+    EXPECT_TRUE(TlnGui::IsAnimating());
+    spec.unscaled_time = false;
+    EXPECT_EQ(TlnGui::SpringFloat(2, spec, 100.0f), 100.0f); // reduced motion snaps
+
+    // A mass below 0.0001 counts as 0.0001, so no division by zero.
+    TlnGui::GetMotionSettings()->reduced_motion = false;
+    TlnGui::GetMotionSettings()->duration_scale = 1.0f;
+    TlnGui::SpringSpec light;
+    light.stiffness = 1e-4f;
+    light.damping = 0.0f;
+    light.rest_threshold = 0.0f;
+    light.has_start = true;
+    light.unscaled_time = true;
+    TlnGui::SpringSpec floor = light;
+    floor.mass = 0.0001f;
+    const float expected = reference_spring(0.0f, 100.0f, floor, 0.1f, 24);
+    ASSERT_LT(expected, 50.0f);
+    const float masses[] = {0.0f, -1.0f, 1e-9f};
+    for (ImGuiID i = 0; i < 3; ++i) {
+        light.mass = masses[i];
+        EXPECT_FLOAT_EQ(TlnGui::SpringFloat(10 + i, light, 100.0f), expected) << masses[i];
+    }
+}
+
+TEST_F(Motion, ATweenEasesWithItsOwnStepsAndBezierPoints)
+{
+    TlnGui::TweenSpec spec;
+    spec.easing = TlnGui::EasingSteps;
+    EXPECT_EQ(TlnGui::EaseSpec(spec, 0.6f), 0.5f); // four steps by default
+    spec.steps = 3;
+    EXPECT_FLOAT_EQ(TlnGui::EaseSpec(spec, 0.5f), 1.0f / 3.0f);
+    spec.steps = 0;
+    EXPECT_EQ(TlnGui::EaseSpec(spec, 0.99f), 0.0f);
+    spec.easing = TlnGui::EasingCubicBezier;
+    EXPECT_EQ(TlnGui::EaseSpec(spec, 0.3f), TlnGui::Ease(TlnGui::EasingCubicBezier, 0.3f));
+    const float straight[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (int i = 0; i < 4; ++i) spec.bezier[i] = straight[i];
+    EXPECT_NEAR(TlnGui::EaseSpec(spec, 0.3f), 0.3f, 2e-5f);
+    spec.easing = TlnGui::EasingBackOut;
+    EXPECT_EQ(TlnGui::EaseSpec(spec, 0.5f), TlnGui::Ease(TlnGui::EasingBackOut, 0.5f));
+
+    // A running tween reads the same points: two steps over 1 s, 0.125 s frames.
+    TlnGui::TweenSpec two = linear(1.0f);
+    two.easing = TlnGui::EasingSteps;
+    two.steps = 2;
+    const float stepped[] = {0.0f, 0.0f, 0.0f, 8.0f, 8.0f, 8.0f, 8.0f, 16.0f};
+    for (float expected : stepped) {
+        frames(1);
+        EXPECT_EQ(TlnGui::TweenFloat(1, two, 16.0f), expected);
+    }
+    TlnGui::TweenSpec curve = linear(1.0f);
+    curve.easing = TlnGui::EasingCubicBezier;
+    for (int i = 0; i < 4; ++i) curve.bezier[i] = straight[i];
+    frames(1);
+    EXPECT_NEAR(TlnGui::TweenFloat(2, curve, 8.0f), 1.0f, 1e-3f);
+}
+
 TEST_F(Motion, SpringComesToRestAndTakesImpulses)
 {
     TlnGui::SetMotionDeltaTimeOverride(1.0f / 60.0f);
