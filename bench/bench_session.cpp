@@ -2,7 +2,10 @@
 // rooms, 300 soldiers) handled, a burst of 4096 match messages queued for
 // the match world, and an update that reads 200 status answers of listed
 // servers from its socket. Each should stay well under a millisecond: they
-// run inside the frame.
+// run inside the frame. Then the central service's replies: the signed list
+// of 500 servers (its parse on the service client's worker, and its handling
+// in the frame: the signature, the rebuild and the 500 status queries sent)
+// and a poll reply of 100 events.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,6 +18,9 @@
 #include "game/proto/lobby.h"
 #include "game/proto/match_world.h"
 #include "game/proto/status.h"
+#include "game/service/signing.h"
+#include "game/service/tickets.h"
+#include "eng/crypto.h"
 
 namespace {
 
@@ -132,5 +138,104 @@ void BM_UpdateReadsStatusAnswers(benchmark::State& state)
     if (answered != 200 * size_t(state.iterations())) state.SkipWithError("answers were lost");
 }
 BENCHMARK(BM_UpdateReadsStatusAnswers)->Unit(benchmark::kMicrosecond);
+
+// The list as the service sends it, signed by a key this process takes as
+// the service's (as it does from a service on this machine).
+tln::QuReply signed_list(size_t count)
+{
+    static const tln::KeyPair key = tln::KeyPair::generate();
+    eng::json::Value keys;
+    keys["0"] = key.public_key_hex();
+    tln::ticket_keys_from_config("http://127.0.0.1:1", keys);
+    eng::json::Value doc;
+    eng::json::Value& list = doc["servers"];
+    list = eng::json::Value(eng::json::Kind::array);
+    for (size_t i = 1; i <= count; ++i) {
+        eng::json::Value e;
+        e["id"] = uint64_t(i);
+        e["name"] = "Listed server number " + std::to_string(i);
+        e["region"] = "EU";
+        e["description"] = "A server for the benchmark, with a line of text about itself.";
+        e["owner"] = "Owner" + std::to_string(i);
+        e["motd"] = "Welcome!";
+        e["address"] = "127.0.0.1";
+        e["port"] = uint64_t(20000 + i);
+        e["tier"] = i % 3;
+        e["official"] = i % 10 == 0;
+        e["players"] = i % 40;
+        e["slots"] = 64;
+        e["manifest"] = std::string(64, 'c');
+        e["pack_bytes"] = 1000000;
+        e["build"] = 1;
+        list.push_back(std::move(e));
+    }
+    doc["time"] = int64_t(1700000000);
+    tln::QuReply reply;
+    reply.status = 200;
+    reply.body = doc.dump();
+    reply.json = std::move(doc);
+    const eng::crypto::Ed25519Signature sig = eng::crypto::ed25519_sign(
+        reply.body.data(), reply.body.size(), key.seed.data(), key.public_key.data());
+    reply.sig = "0." + eng::crypto::base64_encode(sig.data(), sig.size(), false);
+    return reply;
+}
+
+void BM_ServerListParsedOnTheWorker(benchmark::State& state)
+{
+    const tln::QuReply reply = signed_list(500);
+    for (auto _ : state) {
+        eng::json::Value doc;
+        benchmark::DoNotOptimize(eng::json::parse(reply.body, doc));
+    }
+    state.counters["bytes"] = double(reply.body.size());
+}
+BENCHMARK(BM_ServerListParsedOnTheWorker)->Unit(benchmark::kMicrosecond);
+
+void BM_ServerListHandled(benchmark::State& state)
+{
+    const tln::QuReply reply = signed_list(500);
+    tln::Session session;
+    for (auto _ : state) {
+        session.on_server_list(reply);
+        benchmark::DoNotOptimize(session.servers.size());
+    }
+    if (session.servers.size() != 500 || !session.servers_error.empty())
+        state.SkipWithError("the list did not check out");
+}
+BENCHMARK(BM_ServerListHandled)->Unit(benchmark::kMicrosecond);
+
+void BM_PollReplyOf100Events(benchmark::State& state)
+{
+    static const char* kinds[] = {"whisper", "notice", "clan_invite", "gift", "mail"};
+    eng::json::Value doc;
+    doc["cursor"] = 12;
+    eng::json::Value& events = doc["events"];
+    events = eng::json::Value(eng::json::Kind::array);
+    for (int i = 0; i < 100; ++i) {
+        eng::json::Value e;
+        e["kind"] = kinds[i % 5];
+        eng::json::Value& d = e["data"];
+        d["from"] = "Soldier" + std::to_string(i);
+        d["text"] = "A line of text that one soldier sends another now and then.";
+        d["clan"] = "Clan" + std::to_string(i % 9);
+        d["name"] = "Gold Rifle";
+        d["kind"] = 1;
+        events.push_back(std::move(e));
+    }
+    tln::QuReply reply;
+    reply.status = 200;
+    reply.json = std::move(doc);
+    tln::Session session;
+    for (auto _ : state) {
+        session.on_poll_reply(reply);
+        benchmark::DoNotOptimize(session.notices.size());
+        state.PauseTiming();
+        session.notices.clear();
+        session.clan_invitations.clear();
+        state.ResumeTiming();
+    }
+    if (session.lobby_chat.empty()) state.SkipWithError("the whispers were not added");
+}
+BENCHMARK(BM_PollReplyOf100Events)->Unit(benchmark::kMicrosecond);
 
 } // namespace

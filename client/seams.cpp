@@ -20,8 +20,6 @@ std::string ServerEntry::address_text() const
 {
     return address + ":" + std::to_string(port);
 }
-void Session::set_chat_prefs(bool) {}
-void Session::qu_poll(double) {}
 
 // [SECTION] Match world
 void GameWorld::update(float) {}

@@ -26,6 +26,10 @@ namespace eng {
 class Device;
 } // namespace eng
 
+namespace eng::json {
+struct Value;
+} // namespace eng::json
+
 namespace tln {
 
 class App;
@@ -36,10 +40,16 @@ class App;
 struct ServerEntry {
     uint64_t id = 0;
     std::string name;
+    std::string region;
+    std::string description;
+    std::string owner;
+    std::string motd;
     std::string address;
     uint16_t port = 27240;
+    uint8_t tier = 0;
+    bool official = false;
     bool this_pc = false;
-    bool saved = false;
+    bool saved = false; // added by the player: kept through refreshes and sign-out
     // From the last status answer.
     bool online = false;
     int32_t ping_ms = -1; // -1: not measured
@@ -53,6 +63,10 @@ struct ServerEntry {
     std::string manifest;    // the packs digest
 
     static ServerEntry from_saved(const SavedServer& saved);
+    // One entry of the service's list; numbers capped at their field's
+    // maximum, texts cleaned, anything missing or of another kind left at
+    // its default.
+    static ServerEntry from_json(const eng::json::Value& document);
     // "host:port".
     std::string address_text() const;
 };

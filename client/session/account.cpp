@@ -31,15 +31,6 @@ uint8_t capped8(const eng::json::Value& value, uint8_t fallback = 0)
     return uint8_t(std::min<uint64_t>(value.as_uint(fallback), 255));
 }
 
-// The service's clock minus ours, from a non-zero integer member.
-bool clock_from(const eng::json::Value& value, int64_t& offset)
-{
-    if (value.kind != eng::json::Kind::number || !value.is_integer || value.integer == 0)
-        return false;
-    offset = value.integer - int64_t(std::time(nullptr));
-    return true;
-}
-
 // Unreachable, or the service itself failing: not a refusal.
 bool service_failed(const QuReply& reply)
 {
@@ -89,18 +80,20 @@ bool Session::read_status(const eng::json::Value& document)
     min_build = build > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(build);
     forgot_password = document.find("forgot_password").as_string();
     news = document.find("news").as_string();
-    clock_from(document.find("time"), clock_offset);
-    const eng::json::Value& intervals = document.find("poll_intervals");
-    if (intervals.kind == eng::json::Kind::object) {
-        poll_intervals[poll_chat] = std::clamp(intervals.find("chat").as_double(3.0), 1.0, 60.0);
-        poll_intervals[poll_menu] = std::clamp(intervals.find("menu").as_double(6.0), 2.0, 120.0);
-        poll_intervals[poll_match] =
-            std::clamp(intervals.find("match").as_double(15.0), 5.0, 300.0);
-    }
+    take_service_clock(document.find("time"));
+    read_poll_intervals(document.find("poll_intervals"));
     // Only a service on this machine may hand over the keys tickets are
     // checked with; a remote one's keys are built in.
     if (!is_local_address(quas.base())) return false;
     return ticket_keys_from_config(quas.base(), document.find("keys"));
+}
+
+void Session::read_poll_intervals(const eng::json::Value& intervals)
+{
+    if (intervals.kind != eng::json::Kind::object) return;
+    poll_intervals[poll_chat] = std::clamp(intervals.find("chat").as_double(3.0), 1.0, 60.0);
+    poll_intervals[poll_menu] = std::clamp(intervals.find("menu").as_double(6.0), 2.0, 120.0);
+    poll_intervals[poll_match] = std::clamp(intervals.find("match").as_double(15.0), 5.0, 300.0);
 }
 
 // [SECTION] Posting
@@ -244,7 +237,7 @@ void Session::read_me(const eng::json::Value& document)
         xp_limit_reached = limit.find("reached").as_bool(false);
         xp_limit_resets = limit.find("resets").as_uint(0);
     }
-    clock_from(document.find("now"), clock_offset);
+    take_service_clock(document.find("now"));
     const uint32_t rev = capped32(document.find("rev"));
     if (rev >= profile_rev) profile_rev = rev;
     raise_service_rev(profile_rev);
@@ -254,6 +247,12 @@ void Session::read_me_member(const eng::json::Value& document)
 {
     const eng::json::Value& me = document.find("me");
     if (me.kind == eng::json::Kind::object) read_me(me);
+}
+
+void Session::take_service_clock(const eng::json::Value& time)
+{
+    if (time.kind != eng::json::Kind::number || !time.is_integer || time.integer == 0) return;
+    clock_offset = time.integer - int64_t(std::time(nullptr));
 }
 
 void Session::raise_service_rev(uint32_t revision)

@@ -34,6 +34,7 @@
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
+#include "game/proto/match.h"
 #include "game/proto/match_world.h"
 #include "game/proto/round_score.h"
 #include "game/proto/server_settings.h"
@@ -203,12 +204,65 @@ struct Session {
     void set_code_name(const std::string& name, bool force);
     void set_social(uint8_t presence, uint8_t messages_from);
     void set_invites(bool accept);
-    void set_chat_prefs(bool global);
     // True when ticket keys of a service on this machine were taken.
     bool read_status(const eng::json::Value& document);
     void read_me(const eng::json::Value& document);
     void read_me_member(const eng::json::Value& document);
     void raise_service_rev(uint32_t revision);
+    // Chat, menu and match seconds, each held to its range.
+    void read_poll_intervals(const eng::json::Value& intervals);
+    // A non-zero integer service time: the service's clock minus ours.
+    void take_service_clock(const eng::json::Value& time);
+
+    // [SECTION] Requests to the game server
+    // Each queues one message reliably; false when the link takes none.
+    bool request_channels();
+    bool enter_channel(uint8_t number);
+    bool leave_channel();
+    bool create_room(const proto::RoomSettings& settings);
+    bool join_room(uint16_t number, const std::string& password, uint8_t flag);
+    bool quick_join();
+    bool leave_room();
+    bool change_room(const proto::RoomSettings& settings);
+    bool choose_team(uint8_t team);
+    bool set_ready(uint8_t ready);
+    bool kick_from_room(uint32_t id);
+    bool start_game();
+    bool send_load_done();
+    bool leave_match();
+    bool report_player(uint32_t target, const std::string& name, uint8_t reason,
+                       const std::string& note);
+    bool call_vote(uint32_t id);
+    bool cast_vote(uint8_t choice);
+    bool staff_list_reports(uint8_t which);
+    bool staff_resolve_report(uint32_t id, uint8_t action);
+    bool staff_action(const std::string& name, uint8_t op, uint32_t value, uint8_t flag,
+                      const std::string& reason);
+    bool staff_find_account(const std::string& text);
+    bool staff_edit_account(const std::string& name, uint8_t field, uint32_t value,
+                            const std::string& text);
+    bool staff_list_recordings();
+    bool request_replay(uint32_t match);
+    // Stores the preference; sends ChatPrefs only when joined.
+    bool set_chat_prefs(bool global);
+    bool answer_room_invite(uint16_t number, bool accept);
+    bool request_server_shop();
+    bool request_recordings();
+    bool request_recording(uint32_t match);
+    bool save_server_shop(const ShopConfig& config);
+    bool send_cannon_use(const proto::CannonUse& use, bool reliable);
+    bool edit_channel(uint8_t op, const proto::ChannelInfo& info);
+    bool edit_motd(const std::string& text);
+    bool edit_games(const GamesConfig& games);
+
+    // [SECTION] The server list
+    // Refused while a list request is in flight.
+    void request_servers(double now);
+    void on_server_list(const QuReply& reply);
+
+    // [SECTION] The service poll and its events
+    void on_poll_reply(const QuReply& reply);
+    void on_service_event(const std::string& kind, const eng::json::Value& data, double now);
 
     // [SECTION] Queries
     uint16_t allowed_modes() const;
@@ -434,6 +488,12 @@ private:
     void sign_in_ran_out();
     void forget_social();
     void read_status_socket(double now);
+    void reset_replay(uint32_t match);
+    static constexpr uint8_t list_mail = 1, list_clan = 2, list_friends = 4;
+    void ask_list(uint8_t list);
+    bool batching_lists = false;
+    uint8_t batched_lists = 0;
+    void fetch_server_list();
     void on_server_info(const proto::ServerInfo& info);
     void on_welcome(const proto::Welcome& welcome, double now);
     void queue_match_message(std::span<const uint8_t> message, bool trim);

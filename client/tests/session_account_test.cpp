@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -283,9 +284,12 @@ TEST_F(Account, SignOutKeepsOwnServersAndStatusAndDeletesTheToken)
     EXPECT_FALSE(session->friends);
     EXPECT_TRUE(session->clan_invitations.empty());
     ASSERT_TRUE(idle());
-    const std::vector<tlntest::StandinRequest> away = standin.requests_to("/v1/poll");
-    ASSERT_EQ(away.size(), 1u);
-    EXPECT_TRUE(away[0].json().find("away").as_bool(false));
+    const std::vector<tlntest::StandinRequest> polls = standin.requests_to("/v1/poll");
+    EXPECT_EQ(std::count_if(polls.begin(), polls.end(),
+                            [](const tlntest::StandinRequest& r) {
+                                return r.json().find("away").as_bool(false);
+                            }),
+              1);
     const std::vector<tlntest::StandinRequest> ended = standin.requests_to("/v1/session/end");
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].header("authorization"), "Bearer token-viper");

@@ -336,4 +336,74 @@ TEST_F(RealJoin, TicketRefusedForASignedOutTokenEndsTheSignIn)
     EXPECT_EQ(session.link_lost_reason, "signed out");
 }
 
+TEST_F(RealJoin, LobbyRequestsAreAnsweredAndTheAnswersApplied)
+{
+    restart([](tlns::ServerOptions& o) { o.packs_dir.clear(); });
+    std::vector<std::unique_ptr<Player>> players;
+    players.push_back(player(4301, scratch.path + "/cache-lobby"));
+    ASSERT_TRUE(run(players, 20.0));
+    Session& session = players[0]->session;
+    ASSERT_EQ(session.state, Session::joined) << session.failure_text;
+    auto until = [&](const std::function<bool()>& done) {
+        const double end = eng::now() + 10.0;
+        while (!done() && eng::now() < end) {
+            session.flush(t);
+            eng::sleep_for(0.0002);
+            server.tick(t += 0.01);
+            session.update(t);
+        }
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return session.channels_changed; }));
+    const auto open = std::find_if(session.channels.begin(), session.channels.end(),
+                                   [](const proto::ChannelInfo& c) { return c.may_enter; });
+    ASSERT_NE(open, session.channels.end());
+    const uint8_t channel = open->id; // the list is replaced below
+
+    session.channels_changed = false;
+    EXPECT_TRUE(session.request_channels());
+    ASSERT_TRUE(until([&] { return session.channels_changed; }));
+
+    EXPECT_TRUE(session.enter_channel(channel));
+    ASSERT_TRUE(until([&] { return session.channel_joined; }));
+    EXPECT_EQ(session.channel, channel);
+    ASSERT_TRUE(until([&] { return session.lobby_users.count(uint32_t(session.own_id)) == 1; }));
+
+    proto::RoomSettings settings;
+    settings.name = "Loopback room";
+    settings.mode = 1;
+    EXPECT_TRUE(session.create_room(settings));
+    ASSERT_TRUE(until([&] { return session.room_changed && session.room; }));
+    EXPECT_EQ(session.room->settings.name, "Loopback room");
+    EXPECT_EQ(session.is_room_host(), 1);
+    const uint16_t number = session.room->room;
+    ASSERT_TRUE(until([&] { return session.rooms.count(number) == 1; }));
+
+    settings.name = "Renamed room";
+    EXPECT_TRUE(session.change_room(settings));
+    ASSERT_TRUE(until([&] { return session.room->settings.name == "Renamed room"; }));
+
+    const uint8_t team = session.my_room_member()->team == 0 ? 1 : 0;
+    EXPECT_TRUE(session.choose_team(team));
+    ASSERT_TRUE(until([&] { return session.my_room_member()->team == team; }));
+
+    EXPECT_TRUE(session.set_ready(1));
+    session.notices.clear();
+    EXPECT_TRUE(session.start_game());
+    ASSERT_TRUE(until([&] { return session.match_load.has_value(); }));
+    EXPECT_EQ(session.match_load->room.name, "Renamed room");
+    EXPECT_EQ(session.match_load->you, uint32_t(session.own_id));
+    // Loaded: the match's own messages go to the match world's queue.
+    EXPECT_TRUE(session.send_load_done());
+    ASSERT_TRUE(until([&] { return !session.match_queue.empty(); }));
+
+    EXPECT_TRUE(session.leave_room());
+    ASSERT_TRUE(until([&] { return session.room_left; }));
+    EXPECT_FALSE(session.room);
+
+    EXPECT_TRUE(session.leave_channel());
+    EXPECT_TRUE(session.rooms.empty());
+    EXPECT_EQ(session.channel, 0);
+}
+
 } // namespace

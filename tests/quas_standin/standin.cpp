@@ -296,6 +296,12 @@ void QuasStandin::set_reach_jobs(eng::json::Value jobs)
     reach_jobs_ = std::move(jobs);
 }
 
+void QuasStandin::push_poll_reply(eng::json::Value reply)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    poll_replies_.push_back(std::move(reply));
+}
+
 void QuasStandin::clear_requests()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -653,12 +659,25 @@ void QuasStandin::add_account_routes()
                       ++held.rev;
                       return StandinAnswer::json(200, profile_of(held));
                   });
-    for (const char* path : {"/v1/social/settings", "/v1/poll"})
-        account_route("POST", path, [](const StandinRequest&, const StandinAccount&) {
-            eng::json::Value doc;
-            doc["ok"] = true;
-            return StandinAnswer::json(200, doc);
-        });
+    account_route("POST", "/v1/social/settings", [](const StandinRequest&, const StandinAccount&) {
+        eng::json::Value doc;
+        doc["ok"] = true;
+        return StandinAnswer::json(200, doc);
+    });
+    account_route("POST", "/v1/poll", [this](const StandinRequest& request, const StandinAccount&) {
+        eng::json::Value doc;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!poll_replies_.empty()) {
+                doc = std::move(poll_replies_.front());
+                poll_replies_.erase(poll_replies_.begin());
+                return StandinAnswer::json(200, doc);
+            }
+        }
+        doc["cursor"] = request.json().find("cursor").as_uint(0);
+        doc["events"] = eng::json::Value(eng::json::Kind::array);
+        return StandinAnswer::json(200, doc);
+    });
     account_route("GET", "/v1/friends", [](const StandinRequest&, const StandinAccount&) {
         eng::json::Value doc;
         doc["friends"] = eng::json::Value(eng::json::Kind::array);

@@ -18,7 +18,9 @@
 //   POST /v1/session/end    forgets the bearer's token
 //   POST /v1/account/password {"old", "new"}; 403 "bad_password"
 //   POST /v1/account/codename {"name"} -> the profile with that code name
-//   POST /v1/social/settings, /v1/poll -> {"ok": true}
+//   POST /v1/social/settings -> {"ok": true}
+//   POST /v1/poll           the next reply queued by push_poll_reply, else
+//                           {"cursor": the one sent, "events": []}
 //   GET  /v1/friends {"friends": []}, /v1/mail {"items": []},
 //        /v1/clan {"member": false}
 //   Every account path but the two sign-ins answers 401 "signed_out" for
@@ -168,6 +170,8 @@ public:
     std::vector<eng::json::Value> reports() const;
     void set_heartbeat_reply(eng::json::Value reply);
     void set_reach_jobs(eng::json::Value jobs);
+    // Each poll takes the next of these documents, in order.
+    void push_poll_reply(eng::json::Value reply);
 
     // The ticket text and the signature header, as the routes make them.
     std::string make_ticket(const StandinAccount& account, uint64_t sid) const;
@@ -201,6 +205,7 @@ private:
     };
     std::map<std::string, User> users_;
     uint64_t next_account_id_ = 5001;
+    std::vector<eng::json::Value> poll_replies_;
     StandinTicketPlan ticket_plan_;
     eng::json::Value servers_{eng::json::Kind::array};
     StandinSigning list_signing_;

@@ -1,0 +1,123 @@
+// The server list the central service signs: asked for (the status first
+// when it is unknown or the service was down), checked against the
+// service's keys, read entry by entry, ordered official first, and rebuilt
+// so that the player's own entries and what the status answers measured
+// survive a refresh.
+#include <algorithm>
+
+#include "client/session/session.h"
+#include "eng/text.h"
+#include "game/service/tickets.h"
+
+namespace tln {
+
+namespace {
+
+constexpr const char* list_not_signed = "The server list did not check out as Quillon's.";
+
+template <typename T>
+T capped(const eng::json::Value& value, T max)
+{
+    return T(std::min<uint64_t>(value.as_uint(0), max));
+}
+
+std::string cleaned(const eng::json::Value& value, size_t max)
+{
+    return eng::clean_text(value.as_string(), max);
+}
+
+} // namespace
+
+ServerEntry ServerEntry::from_json(const eng::json::Value& document)
+{
+    ServerEntry entry;
+    entry.id = document.find("id").as_uint(0);
+    entry.name = cleaned(document.find("name"), 48);
+    entry.region = cleaned(document.find("region"), 24);
+    entry.description = cleaned(document.find("description"), 200);
+    entry.owner = cleaned(document.find("owner"), 16);
+    entry.motd = document.find("motd").as_string();
+    entry.address = document.find("address").as_string();
+    if (document.has("port")) entry.port = capped<uint16_t>(document.find("port"), 0xFFFF);
+    entry.tier = capped<uint8_t>(document.find("tier"), 0xFF);
+    entry.official = document.find("official").as_bool(false);
+    entry.locked = document.find("locked").as_bool(false);
+    entry.players = capped<uint16_t>(document.find("players"), 0xFFFF);
+    entry.slots = capped<uint16_t>(document.find("slots"), 0xFFFF);
+    entry.min_rank = capped<uint8_t>(document.find("min_rank"), 0xFF);
+    entry.manifest = document.find("manifest").as_string();
+    entry.pack_bytes = capped<uint32_t>(document.find("pack_bytes"), 0xFFFFFFFFu);
+    entry.build = capped<uint32_t>(document.find("build"), 0xFFFFFFFFu);
+    return entry;
+}
+
+void Session::request_servers(double time)
+{
+    if (servers_pending) return;
+    servers_pending = true;
+    servers_error.clear();
+    servers_asked_at = time;
+    if (status_known && !service_down) {
+        fetch_server_list();
+        return;
+    }
+    quas.get(
+        "/v1/status",
+        [this](const QuReply& reply) {
+            status_known = true;
+            service_down = !reply.ok();
+            if (!reply.ok()) {
+                servers_pending = false;
+                servers_error = quas_error_text(reply);
+                return;
+            }
+            read_status(reply.json);
+            fetch_server_list();
+        },
+        quas_timeout);
+}
+
+void Session::fetch_server_list()
+{
+    quas.get("/v1/servers", [this](const QuReply& reply) { on_server_list(reply); },
+             quas_timeout);
+}
+
+void Session::on_server_list(const QuReply& reply)
+{
+    servers_pending = false;
+    if (!reply.ok()) {
+        servers_error = quas_error_text(reply);
+        return;
+    }
+    // The list names the addresses players connect to: only the service's
+    // own, byte for byte.
+    if (!check_signature(reply.body.data(), reply.body.size(), reply.sig)) {
+        servers_error = list_not_signed;
+        return;
+    }
+    std::vector<ServerEntry> listed;
+    const eng::json::Value& list = reply.json.find("servers");
+    for (const eng::json::Value& element : list.items) {
+        ServerEntry entry = ServerEntry::from_json(element);
+        if (entry.id == 0 || entry.address.empty()) continue;
+        for (const ServerEntry& old : servers) {
+            if (old.id != entry.id) continue;
+            entry.ping_ms = old.ping_ms;
+            entry.online = old.online;
+            entry.current_map = old.current_map;
+            break;
+        }
+        listed.push_back(std::move(entry));
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const ServerEntry& a, const ServerEntry& b) {
+        return a.official && !b.official;
+    });
+    for (ServerEntry& old : servers)
+        if (old.saved) listed.push_back(std::move(old));
+    servers = std::move(listed);
+    take_service_clock(reply.json.find("time"));
+    query_servers(now);
+}
+
+} // namespace tln

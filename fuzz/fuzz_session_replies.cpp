@@ -1,0 +1,39 @@
+// The central service's documents the session reads itself: the server
+// list's entries and the poll reply with its events, from JSON text.
+// Whatever comes, entries keep their texts within bounds and the poll
+// changes nothing it should not: its intervals stay in their ranges and it
+// asks for each list at most once.
+#include <cstdint>
+#include <cstdlib>
+
+#include "client/session/session.h"
+#include "eng/json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    eng::json::Value doc;
+    if (!eng::json::parse(reinterpret_cast<const char*>(data), size, doc, nullptr, 64)) return 0;
+
+    for (const eng::json::Value& element : doc.find("servers").items) {
+        const tln::ServerEntry entry = tln::ServerEntry::from_json(element);
+        if (entry.name.size() > 48 || entry.region.size() > 24 || entry.description.size() > 200 ||
+            entry.owner.size() > 16 || entry.ping_ms != -1 || entry.online || entry.saved)
+            abort();
+    }
+
+    // No service address: whatever the events ask for fails at once.
+    tln::Session session;
+    session.signed_in = true;
+    tln::QuReply reply;
+    reply.status = 200;
+    reply.json = std::move(doc);
+    session.on_poll_reply(reply);
+    const double* p = session.poll_intervals;
+    if (p[0] < 1 || p[0] > 60 || p[1] < 2 || p[1] > 120 || p[2] < 5 || p[2] > 300) abort();
+    if (session.poll_first || session.poll_pending) abort();
+    for (const tln::Session::Notice& notice : session.notices)
+        if (notice.kind > 3 || notice.text.size() > 300 + 64) abort();
+    if (session.lobby_chat.size() > tln::Session::chat_lines_max) abort();
+    if (session.server_invitation && !session.server_invitation->valid) abort();
+    return 0;
+}
