@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "eng/gui/gui_host.h"
+#include "bench/headless_gui.h"
 #include "gui/motion.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"
@@ -101,17 +101,8 @@ BENCHMARK(BM_TweensAdvanced)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_ShadowedText(benchmark::State& state)
 {
-    ImGuiContext* context = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    // No renderer here: the atlas's texture requests are left unserved.
-    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    eng::GuiHost host;
-    host.load_fonts(eng::system_font_index());
-    tln::ui::set_fonts(host);
+    HeadlessGui gui(1920, 1080);
+    tln::ui::set_fonts(gui.host);
     tln::ui::set_area({0, 0, 1920, 1080}, 1920, 1080);
     const int lines = static_cast<int>(state.range(0));
     char text[200][64];
@@ -136,7 +127,6 @@ void BM_ShadowedText(benchmark::State& state)
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
     eng::GuiHost none;
     tln::ui::set_fonts(none);
-    ImGui::DestroyContext(context);
 }
 BENCHMARK(BM_ShadowedText)->Arg(200)->Arg(0)->Unit(benchmark::kMicrosecond);
 

@@ -7,12 +7,17 @@
 #include <imgui.h>
 
 #include <memory>
+#include <string>
 
+#include "data/game_data.h"
+#include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/gfx/device.h"
 #include "eng/gui/gui_host.h"
 #include "eng/image.h"
+#include "eng/tests/temp_folder.h"
 #include "eng/tests/xvfb_display.h"
 #include "eng/window/window.h"
+#include "ui/kit/sheets.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -76,6 +81,25 @@ protected:
             ASSERT_TRUE(device->read_back(*picture));
         }
         device->present();
+    }
+};
+
+// The rig with the fixture's data folder under a scratch folder, a data root
+// on it and an empty sheet set.
+class FixtureOnDisplay : public DisplayRig {
+protected:
+    engtest::TempFolder temp{"ui"};
+    cv1::data::GameData data;
+    tln::ui::SheetSet set;
+
+    void SetUp() override
+    {
+        DisplayRig::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_FALSE(temp.path.empty());
+        std::string folder = temp.path + "/corvane";
+        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
+        ASSERT_TRUE(data.set_root(folder));
     }
 };
 

@@ -24,20 +24,13 @@
 
 namespace {
 
-class KitScreen : public uitest::DisplayRig {
+class KitScreen : public uitest::FixtureOnDisplay {
 protected:
-    engtest::TempFolder temp{"ui-screen"};
-    cv1::data::GameData data;
-    tln::ui::SheetSet set;
-
     eng::GuiStyleFn style() override { return tln::ui::apply_style; }
     void SetUp() override
     {
-        DisplayRig::SetUp();
+        FixtureOnDisplay::SetUp();
         if (HasFatalFailure()) return;
-        std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(data.set_root(folder));
         ASSERT_TRUE(tln::ui::load_sheet_pixels(set, data));
         ASSERT_TRUE(tln::ui::upload_sheets(set, device.get()));
         tln::ui::set_sheets(&set);
@@ -54,7 +47,7 @@ protected:
         tln::ui::set_sheets(nullptr);
         eng::GuiHost none;
         tln::ui::set_fonts(none);
-        DisplayRig::TearDown();
+        FixtureOnDisplay::TearDown();
     }
 };
 

@@ -76,19 +76,12 @@ TEST(MakeTexture, NothingToUploadMakesNoTexture)
 }
 
 // Sprites need the sheets on the device.
-class Sprites : public uitest::DisplayRig {
+class Sprites : public uitest::FixtureOnDisplay {
 protected:
-    engtest::TempFolder temp{"ui-sheets"};
-    cv1::data::GameData data;
-    tln::ui::SheetSet set;
-
     void SetUp() override
     {
-        DisplayRig::SetUp();
+        FixtureOnDisplay::SetUp();
         if (HasFatalFailure()) return;
-        std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(data.set_root(folder));
         ASSERT_TRUE(tln::ui::load_sheet_pixels(set, data));
     }
 };

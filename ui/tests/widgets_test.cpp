@@ -301,6 +301,37 @@ TEST_F(Widgets, TheStepperWrapsAndOneItemDisablesIt)
     EXPECT_EQ(index, 0);
 }
 
+TEST_F(Widgets, TheSegmentedSelectorChangesOnlyOnAnotherCell)
+{
+    int selected = 0, changes = 0;
+    const std::vector<std::string_view> items = {"All", "Team", "Clan"};
+    auto page = [&] {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(800, 600));
+        ImGui::Begin("segments", nullptr, ImGuiWindowFlags_NoTitleBar);
+        ImGui::SetCursorScreenPos(ImVec2(100, 100));
+        changes += tln::ui::segmented("seg", items, &selected, 300, 30);
+        ImGui::End();
+    };
+    auto click_at = [&](float x) {
+        mouse(x, 115, false);
+        frame(page);
+        mouse(x, 115, true);
+        frame(page);
+        mouse(x, 115, false);
+        frame(page);
+    };
+    click_at(150); // the selected cell: nothing
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(clicks, 0);
+    click_at(350);
+    EXPECT_EQ(selected, 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(clicks, 1);
+    const std::vector<std::string_view> none;
+    frame([&] { EXPECT_FALSE(tln::ui::segmented("empty", none, &selected, 300, 30)); });
+}
+
 TEST_F(Widgets, APanelWithoutATitleHasNoBandStripeOrText)
 {
     int plain = 0, titled = 0;
