@@ -534,18 +534,25 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
                 alignas(16) float tc[4], tg[4];
                 _mm_store_ps(tc, tmin);
                 _mm_store_ps(tg, gmin);
+                // The choices of the nearer lanes come from the registers as
+                // bits, so the next node's address does not wait for the
+                // entries' round trip through memory. Entries are never NaN.
+                // Bit l of near_left: lane l's entry is not above lane l^1's.
+                int near_left = _mm_movemask_ps(
+                    _mm_cmple_ps(gmin, _mm_shuffle_ps(gmin, gmin, _MM_SHUFFLE(2, 3, 0, 1))));
+                int leaf_child = (q.child_count[0] != 0) | (q.child_count[1] != 0) << 1;
                 int a = met >> 1, b = -1;
                 if (met == 3) {
-                    a = tc[0] <= tc[1] ? 0 : 1;
+                    a = _mm_comile_ss(tmin, _mm_shuffle_ps(tmin, tmin, 1)) ? 0 : 1;
                     b = a ^ 1;
                 }
                 if (b >= 0) {
-                    if (q.child_count[b] != 0) {
+                    if (leaf_child >> b & 1) {
                         stack[top++] = {q.child_ref[b], q.child_count[b], tc[b], -kInf, 0};
                     } else {
                         int l = 2 * b, m = (on >> l) & 3;
                         if (m == 3) {
-                            int near = tg[l] <= tg[l + 1] ? l : l + 1, far = near ^ 1;
+                            int near = l + (~near_left >> l & 1), far = near ^ 1;
                             stack[top++] = {q.ref[far], q.count[far], tg[far], -kInf, 0};
                             stack[top++] = {q.ref[near], q.count[near], tg[near], tc[b], 1};
                         } else if (m != 0) {
@@ -554,14 +561,14 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
                         }
                     }
                 }
-                if (q.child_count[a] != 0) {
+                if (leaf_child >> a & 1) {
                     ref = q.child_ref[a];
                     count = q.child_count[a];
                     continue;
                 }
                 int l = 2 * a, m = (now >> l) & 3;
                 if (m == 3) {
-                    int near = tg[l] <= tg[l + 1] ? l : l + 1, far = near ^ 1;
+                    int near = l + (~near_left >> l & 1), far = near ^ 1;
                     stack[top++] = {q.ref[far], q.count[far], tg[far], -kInf, 0};
                     ref = q.ref[near];
                     count = q.count[near];
