@@ -134,7 +134,8 @@ public:
     void set_frame_targets(eng::Texture* colour, eng::Texture* depth, int32_t width,
                            int32_t height);
     void begin_frame(const Camera& camera, const LightRecord& light, double clock);
-    // False when the sun is too weak (its vector's y at -0.05 or above) or
+    // False when the sun is too weak (the way its light travels, as a unit
+    // vector, has y at -0.05 or above: under 3 degrees over the horizon) or
     // no depth map can be made.
     bool begin_shadows(eng::Vec3 centre, float radius);
     void end_shadows();

@@ -307,8 +307,10 @@ TEST_F(RenderScene, ShadowsNeedASunThatShinesDown)
         eng::Vec3 sun;
         bool runs;
     };
+    // The sun's height counts, not its vector's length.
     for (const Case c : {Case{{-0.3f, -0.9f, 0.3f}, true}, Case{{1, -0.04f, 0}, false},
-                         Case{{0, 0.5f, 1}, false}, Case{{0, 0, 0}, false}}) {
+                         Case{{0.1f, -0.04f, 0}, true}, Case{{0, 0.5f, 1}, false},
+                         Case{{0, 0, 0}, false}}) {
         tln::LightRecord light = light_of(map);
         light.sun = c.sun;
         frame(camera, light, [&] {
