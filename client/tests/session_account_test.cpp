@@ -14,6 +14,7 @@
 #include "eng/files.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
+#include "game/pack/registry.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"
 #include "game/rules/shop.h"
@@ -495,6 +496,48 @@ TEST(SessionQueries, PricesOfRepairAndSellBack)
     EXPECT_EQ(session.repair_price(0xFFF0), 0u);
     // The same built-in shop on every call.
     EXPECT_EQ(&session.shop_config(), &Session().shop_config());
+}
+
+TEST(SessionQueries, WeaponItemsAndWornPartsOfASlot)
+{
+    // Two pack items: a weapon booster for any of slots 1 to 4, and one for
+    // slot 2 whose effect is none; and a worn part of slot 3.
+    pack::Registry registry;
+    auto add = [&](uint16_t id, uint8_t usable, uint8_t slot, uint16_t effect, int16_t piece) {
+        pack::PackItem item;
+        item.info.id = id;
+        item.info.usable = usable;
+        item.info.weapon_slot = slot;
+        item.info.weapon_effect = effect;
+        item.info.piece = piece;
+        registry.items.push_back(item);
+    };
+    add(0xC001, 1, 15, 5, 0);
+    add(0xC002, 1, 2, 0, 0);
+    add(0xC003, 0, 0, 0, 3);
+    pack::install_registry(registry);
+
+    Session session;
+    session.inventory_time = 10.0;
+    EXPECT_FALSE(session.weapon_item_active(2, 10.0));
+    session.item_times = {{0xC001, 30, 0}, {0xC002, proto::held_for_good, 0},
+                          {0xC003, proto::held_for_good, 0}};
+    struct Case {
+        uint8_t slot;
+        double now;
+        bool active;
+    };
+    for (const Case c : {Case{1, 20.0, true}, Case{4, 20.0, true}, Case{5, 20.0, false},
+                         Case{0, 20.0, false}, Case{2, 39.5, false}, Case{2, 38.9, true}})
+        EXPECT_EQ(session.weapon_item_active(c.slot, c.now), c.active)
+            << int(c.slot) << " at " << c.now;
+
+    session.worn_items = {0xC003, 0xC001, 0xC004};
+    EXPECT_EQ(session.items_of_kind(3), std::vector<uint16_t>{0xC003});
+    EXPECT_TRUE(session.items_of_kind(4).empty());
+    session.item_times.pop_back(); // worn, but no longer owned
+    EXPECT_TRUE(session.items_of_kind(3).empty());
+    pack::clear_registry();
 }
 
 TEST(SessionQueries, RoomMemberAndHost)
