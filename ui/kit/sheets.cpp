@@ -96,6 +96,9 @@ bool upload_sheets(SheetSet& set, eng::Device* device)
 
 Sprite sprite(const SheetSet& set, std::string_view name, int k, int n, std::string_view sheet)
 {
+    // Textures exist only once the loading thread is done with the
+    // descriptions, so until then the index is not touched.
+    if (set.textures.empty()) return Sprite{};
     std::string lower = eng::to_lower(name);
     const cv1::data::AtlasSprite* found = set.find_sprite(lower, sheet);
     if (!found || found->sheet >= set.textures.size()) return Sprite{};
