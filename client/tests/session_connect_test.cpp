@@ -164,26 +164,41 @@ TEST(SessionLink, AServerThatNeverAnswersFailsTheJoin)
     EXPECT_TRUE(session.failure_text.ends_with(")."));
 }
 
-TEST(SessionLink, RefusalThenCloseKeepsTheRefusal)
+TEST(SessionLink, ALinkClosedBeforeTheWelcomeGivesItsText)
 {
-    PackRig rig;
-    ASSERT_TRUE(rig.server.start());
-    rig.session.signed_in = true;
-    ASSERT_TRUE(rig.session.connect("127.0.0.1:" + std::to_string(rig.server.address().port), 0,
-                                    "", rig.now));
-    for (int i = 0; i < 50 && rig.session.state != Session::link_up; ++i)
-        rig.step();
-    ASSERT_EQ(rig.session.state, Session::link_up);
-    rig.server.host.send(rig.server.peer, proto::encode_refused("The server is full."), true);
-    rig.server.host.flush(rig.now);
-    for (int i = 0; i < 20 && !rig.session.failure_pending; ++i)
-        rig.step();
-    ASSERT_TRUE(rig.session.failure_pending);
-    rig.server.host.drop_peer(rig.server.peer, "");
-    for (int i = 0; i < 50 && rig.session.state != Session::failed; ++i)
-        rig.step();
-    EXPECT_EQ(rig.session.state, Session::failed);
-    EXPECT_EQ(rig.session.failure_text, "The server is full.");
+    struct Case {
+        const char* refusal; // sent before the close, or none
+        const char* reason;  // the close's
+        std::string text;
+    };
+    const Case cases[] = {
+        {"The server is full.", "", "The server is full."},
+        {nullptr, "kicked for idling", "kicked for idling"},
+        {nullptr, "", "disconnected by server"}, // the link's own word for it
+    };
+    for (const Case& c : cases) {
+        PackRig rig;
+        ASSERT_TRUE(rig.server.start());
+        rig.session.signed_in = true;
+        ASSERT_TRUE(rig.session.connect(
+            "127.0.0.1:" + std::to_string(rig.server.address().port), 0, "", rig.now));
+        for (int i = 0; i < 50 && rig.session.state != Session::link_up; ++i)
+            rig.step();
+        ASSERT_EQ(rig.session.state, Session::link_up);
+        if (c.refusal) {
+            rig.server.host.send(rig.server.peer, proto::encode_refused(c.refusal), true);
+            rig.server.host.flush(rig.now);
+            for (int i = 0; i < 20 && !rig.session.failure_pending; ++i)
+                rig.step();
+            ASSERT_TRUE(rig.session.failure_pending);
+        }
+        rig.server.host.drop_peer(rig.server.peer, c.reason);
+        for (int i = 0; i < 50 && rig.session.state != Session::failed; ++i)
+            rig.step();
+        EXPECT_EQ(rig.session.state, Session::failed) << c.text;
+        EXPECT_EQ(rig.session.failure_text, c.text);
+        EXPECT_TRUE(rig.session.failure_pending);
+    }
 }
 
 } // namespace
