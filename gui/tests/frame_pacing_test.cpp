@@ -113,6 +113,53 @@ TEST_F(FramePacing, WaitsCapWhileTheUserInteracts)
     EXPECT_NEAR(TlnGui::GetFrameWaitTime(false), 1.0f, 0.01f);
 }
 
+TEST_F(FramePacing, EachKindOfInteractionHasItsOwnCap)
+{
+    // Text input 0.25 s, a hovered item 0.1 s, a mouse button 1/30 s; the
+    // smallest of those that hold wins.
+    struct Case {
+        const char* what;
+        bool typing;
+        bool hovering;
+        int button; // -1 none
+        float cap;
+    } cases[] = {
+        {"typing", true, false, -1, 0.25f},
+        {"hovering", false, true, -1, 0.1f},
+        {"typing over a hovered item", true, true, -1, 0.1f},
+        {"the fifth mouse button", false, false, 4, 1.0f / 30.0f},
+        {"typing with a button down", true, false, 1, 1.0f / 30.0f},
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(400, 300);
+    io.DeltaTime = 0.01f;
+    io.IniFilename = nullptr;
+    io.Fonts->AddFontDefault();
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    static char text[32] = "";
+    for (const Case& c : cases) {
+        io.AddMousePosEvent(c.hovering ? 60.0f : 350.0f, c.hovering ? 35.0f : 280.0f);
+        if (c.button >= 0) io.AddMouseButtonEvent(c.button, true);
+        for (int i = 0; i < 3; ++i) {
+            ImGui::NewFrame();
+            ImGui::SetNextWindowPos(ImVec2(10, 10));
+            ImGui::SetNextWindowSize(ImVec2(200, 100));
+            ImGui::Begin("Caps", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove);
+            ImGui::Button("Hover me", ImVec2(150, 20)); // spans (18..168, 18..38)
+            if (c.typing && i == 0) ImGui::SetKeyboardFocusHere();
+            ImGui::InputText("##field", text, sizeof text);
+            if (!c.typing) ImGui::ClearActiveID();
+            ImGui::End();
+            ImGui::Render();
+            TlnGui::UpdateMotion();
+        }
+        ASSERT_EQ(io.WantTextInput, c.typing) << c.what;
+        ASSERT_EQ(ImGui::IsAnyItemHovered(), c.hovering) << c.what;
+        EXPECT_NEAR(TlnGui::GetFrameWaitTime(false), c.cap, 0.005f) << c.what;
+        if (c.button >= 0) io.AddMouseButtonEvent(c.button, false);
+    }
+}
+
 TEST_F(FramePacing, IdleThrottling)
 {
     struct Case {

@@ -237,6 +237,70 @@ TEST_F(LibraryHooks, CheckMarkStrokesInOverItsDuration)
     }
 }
 
+TEST_F(LibraryHooks, TheRadioDotGrowsAndFadesInOverItsDuration)
+{
+    static bool chosen = false;
+    const ImU32 mark = ImGui::GetColorU32(ImVec4(0, 1, 1, 1));
+    auto body = in_window([] { ImGui::RadioButton("Pick", chosen); });
+    for (int i = 0; i < 30; ++i) frame(body);
+    EXPECT_EQ(mark_alpha(list_of("W"), mark), 0u);
+    chosen = true;
+    for (int i = 0; i < 4; ++i) frame(body);
+    // Part-way through 0.12 s: a smaller dot, not yet opaque, at least 0.35
+    // of the full one.
+    const float early = mark_extent(list_of("W"), mark);
+    const ImU32 early_alpha = mark_alpha(list_of("W"), mark);
+    for (int i = 4; i < 12; ++i) frame(body);
+    const float full = mark_extent(list_of("W"), mark);
+    EXPECT_EQ(mark_alpha(list_of("W"), mark), 255u);
+    EXPECT_GT(early_alpha, 0u);
+    EXPECT_LT(early_alpha, 255u);
+    EXPECT_LT(early, full - 0.5f);
+    EXPECT_GT(early, 0.35f * full - 0.5f);
+}
+
+TEST_F(LibraryHooks, ACloseButtonsHoverBackgroundFadesInFromTransparent)
+{
+    static bool open = true;
+    ImVec2 close_centre;
+    auto body = [&] {
+        ImGui::SetNextWindowPos(ImVec2(10, 10));
+        ImGui::SetNextWindowSize(ImVec2(200, 100));
+        ImGui::Begin("Closable", &open);
+        const ImGuiWindow* w = ImGui::GetCurrentWindow();
+        const ImRect title = w->TitleBarRect();
+        const float size = ImGui::GetFrameHeight();
+        close_centre = ImVec2(title.Max.x - ImGui::GetStyle().FramePadding.x - size * 0.5f, title.Min.y + size * 0.5f);
+        ImGui::End();
+    };
+    // The strongest alpha of ButtonHovered (blue) drawn in the title bar.
+    auto hover_alpha = [] {
+        ImU32 a = 0;
+        for (const ImDrawVert& v : list_of("Closable")->VtxBuffer)
+            if ((v.col & 0x00FFFFFF) == (ImGui::GetColorU32(blue) & 0x00FFFFFF) && v.pos.y < 40.0f) a = std::max(a, v.col >> 24);
+        return a;
+    };
+    ImGui::GetIO().AddMousePosEvent(600, 500);
+    for (int i = 0; i < 30; ++i) frame(body);
+    EXPECT_EQ(hover_alpha(), 0u);
+    ImGui::GetIO().AddMousePosEvent(close_centre.x, close_centre.y);
+    frame(body);
+    frame(body);
+    frame(body);
+    const ImU32 early = hover_alpha();
+    EXPECT_GT(early, 0u);
+    EXPECT_LT(early, 255u);
+    for (int i = 0; i < 10; ++i) frame(body);
+    EXPECT_EQ(hover_alpha(), 255u);
+    // And back out over the return duration.
+    ImGui::GetIO().AddMousePosEvent(600, 500);
+    for (int i = 0; i < 4; ++i) frame(body);
+    EXPECT_GT(hover_alpha(), 0u);
+    EXPECT_LT(hover_alpha(), 255u);
+    for (int i = 0; i < 16; ++i) frame(body);
+    EXPECT_EQ(hover_alpha(), 0u);
+}
+
 TEST_F(LibraryHooks, ReducedMotionOpensTreesAtOnce)
 {
     static bool open_now = false;
