@@ -15,6 +15,9 @@ constexpr float low_power_period = 2.0f;
 constexpr float raise_after = 1.0f; // seconds over budget
 constexpr float lower_after = 3.0f; // seconds well under budget
 constexpr float well_under = 0.6f;  // of the budget
+// Frame times summed in float fall a little short of the whole: 300 frames
+// of 10 ms add up to 2.9999976 s. This much short still counts as reached.
+constexpr float sum_slack = 1e-4f;
 
 struct Pacing {
     int level = 0;
@@ -55,14 +58,14 @@ void update_level(float dt)
     if (pacing.smoothed > budget) {
         pacing.over += dt;
         pacing.under = 0.0f;
-        if (pacing.over >= raise_after) {
+        if (pacing.over >= raise_after - sum_slack) {
             pacing.level = std::min(pacing.level + 1, max_level);
             pacing.over = 0.0f;
         }
     } else if (pacing.smoothed < well_under * budget) {
         pacing.under += dt;
         pacing.over = 0.0f;
-        if (pacing.under >= lower_after) {
+        if (pacing.under >= lower_after - sum_slack) {
             pacing.level = std::max(pacing.level - 1, minimum);
             pacing.under = 0.0f;
         }

@@ -64,6 +64,32 @@ TEST_F(FramePacing, FastFramesLowerTheLevelAfterThreeSeconds)
     EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
 }
 
+TEST_F(FramePacing, ASecondOrThreeOfFramesIsCountedWhole)
+{
+    // Frames whose float sum falls just short of the time: 40 of 25 ms and
+    // 300 of 10 ms. The level moves on the last frame, not one later.
+    TlnGui::FramePacingSettings* s = TlnGui::GetFramePacingSettings();
+    TlnGui::SetMotionDeltaTimeOverride(0.025f);
+    for (int i = 0; i < 39; ++i) TlnGui::UpdateMotion();
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 0);
+    TlnGui::UpdateMotion();
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
+
+    // Level 1 with the smoothed time unset, then fast frames from the first.
+    TlnGui::ResetFramePacing();
+    s->adaptive_quality = false;
+    s->minimum_level = 1;
+    TlnGui::UpdateMotion();
+    ASSERT_EQ(TlnGui::GetEffectsQuality(), 1);
+    s->adaptive_quality = true;
+    s->minimum_level = 0;
+    TlnGui::SetMotionDeltaTimeOverride(0.01f);
+    for (int i = 0; i < 299; ++i) TlnGui::UpdateMotion();
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 1);
+    TlnGui::UpdateMotion();
+    EXPECT_EQ(TlnGui::GetEffectsQuality(), 0);
+}
+
 TEST_F(FramePacing, AReportedStallIsIgnoredAndTheMinimumHolds)
 {
     TlnGui::SetMotionDeltaTimeOverride(0.01f);
