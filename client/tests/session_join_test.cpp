@@ -114,6 +114,27 @@ struct RealJoin : ::testing::Test {
         return p;
     }
 
+    // Steps the server and every player with the clock standing until each
+    // has sent his Join: the stand-in's ticket replies come in real time, so
+    // on a loaded machine the first joiners could otherwise finish their
+    // downloads before the last one asks.
+    bool hold_until_joins_sent(std::vector<std::unique_ptr<Player>>& players, double seconds)
+    {
+        const double end = eng::now() + seconds;
+        while (eng::now() < end) {
+            server.tick(t);
+            eng::sleep_for(0.0002);
+            bool all_sent = true;
+            for (auto& p : players) {
+                p->session.update(t);
+                p->session.flush(t);
+                all_sent = all_sent && p->session.join_phase >= Session::phase_join_sent;
+            }
+            if (all_sent) return true;
+        }
+        return false;
+    }
+
     // Steps the server and every player until all are welcomed or failed.
     bool run(std::vector<std::unique_ptr<Player>>& players, double seconds)
     {
@@ -142,6 +163,7 @@ TEST_F(RealJoin, FiveDownloadAtOnceThenASecondJoinFindsAllCached)
     std::vector<std::unique_ptr<Player>> players;
     for (uint64_t i = 0; i < 5; ++i)
         players.push_back(player(2001 + i, scratch.path + "/cache" + std::to_string(i)));
+    ASSERT_TRUE(hold_until_joins_sent(players, 30.0));
     ASSERT_TRUE(run(players, 60.0));
     int queued = 0;
     for (auto& p : players) {
