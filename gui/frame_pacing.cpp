@@ -16,7 +16,8 @@ constexpr float raise_after = 1.0f; // seconds over budget
 constexpr float lower_after = 3.0f; // seconds well under budget
 constexpr float well_under = 0.6f;  // of the budget
 // Frame times summed in float fall a little short of the whole: 300 frames
-// of 10 ms add up to 2.9999976 s. This much short still counts as reached.
+// of 10 ms add up to 2.9999976 s, and 2 s counted down by 200 of them leave
+// 0.0000016 s. This much short still counts as reached.
 constexpr float sum_slack = 1e-4f;
 
 struct Pacing {
@@ -139,7 +140,7 @@ void UpdateFramePacing(float dt)
     if (!(dt >= 0.0f) || !std::isfinite(dt)) dt = 0.0f;
     if (settings.mode == 0) {
         pacing.low_power_countdown -= dt;
-        if (pacing.low_power_countdown <= 0.0f) {
+        if (pacing.low_power_countdown <= sum_slack) {
             pacing.low_power_countdown = low_power_period;
             pacing.low_power = settings.low_power_hint > 0;
         }

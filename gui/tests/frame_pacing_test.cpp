@@ -230,4 +230,22 @@ TEST_F(FramePacing, TheLowPowerHintIsReReadEveryTwoSeconds)
     EXPECT_FALSE(TlnGui::ShouldThrottleFrames());
 }
 
+TEST_F(FramePacing, TheLowPowerHintIsReReadOnTheFrameTwoSecondsAreUp)
+{
+    // 200 frames of 10 ms, whose float times leave the countdown a hair
+    // above 0, and 120 of 1/60 s.
+    for (float step : {0.01f, 1.0f / 60.0f}) {
+        TlnGui::ResetFramePacing();
+        TlnGui::SetSystemLowPower(1);
+        TlnGui::SetMotionDeltaTimeOverride(step);
+        TlnGui::UpdateMotion(); // the countdown starts
+        TlnGui::GetFramePacingSettings()->low_power_hint = 0;
+        const int frames = (int)(2.0f / step + 0.5f);
+        for (int i = 0; i < frames - 1; ++i) TlnGui::UpdateMotion();
+        EXPECT_TRUE(TlnGui::ShouldThrottleFrames()) << step;
+        TlnGui::UpdateMotion();
+        EXPECT_FALSE(TlnGui::ShouldThrottleFrames()) << step;
+    }
+}
+
 } // namespace
