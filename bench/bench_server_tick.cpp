@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -339,5 +340,69 @@ void BM_TickUnderStartLeaveLoop(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_TickUnderStartLeaveLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Rooms of bots on a server that keeps their recordings, its tick driven by
+// hand for 40 s of server clock from 10 s in (the timed flush of every
+// room's notes falls inside, and some blocks fill): the longest tick in thread CPU time
+// and the 99th percentile of wall time. Argument 1: 0 compresses and writes
+// inside the tick, as the server did before its writer thread, 1 hands that
+// to the writer, 2 keeps no recordings (the rooms' own cost).
+void BM_RecordedRoomsTick(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    const int room_count = int(state.range(0));
+    const bool writer = state.range(1) != 0;
+    const bool recorded = state.range(1) != 2;
+    state.SetLabel(!recorded ? "no recordings" : writer ? "writer thread" : "in the tick");
+    std::string folder;
+    tlns::ServerOptions options = bench_server_options("tln-bench-recorded-", folder);
+    if (recorded) options.recordings_dir = folder + "/recordings";
+    tlns::Server server;
+    if (!server.start(options)) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    server.disk.run_inline = !writer;
+    double t = 1000.0;
+    add_bot_rooms(server, room_count, t);
+    std::vector<double> walls;
+    double longest_cpu = 0;
+    // From ten seconds in, once every bot has spawned and is on its way.
+    for (int i = 0; i < 10 * 120; ++i) {
+        t += 1.0 / 120.0;
+        server.tick(t);
+    }
+    for (auto _ : state) {
+        walls.clear();
+        for (int i = 0; i < 40 * 120; ++i) {
+            t += 1.0 / 120.0;
+            const double t0 = eng::now(), c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+            server.tick(t);
+            walls.push_back(eng::now() - t0);
+            longest_cpu = std::max(longest_cpu, cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0);
+        }
+    }
+    std::sort(walls.begin(), walls.end());
+    state.counters["longest_tick_cpu_ms"] = longest_cpu * 1e3;
+    state.counters["p99_wall_ms"] = walls[walls.size() * 99 / 100] * 1e3;
+    state.counters["longest_wall_ms"] = walls.back() * 1e3;
+    int cut = 0;
+    for (const auto& [number, room] : server.rooms)
+        cut += room->match && room->match->recording.was_cut();
+    state.counters["cut"] = cut;
+    server.shut_down();
+    uint64_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(options.recordings_dir, ec))
+        if (entry.path().extension() == ".replay") bytes += entry.file_size(ec);
+    state.counters["recorded_mb"] = double(bytes) / 1e6;
+    std::filesystem::remove_all(folder);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_RecordedRoomsTick)
+    ->ArgsProduct({{64, 96}, {0, 1, 2}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace

@@ -22,9 +22,11 @@
 
 namespace tlns {
 
-// What the recording blocks of all rooms may hold up at once: 64 blocks of
-// 256 KiB, some seconds of a slow disk at 96 recorded rooms.
-inline constexpr size_t disk_queue_bytes_max = size_t(16) << 20;
+// What the recording blocks of all rooms may hold up at once: 256 blocks of
+// 256 KiB. Rooms that started together fill their blocks together, and 96
+// of them hand over 24 MiB within a second; a disk that stays behind for
+// seconds beyond that cuts recordings.
+inline constexpr size_t disk_queue_bytes_max = size_t(64) << 20;
 
 class DiskWriter {
 public:

@@ -54,6 +54,11 @@ void Recorder::append(int32_t time, const uint8_t* bytes, size_t length)
 
 void Recorder::flush_block()
 {
+    hand_over(true);
+}
+
+void Recorder::hand_over(bool bounded)
+{
     if (!is_open() || !file_ || block_.empty()) return;
     const size_t size = block_.size();
     auto work = [f = file_, block = std::move(block_)] {
@@ -61,7 +66,10 @@ void Recorder::flush_block()
         f->bytes = f->writer.bytes_written;
     };
     block_ = {};
-    if (!disk_->try_post(size, std::move(work))) cut();
+    if (!bounded)
+        disk_->post(std::move(work));
+    else if (!disk_->try_post(size, std::move(work)))
+        cut();
 }
 
 void Recorder::cut()
@@ -76,10 +84,10 @@ void Recorder::cut()
 void Recorder::close()
 {
     if (file_ && is_open()) {
-        flush_block();
-        // The block may have cut the recording, which then stays without
-        // its end marker.
-        if (!cut_) disk_->post([f = file_] { f->writer.close(); });
+        // The last block always goes: a match has one at most, and when many
+        // end together (a shut-down) the queue would cut them all.
+        hand_over(false);
+        disk_->post([f = file_] { f->writer.close(); });
     }
     open_ = false;
     block_ = {};

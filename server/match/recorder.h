@@ -47,7 +47,8 @@ public:
     // Hands the gathered entries over as one block; while not begun they
     // stay gathered. A full writer cuts the recording instead.
     void flush_block();
-    // The last block and the end marker; a recording never begun is dropped.
+    // The last block, past the writer's bound if need be, and the end
+    // marker; a recording never begun is dropped.
     void close();
     // Drops everything; a begun file is closed as it is.
     void discard();
@@ -64,6 +65,7 @@ public:
     const std::shared_ptr<RecordingFile>& file() const { return file_; }
 
 private:
+    void hand_over(bool bounded);
     void cut();
 
     DiskWriter* disk_ = nullptr;

@@ -137,6 +137,25 @@ TEST(RecordingWriterThread, AFullWriterQueueCutsTheRecordingMarksItIncompleteAnd
     EXPECT_EQ(entries[0].time, 0);
 }
 
+TEST(RecordingWriterThread, TheLastBlockAtTheMatchsEndGoesPastAFullQueue)
+{
+    test::MatchRig rig(2);
+    rig.add(1, 2);
+    rig.server.disk.bytes_max = 1;
+    rig.server.disk.hold(true);
+    rig.match->send_scores();
+    rig.match->recording.flush_block();
+    rig.server.clock = 101.0;
+    rig.match->send_scores();
+    rig.match->recording.close(); // as when many matches end at once
+    EXPECT_FALSE(rig.match->recording.was_cut());
+    rig.server.disk.hold(false);
+    rig.server.disk.finish();
+    bool complete = false;
+    EXPECT_EQ(load(rig.recording_path, complete).size(), 2u);
+    EXPECT_TRUE(complete);
+}
+
 TEST(RecordingWriterThread, ARoomsFullBlockWaitsForItsOwnTickOfSixteen)
 {
     test::MatchRig rig(2);
