@@ -230,11 +230,13 @@ public:
         if (room && !room->match) match = nullptr;
     }
 
-    std::vector<uint8_t> recording_bytes() const
+    // Once the writer thread has written everything handed to it.
+    std::vector<uint8_t> recording_bytes()
     {
+        server.disk.finish();
         return file_bytes(server.replay_path(match_id));
     }
-    bool recording(tln::RecordingHeader& header, std::vector<tln::RecordingEntry>& entries) const
+    bool recording(tln::RecordingHeader& header, std::vector<tln::RecordingEntry>& entries)
     {
         const std::vector<uint8_t> bytes = recording_bytes();
         bool complete = false;
