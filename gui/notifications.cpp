@@ -73,8 +73,9 @@ ImU32 kind_colour(NotificationKind kind, float alpha)
         return ImGui::ColorConvertFloat4ToU32(disabled);
     }
     }
-    float a = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
-    return rgb | static_cast<ImU32>(a * 255.0f + 0.5f) << IM_COL32_A_SHIFT;
+    float a = alpha > 0.0f ? (alpha < 1.0f ? alpha : 1.0f) : 0.0f; // NaN too
+    // Truncated, as every float channel of the layer becomes a byte.
+    return rgb | static_cast<ImU32>(a * 255.0f) << IM_COL32_A_SHIFT;
 }
 
 // The fade of an entry toward its shown state.

@@ -225,4 +225,21 @@ TEST_F(Notifications, KindsOutsideTheTableHaveNoIconAndTheDisabledColour)
     EXPECT_TRUE(has_colour(window_of(odd), disabled));
 }
 
+TEST_F(Notifications, TheTimeLineTakesTheKindColourAtAFractionOfTheFade)
+{
+    int id = TlnGui::NotifyInfoFor(60000.0f, "running");
+    frame(4); // faded in: a = 1; the mouse is elsewhere
+    ImGuiWindow* w = window_of(id);
+    ASSERT_TRUE(w);
+    auto has_exact = [&](ImU32 col) {
+        for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+            if (v.col == col) return true;
+        return false;
+    };
+    // 0.45 x 255 = 114.75: the byte is truncated, not rounded.
+    EXPECT_TRUE(has_exact(IM_COL32(0x42, 0x85, 0xF4, 114)));
+    EXPECT_FALSE(has_exact(IM_COL32(0x42, 0x85, 0xF4, 115)));
+    EXPECT_TRUE(has_exact(IM_COL32(0x42, 0x85, 0xF4, 255))); // the accent bar
+}
+
 } // namespace
