@@ -130,9 +130,22 @@ TEST_F(Poll, IntervalsAreClampedAndNoPollWhileSignedOut)
     EXPECT_EQ(session.poll_intervals[0], 1.0);
     EXPECT_EQ(session.poll_intervals[1], 120.0);
     EXPECT_EQ(session.poll_intervals[2], 15.0);
+    // The other ends: nothing below 1, 2 and 5 s.
+    eng::json::Value low = reply_of({});
+    low["intervals"]["chat"] = 0;
+    low["intervals"]["menu"] = 1;
+    low["intervals"]["match"] = 2;
+    low["intervals"]["ignored"] = 9;
+    standin.push_poll_reply(low);
+    session.poll_mode = Session::poll_chat;
+    at(101.0);
+    EXPECT_EQ(polls(), 2u);
+    EXPECT_EQ(session.poll_intervals[0], 1.0);
+    EXPECT_EQ(session.poll_intervals[1], 2.0);
+    EXPECT_EQ(session.poll_intervals[2], 5.0);
     session.signed_in = false;
     at(500.0);
-    EXPECT_EQ(polls(), 1u);
+    EXPECT_EQ(polls(), 2u);
 }
 
 TEST_F(Poll, AHigherRevisionFetchesTheProfileOnce)

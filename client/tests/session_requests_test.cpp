@@ -6,6 +6,7 @@
 
 #include "client/session/session.h"
 #include "client/tests/session_pack_rig.h"
+#include "eng/net/connection.h"
 #include "game/proto/content.h"
 #include "game/proto/lobby.h"
 #include "game/proto/match.h"
@@ -127,12 +128,37 @@ TEST(SessionRequests, EachSenderQueuesItsMessageReliably)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rig.server.received.clear();
+        ASSERT_TRUE(rig.session.link.connection);
+        const eng::net::Connection& link = *rig.session.link.connection;
+        const uint16_t reliable_before = link.next_reliable_id;
+        const size_t unreliable_before = link.unreliable_out.size();
         EXPECT_TRUE(c.send(rig.session));
+        // Queued as a reliable message, not a datagram that may be lost.
+        EXPECT_NE(link.next_reliable_id, reliable_before);
+        EXPECT_EQ(link.unreliable_out.size(), unreliable_before);
         for (int i = 0; i < 5 && rig.server.received.empty(); ++i)
             rig.step();
         ASSERT_EQ(rig.server.received.size(), 1u);
         EXPECT_EQ(rig.server.received[0], c.expected);
     }
+}
+
+TEST(SessionRequests, CannonUseGoesAsTheCallerSays)
+{
+    PackRig rig;
+    rig.join("");
+    rig.run();
+    ASSERT_TRUE(rig.session.welcomed) << rig.session.failure_text;
+    ASSERT_TRUE(rig.session.link.connection);
+    const eng::net::Connection& link = *rig.session.link.connection;
+    proto::CannonUse cannon;
+    cannon.action = 2;
+    const uint16_t reliable_before = link.next_reliable_id;
+    const size_t unreliable_before = link.unreliable_out.size();
+    EXPECT_TRUE(rig.session.send_cannon_use(cannon, false));
+    EXPECT_EQ(link.next_reliable_id, reliable_before);
+    ASSERT_EQ(link.unreliable_out.size(), unreliable_before + 1);
+    EXPECT_EQ(link.unreliable_out.back(), proto::encode_cannon_use(cannon));
 }
 
 TEST(SessionRequests, WithoutALinkNothingGoesOut)

@@ -138,6 +138,25 @@ TEST_F(ServerList, TheStatusGoesFirstWhileUnknownThenOnlyTheList)
     EXPECT_EQ(session.servers_asked_at, asked);
 }
 
+TEST_F(ServerList, TheFirstAskTakesThePollIntervalsOfTheStatus)
+{
+    standin.route("GET", "/v1/status", [&](const tlntest::StandinRequest&) {
+        eng::json::Value doc;
+        doc["keys"]["0"] = tlntest::QuasStandin::test_key(0).public_key_hex();
+        doc["poll_intervals"]["chat"] = 4;
+        doc["poll_intervals"]["menu"] = 500;
+        doc["poll_intervals"]["match"] = 2;
+        return tlntest::StandinAnswer::json(200, doc);
+    });
+    serve({listed(1, "A")});
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(session.servers_error, "");
+    EXPECT_EQ(names(), std::vector<std::string>{"A"});
+    EXPECT_EQ(session.poll_intervals[0], 4.0);
+    EXPECT_EQ(session.poll_intervals[1], 120.0);
+    EXPECT_EQ(session.poll_intervals[2], 5.0);
+}
+
 TEST_F(ServerList, ASpoiledSignatureLeavesTheOldList)
 {
     serve({listed(1, "A")});
