@@ -4,6 +4,11 @@
 // server thread's own loop, on the real clock, with 1, 64 and 96 rooms of 15
 // bots and an observer: ticks a second and the thread's CPU a second, the
 // loop as it paces now beside the landed one (a tick, then a 1/120 s sleep).
+// And the disk work under the tick: the longest tick while 500 changed
+// records are saved, written in the tick or by the writer thread; the tick
+// under one soldier's loop of making a room, starting and leaving it; rooms
+// of bots with their recordings compressed and written in the tick, on the
+// writer thread, or not kept at all.
 //
 // The tick is driven by hand at 1/120 s of server clock an iteration; every
 // half second of that clock the clients are pumped outside the timing, so
