@@ -185,7 +185,9 @@ void Session::after_sign_in()
 
 bool Session::qu_resume()
 {
-    if (token_file.empty()) return false;
+    // One sign-in at a time: a second one's reply would clear or replace
+    // the token the first one is using.
+    if (sign_in_pending || token_file.empty()) return false;
     const std::string token = trimmed_name(load_small_file(token_file));
     if (token.empty()) return false;
     quas.token = token;

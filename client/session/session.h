@@ -193,7 +193,8 @@ struct Session {
                  QuasClient::Callback callback, double timeout = quas_timeout);
     void qu_sign_in(const std::string& username, const std::string& password, bool create,
                     bool remember);
-    // False when no token is remembered.
+    // False when no token is remembered, or a sign-in or resume is in
+    // flight.
     bool qu_resume();
     void request_friends();
     void request_mail();

@@ -251,6 +251,30 @@ TEST_F(Account, ResumeKeepsTheTokenOnlyWhileTheServiceIsDown)
     }
 }
 
+TEST_F(Account, ResumeIsRefusedWhileASignInIsInFlight)
+{
+    ASSERT_TRUE(save_private_file(token_file, "token-unknown", 13));
+    tlntest::StandinFault slow;
+    slow.delay = 0.3;
+    standin.set_fault("/v1/session", slow);
+    session->qu_sign_in("viper", "secret", false, true);
+    EXPECT_FALSE(session->qu_resume());
+    ASSERT_TRUE(pump([&] { return !session->sign_in_pending; }));
+    EXPECT_TRUE(session->signed_in);
+    EXPECT_EQ(session->quas.token, "token-viper");
+    EXPECT_EQ(standin.count("/v1/me"), 0u);
+
+    // Nor a second resume while the first is out.
+    session = std::make_unique<Session>();
+    session->set_service(standin.base(), token_file);
+    standin.set_fault("/v1/me", slow);
+    ASSERT_TRUE(session->qu_resume());
+    EXPECT_FALSE(session->qu_resume());
+    ASSERT_TRUE(pump([&] { return !session->sign_in_pending; }));
+    EXPECT_TRUE(session->signed_in);
+    EXPECT_EQ(standin.count("/v1/me"), 1u);
+}
+
 TEST_F(Account, ResumeWithoutATokenFileAsksNothing)
 {
     EXPECT_FALSE(session->qu_resume());
