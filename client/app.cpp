@@ -56,6 +56,9 @@ std::string cache_dir()
 App::App()
     : device_owner(eng::create_device()), device(device_owner.get()), ui(std::make_unique<UiState>())
 {
+    // The image cache makes its textures on this device; without it every
+    // picture asked for before the sheets are up would stay empty for good.
+    sheets.device = device;
 }
 
 // [SECTION] Initialisation

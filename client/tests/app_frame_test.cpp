@@ -109,6 +109,14 @@ TEST(Frame, TheSheetsAreUploadedOnTheFirstFrameThatSeesTheLoadedFlag)
     EXPECT_TRUE(app.sheets_uploaded);
 }
 
+TEST(Frame, TheImageCacheHasTheDeviceBeforeTheSheetsAreUp)
+{
+    tln::App app;
+    ASSERT_NE(app.device, nullptr);
+    EXPECT_EQ(app.sheets.device, app.device);
+    EXPECT_FALSE(app.sheets.uploaded);
+}
+
 TEST(Frame, TheFrameCapSleepsTheRestOfThePeriod)
 {
     tln::App app;
