@@ -466,6 +466,9 @@ struct Session {
     // 17. The game-server link.
     eng::net::Client link;
     eng::net::UdpSocket status_socket;
+    // Datagrams read from the status socket by one update (a list's answers
+    // fit many times over); the rest wait in the socket for the next.
+    int status_answers_per_update = 1024;
     std::vector<StatusQuery> status_queries;
     State state = none;
     JoinPhase join_phase = phase_none;

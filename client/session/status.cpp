@@ -40,7 +40,13 @@ void Session::read_status_socket(double time)
     if (status_socket.is_open()) {
         uint8_t buffer[512];
         eng::net::Address from;
-        for (int size; (size = status_socket.receive(from, buffer, sizeof buffer)) >= 0;)
+        // Anyone can send to this socket: a flood that refills it as fast
+        // as it is read must not hold the frame, so one update reads at most
+        // a bounded number and leaves the rest in the socket for the next.
+        int size = 0;
+        for (int read = 0; read < status_answers_per_update &&
+                           (size = status_socket.receive(from, buffer, sizeof buffer)) >= 0;
+             ++read)
             read_status_answer(from, std::span<const uint8_t>(buffer, size_t(size)), time);
     }
     std::erase_if(status_queries, [&](const StatusQuery& query) {

@@ -211,6 +211,19 @@ TEST_F(Answers, AnUnansweredQueryIsForgottenAfterThreeSeconds)
     EXPECT_EQ(session.servers[0].ping_ms, -1);
 }
 
+TEST_F(Answers, AFloodOfDatagramsIsReadABoundedNumberAnUpdate)
+{
+    session.status_answers_per_update = 3;
+    for (int i = 0; i < 5; ++i)
+        fake.send(proto::Bytes{uint8_t(i)});
+    fake.send(fake.answer(5));
+    settle();
+    EXPECT_FALSE(session.servers[0].online); // three of the junk read, the rest wait
+    session.update(t += 0.01);
+    EXPECT_TRUE(session.servers[0].online);
+    EXPECT_EQ(session.servers[0].players, 5);
+}
+
 // [SECTION] The link's events
 
 TEST(SessionUpdate, MessagesBeforeTheDisconnectAreHandledFirst)
