@@ -17,6 +17,8 @@ protected:
     void SetUp() override
     {
         ctx = ImGui::CreateContext();
+        // The windows of these frames are the test's own: no settings file.
+        ImGui::GetIO().IniFilename = nullptr;
         TlnGui::ShutdownMotion();
         tln::ui::forget_timers("");
         tln::ui::set_time(100.0);
