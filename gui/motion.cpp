@@ -993,7 +993,9 @@ void UpdateMotion()
 
     if (settings.follow_system) {
         engine.follow_countdown -= dt;
-        if (engine.follow_countdown <= 0.0f) {
+        // Frame times summed in float fall a hair short of the second (60
+        // frames of 1/60 s leave 2.8e-7 s): that much still counts as up.
+        if (engine.follow_countdown <= 1e-4f) {
             engine.follow_countdown = 1.0f;
             settings.reduced_motion = engine.system_hint > 0;
         }

@@ -581,6 +581,22 @@ TEST_F(Motion, ReducedMotionFollowsTheSystemHintWhenAsked)
     EXPECT_FALSE(TlnGui::GetMotionSettings()->reduced_motion);
 }
 
+TEST_F(Motion, TheSystemHintIsReReadOnTheFrameItsSecondIsUp)
+{
+    // Sixty frames of 1/60 s make a second, though their float sum falls a
+    // hair short of it.
+    TlnGui::SetMotionDeltaTimeOverride(1.0f / 60.0f);
+    TlnGui::SetSystemReducedMotion(1);
+    TlnGui::GetMotionSettings()->follow_system = true;
+    frames(1);
+    ASSERT_TRUE(TlnGui::GetMotionSettings()->reduced_motion);
+    TlnGui::GetMotionSettings()->reduced_motion = false;
+    frames(59);
+    EXPECT_FALSE(TlnGui::GetMotionSettings()->reduced_motion);
+    frames(1);
+    EXPECT_TRUE(TlnGui::GetMotionSettings()->reduced_motion);
+}
+
 TEST_F(Motion, AnotherGuiContextStartsFromNothing)
 {
     frames(1);
