@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         ctx = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr; // no settings file in the working folder
         *TlnGui::GetFramePacingSettings() = TlnGui::FramePacingSettings{};
         TlnGui::ResetFramePacing();
         TlnGui::ShutdownMotion();

@@ -25,6 +25,7 @@ protected:
     void SetUp() override
     {
         ctx = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr; // no settings file in the working folder
         *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
         TlnGui::ShutdownMotion();
         TlnGui::InstallLibraryHooks();

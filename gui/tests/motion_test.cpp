@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr; // no settings file in the working folder
         *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
         TlnGui::ShutdownMotion();
         TlnGui::SetTweenExpiryFrames(60);
