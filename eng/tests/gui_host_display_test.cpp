@@ -18,13 +18,9 @@
 #include "eng/image.h"
 #include "eng/log.h"
 #include "eng/platform.h"
-#include "eng/tests/xvfb_display.h"
+#include "eng/tests/gui_display.h"
 #include "eng/window/window.h"
 #include "gui/motion.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 // After the test framework: Xlib's macros (None, Bool) would break it.
 #include <X11/Xlib.h>
@@ -47,32 +43,18 @@ void game_look(ImGuiStyle& style)
     style.FrameRounding = 0;
 }
 
-class GuiHostOnDisplay : public ::testing::Test {
+class GuiHostOnDisplay : public engtest::GuiOnDisplay {
 protected:
-    engtest::XvfbDisplay xvfb{800, 600};
-    eng::Window window;
-    std::unique_ptr<eng::Device> device;
-    eng::GuiHost host;
     int clicks = 0;
     bool button_hovered = false;
     ImVec2 button_min, button_max, text_min, text_max;
 
+    GuiHostOnDisplay() : GuiOnDisplay(800, 600) {}
+
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa keeps what it allocates at start and in its shader compiler
-        // for the life of the process, reachable only through the driver;
-        // as in the device's own tests, the leak checker does not count what
-        // is allocated while a display test runs. The host's own allocations
-        // are checked by the tests without a display.
-        __lsan_disable();
-#endif
-        ASSERT_TRUE(xvfb.ok()) << xvfb.error;
-        eng::WindowDesc desc;
-        desc.title = U"GUI host";
-        desc.width = 640;
-        desc.height = 480;
-        ASSERT_TRUE(window.create(desc));
+        open_window(U"GUI host", 640, 480);
+        if (HasFatalFailure()) return;
         // Input reaches only a window that is viewable.
         Display* own = XOpenDisplay(xvfb.name.c_str());
         ASSERT_NE(own, nullptr);
@@ -83,26 +65,7 @@ protected:
         });
         XCloseDisplay(own);
         ASSERT_TRUE(viewable);
-
-        device = eng::create_device();
-        ASSERT_NE(device, nullptr);
-        eng::DeviceDesc dd;
-        dd.vsync = false;
-        dd.native_display = window.display;
-        ASSERT_TRUE(device->init(reinterpret_cast<void*>(window.native_window), window.width,
-                                 window.height, dd));
-        ASSERT_TRUE(host.create(&window, device.get(), game_look));
-    }
-    void TearDown() override
-    {
-        host.shutdown();
-        // A create that failed leaves the GUI context behind.
-        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
-        if (device) device->shutdown();
-        window.close();
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
+        open_gui(game_look);
     }
 
     // One frame as the application runs it; the picture is read back

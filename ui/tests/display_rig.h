@@ -6,64 +6,26 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <memory>
 #include <string>
 
 #include "data/game_data.h"
 #include "data/tests/fixtures/corvane_fixture.h"
-#include "eng/gfx/device.h"
-#include "eng/gui/gui_host.h"
 #include "eng/image.h"
+#include "eng/tests/gui_display.h"
 #include "eng/tests/temp_folder.h"
-#include "eng/tests/xvfb_display.h"
-#include "eng/window/window.h"
 #include "ui/kit/sheets.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace uitest {
 
-class DisplayRig : public ::testing::Test {
+class DisplayRig : public engtest::GuiOnDisplay {
 protected:
-    engtest::XvfbDisplay xvfb{1920, 1080};
-    eng::Window window;
-    std::unique_ptr<eng::Device> device;
-    eng::GuiHost host;
+    DisplayRig() : GuiOnDisplay(1920, 1080) {}
 
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // Mesa keeps what it allocates at start and in its shader compiler
-        // for the life of the process; the kit's own allocations are checked
-        // by the tests without a display.
-        __lsan_disable();
-#endif
-        ASSERT_TRUE(xvfb.ok()) << xvfb.error;
-        eng::WindowDesc desc;
-        desc.title = U"UI kit";
-        desc.width = 1600;
-        desc.height = 900;
-        ASSERT_TRUE(window.create(desc));
-        device = eng::create_device();
-        ASSERT_NE(device, nullptr);
-        eng::DeviceDesc dd;
-        dd.vsync = false;
-        dd.native_display = window.display;
-        ASSERT_TRUE(device->init(reinterpret_cast<void*>(window.native_window), window.width,
-                                 window.height, dd));
-        ASSERT_TRUE(host.create(&window, device.get(), style()));
-    }
-    void TearDown() override
-    {
-        host.shutdown();
-        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
-        if (device) device->shutdown();
-        window.close();
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
+        open_window(U"UI kit", 1600, 900);
+        if (HasFatalFailure()) return;
+        open_gui(style());
     }
     virtual eng::GuiStyleFn style() { return nullptr; }
 
