@@ -88,6 +88,16 @@ protected:
         draw();
         ImGui::Render();
     }
+    // A full click at (x, y): the pointer arrives, presses, lets go, a frame each.
+    void click_at(float x, float y, const std::function<void()>& draw)
+    {
+        mouse(x, y, false);
+        frame(draw);
+        mouse(x, y, true);
+        frame(draw);
+        mouse(x, y, false);
+        frame(draw);
+    }
     // The v of the first image vertex in the named window.
     static float drawn_v(const char* window)
     {
@@ -147,21 +157,15 @@ TEST_F(Widgets, SpriteButtonFramesFollowTheStateAndFallBack)
 TEST_F(Widgets, AMissingSpriteShowsItsNameAndStillClicks)
 {
     bool clicked = false;
-    auto draw = [&] {
-        frame([&] {
-            clicked |= tln::ui::sprite_button("##missing", "no_such", true, 4, "", 200, 200, 80, 30);
-        });
+    auto button = [&] {
+        clicked |= tln::ui::sprite_button("##missing", "no_such", true, 4, "", 200, 200, 80, 30);
     };
+    auto draw = [&] { frame(button); };
     mouse(10, 10, false);
     draw();
     EXPECT_TRUE(has_colour(ImGui::FindWindowByName("##missing")->DrawList, 0xFF3E494D));
     EXPECT_EQ(drawn_v("##missing"), -1.0f);
-    mouse(240, 215, false);
-    draw();
-    mouse(240, 215, true);
-    draw();
-    mouse(240, 215, false);
-    draw();
+    click_at(240, 215, button);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(clicks, 1);
     // Before any sheets are installed: the placeholder too.
@@ -185,15 +189,7 @@ TEST_F(Widgets, DisabledTextButtonsNeverClickAndSuffixesKeepButtonsApart)
         off += tln::ui::text_button("Off", 2, false, 100, 30);
         ImGui::End();
     };
-    auto click_at = [&](float x, float y) {
-        mouse(x, y, false);
-        frame(page);
-        mouse(x, y, true);
-        frame(page);
-        mouse(x, y, false);
-        frame(page);
-    };
-    click_at(150, 115);
+    click_at(150, 115, page);
     EXPECT_EQ(ok_a, 1);
     EXPECT_EQ(ok_b, 0);
     EXPECT_EQ(clicks, 1);
@@ -205,7 +201,7 @@ TEST_F(Widgets, DisabledTextButtonsNeverClickAndSuffixesKeepButtonsApart)
     probe.duration = 0.12f;
     EXPECT_GT(TlnGui::TweenFloat(a, probe, 1.0f), 0.9f);
     EXPECT_EQ(TlnGui::TweenFloat(b, probe, 0.0f), 0.0f);
-    click_at(550, 115);
+    click_at(550, 115, page);
     EXPECT_EQ(off, 0);
     EXPECT_EQ(clicks, 1);
 }
@@ -280,24 +276,16 @@ TEST_F(Widgets, TheStepperWrapsAndOneItemDisablesIt)
         tln::ui::stepper("s", "value", &index, count, 300, 30);
         ImGui::End();
     };
-    auto click_at = [&](float x) {
-        mouse(x, 115, false);
-        frame(page);
-        mouse(x, 115, true);
-        frame(page);
-        mouse(x, 115, false);
-        frame(page);
-    };
-    click_at(115); // "<"
+    click_at(115, 115, page); // "<"
     EXPECT_EQ(index, 2);
-    click_at(385); // ">": 100 + 30 + 2 + 236 + 2 .. 400
+    click_at(385, 115, page); // ">": 100 + 30 + 2 + 236 + 2 .. 400
     EXPECT_EQ(index, 0);
-    click_at(385);
+    click_at(385, 115, page);
     EXPECT_EQ(index, 1);
     count = 1;
     index = 0;
-    click_at(115);
-    click_at(385);
+    click_at(115, 115, page);
+    click_at(385, 115, page);
     EXPECT_EQ(index, 0);
 }
 
@@ -313,18 +301,10 @@ TEST_F(Widgets, TheSegmentedSelectorChangesOnlyOnAnotherCell)
         changes += tln::ui::segmented("seg", items, &selected, 300, 30);
         ImGui::End();
     };
-    auto click_at = [&](float x) {
-        mouse(x, 115, false);
-        frame(page);
-        mouse(x, 115, true);
-        frame(page);
-        mouse(x, 115, false);
-        frame(page);
-    };
-    click_at(150); // the selected cell: nothing
+    click_at(150, 115, page); // the selected cell: nothing
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(clicks, 0);
-    click_at(350);
+    click_at(350, 115, page);
     EXPECT_EQ(selected, 2);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(clicks, 1);
