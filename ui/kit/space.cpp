@@ -12,7 +12,6 @@ constexpr float fill_min_width = 1100.0f;
 constexpr float min_scale = 0.25f;
 
 struct Space {
-    float display_width = 0, display_height = 0;
     Rect area;
     int mode = ScaleLetterbox;
     float scale = 0;
@@ -74,11 +73,15 @@ uint32_t Colour::packed(float alpha) const
 
 void set_area(const Rect& rect, float display_width, float display_height)
 {
-    space.display_width = usable(display_width) && display_width > 0 ? display_width : 0.0f;
-    space.display_height = usable(display_height) && display_height > 0 ? display_height : 0.0f;
     bool whole = !(usable(rect.x) && usable(rect.y) && usable(rect.width) &&
                    usable(rect.height) && rect.width >= 1.0f && rect.height >= 1.0f);
-    space.area = whole ? Rect{0, 0, space.display_width, space.display_height} : rect;
+    if (whole) {
+        float w = usable(display_width) && display_width > 0 ? display_width : 0.0f;
+        float h = usable(display_height) && display_height > 0 ? display_height : 0.0f;
+        space.area = Rect{0, 0, w, h};
+    } else {
+        space.area = rect;
+    }
     recompute();
 }
 
