@@ -14,11 +14,6 @@
 namespace tln::ui {
 namespace {
 
-bool ends_with(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 std::string library_key(int library)
 {
     const char* name = cv1::data::library_name(library);
@@ -57,7 +52,7 @@ bool is_pure_blue_corner(const eng::Image& p, uint32_t x, uint32_t y)
 void remove_background(eng::Image& picture, std::string_view name)
 {
     if (picture.pixels.size() < size_t(picture.width) * picture.height * 4) return;
-    bool bitmap = ends_with(name, ".bmp");
+    bool bitmap = name.ends_with(".bmp");
     if (bitmap && name.find("inf/weapon/w_") != std::string_view::npos) {
         for (size_t i = 0; i + 3 < picture.pixels.size(); i += 4) {
             uint8_t* c = &picture.pixels[i];

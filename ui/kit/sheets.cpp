@@ -38,11 +38,6 @@ namespace {
 
 SheetSet* installed = nullptr;
 
-bool ends_with(std::string_view text, std::string_view end)
-{
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 } // namespace
 
 void set_sheets(SheetSet* set)
@@ -71,7 +66,7 @@ bool load_sheet_pixels(SheetSet& set, cv1::data::GameData& data)
             continue;
         }
         // Corvane's bitmaps mark their empty space with pure red or blue.
-        if (ends_with(sheet.file, ".bmp")) {
+        if (sheet.file.ends_with(".bmp")) {
             eng::key_to_alpha(image, 255, 0, 0, 12);
             eng::key_to_alpha(image, 0, 0, 255, 12);
         }
