@@ -74,6 +74,34 @@ protected:
         });
     }
     static ImDrawList* list_of(const char* name) { return ImGui::FindWindowByName(name)->DrawList; }
+    // A 200 px high child of 200 lines in window `name`, settled; the child
+    // lands in `list`.
+    std::function<void()> settled_list(ImGuiWindow*& list, const char* name)
+    {
+        ImGuiWindow** out = &list;
+        auto body = in_window([out] {
+            ImGui::BeginChild("List", ImVec2(0, 200));
+            for (int i = 0; i < 200; ++i) ImGui::Text("Line %d", i);
+            *out = ImGui::GetCurrentWindow();
+            ImGui::EndChild();
+        }, name);
+        for (int i = 0; i < 30; ++i) frame(body);
+        return body;
+    }
+    // The left button pressed at `from` and moved up in six 10 px steps, a
+    // frame each.
+    void press_and_drag_up(const std::function<void()>& body, ImVec2 from)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(from.x, from.y);
+        frame(body);
+        io.AddMouseButtonEvent(0, true);
+        frame(body);
+        for (int i = 1; i <= 6; ++i) {
+            io.AddMousePosEvent(from.x, from.y - 10.0f * i);
+            frame(body);
+        }
+    }
     // The colour of the vertex drawn at `p` (the first one there).
     static ImU32 colour_at(const ImDrawList* list, ImVec2 p)
     {
@@ -551,26 +579,13 @@ TEST_F(LibraryHooks, TouchDragScrollsAndAnOverscrollSpringsBack)
     ImGuiIO& io = ImGui::GetIO();
     io.AddMouseSourceEvent(ImGuiMouseSource_TouchScreen);
     ImGuiWindow* list = nullptr;
-    auto body = in_window([&list] {
-        ImGui::BeginChild("List", ImVec2(0, 200));
-        for (int i = 0; i < 200; ++i) ImGui::Text("Line %d", i);
-        list = ImGui::GetCurrentWindow();
-        ImGui::EndChild();
-    }, "T");
-    for (int i = 0; i < 30; ++i) frame(body);
+    auto body = settled_list(list, "T");
     ASSERT_NE(list, nullptr);
     const ImVec2 centre = list->InnerRect.GetCenter();
 
     // Dragging up by 60 px: the drag takes over once past twice the drag
     // threshold (the second 10 px step), and the 40 px after it scroll.
-    io.AddMousePosEvent(centre.x, centre.y);
-    frame(body);
-    io.AddMouseButtonEvent(0, true);
-    frame(body);
-    for (int i = 1; i <= 6; ++i) {
-        io.AddMousePosEvent(centre.x, centre.y - 10.0f * i);
-        frame(body);
-    }
+    press_and_drag_up(body, centre);
     for (int i = 0; i < 30; ++i) frame(body); // held still: no velocity left
     EXPECT_EQ(ctx->TouchScroll.State, 2);
     EXPECT_NEAR(list->Scroll.y, 40.0f, 1.0f);
@@ -598,24 +613,10 @@ TEST_F(LibraryHooks, TouchDragScrollsAndAnOverscrollSpringsBack)
 
 TEST_F(LibraryHooks, APlainMouseDoesNotDragScrollByDefault)
 {
-    ImGuiIO& io = ImGui::GetIO();
     ImGuiWindow* list = nullptr;
-    auto body = in_window([&list] {
-        ImGui::BeginChild("List", ImVec2(0, 200));
-        for (int i = 0; i < 200; ++i) ImGui::Text("Line %d", i);
-        list = ImGui::GetCurrentWindow();
-        ImGui::EndChild();
-    }, "M");
-    for (int i = 0; i < 30; ++i) frame(body);
-    const ImVec2 centre = list->InnerRect.GetCenter();
-    io.AddMousePosEvent(centre.x, centre.y);
-    frame(body);
-    io.AddMouseButtonEvent(0, true);
-    frame(body);
-    for (int i = 1; i <= 6; ++i) {
-        io.AddMousePosEvent(centre.x, centre.y - 10.0f * i);
-        frame(body);
-    }
+    auto body = settled_list(list, "M");
+    ASSERT_NE(list, nullptr);
+    press_and_drag_up(body, list->InnerRect.GetCenter());
     EXPECT_EQ(list->Scroll.y, 0.0f);
     EXPECT_EQ(ctx->TouchScroll.State, 0);
 }
