@@ -59,6 +59,13 @@ ImGuiID offset_key(int id)
     return static_cast<ImGuiID>(id) * 2654435761u ^ 0x4E4F5402u;
 }
 
+// The entry's fade and stack position go with it.
+void drop_slots(int id)
+{
+    ResetTween(alpha_key(id));
+    ResetTween(offset_key(id));
+}
+
 ImU32 kind_colour(NotificationKind kind, float alpha)
 {
     ImU32 rgb;
@@ -138,8 +145,7 @@ int post(NotificationKind kind, const char* fmt, va_list args, float duration_ms
             --alive;
         }
     if (state.count == max_entries) {
-        ResetTween(alpha_key(state.entries[0].id));
-        ResetTween(offset_key(state.entries[0].id));
+        drop_slots(state.entries[0].id);
         remove_at(0);
     }
     state.entries[state.count++] = entry;
@@ -203,10 +209,7 @@ float SetNotificationProgress(int id, float value)
 
 void ClearNotifications()
 {
-    for (int i = 0; i < state.count; ++i) {
-        ResetTween(alpha_key(state.entries[i].id));
-        ResetTween(offset_key(state.entries[i].id));
-    }
+    for (int i = 0; i < state.count; ++i) drop_slots(state.entries[i].id);
     state.count = 0;
 }
 
@@ -258,8 +261,7 @@ void RenderNotifications()
         bool shown = live(n);
         float a = fade(n, shown);
         if (a <= 0.0f && !shown) {
-            ResetTween(alpha_key(n.id));
-            ResetTween(offset_key(n.id));
+            drop_slots(n.id);
             remove_at(i);
             continue;
         }
