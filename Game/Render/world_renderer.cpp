@@ -25,13 +25,6 @@ void put3(float* out, eng::Vec3 v, float w)
     out[3] = w;
 }
 
-bool finite(const eng::Mat4& m)
-{
-    for (float v : m.m)
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-
 } // namespace
 
 // [SECTION] Set-up
@@ -377,7 +370,7 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
 {
     if (!device_ || !model || model->meshes.empty() || pass_ == Pass::none) return;
     if (model->mode == 1 && pass_ != Pass::view_model) return;
-    if (!finite(world)) return;
+    if (!world.finite()) return;
     const float t[4] = {tint.r, tint.g, tint.b, tint.a};
     for (float v : t)
         if (!std::isfinite(v)) return;
@@ -385,7 +378,7 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
     if (palette && model->bones_needed > 0 && palette->size() >= model->bones_needed) {
         size_t n = std::min(palette->size(), size_t(bone_limit));
         for (size_t i = 0; i < n; ++i)
-            if (!finite((*palette)[i])) return;
+            if (!(*palette)[i].finite()) return;
         device_->update_buffer(bones_buffer_.get(), palette->data(), n * sizeof(eng::Mat4));
         skinned = true;
     }
