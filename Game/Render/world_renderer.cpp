@@ -202,9 +202,7 @@ void WorldRenderer::begin_frame(const Camera& camera, const LightRecord& light, 
     put3(frame_.up, camera.up, camera.tan_half_y);
     put3(frame_.forward, camera.forward, 0.0f);
     pass_ = Pass::world;
-    upload_frame_block();
-    bind_targets();
-    bind_common();
+    bind_frame();
 }
 
 bool WorldRenderer::begin_shadows(eng::Vec3 centre, float radius)
@@ -256,10 +254,8 @@ void WorldRenderer::end_shadows()
     device_->finish_texture(shadow_map_.get());
     shadows_this_frame_ = true;
     frame_.to_sun[3] = 1.0f;
-    upload_frame_block();
     pass_ = Pass::world;
-    bind_targets();
-    bind_common();
+    bind_frame();
 }
 
 void WorldRenderer::bind_frame()
@@ -278,9 +274,7 @@ void WorldRenderer::begin_view_model(const Camera& camera, float fov)
     float aspect = camera.aspect > 0.01f ? camera.aspect : 16.0f / 9.0f;
     eng::Mat4 vp = camera.view * perspective(tan_y * aspect, tan_y, 1.0f, 2000.0f);
     std::memcpy(frame_.view_projection, vp.m, sizeof frame_.view_projection);
-    upload_frame_block();
-    bind_targets();
-    bind_common();
+    bind_frame();
     if (depth_) device_->clear_depth(depth_, 0, 1.0f);
     pass_ = Pass::view_model;
 }
