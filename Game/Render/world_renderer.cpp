@@ -68,7 +68,6 @@ bool WorldRenderer::init(eng::Device* device)
 
     depth_on_ = device->depth_state({true, true});
     depth_read_ = device->depth_state({true, false});
-    depth_off_ = device->depth_state({false, false});
     blend_alpha_ = device->blend_state({true, 3, 4, 0, 1, 4, 0, 15, false});
     blend_add_ = device->blend_state({true, 3, 1, 0, 0, 1, 0, 15, false});
     no_cull_ = device->raster_state({0, 0, 0.0f, 0.0f});
@@ -182,7 +181,6 @@ void WorldRenderer::begin_frame(const Camera& camera, const LightRecord& light, 
     if (!device_) return;
     light_ = light;
     shadows_this_frame_ = false;
-    frame_view_projection_ = camera.view_projection;
     std::memcpy(frame_.view_projection, camera.view_projection.m, sizeof frame_.view_projection);
     put3(frame_.eye, camera.eye, static_cast<float>(std::fmod(clock, 100000.0)));
     eng::Vec3 to_sun = normalise(scale(light.sun, -1.0f));

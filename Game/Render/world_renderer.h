@@ -203,7 +203,7 @@ private:
     eng::Sampler* sampler_ = nullptr;
     eng::Sampler* clamp_sampler_ = nullptr;
     eng::Sampler* shadow_sampler_ = nullptr;
-    eng::DepthState *depth_on_ = nullptr, *depth_read_ = nullptr, *depth_off_ = nullptr;
+    eng::DepthState *depth_on_ = nullptr, *depth_read_ = nullptr;
     eng::BlendState *blend_alpha_ = nullptr, *blend_add_ = nullptr;
     eng::RasterState *no_cull_ = nullptr, *shadow_raster_ = nullptr;
 
@@ -215,7 +215,6 @@ private:
     int32_t width_ = 0, height_ = 0;
 
     FrameBlock frame_{};
-    eng::Mat4 frame_view_projection_;
     Pass pass_ = Pass::none;
     bool shadows_this_frame_ = false;
     int grade_ = 0; // 0 none, 1 night, 2 darkened day
