@@ -418,6 +418,9 @@ void WorldRenderer::draw_level(const LevelDraw& level, const Camera&)
 {
     if (!device_ || pass_ == Pass::none || !level.vertices || !level.indices) return;
     device_->set_program(mesh_program_.get());
+    // The batches' object blocks differ in their cut alone: it is sent
+    // again only when it changes, not once per batch.
+    float sent_cut = -1.0f;
     // Opaque batches first, then the see-through ones (which may only be
     // known as such once their pictures are up).
     for (int round = 0; round < 2; ++round)
@@ -427,8 +430,11 @@ void WorldRenderer::draw_level(const LevelDraw& level, const Camera&)
                 texture = level.textures[size_t(batch.texture)];
             bool see_through = batch.see_through || texture.blended;
             if (see_through != (round == 1)) continue;
-            set_object(eng::Mat4::identity(), Rgba{}, 0.0f, 0.0f, false,
-                       see_through ? 0.004f : texture.cutout ? 0.5f : 0.0f);
+            const float cut = see_through ? 0.004f : texture.cutout ? 0.5f : 0.0f;
+            if (cut != sent_cut) {
+                set_object(eng::Mat4::identity(), Rgba{}, 0.0f, 0.0f, false, cut);
+                sent_cut = cut;
+            }
             device_->set_blend(see_through ? blend_alpha_ : nullptr);
             device_->set_depth(see_through ? depth_read_ : depth_on_);
             draw_mesh_range(level.vertices.get(), level.indices.get(), batch.first, batch.count,
