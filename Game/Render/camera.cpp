@@ -11,6 +11,18 @@ namespace {
 constexpr float degrees_to_radians = 3.14159265358979f / 180.0f;
 }
 
+eng::Mat4 view_along(eng::Vec3 eye, eng::Vec3 right, eng::Vec3 up, eng::Vec3 forward)
+{
+    eng::Mat4 rotation;
+    const eng::Vec3 axes[3] = {right, up, forward};
+    for (int column = 0; column < 3; ++column) {
+        rotation.m[0 * 4 + column] = axes[column].x;
+        rotation.m[1 * 4 + column] = axes[column].y;
+        rotation.m[2 * 4 + column] = axes[column].z;
+    }
+    return eng::Mat4::translation(scale(eye, -1.0f)) * rotation;
+}
+
 eng::Mat4 perspective(float tan_half_x, float tan_half_y, float near_distance, float far_distance)
 {
     float n = near_distance, f = far_distance;
@@ -38,14 +50,7 @@ void Camera::update(Camera& c, float aspect)
     float n = c.near_distance > 0.01f ? c.near_distance : 0.01f;
     float f = c.far_distance > n * 1.001f ? c.far_distance : n * 1000.0f;
 
-    eng::Mat4 rotation;
-    const eng::Vec3 axes[3] = {c.right, c.up, c.forward};
-    for (int column = 0; column < 3; ++column) {
-        rotation.m[0 * 4 + column] = axes[column].x;
-        rotation.m[1 * 4 + column] = axes[column].y;
-        rotation.m[2 * 4 + column] = axes[column].z;
-    }
-    c.view = eng::Mat4::translation(scale(c.eye, -1.0f)) * rotation;
+    c.view = view_along(c.eye, c.right, c.up, c.forward);
     c.projection = perspective(c.tan_half_x, c.tan_half_y, n, f);
     c.view_projection = c.view * c.projection;
 }

@@ -38,6 +38,10 @@ struct Camera {
                         float& x, float& y);
 };
 
+// The view from an eye along three unit axes (row vectors: the point is
+// moved by -eye, then lands on x right, y up, z ahead).
+eng::Mat4 view_along(eng::Vec3 eye, eng::Vec3 right, eng::Vec3 up, eng::Vec3 forward);
+
 // A perspective projection from the tangents of half the horizontal and
 // vertical fields of view (row vectors; clip w is the distance ahead).
 eng::Mat4 perspective(float tan_half_x, float tan_half_y, float near_distance, float far_distance);

@@ -220,15 +220,7 @@ bool WorldRenderer::begin_shadows(eng::Vec3 centre, float radius)
     eng::Vec3 forward = travel;
     eng::Vec3 right = normalise(cross({0, 1, 0}, forward));
     if (length(right) == 0.0f) right = {1, 0, 0};
-    eng::Vec3 up = cross(forward, right);
-    eng::Mat4 view;
-    const eng::Vec3 axes[3] = {right, up, forward};
-    for (int column = 0; column < 3; ++column) {
-        view.m[0 * 4 + column] = axes[column].x;
-        view.m[1 * 4 + column] = axes[column].y;
-        view.m[2 * 4 + column] = axes[column].z;
-    }
-    view = eng::Mat4::translation(scale(centre, -1.0f)) * view;
+    eng::Mat4 view = view_along(centre, right, cross(forward, right), forward);
     float depth = radius * 2.0f;
     eng::Mat4 box = eng::Mat4::scale({1.0f / radius, 1.0f / radius, 1.0f / depth});
     eng::Mat4 shadow = view * box;
