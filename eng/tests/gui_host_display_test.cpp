@@ -67,6 +67,14 @@ protected:
         ASSERT_TRUE(viewable);
         open_gui(game_look);
     }
+    void TearDown() override
+    {
+        // The motion settings and clock outlive the GUI context: a test that
+        // stopped half-way must not hand its own to the next one.
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+        GuiOnDisplay::TearDown();
+    }
 
     // One frame as the application runs it; the picture is read back
     // before it is presented.
@@ -126,7 +134,6 @@ TEST_F(GuiHostOnDisplay, AFrameWithAWindowTextAndAButtonIsDrawnThroughTheDevice)
     for (int i = 0; i < 3; ++i)
         frame(); // the font atlas is uploaded on the first frames
     frame(&picture);
-    TlnGui::GetMotionSettings()->window_animations = true;
     ASSERT_EQ(picture.width, 640u);
     ASSERT_EQ(picture.height, 480u);
     std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_host_frame.png";
@@ -229,8 +236,6 @@ TEST_F(GuiHostOnDisplay, ARealPointerOverTheButtonFadesItsColour)
     for (int i = 0; i < 8; ++i)
         frame();
     frame(&after);
-    TlnGui::SetMotionDeltaTimeOverride(-1.0f);
-    TlnGui::GetMotionSettings()->window_animations = true;
     std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_host_hover_mid.png";
     std::vector<uint8_t> png = eng::encode_png(mid);
     ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
