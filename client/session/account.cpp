@@ -7,12 +7,12 @@
 // Every callback runs on the main thread inside update (QuasClient::poll),
 // or at once when the service address is not set.
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 
 #include "client/session/session.h"
 #include "eng/text.h"
 #include "game/proto/lobby.h"
+#include "game/service/json_read.h"
 #include "game/service/tickets.h"
 
 namespace tln {
@@ -21,32 +21,10 @@ namespace {
 
 constexpr const char* ran_out_text = "Your sign-in has run out: sign in again.";
 
-uint32_t capped32(const eng::json::Value& value)
-{
-    return uint32_t(std::min<uint64_t>(value.as_uint(0), 0xFFFFFFFFu));
-}
-
-uint8_t capped8(const eng::json::Value& value, uint8_t fallback = 0)
-{
-    return uint8_t(std::min<uint64_t>(value.as_uint(fallback), 255));
-}
-
 // Unreachable, or the service itself failing: not a refusal.
 bool service_failed(const QuReply& reply)
 {
     return reply.status == 0 || reply.status >= 500;
-}
-
-std::string trimmed_name(const std::string& name)
-{
-    const char* blanks = " \t\r\n";
-    size_t first = 0, last = name.size();
-    auto blank = [&](char c) { return c == '\0' || std::strchr(blanks, c) != nullptr; };
-    while (first < last && blank(name[first]))
-        ++first;
-    while (last > first && blank(name[last - 1]))
-        --last;
-    return name.substr(first, last - first);
 }
 
 } // namespace
@@ -76,8 +54,7 @@ bool Session::read_status(const eng::json::Value& document)
     status_known = true;
     service_down = false;
     registration_open = document.find("registration_open").as_bool(true);
-    const uint64_t build = document.find("min_build").as_uint(0);
-    min_build = build > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(build);
+    min_build = json_read::u32(document.find("min_build"));
     forgot_password = document.find("forgot_password").as_string();
     news = document.find("news").as_string();
     take_service_clock(document.find("time"));
@@ -134,7 +111,7 @@ void Session::qu_sign_in(const std::string& name, const std::string& password, b
     sign_in_pending = true;
     account_message.clear();
     eng::json::Value body(eng::json::Kind::object);
-    body["username"] = trimmed_name(name);
+    body["username"] = std::string(eng::trim(name));
     body["password"] = password;
     body["platform"] = "linux";
     qu_post(
@@ -188,7 +165,7 @@ bool Session::qu_resume()
     // One sign-in at a time: a second one's reply would clear or replace
     // the token the first one is using.
     if (sign_in_pending || token_file.empty()) return false;
-    const std::string token = trimmed_name(load_small_file(token_file));
+    const std::string token(eng::trim(load_small_file(token_file)));
     if (token.empty()) return false;
     quas.token = token;
     sign_in_pending = true;
@@ -224,23 +201,24 @@ void Session::read_me(const eng::json::Value& document)
     account_id = id;
     code_name = document.find("code_name").as_string();
     free_rename = document.find("free_rename").as_bool(false);
-    global_role = capped8(document.find("global_role"));
-    xp = capped32(document.find("xp"));
-    sp = capped32(document.find("sp"));
-    coins = capped32(document.find("coins"));
+    global_role = json_read::u8(document.find("global_role"));
+    xp = json_read::u32(document.find("xp"));
+    sp = json_read::u32(document.find("sp"));
+    coins = json_read::u32(document.find("coins"));
     if (document.has("must_change"))
         must_change_password = document.find("must_change").as_bool(must_change_password);
-    if (document.has("presence")) presence = capped8(document.find("presence"));
-    if (document.has("messages_from")) messages_from = capped8(document.find("messages_from"));
+    if (document.has("presence")) presence = json_read::u8(document.find("presence"));
+    if (document.has("messages_from"))
+        messages_from = json_read::u8(document.find("messages_from"));
     if (document.has("invites")) invites = document.find("invites").as_bool(invites);
     const eng::json::Value& limit = document.find("xp_limit");
     if (limit.kind == eng::json::Kind::object) {
-        xp_levels_left = capped8(limit.find("levels_left"), 25);
+        xp_levels_left = json_read::u8(limit.find("levels_left"), 25);
         xp_limit_reached = limit.find("reached").as_bool(false);
         xp_limit_resets = limit.find("resets").as_uint(0);
     }
     take_service_clock(document.find("now"));
-    const uint32_t rev = capped32(document.find("rev"));
+    const uint32_t rev = json_read::u32(document.find("rev"));
     if (rev >= profile_rev) profile_rev = rev;
     raise_service_rev(profile_rev);
 }

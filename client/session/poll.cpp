@@ -5,18 +5,9 @@
 #include <algorithm>
 
 #include "client/session/session.h"
-#include "eng/text.h"
+#include "game/service/json_read.h"
 
 namespace tln {
-
-namespace {
-
-std::string cleaned(const eng::json::Value& data, std::string_view key, size_t max)
-{
-    return eng::clean_text(data.find(key).as_string(), max);
-}
-
-} // namespace
 
 void Session::qu_poll(double time)
 {
@@ -52,7 +43,7 @@ void Session::on_poll_reply(const QuReply& reply)
     if (batched_lists & list_friends) request_friends();
     batched_lists = 0;
 
-    const uint32_t rev = uint32_t(std::min<uint64_t>(doc.find("rev").as_uint(0), 0xFFFFFFFFu));
+    const uint32_t rev = json_read::u32(doc.find("rev"));
     if (rev > profile_rev) {
         profile_rev = rev;
         raise_service_rev(rev);
@@ -83,9 +74,9 @@ void Session::on_service_event(const std::string& kind, const eng::json::Value& 
     auto line = [&](uint8_t scope, std::string clan_name) {
         proto::ChatLine chat;
         chat.scope = scope;
-        chat.sender = cleaned(data, "from", 16);
+        chat.sender = json_text(data.find("from"), 16);
         chat.team = 2;
-        chat.text = cleaned(data, "text", 120);
+        chat.text = json_text(data.find("text"), 120);
         chat.clan = std::move(clan_name);
         chat.role = data.find("role").as_uint(0) != 0 ? 1 : 0;
         add_chat_line(chat, time);
@@ -94,13 +85,13 @@ void Session::on_service_event(const std::string& kind, const eng::json::Value& 
         ask_list(list_mail);
         notices.push_back({0, data.find("system").as_bool(false)
                                   ? std::string("Quillon left you a message: see your inbox.")
-                                  : cleaned(data, "from", 16) +
+                                  : json_text(data.find("from"), 16) +
                                         " left you a message: see your inbox."});
     } else if (kind == "clan") {
         ask_list(list_clan);
     } else if (kind == "notice") {
-        notices.push_back({uint8_t(std::min<uint64_t>(data.find("kind").as_uint(0), 3)),
-                           cleaned(data, "text", 300)});
+        notices.push_back({uint8_t(json_read::unsigned_value(data.find("kind"), 0, 3)),
+                           json_text(data.find("text"), 300)});
     } else if (kind == "whisper") {
         line(4, std::string());
     } else if (kind == "friends") {
@@ -118,16 +109,16 @@ void Session::on_service_event(const std::string& kind, const eng::json::Value& 
         if (until.as_int(0) < wall_time()) return;
         ServerInvitation invitation;
         invitation.server = ServerEntry::from_json(data.find("server"));
-        invitation.inviter = cleaned(data, "from", 16);
-        invitation.channel = uint8_t(std::min<uint64_t>(data.find("channel").as_uint(0), 255));
-        invitation.room = uint16_t(std::min<uint64_t>(data.find("room").as_uint(0), 65535));
+        invitation.inviter = json_text(data.find("from"), 16);
+        invitation.channel = json_read::u8(data.find("channel"));
+        invitation.room = json_read::u16(data.find("room"));
         invitation.valid = true;
         // The server the player is on sends its own invitations.
         if (server_info && server_info->id == invitation.server.id) return;
         server_invitation = std::move(invitation);
     } else if (kind == "gift") {
-        notices.push_back({1, cleaned(data, "from", 16) + " sent you a gift: " +
-                                  cleaned(data, "name", 48) +
+        notices.push_back({1, json_text(data.find("from"), 16) + " sent you a gift: " +
+                                  json_text(data.find("name"), 48) +
                                   ". It waits in your inventory's Gift tab."});
     }
 }

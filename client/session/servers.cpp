@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "client/session/session.h"
-#include "eng/text.h"
+#include "game/service/json_read.h"
 #include "game/service/tickets.h"
 
 namespace tln {
@@ -15,39 +15,28 @@ namespace {
 
 constexpr const char* list_not_signed = "The server list did not check out as Quillon's.";
 
-template <typename T>
-T capped(const eng::json::Value& value, T max)
-{
-    return T(std::min<uint64_t>(value.as_uint(0), max));
-}
-
-std::string cleaned(const eng::json::Value& value, size_t max)
-{
-    return eng::clean_text(value.as_string(), max);
-}
-
 } // namespace
 
 ServerEntry ServerEntry::from_json(const eng::json::Value& document)
 {
     ServerEntry entry;
     entry.id = document.find("id").as_uint(0);
-    entry.name = cleaned(document.find("name"), 48);
-    entry.region = cleaned(document.find("region"), 24);
-    entry.description = cleaned(document.find("description"), 200);
-    entry.owner = cleaned(document.find("owner"), 16);
+    entry.name = json_text(document.find("name"), 48);
+    entry.region = json_text(document.find("region"), 24);
+    entry.description = json_text(document.find("description"), 200);
+    entry.owner = json_text(document.find("owner"), 16);
     entry.motd = document.find("motd").as_string();
     entry.address = document.find("address").as_string();
-    if (document.has("port")) entry.port = capped<uint16_t>(document.find("port"), 0xFFFF);
-    entry.tier = capped<uint8_t>(document.find("tier"), 0xFF);
+    if (document.has("port")) entry.port = json_read::u16(document.find("port"));
+    entry.tier = json_read::u8(document.find("tier"));
     entry.official = document.find("official").as_bool(false);
     entry.locked = document.find("locked").as_bool(false);
-    entry.players = capped<uint16_t>(document.find("players"), 0xFFFF);
-    entry.slots = capped<uint16_t>(document.find("slots"), 0xFFFF);
-    entry.min_rank = capped<uint8_t>(document.find("min_rank"), 0xFF);
+    entry.players = json_read::u16(document.find("players"));
+    entry.slots = json_read::u16(document.find("slots"));
+    entry.min_rank = json_read::u8(document.find("min_rank"));
     entry.manifest = document.find("manifest").as_string();
-    entry.pack_bytes = capped<uint32_t>(document.find("pack_bytes"), 0xFFFFFFFFu);
-    entry.build = capped<uint32_t>(document.find("build"), 0xFFFFFFFFu);
+    entry.pack_bytes = json_read::u32(document.find("pack_bytes"));
+    entry.build = json_read::u32(document.find("build"));
     return entry;
 }
 
