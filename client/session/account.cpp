@@ -385,12 +385,7 @@ void Session::set_social(uint8_t presence_setting, uint8_t messages_setting)
 void Session::set_invites(bool accept)
 {
     accept_room_invites = accept ? 1 : 0;
-    if (state == joined) {
-        proto::ChatPrefs prefs;
-        prefs.global_chat = global_chat;
-        prefs.room_invites = accept_room_invites;
-        send(proto::encode_chat_prefs(prefs));
-    }
+    send_chat_prefs();
     if (!signed_in || accept == invites) return;
     invites = accept;
     eng::json::Value body(eng::json::Kind::object);

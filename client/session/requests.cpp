@@ -117,6 +117,11 @@ bool Session::answer_room_invite(uint16_t number, bool accept)
 bool Session::set_chat_prefs(bool global)
 {
     global_chat = global ? 1 : 0;
+    return send_chat_prefs();
+}
+
+bool Session::send_chat_prefs()
+{
     if (state != joined) return false;
     proto::ChatPrefs prefs;
     prefs.global_chat = global_chat;

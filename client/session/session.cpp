@@ -201,10 +201,7 @@ void Session::on_welcome(const proto::Welcome& welcome, double time)
     join_phase = phase_none;
     download.reset();
     welcomed = true;
-    proto::ChatPrefs prefs;
-    prefs.global_chat = global_chat;
-    prefs.room_invites = accept_room_invites;
-    send(proto::encode_chat_prefs(prefs));
+    send_chat_prefs();
     if (!motd.empty()) {
         proto::ChatLine line;
         line.scope = 5;

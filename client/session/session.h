@@ -486,6 +486,8 @@ private:
     // Queues a reliable message; false when the link takes none (idle,
     // closed): the engine's send says nothing, so its state is asked.
     bool send(proto::Bytes message, bool reliable = true);
+    // Both preferences as they stand; only while joined.
+    bool send_chat_prefs();
     bool store_pack(const PackEntry& entry);
     void signed_in_from(const eng::json::Value& document, bool remember);
     void after_sign_in();
