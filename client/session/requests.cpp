@@ -227,17 +227,13 @@ bool Session::edit_games(const GamesConfig& games)
 
 void Session::reset_replay(uint32_t match)
 {
+    replay_active = true;
     replay_total = 0;
     replay_received = 0;
-    if (replay_active) {
-        replay_bytes.clear();
-        replay_bytes.shrink_to_fit();
-        replay_error.clear();
-    } else {
-        replay_active = true;
-        replay_bytes.clear();
-        replay_error.clear();
-    }
+    // The last recording's bytes may run to hundreds of megabytes.
+    replay_bytes.clear();
+    replay_bytes.shrink_to_fit();
+    replay_error.clear();
     replay_done = false;
     replay_match = match;
 }
