@@ -6,8 +6,6 @@
 // five-minute match.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -134,13 +132,6 @@ BENCHMARK(BM_FindPathFlat200OutOfReach)->Unit(benchmark::kMillisecond);
 
 constexpr double room_tick = 1.0 / 120.0;
 
-double thread_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // A Team Deathmatch of 15 Normal bots and one human on the observers' side
 // who sends nothing; no goal, so that it never ends while measured.
 struct BotRoom {
@@ -236,9 +227,9 @@ void BM_BotRoomArenaFiveMinutes(benchmark::State& state)
         double longest = 0, longest_cpu = 0, total = 0;
         int longest_at = 0;
         for (int i = 0; i < 36000; ++i) {
-            const double t0 = eng::now(), c0 = thread_seconds();
+            const double t0 = eng::now(), c0 = cpu_seconds();
             r.update();
-            const double spent = eng::now() - t0, cpu = thread_seconds() - c0;
+            const double spent = eng::now() - t0, cpu = cpu_seconds() - c0;
             if (spent > longest) longest = spent, longest_at = i;
             longest_cpu = std::max(longest_cpu, cpu);
             total += spent;

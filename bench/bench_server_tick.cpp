@@ -151,12 +151,27 @@ void add_bot_rooms(tlns::Server& server, int count, double now)
     }
 }
 
-double cpu_seconds(clockid_t clock)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+// The longest of the ticks it timed, on the wall clock and in the thread's
+// own CPU time.
+struct LongestTick {
+    double wall = 0, cpu = 0;
+
+    // One tick of the server at `t`; its wall time.
+    double time(tlns::Server& server, double t)
+    {
+        const double t0 = eng::now(), c0 = cpu_seconds();
+        server.tick(t);
+        const double spent = eng::now() - t0;
+        wall = std::max(wall, spent);
+        cpu = std::max(cpu, cpu_seconds() - c0);
+        return spent;
+    }
+    void count(benchmark::State& state) const
+    {
+        state.counters["longest_tick_ms"] = wall * 1e3;
+        state.counters["longest_tick_cpu_ms"] = cpu * 1e3;
+    }
+};
 
 // Argument 0: the room count; argument 1: 0 the landed loop, 1 today's. Each
 // iteration runs the loop on its own thread for 14 s of wall time.
@@ -245,24 +260,19 @@ void BM_TickWhileSaving500Accounts(benchmark::State& state)
     if (!writer) server.accounts.writer = nullptr;
     add_500_records(server.accounts);
     double t = server.last_save_at;
-    double longest = 0, longest_cpu = 0;
+    LongestTick longest;
     for (auto _ : state) {
         for (const auto& [id, record] : server.accounts.records)
             server.accounts.mark_changed(id);
         // Two seconds of ticks each side of the save.
         const double save_at = server.last_save_at + tlns::save_interval;
-        for (t = std::max(t, save_at - 2.0); t < save_at + 2.0; t += 1.0 / 120.0) {
-            const double t0 = eng::now(), c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
-            server.tick(t);
-            longest = std::max(longest, eng::now() - t0);
-            longest_cpu = std::max(longest_cpu, cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0);
-        }
+        for (t = std::max(t, save_at - 2.0); t < save_at + 2.0; t += 1.0 / 120.0)
+            longest.time(server, t);
         state.PauseTiming();
         server.disk.finish();
         state.ResumeTiming();
     }
-    state.counters["longest_tick_ms"] = longest * 1e3;
-    state.counters["longest_tick_cpu_ms"] = longest_cpu * 1e3;
+    longest.count(state);
     state.counters["records"] = 500;
     server.shut_down();
     std::filesystem::remove_all(folder);
@@ -311,7 +321,7 @@ void BM_TickUnderStartLeaveLoop(benchmark::State& state)
         const eng::net::Bytes create = tln::proto::encode_create_room(settings);
         const eng::net::Bytes start = tln::proto::encode_empty(tln::proto::Msg::StartMatch);
         const eng::net::Bytes leave = tln::proto::encode_empty(tln::proto::Msg::LeaveRoom);
-        double longest = 0, longest_cpu = 0;
+        LongestTick longest;
         uint32_t matches = 0; // made, loaded or not
         const uint32_t first = server.match_counter;
         for (int i = 0; i < 1200; ++i) {
@@ -319,10 +329,7 @@ void BM_TickUnderStartLeaveLoop(benchmark::State& state)
             soldier.client.send(start, true);
             soldier.client.send(leave, true);
             soldier.client.flush(rig.t);
-            const double t0 = eng::now(), c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
-            server.tick(rig.t);
-            longest = std::max(longest, eng::now() - t0);
-            longest_cpu = std::max(longest_cpu, cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0);
+            longest.time(server, rig.t);
             eng::sleep_for(0.0002);
             soldier.pump(rig.t);
             soldier.received.clear();
@@ -334,8 +341,7 @@ void BM_TickUnderStartLeaveLoop(benchmark::State& state)
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(options.recordings_dir, ec))
             files += entry.is_regular_file();
-        state.counters["longest_tick_ms"] = longest * 1e3;
-        state.counters["longest_tick_cpu_ms"] = longest_cpu * 1e3;
+        longest.count(state);
         state.counters["matches"] = matches;
         state.counters["files"] = double(files);
         state.counters["index"] = double(server.recordings.size());
@@ -371,7 +377,7 @@ void BM_RecordedRoomsTick(benchmark::State& state)
     double t = 1000.0;
     add_bot_rooms(server, room_count, t);
     std::vector<double> walls;
-    double longest_cpu = 0;
+    LongestTick longest;
     // From ten seconds in, once every bot has spawned and is on its way.
     for (int i = 0; i < 10 * 120; ++i) {
         t += 1.0 / 120.0;
@@ -381,14 +387,11 @@ void BM_RecordedRoomsTick(benchmark::State& state)
         walls.clear();
         for (int i = 0; i < 40 * 120; ++i) {
             t += 1.0 / 120.0;
-            const double t0 = eng::now(), c0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
-            server.tick(t);
-            walls.push_back(eng::now() - t0);
-            longest_cpu = std::max(longest_cpu, cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - c0);
+            walls.push_back(longest.time(server, t));
         }
     }
     std::sort(walls.begin(), walls.end());
-    state.counters["longest_tick_cpu_ms"] = longest_cpu * 1e3;
+    state.counters["longest_tick_cpu_ms"] = longest.cpu * 1e3;
     state.counters["p99_wall_ms"] = walls[walls.size() * 99 / 100] * 1e3;
     state.counters["longest_wall_ms"] = walls.back() * 1e3;
     int cut = 0;
