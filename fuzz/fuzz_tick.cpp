@@ -40,15 +40,6 @@ void check(bool ok)
     if (!ok) abort();
 }
 
-const std::string& arena_folder()
-{
-    static tlns::test::TempFolder folder;
-    static const bool written = tlns::test::write_arena_folder(folder.path());
-    static const std::string path = folder.path();
-    check(written);
-    return path;
-}
-
 void check_agree(const tlns::Server& server)
 {
     for (const auto& [number, room] : server.rooms) {
@@ -97,7 +88,8 @@ public:
     {
         std::string error;
         check(server.start(tlns::test::test_server_options(dir), &error));
-        check(server.maps.set_folder(arena_folder()));
+        const std::string& arena = tlns::test::shared_arena_folder();
+        check(!arena.empty() && server.maps.set_folder(arena));
         check(server.maps.get_blocking("arena") != nullptr);
     }
     ~Rig() { server.shut_down(); }

@@ -26,6 +26,7 @@
 
 #include "data/stand_in.h"
 #include "data/tests/fixtures/corvane_fixture.h"
+#include "server/tests/temp_folder.h"
 
 namespace tlns::test {
 
@@ -171,6 +172,16 @@ inline bool write_arena_folder(const std::string& folder)
 {
     return cvtest::write_corvane_fixture(folder) &&
            cvtest::write_plain_archive(folder + "/area/a09.cvf", arena_files());
+}
+
+// One arena folder for the whole binary, written at its first use; empty
+// when it could not be written.
+inline const std::string& shared_arena_folder()
+{
+    static TempFolder folder;
+    static const std::string path =
+        write_arena_folder(folder.path()) ? folder.path() : std::string();
+    return path;
 }
 
 } // namespace tlns::test

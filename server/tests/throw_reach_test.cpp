@@ -20,21 +20,13 @@ namespace {
 
 using tln::proto::Msg;
 
-const std::string& arena_folder()
-{
-    static test::TempFolder folder;
-    static const bool written = test::write_arena_folder(folder.path());
-    static const std::string path = written ? folder.path() : std::string();
-    return path;
-}
-
 class Throws : public test::SeatedRig {
 protected:
     void SetUp() override
     {
         SeatedRig::SetUp();
-        ASSERT_FALSE(arena_folder().empty());
-        ASSERT_TRUE(server.maps.set_folder(arena_folder()));
+        ASSERT_FALSE(test::shared_arena_folder().empty());
+        ASSERT_TRUE(server.maps.set_folder(test::shared_arena_folder()));
         ASSERT_TRUE(server.maps.get_blocking("arena"));
         soldier("Thrower");
         soldier("Target");
