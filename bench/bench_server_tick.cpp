@@ -3,7 +3,8 @@
 // 500 changed records (500 atomic file writes with their syncs). And the
 // server thread's own loop, on the real clock, with 1, 64 and 96 rooms of 15
 // bots and an observer: ticks a second and the thread's CPU a second, the
-// loop as it paces now beside the landed one (a tick, then a 1/120 s sleep).
+// loop paced to the 1/120 s marks beside the plain one it replaced (a tick,
+// then a 1/120 s sleep).
 // And the disk work under the tick: the longest tick while 500 changed
 // records are saved, written in the tick or by the writer thread; the tick
 // under one soldier's loop of making a room, starting and leaving it; rooms
@@ -173,14 +174,14 @@ struct LongestTick {
     }
 };
 
-// Argument 0: the room count; argument 1: 0 the landed loop, 1 today's. Each
+// Argument 0: the room count; argument 1: 0 the plain loop, 1 the paced one. Each
 // iteration runs the loop on its own thread for 14 s of wall time.
 void BM_ServerThreadLoop(benchmark::State& state)
 {
     eng::set_log_sink([](int, const std::string&) {});
     const int room_count = int(state.range(0));
     const bool paced = state.range(1) != 0;
-    state.SetLabel(paced ? "paced to the marks" : "landed: tick, then sleep 1/120 s");
+    state.SetLabel(paced ? "paced to the marks" : "plain: tick, then sleep 1/120 s");
     std::string folder;
     tlns::Server server;
     if (!server.start(bench_server_options("tln-bench-loop-", folder))) {
