@@ -244,8 +244,8 @@ TEST_F(MatchAnticheatReport, MatchAfterMatchOneOpenReportAndOneNotice)
     Account& other = *peer(1).account;
     for (int i = 0; i < 1990; ++i)
         server.accounts.add_report(nullptr, other, 1, "older", 0);
-    uint32_t last = 0;
-    for (int round = 0; round < 40; ++round) {
+    // A match of its own each time, which he flags himself in and leaves.
+    const auto cheat_in_a_new_match = [&] {
         match = std::make_unique<Match>(server, room, "arena");
         MatchPlayer& p = match->players[links[0]];
         p.id = links[0];
@@ -254,8 +254,11 @@ TEST_F(MatchAnticheatReport, MatchAfterMatchOneOpenReportAndOneNotice)
         p.loaded = 1;
         cheat();
         match->remove_player(links[0], true);
-        last = match->id;
-    }
+        return match->id;
+    };
+    uint32_t last = 0;
+    for (int round = 0; round < 40; ++round)
+        last = cheat_in_a_new_match();
     ASSERT_EQ(server.accounts.reports.size(), 1991u);
     for (size_t i = 0; i < 1990; ++i)
         ASSERT_EQ(server.accounts.reports[i].note, "older") << i;
@@ -269,13 +272,7 @@ TEST_F(MatchAnticheatReport, MatchAfterMatchOneOpenReportAndOneNotice)
     EXPECT_EQ(staff_notices().size(), 1u);
 
     server.accounts.reports.back().state = 2; // dismissed
-    match = std::make_unique<Match>(server, room, "arena");
-    MatchPlayer& p = match->players[links[0]];
-    p.id = links[0];
-    p.account_id = 7001;
-    p.loaded = 1;
-    cheat();
-    match->remove_player(links[0], true);
+    cheat_in_a_new_match();
     ASSERT_EQ(server.accounts.reports.size(), 1992u);
     EXPECT_EQ(server.accounts.reports.back().note, std::string("Automatic: ") + cheater_findings);
     EXPECT_EQ(staff_notices().size(), 2u);
