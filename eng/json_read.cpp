@@ -117,6 +117,7 @@ struct Reader {
     bool hex4(unsigned& unit);
     bool number(Value& out);
     bool number_slow(Value& out, size_t start, size_t run);
+    bool convert_decimal(Value& out, const char* s, size_t len);
 };
 
 bool Reader::value(Value& out, int depth) {
@@ -322,6 +323,13 @@ bool Reader::string(std::string& out) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+void set_integer(Value& out, int64_t v) {
+    out.kind = Kind::number;
+    out.integer = v;
+    out.number = double(v);
+    out.is_integer = true;
+}
+
 bool number_char(char c) {
     return is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
@@ -414,29 +422,21 @@ bool Reader::number(Value& out) {
         if (digits > 18)
             return number_slow(out, start, run);
         pos = i;
-        out.kind = Kind::number;
-        out.integer = negative ? -int64_t(mantissa) : int64_t(mantissa);
-        out.number = double(out.integer);
-        out.is_integer = true;
+        set_integer(out, negative ? -int64_t(mantissa) : int64_t(mantissa));
         return true;
     }
     const int scale = exponent - fraction;
-    double d;
-    if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
-        d = double(mantissa);
-        d = scale < 0 ? d / exact_tens[-scale] : d * exact_tens[scale];
-        if (negative)
-            d = -d;
-    } else {
+    if (digits > 19 || mantissa > (uint64_t(1) << 53) || scale < -22 || scale > 22) {
         // The text has the decimal form already; the full conversion only
         // has to round it.
-        auto r = std::from_chars(p + start, p + i, d, std::chars_format::general);
-        if (r.ec != std::errc() || r.ptr != p + i || !std::isfinite(d))
-            return fail("bad number");
+        pos = i;
+        return convert_decimal(out, p + start, i - start);
     }
+    double d = double(mantissa);
+    d = scale < 0 ? d / exact_tens[-scale] : d * exact_tens[scale];
     pos = i;
     out.kind = Kind::number;
-    out.number = d;
+    out.number = negative ? -d : d;
     return true;
 }
 
@@ -456,15 +456,18 @@ bool Reader::number_slow(Value& out, size_t start, size_t run) {
         int64_t i;
         auto r = std::from_chars(s, s + len, i);
         if (r.ec == std::errc() && r.ptr == s + len) {
-            out.kind = Kind::number;
-            out.integer = i;
-            out.number = double(i);
-            out.is_integer = true;
+            set_integer(out, i);
             return true;
         }
     }
     if (!decimal_form(s, len))
         return fail("bad number");
+    return convert_decimal(out, s, len);
+}
+
+// A text of the decimal form, rounded to the nearest double; beyond the
+// double range, or non-zero digits that round to zero, it is refused.
+bool Reader::convert_decimal(Value& out, const char* s, size_t len) {
     double d;
     auto r = std::from_chars(s, s + len, d, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != s + len || !std::isfinite(d))
