@@ -33,7 +33,9 @@ constexpr float kSlack = 1e-5f;  // nodes just past the best hit are still visit
 constexpr int kLeafBelow = 5;
 constexpr int kMaxDepth = 60;
 constexpr int kBins = 16;
-constexpr int kStackSize = 128;  // depth limit 60 keeps the walk below 62 entries
+// With the depth limit of 60 a path meets at most 31 quads (the inner nodes at
+// even depths), each leaving at most three entries: the walk stays below 94.
+constexpr int kStackSize = 128;
 constexpr float kSkin = 0.25f;   // sweeps stop this far short of a surface
 constexpr float kTouch = 0.01f;  // a gap this deep inside the skin counts as touching
 
