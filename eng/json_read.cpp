@@ -44,6 +44,9 @@ public:
         if (size_ == chunks_.size() * chunk)
             chunks_.push_back(std::make_unique<Value[]>(chunk));
         Value& v = (*this)[size_++];
+        // A reused slot was moved from, so its text and lists are empty:
+        // only the scalars need resetting. Assigning a fresh Value here
+        // instead costs a tenth of the whole read.
         v.kind = Kind::null;
         v.boolean = false;
         v.integer = 0;
