@@ -8,6 +8,7 @@
 #include "Game/Render/textures.h"
 #include "Game/Render/vector.h"
 #include "eng/files.h"
+#include "eng/gfx/texture_upload.h"
 #include "eng/log.h"
 #include "eng/texture_image.h"
 
@@ -111,7 +112,7 @@ std::shared_ptr<eng::Texture> FramePipe::load_picture(const std::string& path)
         eng::log_message(2, "Texture %s: %s", path.c_str(), error.c_str());
         return nullptr;
     }
-    return device_ ? upload_texture(*device_, image) : nullptr;
+    return device_ ? eng::create_texture(*device_, image) : nullptr;
 }
 
 void FramePipe::load_sky_art(const std::string& content_folder)

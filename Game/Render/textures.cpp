@@ -1,25 +1,12 @@
 #include "Game/Render/textures.h"
 
 #include "data/game_data.h"
+#include "eng/gfx/texture_upload.h"
 #include "eng/log.h"
 
 namespace tln {
 
 namespace {
-
-eng::PixelFormat device_format(eng::TextureFormat format)
-{
-    switch (format) {
-    case eng::TextureFormat::bc1:
-        return eng::PixelFormat::bc1;
-    case eng::TextureFormat::bc2:
-        return eng::PixelFormat::bc2;
-    case eng::TextureFormat::bc3:
-        return eng::PixelFormat::bc3;
-    default:
-        return eng::PixelFormat::rgba8;
-    }
-}
 
 std::string cache_key(int library, int kind, std::string_view name)
 {
@@ -42,20 +29,6 @@ std::string mask_name(std::string_view name)
 }
 
 } // namespace
-
-std::shared_ptr<eng::Texture> upload_texture(eng::Device& device, const eng::TextureImage& image)
-{
-    if (image.width == 0 || image.height == 0 || image.levels.empty()) return nullptr;
-    eng::TextureDesc desc;
-    desc.format = device_format(image.format);
-    desc.width = static_cast<int32_t>(image.width);
-    desc.height = static_cast<int32_t>(image.height);
-    desc.levels = static_cast<int32_t>(image.levels.size());
-    std::vector<eng::SubresourceData> data(image.levels.size());
-    for (size_t i = 0; i < image.levels.size(); ++i)
-        data[i] = {image.levels[i].data(), eng::texture_row_bytes(image, static_cast<uint32_t>(i))};
-    return device.create_texture(desc, data.data(), static_cast<uint32_t>(data.size()));
-}
 
 void WorldTextures::init(eng::Device* device, cv1::data::GameData* data)
 {
@@ -126,11 +99,11 @@ WorldTexture WorldTextures::load_kind(int library, const TextureOptions& options
         }
         image = eng::prepare_texture(picture, options.mip_levels);
     }
-    std::shared_ptr<eng::Texture> texture = upload_texture(*device_, image);
+    std::shared_ptr<eng::Texture> texture = eng::create_texture(*device_, image);
     if (!texture && image.format != eng::TextureFormat::rgba8) {
         // The device takes no DXT blocks: decode them.
         if (eng::load_texture_levels(bytes->data(), bytes->size(), image, false, &error))
-            texture = upload_texture(*device_, image);
+            texture = eng::create_texture(*device_, image);
     }
     if (!texture) {
         report(shown, "the graphics device refused it");

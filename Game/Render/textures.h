@@ -40,9 +40,6 @@ struct WorldTexture {
 // Colour keys of the keyed pictures (sprays): magenta within 8 per channel.
 inline constexpr uint8_t key_red = 255, key_green = 0, key_blue = 255, key_tolerance = 8;
 
-// Empty when the device refuses it (the device logs why).
-std::shared_ptr<eng::Texture> upload_texture(eng::Device& device, const eng::TextureImage& image);
-
 class WorldTextures {
 public:
     void init(eng::Device* device, cv1::data::GameData* data);

@@ -4,6 +4,7 @@
 
 #include "data/game_data.h"
 #include "eng/gfx/device.h"
+#include "eng/gfx/texture_upload.h"
 #include "eng/log.h"
 #include "eng/text.h"
 
@@ -11,24 +12,7 @@ namespace tln {
 
 std::shared_ptr<eng::Texture> make_texture(eng::Device* device, const eng::TextureImage& image)
 {
-    if (!device || image.levels.empty() || image.width == 0 || image.height == 0) return nullptr;
-    eng::TextureDesc desc;
-    desc.kind = eng::texture_2d;
-    switch (image.format) {
-    case eng::TextureFormat::bc1: desc.format = eng::PixelFormat::bc1; break;
-    case eng::TextureFormat::bc2: desc.format = eng::PixelFormat::bc2; break;
-    case eng::TextureFormat::bc3: desc.format = eng::PixelFormat::bc3; break;
-    default: desc.format = eng::PixelFormat::rgba8; break;
-    }
-    desc.width = static_cast<int32_t>(image.width);
-    desc.height = static_cast<int32_t>(image.height);
-    desc.levels = static_cast<int32_t>(image.levels.size());
-    std::vector<eng::SubresourceData> data(image.levels.size());
-    for (uint32_t level = 0; level < image.levels.size(); ++level) {
-        data[level].pixels = image.levels[level].data();
-        data[level].row_pitch = eng::texture_row_bytes(image, level);
-    }
-    return device->create_texture(desc, data.data(), static_cast<uint32_t>(data.size()));
+    return device ? eng::create_texture(*device, image) : nullptr;
 }
 
 } // namespace tln

@@ -30,8 +30,8 @@ class Texture;
 
 namespace tln {
 
-// The one routine that turns upload data into a device texture; empty for
-// no levels, a zero side or no device.
+// The kit's upload of a texture image (eng::create_texture, which the
+// renderer shares); empty for no levels, a zero side or no device.
 std::shared_ptr<eng::Texture> make_texture(eng::Device* device, const eng::TextureImage& image);
 
 } // namespace tln
