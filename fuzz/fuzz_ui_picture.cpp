@@ -1,8 +1,9 @@
 // A UI picture as a pack could serve it: arbitrary bytes decoded, given the
 // background rule of the name the first byte picks (weapon icon bitmap,
 // other bitmap, other picture) and cropped to the size the next two bytes
-// pick. What comes out holds exactly width x height pixels, no larger than
-// the crop asked for when it fitted.
+// pick. What comes out holds exactly width x height pixels, and is the crop
+// itself whenever it is at least as large as the crop asked for (a picture
+// that size was cut to it).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     eng::Image out;
     if (!tln::ui::prepare_picture(bytes.data(), bytes.size(), name, crop_w, crop_h, out)) return 0;
     if (out.pixels.size() != size_t(out.width) * out.height * 4) abort();
-    if (crop_w > 0 && crop_h > 0 && (out.width > uint32_t(crop_w) && out.height > uint32_t(crop_h)))
+    const uint32_t w = uint32_t(crop_w), h = uint32_t(crop_h);
+    if (w > 0 && h > 0 && out.width >= w && out.height >= h && (out.width != w || out.height != h))
         abort();
     return 0;
 }
