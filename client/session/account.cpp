@@ -21,12 +21,6 @@ namespace {
 
 constexpr const char* ran_out_text = "Your sign-in has run out: sign in again.";
 
-// Unreachable, or the service itself failing: not a refusal.
-bool service_failed(const QuReply& reply)
-{
-    return reply.status == 0 || reply.status >= 500;
-}
-
 } // namespace
 
 // [SECTION] Status
@@ -118,7 +112,7 @@ void Session::qu_sign_in(const std::string& name, const std::string& password, b
         create ? "/v1/account/create" : "/v1/session", body,
         [this, remember](const QuReply& reply) {
             sign_in_pending = false;
-            service_down = service_failed(reply);
+            service_down = reply.service_failed();
             if (reply.ok() && !reply.json.find("token").as_string().empty()) {
                 signed_in_from(reply.json, remember);
             } else {
@@ -174,10 +168,10 @@ bool Session::qu_resume()
         [this](const QuReply& reply) {
             sign_in_pending = false;
             if (!reply.ok()) {
-                service_down = service_failed(reply);
+                service_down = reply.service_failed();
                 // Only a refusal of the token forgets it: a service that is
                 // down may take it again later.
-                if (reply.status >= 1 && reply.status <= 499) remove_file(token_file);
+                if (!reply.service_failed()) remove_file(token_file);
                 quas.token.clear();
                 return;
             }

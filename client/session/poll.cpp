@@ -24,7 +24,7 @@ void Session::qu_poll(double time)
 void Session::on_poll_reply(const QuReply& reply)
 {
     poll_pending = false;
-    service_down = reply.status == 0 || reply.status >= 500;
+    service_down = reply.service_failed();
     if (!reply.ok()) return;
     const eng::json::Value& doc = reply.json;
     poll_first = false;

@@ -38,6 +38,8 @@ struct QuReply {
     std::string code;      // the service's "code" on a refusal
 
     bool ok() const { return status >= 200 && status <= 299; }
+    // No answer, or the service itself failing: not a refusal.
+    bool service_failed() const { return status == 0 || status >= 500; }
 };
 
 class QuasClient {
