@@ -29,9 +29,7 @@ void Session::query_server(const ServerEntry& entry, double time)
 void Session::query_servers(double time)
 {
     status_queries.clear();
-    // A copy: the list is the caller's to change while the queries go out.
-    const std::vector<ServerEntry> entries = servers;
-    for (const ServerEntry& entry : entries)
+    for (const ServerEntry& entry : servers)
         query_server(entry, time);
 }
 
