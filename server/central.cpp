@@ -10,6 +10,7 @@
 #include "eng/text.h"
 #include "game/pack/registry.h"
 #include "game/proto/framing.h"
+#include "game/proto/status.h"
 #include "game/rules/modes.h"
 #include "server/central.h"
 #include "server/server.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr double central_timeout = 15.0;
 constexpr double presence_interval = 0.5;
 constexpr size_t reach_address_max = 64;
-constexpr size_t query_size = 256;
 
 const char* tier_name(int32_t tier)
 {
@@ -56,15 +56,6 @@ uint64_t reach_nonce()
     uint64_t nonce = 0;
     eng::crypto::random_bytes(&nonce, sizeof nonce);
     return nonce;
-}
-
-eng::net::Bytes reach_query(uint64_t nonce)
-{
-    eng::net::Bytes query(query_size, 0);
-    std::memcpy(query.data(), "QCVQ", 4);
-    for (int i = 0; i < 8; ++i)
-        query[4 + i] = uint8_t(nonce >> (8 * i));
-    return query;
 }
 
 bool reach_answer_nonce(std::span<const uint8_t> bytes, uint64_t& nonce)
@@ -257,7 +248,7 @@ void Server::on_reach_jobs(const QuasReply& reply)
         probe.sent_at = clock;
         probe.nonce = reach_nonce();
         reach_probes.push_back(probe);
-        const eng::net::Bytes query = reach_query(probe.nonce);
+        const eng::net::Bytes query = tln::proto::encode_status_query(probe.nonce);
         for (int k = 0; k < 3; ++k)
             host.send_raw(job.address, query);
     }

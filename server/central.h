@@ -33,9 +33,8 @@ inline constexpr uint16_t reach_default_port = 27240;
 std::vector<ReachJob> reach_jobs_from(const eng::json::Value& reply, size_t room);
 
 // A new probe's nonce, drawn from the system's random source so that no
-// one but the probed server can answer it; and the query datagram carrying it.
+// one but the probed server can answer it; the probe is a status query.
 uint64_t reach_nonce();
-eng::net::Bytes reach_query(uint64_t nonce);
 // True for an answer datagram ("QCVA", at least 12 bytes), with its nonce.
 bool reach_answer_nonce(std::span<const uint8_t> bytes, uint64_t& nonce);
 
