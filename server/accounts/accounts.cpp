@@ -298,16 +298,12 @@ bool Accounts::save()
             still_saving.push_back(id);
             continue;
         }
-        if (!writer) {
-            ok = save_account(*a) && ok;
-            continue;
-        }
         if (folder.empty()) continue;
         names[id] = a->code_name;
         batch.push_back({id, account_path(id), account_file_text(*a)});
     }
     changed = std::move(still_saving);
-    write_files(std::move(batch));
+    ok = write_files(std::move(batch)) && ok;
     if (staff_changed) ok = save_staff() && ok;
     if (reports_changed && !folder.empty() && !saving.count(0)) {
         ok = write_file(0, reports_path(), reports_file_text(reports)) && ok;
@@ -318,16 +314,20 @@ bool Accounts::save()
 
 bool Accounts::write_file(uint64_t key, const std::string& path, std::string text)
 {
-    if (!writer) return write_text(path, text);
     Batch one;
     one.push_back({key, path, std::move(text)});
-    write_files(std::move(one));
-    return true;
+    return write_files(std::move(one));
 }
 
-void Accounts::write_files(Batch batch)
+bool Accounts::write_files(Batch batch)
 {
-    if (batch.empty()) return;
+    if (batch.empty()) return true;
+    if (!writer) {
+        bool ok = true;
+        for (const PendingFile& f : batch)
+            ok = write_text(f.path, f.text) && ok;
+        return ok;
+    }
     for (const PendingFile& f : batch)
         ++saving[f.key];
     auto files = std::make_shared<Batch>(std::move(batch));
@@ -343,6 +343,7 @@ void Accounts::write_files(Batch batch)
                 if (it != saving.end() && --it->second == 0) saving.erase(it);
             }
         });
+    return true;
 }
 
 Account* Accounts::find(uint64_t id) const

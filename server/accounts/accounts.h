@@ -117,8 +117,9 @@ private:
     };
     using Batch = std::vector<PendingFile>;
     bool write_file(uint64_t key, const std::string& path, std::string text);
-    // The writer's: one job for them all.
-    void write_files(Batch batch);
+    // With a writer, one job for them all, true once handed over; without
+    // one, written at once, true when every file was.
+    bool write_files(Batch batch);
 };
 
 // The files' texts, written and read by the store; apart for the tests.
