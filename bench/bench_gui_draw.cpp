@@ -1,0 +1,90 @@
+// The drawing layer within a menu GUI frame (budget 1 ms), on a draw list
+// of its own, anti-aliased like the GUI's:
+//   BM_RoundJoinedStrokes  1,000 strokes of 16 points, round caps and joins,
+//                          width 2.5.
+//   BM_LongPolyline        one polyline of the argument's point count, to
+//                          show that the cost grows linearly.
+// Times are per batch; the list is emptied before each.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <vector>
+
+#include "bench/headless_gui.h"
+#include "gui/draw/stroke.h"
+
+namespace {
+
+struct DrawBench {
+    HeadlessGui gui{1280, 720};
+    ImDrawList* list = nullptr;
+    DrawBench()
+    {
+        ImGui::NewFrame();
+        list = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+    }
+    ~DrawBench()
+    {
+        IM_DELETE(list);
+        ImGui::EndFrame();
+    }
+    void reset()
+    {
+        list->_ResetForNewFrame();
+        list->PushClipRectFullScreen();
+        list->PushTexture(ImGui::GetIO().Fonts->TexRef);
+        list->Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill |
+                      ImDrawListFlags_AllowVtxOffset;
+    }
+};
+
+// A wavy line of n points across the frame, shifted by `row`.
+std::vector<ImVec2> wave(int n, float row)
+{
+    std::vector<ImVec2> p(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        p[size_t(i)] = ImVec2(20.0f + float(i) * 7.0f, row + 6.0f * std::sin(float(i) * 0.9f + row));
+    return p;
+}
+
+void BM_RoundJoinedStrokes(benchmark::State& state)
+{
+    DrawBench bench;
+    std::vector<std::vector<ImVec2>> lines;
+    for (int i = 0; i < 1000; ++i) lines.push_back(wave(16, float(i % 700)));
+    TlnGui::StrokeStyle style;
+    style.Color = IM_COL32(230, 230, 240, 255);
+    style.Width = 2.5f;
+    style.Cap = TlnGui::LineCap::Round;
+    style.Join = TlnGui::LineJoin::Round;
+    for (auto _ : state) {
+        bench.reset();
+        for (const auto& l : lines) TlnGui::StrokePolyline(bench.list, l.data(), 16, style, false);
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+}
+BENCHMARK(BM_RoundJoinedStrokes)->Unit(benchmark::kMicrosecond);
+
+void BM_LongPolyline(benchmark::State& state)
+{
+    DrawBench bench;
+    int n = int(state.range(0));
+    std::vector<ImVec2> line(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) line[size_t(i)] = ImVec2(float(i % 1000), float(i / 1000) + 3.0f * float(i & 1));
+    TlnGui::StrokeStyle style;
+    style.Color = IM_COL32(255, 255, 255, 255);
+    style.Width = 1.5f;
+    style.Join = TlnGui::LineJoin::Round;
+    for (auto _ : state) {
+        bench.reset();
+        TlnGui::StrokePolyline(bench.list, line.data(), n, style, false);
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_LongPolyline)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
