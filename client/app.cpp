@@ -1,6 +1,7 @@
 // Construction, initialisation and shut-down of the application object, and
 // the configuration and cache folders.
 #include "client/app.h"
+#include "client/world/world.h"
 
 #include <stdlib.h>
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/app.h"
+#include "client/world/world.h"
 #include "eng/log.h"
 #include "eng/platform.h"
 #include "ui/kit/space.h"

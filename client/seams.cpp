@@ -4,6 +4,7 @@
 #include "client/seams.h"
 
 #include "client/app.h"
+#include "client/world/world.h"
 #include "game/pack/registry.h"
 
 namespace tln {
@@ -22,12 +23,17 @@ std::string ServerEntry::address_text() const
 }
 
 // [SECTION] Match world
-void GameWorld::update(float) {}
-void GameWorld::draw() {}
-bool GameWorld::ready() const
+MatchSounds::MatchSounds(SoundBank& sound_bank, std::string voice_language, uint32_t pitch_seed)
+    : bank(&sound_bank), language(std::move(voice_language)), seed(pitch_seed)
 {
-    return false;
 }
+void MatchSounds::preload(const cv::Map&, const std::vector<uint16_t>&) {}
+void MatchSounds::play_special_point() {}
+void MatchSounds::update(double) {}
+void GameWorld::load_effect_art() {}
+void GameWorld::grenade_effect(eng::Vec3, uint16_t) {}
+void GameWorld::show_mode_effect(const std::string&, int32_t) {}
+void build_radar_floorplan(GameWorld&, const cv::Map&) {}
 
 // [SECTION] Application parts built later: the server list, session
 // events, packs, recordings and the gamepads' menu driving.

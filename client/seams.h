@@ -74,11 +74,35 @@ struct ServerEntry {
 // The session itself: client/session/session.h.
 
 // [SECTION] Match world
+// The match world itself is client/world/world.h. What it holds of the match
+// presentation, built with the HUD, effects, radar, sounds and touch
+// controls, waits here doing nothing: the sound-event player, the touch
+// controls, the effect pools and (declared with the world) the effect art,
+// grenade effects, the mode's centre effect and the radar floorplan.
 
-struct GameWorld {
-    void update(float dt);
-    void draw();
-    bool ready() const;
+struct GameWorld;
+struct SoundBank;
+
+struct MatchSounds {
+    MatchSounds(SoundBank& bank, std::string language, uint32_t seed);
+    // Loads the sounds the map and these weapons (sorted ids) use.
+    void preload(const cv::Map& map, const std::vector<uint16_t>& weapons);
+    void play_special_point();
+    void update(double now);
+
+    SoundBank* bank = nullptr;
+    std::string language;
+    uint32_t seed = 0;
+};
+
+struct TouchControls {};
+
+// The marks, puffs, blasts, smoke and spent cases of a match.
+struct MatchEffects {
+    struct Smoke {
+        eng::Vec3 centre;
+        double ends_at = 0;
+    };
 };
 
 } // namespace tln

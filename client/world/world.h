@@ -1,0 +1,531 @@
+// The match world: one object per match or per watched recording, owned by
+// the application (App::world). It holds the match description, the map and
+// the models the loader read, every player's soldier entry, the local
+// soldier, his weapons, the effects, the game-mode state and what the frame
+// draws. The behaviour lives beside it: loading (client/world/loading.cpp),
+// the record, its small queries and the local spawn (client/world/world.cpp).
+//
+// Threads: every member belongs to the main thread, except while the loader
+// thread runs: it publishes `status_text` under `load_mutex` and
+// `read_progress`, `read_done` and `load_failed` atomically, writes `light`,
+// `map_brightness` and `radar_image` directly, and hands its results over
+// under `load_mutex` at its end. Until the world is ready the main thread
+// touches nothing but finish_loading, which does nothing before `read_done`
+// and joins the loader first. Deleting a world waits for its loader.
+//
+// Matrices are eng::Mat4 (row vectors, translation in the last row, A then
+// B = A x B). Times are seconds on the application's frame clock and start
+// at -10 (long ago) unless said; angles are degrees; positions centimetres,
+// y up.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Game/Render/camera.h"
+#include "Game/Render/world_renderer.h"
+#include "client/seams.h"
+#include "data/assets.h"
+#include "data/map.h"
+#include "data/model.h"
+#include "eng/collision.h"
+#include "eng/image.h"
+#include "eng/mat4.h"
+#include "eng/vec3.h"
+#include "game/proto/match_world.h"
+#include "game/proto/room_settings.h"
+#include "game/proto/round_score.h"
+#include "game/rules/movement.h"
+#include "game/rules/weapons.h"
+#include "ui/kit/sheets.h"
+
+namespace tln {
+
+class App;
+
+// The match world's one random generator: seeded 12345 at start-up and
+// reseeded by every start of loading with the match seed XOR 0x5F17. The
+// fire's spread and the muzzle flashes draw from it.
+std::mt19937& world_rng();
+inline constexpr uint32_t world_rng_first_seed = 12345;
+inline constexpr uint32_t world_rng_match_mix = 0x5F17;
+
+// out = a x b: a point moved by out goes through a first, then b.
+void mat4_mul(eng::Mat4& out, const eng::Mat4& a, const eng::Mat4& b);
+// p times m with an implied w of 1: x row0 + y row1 + z row2 + row3.
+eng::Vec3 mat4_transform_point(const eng::Mat4& m, eng::Vec3 p);
+
+inline constexpr double long_ago = -10.0;
+inline constexpr size_t hits_kept = 6;
+inline constexpr size_t snapshots_kept = 32;
+
+struct GameWorld {
+    // [SECTION] Entry types
+
+    struct HitNote {
+        int32_t damage = 0;
+        bool headshot = false;
+        double time = long_ago;
+    };
+    struct HitsGiven {
+        std::deque<HitNote> hits; // at most hits_kept
+        int32_t total = 0;
+        double last = long_ago;
+    };
+
+    struct SoldierSnapshot {
+        double time = 0;
+        eng::Vec3 position, velocity;
+        float yaw = 0, pitch = 0;
+        uint16_t flags = 0;
+    };
+
+    struct Soldier {
+        uint32_t id = 0;
+        std::string name;
+        uint8_t team = 0;
+        uint8_t force = 0;
+        std::array<uint16_t, 6> loadout{no_weapon, no_weapon, no_weapon,
+                                        no_weapon, no_weapon, no_weapon};
+        bool alive = false;
+        int32_t health = 0;
+        eng::Vec3 position, velocity;
+        float yaw = 0, pitch = 0;
+        uint16_t flags = 0; // of the shown pose
+        uint16_t weapon = no_weapon;
+        // Set by the Score message.
+        uint16_t kills = 0, deaths = 0, points = 0;
+        uint16_t goal_a = 0, goal_b = 0, goal_c = 0;
+        // From the match description.
+        uint32_t xp = 0;
+        uint8_t name_colour = 0;
+        uint16_t spray = 0;
+        std::vector<uint16_t> worn;
+        std::string look_key;
+        std::deque<SoldierSnapshot> snapshots; // at most snapshots_kept
+        double last_snapshot_time = 0;         // 0: none yet
+        std::shared_ptr<const cv::Model> model;
+        std::vector<eng::Mat4> pose, node_matrices, palette;
+        cv::Box box, drawn_box;
+        // The animation's state.
+        std::string leg_motion, upper_motion;
+        float leg_time = 0, upper_time = 0, leg_turn = 0;
+        uint16_t ground_and_crouch = 1; // bit 0 on the ground or a ladder, bit 1 crouched, as last seen
+        // The action record: the last shot, the burst's start, the weapon of
+        // the last change, the jump, crouch and weapon-change times, the shot
+        // counter and the death motion's start.
+        double last_shot_at = long_ago;
+        double burst_started_at = long_ago;
+        uint16_t action_weapon = no_weapon;
+        double jump_at = long_ago;
+        double crouch_changed_at = long_ago;
+        double weapon_changed_at = long_ago;
+        uint32_t shots_seen = 0;
+        std::string death_motion;
+        double death_started_at = long_ago;
+        // Written by the soldier drawing.
+        eng::Vec3 muzzle_point, muzzle_direction;
+        double drawn_at = long_ago;
+        eng::Vec3 case_point;
+        bool has_case_point = false;
+        bool hidden = false;      // hidden from this player by the server
+        bool mode_mark = false;   // the captain mark of the mode code
+        bool out_of_mode = false; // escaped: left out of the picture
+        uint32_t score_extra = 0;
+        uint16_t head_kills = 0;
+        std::array<uint16_t, 6> shown_weapons{no_weapon, no_weapon, no_weapon,
+                                              no_weapon, no_weapon, no_weapon};
+        std::array<uint16_t, 6> saved_weapons{no_weapon, no_weapon, no_weapon,
+                                              no_weapon, no_weapon, no_weapon};
+        uint16_t marks = 0; // of the match description
+    };
+
+    // One entry of the mode objective list and of the mode player list,
+    // replaced whole by each ModeState.
+    struct ModeObjective {
+        uint8_t kind = 0;
+        uint8_t state = 0;
+        uint8_t side = 0;
+        uint8_t index = 0;
+        uint32_t player = 0;
+        eng::Vec3 position;
+        float progress = 0;
+        float time_left = 0;
+    };
+    struct ModePlayer {
+        uint32_t player = 0;
+        uint8_t role = 0; // 0 ordinary, 1 captain, 2 host zombie, 3 undead, 4 out of the mode
+        uint8_t horror_class = 0;
+        uint8_t rank = 0;
+        uint8_t flags = 0;
+    };
+
+    struct ModeMessage {
+        std::string text;
+        uint32_t colour = 0; // packed, red in the low byte
+        double time = long_ago;
+    };
+
+    // A first-person weapon made ready to draw.
+    struct ViewModel {
+        std::shared_ptr<const cv::CarriedModel> carried;
+        RenderHandle render;
+        std::vector<eng::Mat4> pose, world, palette;
+        cv::Box hands, gun;
+    };
+    // A third-person weapon made ready to draw.
+    struct CarriedWeapon {
+        std::shared_ptr<const cv::Model> model;
+        RenderHandle render;
+        std::vector<eng::Mat4> rest; // every node's rest-pose world matrix
+        int32_t flame_node = -1;
+        eng::Mat4 flame;
+        int32_t cartridge_node = -1;
+        eng::Mat4 cartridge;
+        float scale = 1;
+        eng::Vec3 centre;
+    };
+
+    struct SprayMark {
+        eng::Vec3 position, normal;
+        uint16_t spray = 0;
+        uint32_t owner = 0;
+        double time = long_ago;
+    };
+    struct KillFeedLine {
+        std::string killer, victim, weapon;
+        uint32_t killer_id = 0, victim_id = 0;
+        uint8_t killer_team = 0, victim_team = 0;
+        uint8_t killer_colour = 0, victim_colour = 0;
+        uint16_t weapon_id = no_weapon;
+        uint16_t flags = 0;
+        double time = long_ago;
+    };
+    struct Notice {
+        std::string title, text;
+        double time = long_ago;
+    };
+    struct CannonBall {
+        eng::Vec3 origin, velocity;
+        double fired_at = long_ago;
+    };
+    struct Tracer {
+        eng::Vec3 start, end;
+        double time = long_ago;
+        uint8_t from_own_muzzle = 0;
+        uint32_t shooter = 0;
+    };
+    struct ThrownGrenade {
+        eng::Vec3 position, velocity;
+        float fuse = 0;
+        uint16_t weapon = no_weapon;
+        uint8_t own = 0; // 1 thrown by the local player: his throw claims the hits
+        double bounced_at = long_ago;
+        float spin = 0;
+    };
+    struct DamageTally {
+        int32_t total = 0;
+        int32_t hits = 0;
+    };
+    struct DeathInfo {
+        int32_t killer_id = 0;
+        std::string killer_name;
+        uint8_t killer_team = 0;
+        uint8_t killer_extra = 0;
+        uint16_t weapon = no_weapon;
+        uint16_t flags = 0;
+        int32_t killer_health = -1;
+        float distance = 0; // metres
+        DamageTally from_killer, to_killer;
+        uint32_t seen = 0;
+    };
+
+    // [SECTION] Hit notes, notices and links
+    std::map<uint32_t, HitsGiven> hits_given;
+    bool hud_hidden = false;
+    std::string toggle_notice;
+    double toggle_notice_time = long_ago;
+    bool objective_key_held = false;
+    App* app = nullptr;
+
+    // [SECTION] The match description
+    proto::RoomSettings settings;
+    bool watch_only = false;
+    uint32_t own_id = 0;
+    uint32_t seed = 0;
+
+    // [SECTION] Loading
+    std::thread loader;
+    std::atomic<float> read_progress{0.0f};
+    std::atomic<bool> read_done{false};
+    std::atomic<bool> load_failed{false};
+    mutable std::mutex load_mutex;
+    std::string status_text = "Loading";
+    bool upload_started = false;
+    bool is_ready = false; // everything loaded and uploaded; see ready()
+    bool match_begun = false;
+
+    // [SECTION] Owned parts
+    std::unique_ptr<MatchSounds> sounds;
+    std::unique_ptr<cv::Map> map;
+    // The map's own tree, which the map reader builds with it.
+    std::shared_ptr<const eng::CollisionTree> collision;
+    WorldRenderer renderer; // with its texture set, renderer.textures
+    bool renderer_ok = false;
+    LevelDraw level;
+    std::shared_ptr<eng::Texture> corona_picture;
+    uint32_t corona_counts[3] = {0, 0, 0};
+    LightRecord light;
+    float map_brightness = -1.0f; // -1: not measured
+    // Eye, angles, field of view, near and far, and the frame's view,
+    // projection and view-projection matrices.
+    Camera camera;
+
+    // [SECTION] Model caches
+    std::map<uint16_t, std::shared_ptr<const cv::CarriedModel>> carried_by_weapon;
+    std::map<uint16_t, ViewModel> view_models;
+    std::map<std::string, std::shared_ptr<const cv::Model>> soldier_models;
+    std::map<std::string, std::shared_ptr<const cv::ModelAnimation>> motions;
+    std::map<std::string, RenderHandle> soldier_render_models;
+    std::map<std::string, std::shared_ptr<const cv::Model>> attachment_models; // null: failed
+    std::map<std::string, CarriedWeapon> carried_weapons;
+    std::shared_ptr<eng::Texture> flash_pictures[3];
+    std::shared_ptr<eng::Texture> flash_streak_picture, point_flash_picture, tracer_picture;
+
+    // [SECTION] The soldiers
+    std::map<uint32_t, Soldier> soldiers;
+
+    // [SECTION] The local soldier
+    MoveTuning tuning;
+    MoveState move;
+    MoveState move_prev;
+    float step_time = 0;
+    float stair_offset = 0, stair_offset_prev = 0;
+    float yaw = 0, pitch = 0;
+    bool alive = false;
+    int32_t health = 0;
+    uint8_t team = 0;
+    std::array<uint16_t, 6> loadout{no_weapon, no_weapon, no_weapon,
+                                    no_weapon, no_weapon, no_weapon};
+    std::array<int32_t, 6> magazine{};
+    std::array<int32_t, 6> reserve{};
+    std::array<uint16_t, 6> rearmed{no_weapon, no_weapon, no_weapon,
+                                    no_weapon, no_weapon, no_weapon};
+    std::array<uint16_t, 6> match_loadout{no_weapon, no_weapon, no_weapon,
+                                          no_weapon, no_weapon, no_weapon};
+    double switch_hold_since = -1.0; // -1: not held
+    bool spray_used = false;
+    std::string last_shot_report;
+    uint32_t footsteps = 0;
+    uint32_t others_footsteps = 0;
+    std::vector<std::pair<float, float>> pellet_offsets; // fewer than 4096
+    std::vector<SprayMark> sprays;                       // at most 64
+    std::map<uint16_t, std::shared_ptr<eng::Texture>> spray_pictures;
+
+    // [SECTION] Weapon handling of the local soldier
+    int32_t slot = 0;
+    int32_t previous_slot = 0;
+    double drawn_at = long_ago;
+    // Draw, fire-delay and reload time left; shot bloom and moving spread;
+    // recoil pitch and yaw targets and the shown pitch and yaw offsets.
+    float weapon_state[9] = {};
+    int32_t recoil_side = 1;
+    bool trigger_released = true;
+    uint8_t input_bits = 0;
+    uint8_t test_move_flags = 0;
+    float test_turn_rate = 0;
+    float test_camera_pitch = -12;
+    bool scoped = false;
+    int32_t zoom_step = 0;
+    std::map<std::string, std::shared_ptr<eng::Texture>> scope_pictures;
+    bool third_person = false;
+
+    // [SECTION] The first-person view
+    std::string fp_motion = "draw";
+    uint32_t fp_variant = 0;
+    float fp_time = 0, fp_rate = 1.0f;
+    bool fp_loop = false;
+    eng::Mat4 fp_matrix;
+    bool fp_muzzle_valid = false;
+    eng::Vec3 fp_muzzle, fp_forward, fp_tracer_start;
+    double last_shot_at = long_ago;
+    uint32_t flash_index = 0;
+
+    // [SECTION] Input, life and self-test counters
+    double last_input_at = 0;
+    uint32_t input_counter = 0;
+    double died_at = long_ago;
+    uint32_t shots_fired = 0;
+    uint32_t tracers_from_muzzle = 0, tracers_from_eye = 0;
+    uint32_t nearest_id = 0;
+    float barrel_gap = -1;
+
+    // [SECTION] Round, feed and hit feedback
+    float round_time_left = 0;
+    uint8_t round = 0;
+    uint16_t red_score = 0, blue_score = 0;
+    std::string banner;
+    double banner_at = long_ago;
+    std::deque<KillFeedLine> kill_feed; // at most 6
+    std::deque<Notice> notices;         // at most 4
+    double notice_at = long_ago;
+    std::vector<CannonBall> cannon_balls;
+    std::vector<Tracer> tracers;
+    double hit_given_at = long_ago;
+    double hit_taken_at = long_ago;
+    eng::Vec3 attacker_position;
+    bool input_live = false;
+    bool menu_open = false;
+    uint8_t input_flags = 0;
+    bool view_tuner_open = false;
+    int32_t radio_group = -1;
+    int32_t radio_line = 0;
+    uint32_t pad_latch = 0;
+    TouchControls touch;
+    bool radio_menu_shown = false, chat_open = false;
+    std::string chat_text;
+    uint32_t chat_scope = 0; // 0 everyone, 1 team, 2 clan, 3 global
+
+    // [SECTION] Effects
+    std::vector<ThrownGrenade> grenades;
+    std::vector<MatchEffects::Smoke> smokes;
+    bool grenade_held = false;
+    double throw_at = -1.0; // -1: none
+    std::shared_ptr<eng::Texture> effect_pictures[38];
+    bool sun_shadows_drawn = false;
+    std::shared_ptr<const cv::Model> cartridge_model, shotgun_cartridge_model;
+    std::shared_ptr<const cv::Model> cannon_model, cannon_ball_model;
+    RenderHandle cannon_render_model, cannon_ball_render_model;
+    std::vector<eng::Mat4> cannon_palette, cannon_ball_palette;
+    RenderHandle cartridge_render_model, shotgun_cartridge_render_model;
+    MatchEffects effects; // spent cases, marks, puffs and blasts
+    uint32_t footstep_kinds_seen = 0;
+
+    // [SECTION] Death, damage, the followed soldier and the round's end
+    std::optional<DeathInfo> death;
+    std::map<uint32_t, DamageTally> damage_taken;
+    std::map<uint32_t, DamageTally> damage_given;
+    // The soldier the spectator camera follows, 0 for none: the recording's
+    // camera in a watched recording, the live spectator's after a death.
+    uint32_t followed_id = 0;
+    uint8_t round_end_reason = 0;
+    bool forced_result = false;
+
+    // [SECTION] Network line and recording
+    std::deque<float> ping_samples, frame_samples;
+    double net_line_at = -1;
+    bool showing_recording = false;
+    std::deque<std::vector<uint8_t>> recording_queue;
+
+    // [SECTION] Spectator camera, first-person case point, feedback, result
+    uint32_t spectator_view = 1; // a recording's camera: 0 at the eyes, 1 behind, 2 free
+    bool spectator_behind = false; // the live spectator looks from behind
+    bool free_camera_set = false;
+    eng::Vec3 free_camera_eye;
+    float free_camera_yaw = 0, free_camera_pitch = 0;
+    bool scores_key_held = false;
+    eng::Vec3 fp_case_point;
+    bool fp_case_valid = false;
+    float camera_kick = 0;
+    double hit_flash_at = long_ago;
+    bool match_over = false;
+    double kill_effect_at = long_ago;
+    std::string kill_effect;
+    std::vector<std::string> kill_effect_lines;
+    std::vector<std::string> kill_effect_pictures;
+    bool kill_effect_flag = false;
+    double hit_marker_at = long_ago;
+    uint8_t hit_marker_zone = 0;
+    bool hit_marker_kill = false;
+    int32_t result = -1; // 0 won, 1 lost, 2 draw, -1 none
+    double result_at = long_ago;
+
+    // [SECTION] Game mode and radar
+    // The mode state of the last ModeState (kept by on_mode_state).
+    uint8_t hosts_turned = 0;
+    float hosts_turn_in = 0;
+    uint16_t escaped = 0, escape_target = 0;
+    uint16_t humans_alive = 0, undead_alive = 0;
+    uint16_t mode_values[2] = {0, 0};
+    std::vector<ModeObjective> objectives; // at most 96
+    std::vector<ModePlayer> mode_players;  // at most 24
+    float skill_cooldowns[5] = {0, 0, 0, 0, 0};
+    uint8_t rage_points = 0;
+    uint8_t mode_bytes[2] = {0, 0};
+    double mode_state_at = long_ago;
+    std::deque<ModeMessage> mode_messages; // at most 4
+    int32_t undead_choice = 0;
+    bool undead_chosen = false;
+    // The last hosts-turned banner and the last side change.
+    double mode_event_times[2] = {long_ago, long_ago};
+    uint16_t buttons_prev = 0;
+    bool test_show_scores = false;
+    uint8_t test_undead_class = 0; // 0 off
+    bool hud_extras = true;
+    eng::Image radar_image;
+    ui::Picture radar_texture;
+
+    // [SECTION] Construction and the frame
+    explicit GameWorld(App& owner);
+    ~GameWorld();
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+
+    void update(float dt);
+    void draw();
+    bool ready() const { return is_ready; }
+    // Joins a running loader, releases the mouse: the destructor's first
+    // steps without destroying anything.
+    void stop();
+
+    // [SECTION] Loading (client/world/loading.cpp)
+    struct LoaderArgument;
+    void start_loading(const proto::MatchSetup& description, bool watch_only);
+    static void loader_main(std::unique_ptr<LoaderArgument> argument);
+    void load(const proto::MatchSetup& description);
+    std::shared_ptr<const cv::Model> load_forces(uint8_t force, const std::vector<uint16_t>& worn);
+    bool finish_loading(float dt);
+    CarriedWeapon* carried_model(uint16_t weapon);
+    float load_progress() const;
+    std::string load_status() const;
+
+    // [SECTION] Small queries and the local spawn
+    const WeaponInfo* slot_weapon(unsigned slot_index) const;
+    static std::string look_key(uint8_t force, const std::vector<uint16_t>& worn);
+    eng::Vec3 spawn_point(uint8_t side, uint8_t number) const;
+    void spawn_local(const proto::Spawn& message);
+    void select_weapon(int32_t slot_index);
+
+    // [SECTION] Mode list, mode messages and the followed soldier
+    const ModePlayer* find_player(uint32_t id) const;
+    void push_mode_message(const std::string& text, uint32_t colour);
+    bool local_player_out() const;
+    uint32_t followed_player() const;
+
+    // [SECTION] Game-mode state and events, soldier animation
+    // Declared and defined with the mode state's handlers and the
+    // animation: on_mode_state, on_mode_event, objective_item_name,
+    // mode_goal_text, animate_soldier, motion.
+
+    // [SECTION] Match presentation seams (client/seams.cpp)
+    void load_effect_art();
+    // A grenade of that weapon going off at the point (0xFFFF: a blast).
+    void grenade_effect(eng::Vec3 point, uint16_t weapon);
+    // Starts that centre effect of the kill-effect table now.
+    void show_mode_effect(const std::string& code, int32_t value);
+};
+
+// [SECTION] Match presentation seam: the radar floorplan.
+void build_radar_floorplan(GameWorld& world, const cv::Map& map);
+
+} // namespace tln
