@@ -8,6 +8,7 @@
 #include "eng/log.h"
 #include "eng/platform.h"
 #include "ui/kit/space.h"
+#include "ui/kit/text_field.h"
 #include "ui/kit/timers.h"
 
 namespace tln {

@@ -69,7 +69,6 @@ void autotest::run(App&) {}
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
 void set_sharp_interface(bool) {}
-void end_text_input() {}
 } // namespace tln::ui
 
 

@@ -114,7 +114,6 @@ void clear_registry();
 // [SECTION] Game UI kit and GUI layer
 namespace tln::ui {
 void set_sharp_interface(bool on);
-void end_text_input();
 } // namespace tln::ui
 
 

@@ -718,19 +718,38 @@ ImGuiKey gui_key_of_vk(int vk)
     }
 }
 
+namespace {
+const TextInputHooks* text_input_hooks = nullptr;
+}
+
+void set_text_input_hooks(const TextInputHooks* hooks)
+{
+    text_input_hooks = hooks;
+}
+
 bool text_input_supported()
 {
-    return false;
+    return text_input_hooks && text_input_hooks->supported();
 }
-void text_input_begin() {}
-void text_input_end() {}
-bool text_input_take_edit(std::string&)
+void text_input_begin()
 {
-    return false;
+    if (text_input_hooks) text_input_hooks->begin();
 }
-bool text_input_take_submit(std::string&)
+void text_input_end()
 {
-    return false;
+    if (text_input_hooks) text_input_hooks->end();
+}
+bool text_input_take_edit(std::string& out)
+{
+    return text_input_hooks && text_input_hooks->take_edit(out);
+}
+bool text_input_take_submit(std::string& out, bool* press_enter)
+{
+    if (!text_input_hooks) return false;
+    bool enter = false;
+    if (!text_input_hooks->take_submit(out, enter)) return false;
+    if (press_enter) *press_enter = enter;
+    return true;
 }
 
 } // namespace eng

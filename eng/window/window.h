@@ -91,11 +91,25 @@ ImGuiKey gui_key_of_vk(int vk);
 // The virtual-key code of an X11 key symbol; 0 for none.
 int vk_of_keysym(unsigned long keysym);
 
-// On-screen keyboard hooks for text fields; X11 has none.
+// On-screen keyboard hooks for text fields; X11 has none. The take calls
+// leave `out` untouched when there is nothing; `press_enter`, when given, is
+// set to whether the keyboard asks for Enter after its submitted text.
 bool text_input_supported();
 void text_input_begin();
 void text_input_end();
 bool text_input_take_edit(std::string& out);
-bool text_input_take_submit(std::string& out);
+bool text_input_take_submit(std::string& out, bool* press_enter = nullptr);
+
+// An on-screen keyboard standing in for the platform's, so that the text
+// fields' bridge to it can be driven where X11 has none. Every member must
+// be set; null restores the platform's own.
+struct TextInputHooks {
+    bool (*supported)();
+    void (*begin)();
+    void (*end)();
+    bool (*take_edit)(std::string& out);
+    bool (*take_submit)(std::string& out, bool& press_enter);
+};
+void set_text_input_hooks(const TextInputHooks* hooks);
 
 } // namespace eng

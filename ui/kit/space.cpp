@@ -13,6 +13,7 @@ constexpr float min_scale = 0.25f;
 
 struct Space {
     Rect area;
+    ImVec2 display{0, 0};
     int mode = ScaleLetterbox;
     float scale = 0;
     float width = 0, height = 0;
@@ -75,9 +76,10 @@ void set_area(const Rect& rect, float display_width, float display_height)
 {
     bool whole = !(usable(rect.x) && usable(rect.y) && usable(rect.width) &&
                    usable(rect.height) && rect.width >= 1.0f && rect.height >= 1.0f);
+    float w = usable(display_width) && display_width > 0 ? display_width : 0.0f;
+    float h = usable(display_height) && display_height > 0 ? display_height : 0.0f;
+    space.display = ImVec2(w, h);
     if (whole) {
-        float w = usable(display_width) && display_width > 0 ? display_width : 0.0f;
-        float h = usable(display_height) && display_height > 0 ? display_height : 0.0f;
         space.area = Rect{0, 0, w, h};
     } else {
         space.area = rect;
@@ -104,6 +106,11 @@ int scale_mode()
 Rect area()
 {
     return space.area;
+}
+
+ImVec2 display_size()
+{
+    return space.display;
 }
 
 float width()

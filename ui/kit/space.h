@@ -43,6 +43,8 @@ void set_scale_mode(int mode);
 int scale_mode();
 
 Rect area();
+// Of the whole drawable surface, in pixels, as last given to `set_area`.
+ImVec2 display_size();
 float width();  // of the UI space, in UI units
 float height(); // of the UI space, in UI units
 float scale();  // pixels per UI unit

@@ -1,0 +1,91 @@
+// The kit's progress bars, ticker and text field on a real display (Xvfb,
+// OpenGL ES on Mesa, the GUI host), saved as "ui_status_screen.png" in the
+// build folder and checked by pixel.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <string>
+
+#include "eng/files.h"
+#include "eng/image.h"
+#include "ui/kit/space.h"
+#include "ui/kit/status.h"
+#include "ui/kit/text.h"
+#include "ui/kit/text_field.h"
+#include "ui/kit/timers.h"
+#include "ui/kit/widgets.h"
+#include "ui/tests/display_rig.h"
+
+namespace {
+
+class StatusScreen : public uitest::DisplayRig {
+protected:
+    eng::GuiStyleFn style() override { return tln::ui::apply_style; }
+    void SetUp() override
+    {
+        DisplayRig::SetUp();
+        if (HasFatalFailure()) return;
+        tln::ui::set_fonts(host);
+        tln::ui::set_scale_mode(0);
+        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    }
+    void TearDown() override
+    {
+        eng::GuiHost none;
+        tln::ui::set_fonts(none);
+        DisplayRig::TearDown();
+    }
+};
+
+int brightness(const eng::Image& img, int x, int y)
+{
+    const uint8_t* p = &img.pixels[(size_t(y) * img.width + size_t(x)) * 4];
+    return p[0] + p[1] + p[2];
+}
+
+TEST_F(StatusScreen, BarsTickerAndAField)
+{
+    // Small bars of 100 x 16 units at x = 100, one a row: the shine's band
+    // ends half way along the fill at this clock (0.8 x 0.625 = 0.5).
+    const float fractions[] = {1.7f, 1.0f, -0.3f, 0.5f, 0.1f};
+    std::string name = "Ranger";
+    eng::Image picture;
+    for (int frame = 0; frame < 8; ++frame) {
+        tln::ui::set_time(0.625);
+        begin(0.2f);
+        ImDrawList* back = ImGui::GetBackgroundDrawList();
+        for (int i = 0; i < 5; ++i)
+            tln::ui::draw_progress_bar(back, "", fractions[i], 100, 100 + 40.0f * i, 100, 16);
+        tln::ui::draw_progress_bar(back, "Opening the map archives", 0.62f, 300, 100, 600, 18);
+        tln::ui::draw_ticker(back, "Server restarts in five minutes - finish your round", 300,
+                             180, 600, 18);
+        ImGui::SetNextWindowPos(ImVec2(300, 240));
+        ImGui::SetNextWindowSize(ImVec2(640, 140));
+        ImGui::Begin("Sign in", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        tln::ui::input_text("##name", "Code name", name, false, 0, 400);
+        std::string pass = "secret";
+        tln::ui::input_text("##pass", "Password", pass, true, 0, 400);
+        tln::ui::progress_strip({0.35f, 0.75f, 0.35f, 1.0f}, "Downloading packs 40 %", 0.4f, 400,
+                                22);
+        ImGui::End();
+        tln::ui::end_text_input();
+        end(frame == 7 ? &picture : nullptr);
+    }
+    ASSERT_EQ(picture.width, 1600u);
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/ui_status_screen.png";
+    std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+
+    auto mid = [](int row) { return 100 + 40 * row + 8; };
+    // 1.7 fills like 1.0, to the bar's end.
+    EXPECT_NEAR(brightness(picture, 197, mid(0)), brightness(picture, 197, mid(1)), 6);
+    EXPECT_GT(brightness(picture, 197, mid(0)), 300);
+    // -0.3 fills nothing: the trough over the grey clear, about 10 a channel.
+    EXPECT_LT(brightness(picture, 150, mid(2)), 45);
+    // The fill darkens to the right; only the shine's band makes a pixel
+    // just before its end brighter than one at the fill's start.
+    EXPECT_GT(brightness(picture, 124, mid(3)), brightness(picture, 102, mid(3)) + 30);
+    EXPECT_LE(brightness(picture, 104, mid(4)), brightness(picture, 102, mid(4)) + 3);
+}
+
+} // namespace
