@@ -14,6 +14,9 @@
 #include "eng/tests/gui_display.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/kit/sheets.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text.h"
+#include "ui/kit/widgets.h"
 
 namespace uitest {
 
@@ -43,6 +46,27 @@ protected:
             ASSERT_TRUE(device->read_back(*picture));
         }
         device->present();
+    }
+};
+
+// The rig in the kit's look: its GUI style, its fonts over the host's, and
+// the UI space letterboxed over the whole 1600 x 900 window.
+class KitOnDisplay : public DisplayRig {
+protected:
+    eng::GuiStyleFn style() override { return tln::ui::apply_style; }
+    void SetUp() override
+    {
+        DisplayRig::SetUp();
+        if (HasFatalFailure()) return;
+        tln::ui::set_fonts(host);
+        tln::ui::set_scale_mode(0);
+        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    }
+    void TearDown() override
+    {
+        eng::GuiHost none;
+        tln::ui::set_fonts(none);
+        DisplayRig::TearDown();
     }
 };
 

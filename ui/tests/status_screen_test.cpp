@@ -8,34 +8,14 @@
 
 #include "eng/files.h"
 #include "eng/image.h"
-#include "ui/kit/space.h"
 #include "ui/kit/status.h"
-#include "ui/kit/text.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/timers.h"
-#include "ui/kit/widgets.h"
 #include "ui/tests/display_rig.h"
 
 namespace {
 
-class StatusScreen : public uitest::DisplayRig {
-protected:
-    eng::GuiStyleFn style() override { return tln::ui::apply_style; }
-    void SetUp() override
-    {
-        DisplayRig::SetUp();
-        if (HasFatalFailure()) return;
-        tln::ui::set_fonts(host);
-        tln::ui::set_scale_mode(0);
-        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
-    }
-    void TearDown() override
-    {
-        eng::GuiHost none;
-        tln::ui::set_fonts(none);
-        DisplayRig::TearDown();
-    }
-};
+class StatusScreen : public uitest::KitOnDisplay {};
 
 int brightness(const eng::Image& img, int x, int y)
 {

@@ -15,6 +15,7 @@
 #include "gui/motion.h"
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
+#include "ui/tests/headless_kit.h"
 
 namespace {
 
@@ -56,19 +57,13 @@ float max_x(const std::vector<ImVec2>& points)
     return x;
 }
 
-class Status : public ::testing::Test {
+class Status : public uitest::HeadlessKit {
 protected:
-    ImGuiContext* context = nullptr;
+    Status() : HeadlessKit(3200, 1800) {}
 
     void SetUp() override
     {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = ImVec2(3200, 1800);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.Fonts->AddFontDefault();
+        HeadlessKit::SetUp();
         TlnGui::ShutdownMotion();
         TlnGui::InstallLibraryHooks();
         at_scale(1.0f);
@@ -77,7 +72,7 @@ protected:
     {
         TlnGui::RemoveLibraryHooks();
         TlnGui::ShutdownMotion();
-        ImGui::DestroyContext(context);
+        HeadlessKit::TearDown();
     }
     static void at_scale(float s)
     {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "eng/window/window.h"
-#include "ui/kit/space.h"
+#include "ui/tests/headless_kit.h"
 
 namespace {
 
@@ -81,24 +81,15 @@ bool valid_utf8(const std::string& s)
     return true;
 }
 
-class TextField : public ::testing::Test {
+class TextField : public uitest::HeadlessKit {
 protected:
-    ImGuiContext* context = nullptr;
     FakeKeyboard fake;
     std::string value;
     bool show_field = true;
 
     void SetUp() override
     {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = ImVec2(1600, 900);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.Fonts->AddFontDefault();
-        tln::ui::set_scale_mode(0);
-        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+        HeadlessKit::SetUp();
         keyboard = &fake;
         eng::set_text_input_hooks(&fake_hooks);
     }
@@ -108,7 +99,7 @@ protected:
         show_field = false;
         frame();
         frame();
-        ImGui::DestroyContext(context);
+        HeadlessKit::TearDown();
         eng::set_text_input_hooks(nullptr);
         keyboard = nullptr;
     }
@@ -146,6 +137,19 @@ protected:
         frame();
     }
     void click_field() { click(40, 16); }
+    // The field holds `text` and is active, with nothing left to feed.
+    void open_field(const std::string& text)
+    {
+        value = text;
+        click_field();
+        drain();
+        ASSERT_TRUE(field_active());
+    }
+    void let_go()
+    {
+        click(300, 200);
+        drain();
+    }
     // Frames until the GUI has taken everything queued.
     void drain()
     {
@@ -229,10 +233,7 @@ TEST_F(TextField, EditsAreRetypedFromTheLastSharedCharacter)
     };
     for (const RetypeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        value = c.from;
-        click_field();
-        drain();
-        ASSERT_TRUE(field_active());
+        open_field(c.from);
         fake.edit = c.to;
         frame();
         Fed f = fed();
@@ -240,8 +241,7 @@ TEST_F(TextField, EditsAreRetypedFromTheLastSharedCharacter)
         EXPECT_EQ(f.typed, c.typed);
         drain();
         EXPECT_EQ(value, c.to);
-        click(300, 200); // let go of the field for the next case
-        drain();
+        let_go();
     }
 }
 
@@ -268,10 +268,7 @@ TEST_F(TextField, RetypingAcrossBrokenTextEndsInTheKeyboardsText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        value = c.from;
-        click_field();
-        drain();
-        ASSERT_TRUE(field_active());
+        open_field(c.from);
         fake.edit = c.to;
         frame();
         drain();
@@ -285,16 +282,13 @@ TEST_F(TextField, RetypingAcrossBrokenTextEndsInTheKeyboardsText)
         EXPECT_EQ(fed().typed, U"!");
         drain();
         EXPECT_EQ(value, c.expected + "!");
-        click(300, 200);
-        drain();
+        let_go();
     }
 }
 
 TEST_F(TextField, TheKeyboardsTextIsCutToTheFieldAtACharacter)
 {
-    value = "";
-    click_field();
-    drain();
+    open_field("");
     // 254 bytes, then a two-byte character that would end past the buffer.
     std::string text(254, 'k');
     text += "\xC3\xA9tail";
@@ -316,9 +310,7 @@ TEST_F(TextField, SubmittingFeedsEnterOnlyWhenAskedAndKeepsTheKeyboard)
     for (bool enter : {false, true}) {
         SCOPED_TRACE(enter);
         FakeKeyboard before = fake;
-        value = "ab";
-        click_field();
-        drain();
+        open_field("ab");
         fake.submit = "abc";
         fake.enter = enter;
         frame();
@@ -327,8 +319,7 @@ TEST_F(TextField, SubmittingFeedsEnterOnlyWhenAskedAndKeepsTheKeyboard)
         EXPECT_EQ(f.enters, enter ? 1 : 0);
         drain();
         EXPECT_EQ(value, "abc");
-        click(300, 200);
-        drain();
+        let_go();
         // The keyboard closed itself when it submitted.
         EXPECT_EQ(fake.ends, before.ends);
     }
