@@ -192,6 +192,7 @@ void GameWorld::load(const proto::MatchSetup& description)
             status_text = text;
         }
         read_progress.store(progress);
+        if (on_load_step) on_load_step(text, progress);
     };
     cv1::data::GameData& data = app->data;
     const std::string map_name = settings.map;
@@ -387,6 +388,7 @@ void GameWorld::load(const proto::MatchSetup& description)
         status_text = "Putting the textures on the card";
     }
     read_progress.store(1.0f);
+    if (on_load_step) on_load_step("Putting the textures on the card", 1.0f);
     read_done.store(true);
 }
 

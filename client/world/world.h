@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -274,6 +275,9 @@ struct GameWorld {
     bool upload_started = false;
     bool is_ready = false; // everything loaded and uploaded; see ready()
     bool match_begun = false;
+    // Called on the loader thread after each status and progress are
+    // published; the tests watch the steps through it. Null in the program.
+    std::function<void(const std::string& text, float progress)> on_load_step;
 
     // [SECTION] Owned parts
     std::unique_ptr<MatchSounds> sounds;
