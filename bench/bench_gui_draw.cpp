@@ -2,6 +2,9 @@
 // of its own, anti-aliased like the GUI's:
 //   BM_RoundJoinedStrokes  1,000 strokes of 16 points, round caps and joins,
 //                          width 2.5.
+//   BM_FilledContours      200 filled contours: 100 concave stars of 12
+//                          points, each with a square hole, even-odd,
+//                          with the fringe.
 //   BM_LongPolyline        one polyline of the argument's point count, to
 //                          show that the cost grows linearly.
 // Times are per batch; the list is emptied before each.
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "bench/headless_gui.h"
+#include "gui/draw/fill.h"
 #include "gui/draw/stroke.h"
 
 namespace {
@@ -67,6 +71,35 @@ void BM_RoundJoinedStrokes(benchmark::State& state)
     state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
 }
 BENCHMARK(BM_RoundJoinedStrokes)->Unit(benchmark::kMicrosecond);
+
+void BM_FilledContours(benchmark::State& state)
+{
+    DrawBench bench;
+    std::vector<std::vector<ImVec2>> shapes;
+    for (int s = 0; s < 100; ++s) {
+        ImVec2 c(40.0f + float(s % 20) * 60.0f, 40.0f + float(s / 20) * 60.0f);
+        std::vector<ImVec2> star;
+        for (int i = 0; i < 12; ++i) {
+            float a = float(i) * 3.14159265f / 6.0f;
+            float r = (i & 1) ? 14.0f : 26.0f;
+            star.push_back(ImVec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
+        }
+        shapes.push_back(star);
+        shapes.push_back({{c.x - 6, c.y - 6}, {c.x + 6, c.y - 6}, {c.x + 6, c.y + 6}, {c.x - 6, c.y + 6}});
+    }
+    for (auto _ : state) {
+        bench.reset();
+        for (size_t s = 0; s < shapes.size(); s += 2) {
+            const ImVec2* contours[2] = {shapes[s].data(), shapes[s + 1].data()};
+            const int counts[2] = {int(shapes[s].size()), int(shapes[s + 1].size())};
+            TlnGui::FillPolygons(bench.list, contours, counts, 2, IM_COL32(90, 160, 230, 255),
+                                 TlnGui::FillRule::EvenOdd);
+        }
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+}
+BENCHMARK(BM_FilledContours)->Unit(benchmark::kMicrosecond);
 
 void BM_LongPolyline(benchmark::State& state)
 {

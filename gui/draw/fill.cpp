@@ -1,0 +1,355 @@
+// [SECTION] Contours and roles
+// [SECTION] Bridging holes
+// [SECTION] Ear clipping
+// [SECTION] Emission
+#include "gui/draw/fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "gui/draw/stroke.h"
+
+namespace TlnGui {
+
+namespace {
+
+constexpr int max_points = 20000;
+
+float signed_area(const ImVec2* p, int n)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const ImVec2& a = p[i];
+        const ImVec2& b = p[(i + 1) % n];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum * 0.5f;
+}
+
+// Crossing rule: edges that straddle the point's y with their crossing to
+// the right of it; an odd count is inside.
+bool contains(const ImVec2* p, int n, ImVec2 q)
+{
+    bool inside = false;
+    for (int i = 0; i < n; ++i) {
+        const ImVec2& a = p[i];
+        const ImVec2& b = p[(i + 1) % n];
+        bool straddles = (a.y <= q.y && q.y < b.y) || (b.y <= q.y && q.y < a.y);
+        if (!straddles) continue;
+        float x = a.x + (q.y - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (x > q.x) inside = !inside;
+    }
+    return inside;
+}
+
+float edge_fn(ImVec2 a, ImVec2 b, ImVec2 v)
+{
+    return (v.y - a.y) * (b.x - a.x) - (v.x - a.x) * (b.y - a.y);
+}
+
+bool in_or_on_triangle(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 v)
+{
+    return edge_fn(a, b, v) >= 0.0f && edge_fn(b, c, v) >= 0.0f && edge_fn(c, a, v) >= 0.0f;
+}
+
+bool in_or_on_either(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 v)
+{
+    float e0 = edge_fn(a, b, v), e1 = edge_fn(b, c, v), e2 = edge_fn(c, a, v);
+    return (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f) || (e0 <= 0.0f && e1 <= 0.0f && e2 <= 0.0f);
+}
+
+bool near_same(ImVec2 a, ImVec2 b)
+{
+    return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f;
+}
+
+struct Contours {
+    ImVector<ImVec2>& pts;
+    ImVector<int>& start;
+    ImVector<int>& count;
+    ImVector<float>& area;
+    const ImVec2* of(int i) const { return pts.Data + start[i]; }
+};
+
+// [SECTION] Bridging holes
+
+// Cuts `hole` into the ring along a ray from its rightmost point; false
+// when no ring edge lies on the ray (the hole stays uncut).
+bool bridge_hole(const Contours& c, int hole, ImVector<int>& ring, ImVector<int>& spliced)
+{
+    const ImVec2* pts = c.pts.Data;
+    int hs = c.start[hole], hn = c.count[hole];
+    int mi = 0;
+    for (int k = 1; k < hn; ++k)
+        if (pts[hs + k].x > pts[hs + mi].x) mi = k;
+    ImVec2 m = pts[hs + mi];
+    int size = ring.Size;
+    float best = 1e30f;
+    int hit_edge = -1;
+    for (int e = 0; e < size; ++e) {
+        ImVec2 a = pts[ring[e]], b = pts[ring[(e + 1) % size]];
+        if (a.y == b.y) continue;
+        if (m.y < std::min(a.y, b.y) || m.y > std::max(a.y, b.y)) continue;
+        float x = a.x + (m.y - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (x >= m.x && x < best) {
+            best = x;
+            hit_edge = e;
+        }
+    }
+    if (hit_edge < 0) return false;
+    ImVec2 hit(best, m.y);
+    int e0 = hit_edge, e1 = (hit_edge + 1) % size;
+    int cand = pts[ring[e0]].x > pts[ring[e1]].x ? e0 : e1;
+    ImVec2 cp = pts[ring[cand]];
+    int chosen = cand;
+    float best_cos = -2.0f, best_dist = 0.0f;
+    for (int v = 0; v < size; ++v) {
+        if (v == cand) continue;
+        ImVec2 q = pts[ring[v]];
+        if (q.x < m.x) continue;
+        if (!in_or_on_either(m, hit, cp, q)) continue;
+        float d = std::sqrt((q.x - m.x) * (q.x - m.x) + (q.y - m.y) * (q.y - m.y));
+        if (d <= 0.0f) continue;
+        float cs = (q.x - m.x) / d;
+        if (cs > best_cos || (cs == best_cos && d < best_dist)) {
+            best_cos = cs;
+            best_dist = d;
+            chosen = v;
+        }
+    }
+    spliced.resize(0);
+    for (int k = 0; k <= chosen; ++k) spliced.push_back(ring[k]);
+    for (int k = 0; k <= hn; ++k) spliced.push_back(hs + (mi + k) % hn);
+    spliced.push_back(ring[chosen]);
+    for (int k = chosen + 1; k < size; ++k) spliced.push_back(ring[k]);
+    ring.swap(spliced);
+    return true;
+}
+
+// [SECTION] Ear clipping
+
+void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev, ImVector<int>& next,
+               ImVector<int>& tris)
+{
+    int m = ring.Size;
+    if (m < 3) return;
+    auto emit = [&](int a, int b, int c) {
+        tris.push_back(ring[a]);
+        tris.push_back(ring[b]);
+        tris.push_back(ring[c]);
+    };
+    if (m == 3) {
+        emit(0, 1, 2);
+        return;
+    }
+    prev.resize(m);
+    next.resize(m);
+    for (int i = 0; i < m; ++i) {
+        prev[i] = (i + m - 1) % m;
+        next[i] = (i + 1) % m;
+    }
+    const int64_t give_up = int64_t(m) * int64_t(m) + 16;
+    int64_t failures = 0;
+    int pos = 0;
+    while (m > 3) {
+        if (failures >= give_up) return;
+        int b = pos, a = prev[b], c = next[b];
+        ImVec2 pa = pts[ring[a]], pb = pts[ring[b]], pc = pts[ring[c]];
+        float cr = (pb.x - pa.x) * (pc.y - pb.y) - (pb.y - pa.y) * (pc.x - pb.x);
+        bool ear = cr > 1e-9f;
+        if (ear) {
+            for (int v = next[c]; v != a; v = next[v]) {
+                ImVec2 q = pts[ring[v]];
+                if (near_same(q, pa) || near_same(q, pb) || near_same(q, pc)) continue;
+                if (in_or_on_triangle(pa, pb, pc, q)) {
+                    ear = false;
+                    break;
+                }
+            }
+        }
+        if (!ear) {
+            bool degenerate = failures >= int64_t(2 * m + 8) && std::fabs(cr) <= 1e-9f;
+            bool stuck = failures >= int64_t(4 * m + 16) && cr >= 0.0f;
+            if (!degenerate && !stuck) {
+                ++failures;
+                pos = c;
+                continue;
+            }
+        }
+        if (std::fabs(cr) > 1e-9f) emit(a, b, c);
+        next[a] = c;
+        prev[c] = a;
+        --m;
+        failures = 0;
+        pos = c;
+    }
+    emit(prev[pos], pos, next[pos]);
+}
+
+// [SECTION] Emission
+
+ImVec2 fringe_offset(ImVec2 prev, ImVec2 p, ImVec2 next)
+{
+    auto unit = [](ImVec2 v) {
+        float len = std::sqrt(v.x * v.x + v.y * v.y);
+        return len > 1e-6f ? ImVec2(v.x / len, v.y / len) : ImVec2(0.0f, 0.0f);
+    };
+    ImVec2 din = unit(ImVec2(p.x - prev.x, p.y - prev.y));
+    ImVec2 dout = unit(ImVec2(next.x - p.x, next.y - p.y));
+    float k = 1.0f + din.x * dout.x + din.y * dout.y;
+    ImVec2 o = k > 0.001f ? ImVec2((din.y + dout.y) / k, -(din.x + dout.x) / k) : ImVec2(din.y, -din.x);
+    float len = std::sqrt(o.x * o.x + o.y * o.y);
+    if (len > 3.0f) o = ImVec2(o.x * 3.0f / len, o.y * 3.0f / len);
+    return o;
+}
+
+} // namespace
+
+// [SECTION] Contours and roles
+
+void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* counts, int contour_count,
+                  ImU32 colour, FillRule rule)
+{
+    if (colour < 0x01000000u || contour_count < 1 || !counts || !contours || !list) return;
+    StrokeScratch& sc = GetStrokeScratch();
+    Contours c{sc.FillPoints, sc.FillStarts, sc.FillCounts, sc.FillAreas};
+    c.pts.resize(0);
+    c.start.resize(0);
+    c.count.resize(0);
+    c.area.resize(0);
+    for (int i = 0; i < contour_count; ++i) {
+        int n = CleanPolyline(contours[i], counts[i], true, &sc.Cleaned);
+        if (n <= 2) continue;
+        float a = signed_area(sc.Cleaned.Data, n);
+        if (!(std::fabs(a) >= 1e-6f)) continue;
+        // Past the limit nothing is drawn: no need to read further.
+        if (c.pts.Size + n > max_points) return;
+        c.start.push_back(c.pts.Size);
+        c.count.push_back(n);
+        c.area.push_back(a);
+        for (int k = 0; k < n; ++k) c.pts.push_back(sc.Cleaned[k]);
+    }
+    int kept = c.count.Size;
+    int total = c.pts.Size;
+    if (kept == 0 || total == 0) return;
+
+    ImVector<int>& role = sc.FillRoles;
+    role.resize(kept);
+    for (int i = 0; i < kept; ++i) {
+        ImVec2 q = c.of(i)[0];
+        int parity = 0, winding = 0;
+        for (int j = 0; j < kept; ++j) {
+            if (j == i || !contains(c.of(j), c.count[j], q)) continue;
+            parity ^= 1;
+            winding += c.area[j] > 0.0f ? 1 : -1;
+        }
+        bool inside, contained;
+        if (rule == FillRule::EvenOdd) {
+            inside = contained = parity != 0;
+        } else {
+            contained = winding != 0;
+            inside = c.area[i] > 0.0f ? winding == -1 : winding == 1;
+        }
+        role[i] = (!inside && !contained) ? 1 : (inside && contained) ? -1 : 0;
+    }
+    for (int i = 0; i < kept; ++i) {
+        bool wrong = (role[i] == 1 && c.area[i] < 0.0f) || (role[i] == -1 && c.area[i] > 0.0f);
+        if (!wrong) continue;
+        std::reverse(c.pts.Data + c.start[i], c.pts.Data + c.start[i] + c.count[i]);
+        c.area[i] = -c.area[i];
+    }
+    ImVector<int>& parent = sc.FillParents;
+    parent.resize(kept);
+    for (int i = 0; i < kept; ++i) {
+        parent[i] = -1;
+        if (role[i] != -1) continue;
+        float smallest = 0.0f;
+        for (int j = 0; j < kept; ++j) {
+            if (role[j] != 1 || !contains(c.of(j), c.count[j], c.of(i)[0])) continue;
+            float a = std::fabs(c.area[j]);
+            if (parent[i] < 0 || a < smallest) {
+                parent[i] = j;
+                smallest = a;
+            }
+        }
+    }
+
+    ImVector<int> tris;
+    ImVector<int> spliced;
+    ImVector<int>& ring = sc.FillRing;
+    for (int o = 0; o < kept; ++o) {
+        if (role[o] != 1) continue;
+        ring.resize(0);
+        for (int k = 0; k < c.count[o]; ++k) ring.push_back(c.start[o] + k);
+        for (;;) {
+            int pick = -1;
+            float pick_x = 0.0f;
+            for (int h = 0; h < kept; ++h) {
+                if (role[h] != -1 || parent[h] != o) continue;
+                float x = c.of(h)[0].x;
+                for (int k = 1; k < c.count[h]; ++k) x = std::max(x, c.of(h)[k].x);
+                if (pick < 0 || x > pick_x) {
+                    pick = h;
+                    pick_x = x;
+                }
+            }
+            if (pick < 0) break;
+            parent[pick] = -2;
+            bridge_hole(c, pick, ring, spliced);
+        }
+        clip_ears(c.pts.Data, ring, sc.FillPrev, sc.FillNext, tris);
+    }
+
+    const bool aa = (list->Flags & ImDrawListFlags_AntiAliasedFill) != 0;
+    const float fringe = aa ? list->_FringeScale : 0.0f;
+    int edge_points = 0;
+    if (aa)
+        for (int i = 0; i < kept; ++i)
+            if (role[i] != 0) edge_points += c.count[i];
+    list->PrimReserve(tris.Size + 6 * edge_points, total + edge_points);
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    const unsigned base = list->_VtxCurrentIdx;
+    ImDrawVert* v = list->_VtxWritePtr;
+    for (int i = 0; i < total; ++i) *v++ = {c.pts[i], uv, colour};
+    ImDrawIdx* idx = list->_IdxWritePtr;
+    for (int t : tris) *idx++ = ImDrawIdx(base + unsigned(t));
+    if (aa) {
+        const ImU32 clear = colour & ~IM_COL32_A_MASK;
+        unsigned outer_index = base + unsigned(total);
+        for (int i = 0; i < kept; ++i) {
+            if (role[i] == 0) continue;
+            const ImVec2* p = c.of(i);
+            int n = c.count[i];
+            for (int k = 0; k < n; ++k) {
+                ImVec2 o = fringe_offset(p[(k + n - 1) % n], p[k], p[(k + 1) % n]);
+                *v++ = {ImVec2(p[k].x + o.x * fringe, p[k].y + o.y * fringe), uv, clear};
+            }
+            unsigned solid = base + unsigned(c.start[i]);
+            for (int k = 0; k < n; ++k) {
+                int j = (k + 1) % n;
+                ImDrawIdx si = ImDrawIdx(solid + k), sj = ImDrawIdx(solid + j);
+                ImDrawIdx ei = ImDrawIdx(outer_index + k), ej = ImDrawIdx(outer_index + j);
+                *idx++ = si;
+                *idx++ = sj;
+                *idx++ = ej;
+                *idx++ = si;
+                *idx++ = ej;
+                *idx++ = ei;
+            }
+            outer_index += unsigned(n);
+        }
+    }
+    list->_VtxWritePtr = v;
+    list->_IdxWritePtr = idx;
+    list->_VtxCurrentIdx += unsigned(total + edge_points);
+}
+
+void FillPolygon(ImDrawList* list, const ImVec2* points, int count, ImU32 colour)
+{
+    if (!list || !points || count < 3) return;
+    const ImVec2* contours[1] = {points};
+    FillPolygons(list, contours, &count, 1, colour, FillRule::NonZero);
+}
+
+} // namespace TlnGui
