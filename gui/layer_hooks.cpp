@@ -1,13 +1,12 @@
 // The GUI layer's per-frame hooks that the GUI host calls. Each body is what
-// the hook does while its feature has nothing to do (no background job, no
-// theme change, no watched sheet, no notification, the palette closed); the
-// feature that fills one replaces its body here; the notifications have
-// theirs in notifications.cpp.
+// the hook does while its feature has nothing to do (no theme change, no
+// watched sheet, no notification, the palette closed); the feature that
+// fills one replaces its body here; the notifications have theirs in
+// notifications.cpp, the completion queue in draw/workers.cpp.
 #include "eng/gui/gui_layer_hooks.h"
 
 namespace TlnGui {
 
-void ProcessAsyncCompletions() {}
 void UpdateThemeTransition() {}
 void PollStylesheet(float) {}
 void ShowCommandPalette() {}
