@@ -28,6 +28,16 @@ ImU32 rounded_alpha(float a)
     return r > 255u ? 255u : r;
 }
 
+// The colour of ring i of m at `offset` px from the outline: the edge of a
+// Gaussian blur of radius `blur`, faded out completely at the last ring.
+ImU32 blurred_ring_colour(ImU32 colour, int i, int m, float offset, float blur)
+{
+    if (i == m) return with_alpha(colour, 0);
+    float sigma = std::max(0.5f, blur * 0.5f) * 1.4142135f;
+    float alpha = float(colour >> IM_COL32_A_SHIFT);
+    return with_alpha(colour, rounded_alpha(alpha * 0.5f * std::erfc(offset / sigma)));
+}
+
 int ring_count()
 {
     int q = GetEffectsQuality();
@@ -121,15 +131,13 @@ void DrawShadowRect(ImDrawList* list, const ImVec2& min, const ImVec2& max, cons
     int m = ring_count();
     float h = style.Hollow ? 0.0f : -blur;
     float span = blur - h;
-    float sigma = std::max(0.5f, blur * 0.5f) * 1.4142135f;
-    float alpha = float(style.Color >> IM_COL32_A_SHIFT);
     static ImVector<ImVec2> points;
     ImU32 colours[13];
     points.resize(0);
     for (int i = 0; i <= m; ++i) {
         float offset = h + float(i) * span / float(m);
         BuildRoundedRectOutline(n + 1, &points, lo, hi, r, offset, 0.45f * blur);
-        colours[i] = with_alpha(style.Color, i == m ? 0 : rounded_alpha(alpha * 0.5f * std::erfc(offset / sigma)));
+        colours[i] = blurred_ring_colour(style.Color, i, m, offset, blur);
     }
     AddRingMesh(list, &points, m + 1, per_ring, colours, !style.Hollow);
 }
@@ -149,8 +157,6 @@ void DrawShadowCircle(ImDrawList* list, const ImVec2& centre, const ShadowStyle&
     int m = ring_count();
     float h = style.Hollow ? 0.0f : -std::min(blur, r);
     float span = blur - h;
-    float sigma = std::max(0.5f, blur * 0.5f) * 1.4142135f;
-    float alpha = float(style.Color >> IM_COL32_A_SHIFT);
     static ImVector<ImVec2> points;
     ImU32 colours[13];
     points.resize(0);
@@ -161,7 +167,7 @@ void DrawShadowCircle(ImDrawList* list, const ImVec2& centre, const ShadowStyle&
             float a = 2.0f * pi * float(k) / float(n);
             points.push_back(ImVec2(c.x + ring * std::cos(a), c.y + ring * std::sin(a)));
         }
-        colours[i] = with_alpha(style.Color, i == m ? 0 : rounded_alpha(alpha * 0.5f * std::erfc(offset / sigma)));
+        colours[i] = blurred_ring_colour(style.Color, i, m, offset, blur);
     }
     AddRingMesh(list, &points, m + 1, n, colours, !style.Hollow);
 }
