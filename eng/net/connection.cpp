@@ -40,6 +40,7 @@ void Connection::queue(Bytes message, bool reliable) {
         reliable_out.push_back(std::move(p));
         at += n;
     } while (at < message.size());
+    ++reliable_messages_out;
 }
 
 // [SECTION] Building packets
@@ -383,7 +384,10 @@ void Connection::on_ack(uint16_t seq, double now) {
         const uint16_t offset = uint16_t(id - oldest);
         if (offset < kReliableWindow && offset < reliable_out.size()) reliable_out[offset].acked = true;
     }
-    while (!reliable_out.empty() && reliable_out.front().acked) reliable_out.pop_front();
+    while (!reliable_out.empty() && reliable_out.front().acked) {
+        if (!(reliable_out.front().flags & 2)) --reliable_messages_out;  // its last piece
+        reliable_out.pop_front();
+    }
 }
 
 void Connection::on_reliable_piece(uint16_t id, uint8_t flags, std::span<const uint8_t> bytes) {

@@ -123,6 +123,9 @@ struct Connection {
     uint16_t next_seq = 0;
     uint16_t next_reliable_id = 0;
     std::deque<Piece> reliable_out;
+    // Reliable messages with a piece still in `reliable_out`: a message of
+    // many pieces counts once, for senders that pace whole messages.
+    size_t reliable_messages_out = 0;
     std::deque<Bytes> unreliable_out;
     std::array<SentRecord, kSentHistory> sent;
     bool received_any = false;

@@ -286,6 +286,11 @@ uint64_t Host::pending_reliable(uint32_t peer) const {
     return it == peers.end() ? 0 : it->second.connection->reliable_out.size();
 }
 
+uint64_t Host::pending_reliable_messages(uint32_t peer) const {
+    auto it = peers.find(peer);
+    return it == peers.end() ? 0 : it->second.connection->reliable_messages_out;
+}
+
 void Host::remove_peer(uint32_t peer, const std::string& reason, bool notify) {
     auto it = peers.find(peer);
     if (it == peers.end()) return;

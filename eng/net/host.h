@@ -100,7 +100,10 @@ struct Host {
     Address peer_address(uint32_t peer) const;
     // A copy: a pointer into the peer would dangle once poll removes it.
     std::optional<float> peer_rtt(uint32_t peer) const;
+    // Reliable pieces (of at most kMaxPiece bytes) not yet acknowledged.
     uint64_t pending_reliable(uint32_t peer) const;
+    // Reliable messages not yet wholly acknowledged, however many pieces each.
+    uint64_t pending_reliable_messages(uint32_t peer) const;
 
     void remove_peer(uint32_t peer, const std::string& reason, bool notify);
     // The refusal text, or null when the address may connect.

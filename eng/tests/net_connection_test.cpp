@@ -142,6 +142,30 @@ TEST(NetConnection, LargeReliableMessageArrivesWholeInAnyOrder) {
     EXPECT_TRUE(drain(b).empty());
 }
 
+TEST(NetConnection, AMessageCountsAsWaitingUntilItsLastPieceIsAcknowledged) {
+    Connection a(kToken, 0), b(kToken, 0);
+    a.queue(filled(2500, 1), true);  // three pieces
+    a.queue(filled(10, 2), true);
+    a.queue(Bytes{}, true);
+    EXPECT_EQ(a.reliable_out.size(), 5u);
+    EXPECT_EQ(a.reliable_messages_out, 3u);
+    auto packets = flush(a, 0);
+    ASSERT_GE(packets.size(), 3u);
+
+    // Two of the first message's three pieces arrive: it still waits.
+    feed(b, packets[0], 0.01);
+    feed(b, packets[1], 0.01);
+    for (const Bytes& q : flush(b, 0.05)) feed(a, q, 0.05);
+    EXPECT_EQ(a.reliable_out.size(), 3u);
+    EXPECT_EQ(a.reliable_messages_out, 3u);
+
+    for (size_t i = 2; i < packets.size(); ++i) feed(b, packets[i], 0.06);
+    EXPECT_EQ(drain(b).size(), 3u);
+    for (const Bytes& q : flush(b, 0.1)) feed(a, q, 0.1);
+    EXPECT_TRUE(a.reliable_out.empty());
+    EXPECT_EQ(a.reliable_messages_out, 0u);
+}
+
 TEST(NetConnection, HeldPiecesAreDeliveredInIdOrderOnceTheGapFills) {
     Connection b(kToken, 0);
     b.next_in_id = 4;

@@ -428,8 +428,11 @@ TEST_F(HostFixture, QueriesAndPendingReliable) {
     host.send(1, Bytes(2500, 1), true);
     host.send(9, Bytes(10, 1), true);  // no such peer: dropped
     EXPECT_EQ(host.pending_reliable(1), 3u);
+    EXPECT_EQ(host.pending_reliable_messages(1), 1u);
+    EXPECT_EQ(host.pending_reliable_messages(9), 0u);
     host.flush(now);
     EXPECT_EQ(host.pending_reliable(1), 3u) << "sent but not yet acknowledged";
+    EXPECT_EQ(host.pending_reliable_messages(1), 1u);
     ASSERT_TRUE(p.wait_for(2));
     auto data = p.of_kind(eng::net::kData);
     ASSERT_GE(data.size(), 3u);
