@@ -416,10 +416,7 @@ void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
 // does anything yet, except where a line says otherwise.
 
 void Server::load_shop() {}
-void Server::scan_recordings() {}
 
 void Server::update_votes() {}
-void Server::pump_replay_downloads() {}
-void Server::prune_recordings() {}
 
 } // namespace tlns

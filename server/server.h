@@ -37,6 +37,7 @@
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "game/proto/server_settings.h"
+#include "game/proto/staff.h"
 #include "game/proto/status.h"
 #include "server/accounts/accounts.h"
 #include "server/budget.h"
@@ -52,7 +53,15 @@
 namespace tlns {
 
 struct Peer {
-    struct ReplaySend {}; // a recording being sent in parts; filled with the recordings
+    // A recording being sent in parts. The file's bytes are shared by every
+    // peer that downloads the same recording, and are null while the writer
+    // thread still reads them.
+    struct ReplaySend {
+        uint32_t match = 0;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
+        uint64_t sent = 0;
+        uint32_t size = 0; // the file's size when it was asked for, then as read
+    };
 
     uint32_t link_id = 0;
     uint8_t state = 0; // 0 connected, 1 hello, 2 ticket, 4 admitted, 5 joined
@@ -83,6 +92,7 @@ struct Peer {
     Budget radio_budget;
     Budget throw_budget;
     Budget start_budget; // the matches he starts (match_start_budget)
+    Budget replay_budget; // the recordings he has read for him (replay_request_budget)
 };
 
 struct ReachProbe {
@@ -108,6 +118,13 @@ inline constexpr double budget_log_interval = 60.0;
 // start makes a match with its recording and, once it ends, its report; the
 // loop make, start, leave would otherwise start one a second.
 inline constexpr BudgetRule match_start_budget{3.0, 3.0 / 60.0};
+// The recordings one soldier may have read from disk for him: a few at once
+// as he looks through his list, then one each 15 s. Each read may take up to
+// 256 MiB from the disk and into memory.
+inline constexpr BudgetRule replay_request_budget{4.0, 1.0 / 15.0};
+// What the downloads under way may hold in memory together (each recording
+// once, however many download it): four of the largest.
+inline constexpr uint64_t replay_bytes_held_max = uint64_t(4) << 28;
 
 class Server {
 public:
@@ -154,6 +171,8 @@ public:
     // operation that hands it out.
     uint32_t match_counter = 1;
     std::map<uint32_t, RecordingInfo> recordings;
+    // The bound of what downloads of recordings hold together; tests lower it.
+    uint64_t replay_bytes_max = replay_bytes_held_max;
     // Declared after everything its done steps touch, so it ends first.
     DiskWriter disk;
     std::thread thread;
@@ -283,6 +302,15 @@ public:
     void send_lobby(const Peer& peer);
     void announce_lobby_user(const Peer& peer);
     void remove_room(uint16_t number);
+    // A room of no channel and no host whose match starts at once, for
+    // matches the server holds itself; its number, 0 when the settings are
+    // not acceptable or no map plays them.
+    uint16_t start_server_room(tln::proto::RoomSettings settings);
+    // The room of that number (null when none) and whether it has a match.
+    std::pair<Room*, bool> room_with_match(uint16_t number);
+    // One encoded message to every seated soldier but `except`.
+    void send_to_room(const Room& room, const eng::net::Bytes& bytes, bool reliable,
+                      uint32_t except);
     void send_games_state(const Peer& peer);
     // Clears a mute that has run out (and marks the account changed).
     bool is_muted(Account& account);
@@ -324,13 +352,28 @@ public:
     void reopen_room(Room& room);
     void ready_countdown(); // once per tick
 
-    // [SECTION] Services still to come: each does nothing yet
+    // [SECTION] Recordings (match/recordings.cpp)
+    // Rebuilds the index from the ".info" notes on disk, at start.
     void scan_recordings();
+    // Drops what is past the days kept, its files included.
+    void prune_recordings();
+    // The newest 100 finished recordings the soldier played in.
+    void send_recording_list(Peer& peer);
+    // A soldier's own recording: sent in parts, or refused with one chunk.
+    void request_recording(Peer& peer, uint32_t match);
+    // Starts reading the recording for the peer, replacing any download it
+    // had; false with the refusal's text.
+    bool send_recording(Peer& peer, uint32_t match, std::string* error);
+    // A few parts for each download, once per tick.
+    void pump_replay_downloads();
+    void send_message_replay_list(const Peer& peer,
+                                  std::span<const tln::proto::ReplayEntry> entries);
+    void send_message_replay_chunk(uint32_t link_id, const tln::proto::ReplayChunk& chunk);
+
+    // [SECTION] Services still to come: each does nothing yet
     void put_bots_in_front(Match& match, int32_t link_id, float distance);
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
     void update_votes();
-    void pump_replay_downloads();
-    void prune_recordings();
 
     // [SECTION] Status queries (status.cpp)
     // Every datagram without the connection magic: queries are answered,

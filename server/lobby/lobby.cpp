@@ -131,9 +131,43 @@ void Server::remove_room(uint16_t number)
     if (it == rooms.end()) return;
     const uint8_t channel = it->second->channel;
     rooms.erase(it);
+    // A room of no channel (the server's own) is in nobody's lobby.
+    if (channel == 0) return;
     const eng::net::Bytes bytes = tln::proto::encode_room_removed(number);
     for (const auto& [id, p] : peers)
         if (p.channel == channel) host.send(id, bytes, true);
+}
+
+uint16_t Server::start_server_room(tln::proto::RoomSettings settings)
+{
+    if (!settings.normalise()) return 0;
+    uint64_t seed = uint64_t(clock * 1000.0) ^ 0xB075u;
+    if (seed == 0) seed = 0x9E3779B97F4A7C15ull;
+    static const std::vector<std::string> any_map;
+    const std::string map = maps.pick_map(settings.mode, settings.map, seed, games, any_map);
+    if (map.empty()) return 0;
+    uint16_t number = 1;
+    while (rooms.count(number)) ++number;
+    auto room = std::make_unique<Room>();
+    room->number = number;
+    room->settings = std::move(settings);
+    Room& made = *room;
+    rooms[number] = std::move(room);
+    start_room_match(made, map);
+    return number;
+}
+
+std::pair<Room*, bool> Server::room_with_match(uint16_t number)
+{
+    Room* room = find_room(number);
+    return {room, room && room->match};
+}
+
+void Server::send_to_room(const Room& room, const eng::net::Bytes& bytes, bool reliable,
+                          uint32_t except)
+{
+    for (const Room::Seat& seat : room.seats)
+        if (seat.link_id != except) host.send(seat.link_id, bytes, reliable);
 }
 
 void Server::send_games_state(const Peer& peer)

@@ -305,6 +305,7 @@ void Server::set_team(Peer& peer, Room& room, uint8_t wanted)
 
 void Server::send_room_summary(const Room& room)
 {
+    if (room.channel == 0) return; // the server's own room: in no lobby
     const eng::net::Bytes bytes = tln::proto::encode_room_summary(room_summary(room));
     for (const auto& [id, p] : peers)
         if (p.channel == room.channel) host.send(id, bytes, true);

@@ -25,6 +25,8 @@ struct RecordingInfo {
     uint8_t winner = 2;
     uint64_t winner_account = 0;
     bool report_waiting = false;
+
+    bool operator==(const RecordingInfo&) const = default;
 };
 
 // The ".info" text of a recording: one section, keys in their fixed order.

@@ -405,5 +405,137 @@ TEST_F(Lobby, RoomMessagesAndTheirRefusals)
     EXPECT_TRUE(server.rooms.empty());
 }
 
+TEST_F(Lobby, ASoldierBlockedByAnotherStillSeesHerWhenHeHasAnyRole)
+{
+    soldier("ann");
+    const struct {
+        const char* name;
+        uint8_t server_role;
+        uint8_t global_role;
+        bool sees;
+    } cases[] = {
+        {"ben", 0, 0, false},
+        {"cat", 1, 0, true}, // a moderator here
+        {"dan", 0, 1, true}, // the central service's moderator
+        {"eve", 3, 2, true},
+    };
+    for (const auto& c : cases) {
+        Peer& p = soldier(c.name, c.server_role);
+        p.account->global_role = c.global_role;
+        accounts[0].blocks.push_back(p.account->id);
+    }
+    for (size_t i = 0; i <= std::size(cases); ++i) server.enter_channel(peer(i), 11);
+    for (size_t i = 0; i <= std::size(cases); ++i) inbox(i);
+
+    server.announce_lobby_user(peer(0));
+    for (size_t i = 1; i <= std::size(cases); ++i) {
+        const auto& c = cases[i - 1];
+        EXPECT_EQ(of(inbox(i), Msg::LobbyUser).size(), c.sees ? 1u : 0u) << c.name;
+        server.send_lobby(peer(i));
+        bool listed = false;
+        for (const eng::net::Bytes& b : of(inbox(i), Msg::LobbyState)) {
+            tln::proto::LobbyState state;
+            ASSERT_TRUE(tln::proto::decode_lobby_state(b, state));
+            for (const auto& u : state.users) listed |= u.id == links[0];
+        }
+        EXPECT_EQ(listed, c.sees) << c.name;
+    }
+}
+
+TEST_F(Lobby, AnAnnouncementReachesTheChannelsSoldiersStillJoining)
+{
+    ann_and_ben_in_11_cat_in_10();
+    peer(1).state = 1; // said Hello again: joining anew, still in the channel
+    server.announce_lobby_user(peer(0));
+    const auto got = of(inbox(1), Msg::LobbyUser);
+    ASSERT_EQ(got.size(), 1u);
+    tln::proto::LobbyUser user;
+    ASSERT_TRUE(tln::proto::decode_lobby_user(got[0], user));
+    EXPECT_EQ(user.id, links[0]);
+    EXPECT_EQ(user.name, "ann");
+    EXPECT_TRUE(of(inbox(2), Msg::LobbyUser).empty()); // another channel
+    EXPECT_TRUE(of(inbox(0), Msg::LobbyUser).empty()); // herself
+
+    // The lobby lists only joined soldiers.
+    server.send_lobby(peer(0));
+    const auto states = of(inbox(0), Msg::LobbyState);
+    ASSERT_EQ(states.size(), 1u);
+    tln::proto::LobbyState state;
+    ASSERT_TRUE(tln::proto::decode_lobby_state(states[0], state));
+    ASSERT_EQ(state.users.size(), 1u);
+    EXPECT_EQ(state.users[0].id, links[0]);
+}
+
+TEST_F(Lobby, SendingToARoomSkipsTheOneNamed)
+{
+    for (const char* name : {"ann", "ben", "cat", "dan"}) soldier(name);
+    for (size_t i = 0; i < 4; ++i) server.enter_channel(peer(i), 11);
+    tln::proto::RoomSettings settings;
+    settings.max_players = 8;
+    Room& room = server.make_room(peer(0), settings);
+    std::string why;
+    ASSERT_TRUE(server.join_room(peer(1), room, false, &why)) << why;
+    ASSERT_TRUE(server.join_room(peer(2), room, false, &why)) << why;
+    for (size_t i = 0; i < 4; ++i) inbox(i);
+
+    const eng::net::Bytes notice = tln::proto::encode_notice({0, "to the room"});
+    for (const bool reliable : {true, false}) {
+        server.send_to_room(room, notice, reliable, links[1]);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(of(inbox(i), Msg::Notice).size(), i == 0 || i == 2 ? 1u : 0u)
+                << i << (reliable ? " reliable" : " unreliable");
+    }
+    server.send_to_room(room, notice, true, 0); // nobody skipped
+    EXPECT_EQ(of(inbox(1), Msg::Notice).size(), 1u);
+}
+
+TEST_F(Lobby, AServerRoomStartsItsMatchWithNoHostInNoLobby)
+{
+    soldier("ann");
+    soldier("ben"); // in no channel
+    server.enter_channel(peer(0), 11);
+    tln::proto::RoomSettings settings;
+    settings.name = "Server match";
+    settings.mode = 1;
+    settings.map = "arena";
+    Room& own = server.make_room(peer(0), settings);
+    inbox(0), inbox(1);
+
+    const uint16_t number = server.start_server_room(settings);
+    EXPECT_EQ(number, 2); // the lowest free
+    const auto [room, playing] = server.room_with_match(number);
+    ASSERT_TRUE(room);
+    EXPECT_TRUE(playing);
+    EXPECT_EQ(room->host, 0u);
+    EXPECT_EQ(room->channel, 0);
+    EXPECT_TRUE(room->seats.empty());
+    EXPECT_EQ(room->settings.name, "Server match");
+    EXPECT_NE(room->phase, 0);
+    // Nobody's lobby shows it, not even theirs who are in no channel.
+    for (size_t i = 0; i < 2; ++i) {
+        const std::vector<eng::net::Bytes> got = inbox(i);
+        EXPECT_TRUE(of(got, Msg::RoomSummary).empty()) << i;
+        EXPECT_TRUE(of(got, Msg::RoomState).empty()) << i;
+    }
+
+    EXPECT_EQ(server.room_with_match(own.number), std::make_pair(&own, false));
+    const std::pair<Room*, bool> none{nullptr, false};
+    EXPECT_EQ(server.room_with_match(9), none);
+
+    // Refused: settings that do not normalise, and no map to play.
+    tln::proto::RoomSettings no_map = settings;
+    no_map.map.clear();
+    EXPECT_EQ(server.start_server_room(no_map), 0);
+    server.games.maps_off = {"arena"};
+    for (const char* hot : hot_maps) server.games.maps_off.push_back(hot);
+    EXPECT_EQ(server.start_server_room(settings), 0);
+    EXPECT_EQ(server.rooms.size(), 2u);
+
+    // Removed, it tells no lobby either.
+    server.remove_room(number);
+    EXPECT_FALSE(server.find_room(number));
+    EXPECT_TRUE(of(inbox(1), Msg::RoomRemoved).empty());
+}
+
 } // namespace
 } // namespace tlns

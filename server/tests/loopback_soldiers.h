@@ -26,8 +26,9 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(server.start(test_server_options(dir), &error)) << error;
+        ASSERT_TRUE(server.start(server_options(), &error)) << error;
     }
+    virtual ServerOptions server_options() { return test_server_options(dir); }
     void TearDown() override { server.shut_down(); }
 
     // Connects a client, waits for its peer and joins it with a new account
