@@ -765,6 +765,8 @@ TEST_F(RecordingAtStart, ABegunMatchRecordsWithAHeaderAndNotesInProgress)
 TEST_F(RecordingAtStart, ARecordingThatCannotBeWrittenLeavesTheMatchRunning)
 {
     test::LogLines log;
+    // The start made the folder; a file takes its place.
+    std::filesystem::remove_all(dir / "recordings");
     ASSERT_TRUE(eng::fs::write_text_atomic(dir / "recordings", "a file, not a folder"));
     Room& room = start_alone();
     player(0).send(tln::proto::encode_empty(Msg::LoadDone), rig.t);
