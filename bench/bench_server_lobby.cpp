@@ -1,0 +1,94 @@
+// The lobby and the recordings index: one soldier's LobbyState built,
+// encoded and queued in a channel of 300 soldiers and 20 rooms; and the
+// scan of a recordings folder of 10,000 ".info" notes with their recordings,
+// which a server runs once as it starts, before its thread ticks.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/bench_soldiers.h"
+#include "server/server.h"
+
+namespace {
+
+using benchrig::SoldierRig;
+
+void BM_SendLobbyIn300Channel(benchmark::State& state)
+{
+    SoldierRig rig;
+    if (!rig.start(300, "tln-bench-lobby-")) {
+        state.SkipWithError("the soldiers did not connect");
+        return;
+    }
+    for (uint16_t n = 1; n <= 20; ++n) {
+        auto room = std::make_unique<tlns::Room>();
+        room->number = n;
+        room->channel = 11;
+        room->settings.name = "Room " + std::to_string(n);
+        room->settings.map = "missile";
+        room->host = rig.links[n];
+        for (size_t s = 0; s < 8; ++s) room->seats.push_back({rig.links[n * 8 + s], 0, 0, 0});
+        rig.server.rooms.emplace(n, std::move(room));
+    }
+    int sent = 0;
+    for (auto _ : state) {
+        rig.server.send_lobby(rig.server.peers[rig.links[sent % rig.links.size()]]);
+        if (++sent % 8 == 0) {
+            state.PauseTiming();
+            rig.settle();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["players"] = double(rig.server.peers.size());
+    state.counters["rooms"] = double(rig.server.rooms.size());
+}
+BENCHMARK(BM_SendLobbyIn300Channel)->Unit(benchmark::kMicrosecond);
+
+void BM_ScanTenThousandRecordings(benchmark::State& state)
+{
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("tln-bench-scan-" + std::to_string(getpid())))
+            .string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    tlns::Server server;
+    server.options.recordings_dir = folder;
+    for (uint32_t m = 1; m <= 10000; ++m) {
+        tlns::RecordingInfo info;
+        info.match = m;
+        info.started = 1767000000 + m;
+        info.map = "missile";
+        info.mode = 1;
+        info.seconds = 600;
+        info.bytes = 2000000;
+        for (uint64_t p = 0; p < 16; ++p) {
+            info.accounts.push_back(100000 + (m * 16 + p) % 5000);
+            info.names.push_back("Soldier" + std::to_string(p));
+            info.teams.push_back(uint8_t(p & 1));
+        }
+        info.finished = true;
+        info.winner = 1;
+        // Plain writes: twenty thousand synced ones would take minutes.
+        const std::string base = folder + "/" + std::to_string(m);
+        std::ofstream(base + ".info") << tlns::recording_info_text(info);
+        std::ofstream(base + ".replay") << "TLNR";
+    }
+    server.scan_recordings();
+    if (server.recordings.size() != 10000) {
+        state.SkipWithError("the folder could not be filled");
+        return;
+    }
+    for (auto _ : state) {
+        server.scan_recordings();
+        benchmark::DoNotOptimize(server.recordings.size());
+    }
+    state.counters["kept"] = double(server.recordings.size());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ScanTenThousandRecordings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
