@@ -7,6 +7,10 @@
 //                          with the fringe.
 //   BM_LongPolyline        one polyline of the argument's point count, to
 //                          show that the cost grows linearly.
+//   BM_SpinnerFrame/N      one whole GUI frame (new frame, a window, render)
+//                          with N spinners, two of each style at radius 16;
+//                          N = 0 is the frame alone, so the difference is
+//                          what the spinners cost.
 // Times are per batch; the list is emptied before each.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -18,6 +22,9 @@
 #include "bench/headless_gui.h"
 #include "gui/draw/fill.h"
 #include "gui/draw/stroke.h"
+#include "gui/library_hooks.h"
+#include "gui/motion.h"
+#include "gui/spinners.h"
 
 namespace {
 
@@ -119,5 +126,36 @@ void BM_LongPolyline(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 BENCHMARK(BM_LongPolyline)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SpinnerFrame(benchmark::State& state)
+{
+    HeadlessGui gui{1280, 720};
+    TlnGui::InstallLibraryHooks();
+    const int count = int(state.range(0));
+    int vertices = 0;
+    for (auto _ : state) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(800, 200));
+        ImGui::Begin("busy", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        for (int i = 0; i < count; ++i) {
+            TlnGui::SpinnerSpec spec;
+            spec.style = i % 10;
+            spec.radius = 16;
+            ImGui::PushID(i);
+            TlnGui::SpinnerEx("##s", spec);
+            ImGui::PopID();
+            if (i % 10 != 9) ImGui::SameLine();
+        }
+        vertices = ImGui::GetWindowDrawList()->VtxBuffer.Size;
+        ImGui::End();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    state.counters["vertices"] = double(vertices);
+    TlnGui::RemoveLibraryHooks();
+    TlnGui::ShutdownMotion();
+}
+BENCHMARK(BM_SpinnerFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gui/motion.h"
+#include "gui/spinners.h"
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
 
@@ -101,6 +102,26 @@ void draw_ticker(ImDrawList* list, std::string_view text, float x, float y, floa
                   ImVec2(bottom_right.x - static_cast<float>(offset), top_left.y), 0xFF4949FA,
                   text.data(), text.data() + text.size());
     list->PopClipRect();
+}
+
+void spinner_window(const char* name, const Colour& colour, float x, float y, float radius)
+{
+    const float r = radius * scale();
+    const ImVec2 at = to_screen(x, y);
+    ImGui::SetNextWindowPos(ImVec2(at.x - (r + 2), at.y - (r + 2)));
+    ImGui::SetNextWindowSize(ImVec2(2 * r + 4, 2 * r + 4));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(2, 2));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMouseInputs |
+        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNavInputs |
+        ImGuiWindowFlags_NoNavFocus;
+    if (ImGui::Begin(name, nullptr, flags))
+        TlnGui::Spinner("##spin", colour.packed(), r, std::fmax(0.16f * r, 2.0f), 1.2f);
+    ImGui::End();
+    ImGui::PopStyleVar(2);
 }
 
 void draw_fade(float alpha)

@@ -29,6 +29,9 @@ void progress_strip(const Colour& colour, std::string_view label, float fraction
 // units a second and comes round again once it has left it.
 void draw_ticker(ImDrawList* list, std::string_view text, float x, float y, float width,
                  float size);
+// The default busy spinner centred on (x, y) in a bare window of its own
+// that takes no input.
+void spinner_window(const char* name, const Colour& colour, float x, float y, float radius);
 // Black over the whole display at `alpha` (clamped to 0..1), in front of
 // every window.
 void draw_fade(float alpha);

@@ -1,6 +1,7 @@
-// The kit's progress bars, ticker and text field on a real display (Xvfb,
-// OpenGL ES on Mesa, the GUI host), saved as "ui_status_screen.png" in the
-// build folder and checked by pixel.
+// The kit's progress bars, ticker, text fields and spinner window with the
+// GUI layer's ten spinners on a real display (Xvfb, OpenGL ES on Mesa, the
+// GUI host), saved as "ui_status_screen.png" in the build folder and checked
+// by pixel.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -8,6 +9,8 @@
 
 #include "eng/files.h"
 #include "eng/image.h"
+#include "eng/log.h"
+#include "gui/spinners.h"
 #include "ui/kit/status.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/timers.h"
@@ -23,14 +26,20 @@ int brightness(const eng::Image& img, int x, int y)
     return p[0] + p[1] + p[2];
 }
 
-TEST_F(StatusScreen, BarsTickerAndAField)
+TEST_F(StatusScreen, BarsTickerFieldsAndTheTenSpinners)
 {
     // Small bars of 100 x 16 units at x = 100, one a row: the shine's band
     // ends half way along the fill at this clock (0.8 x 0.625 = 0.5).
     const float fractions[] = {1.7f, 1.0f, -0.3f, 0.5f, 0.1f};
     std::string name = "Ranger";
+    const char* styles[10] = {"Chase", "Arc",   "Comet", "Dots",      "Bars",
+                              "Pulse", "Bounce", "Orbit", "DoubleArc", "Track"};
+    ImVec2 spinner_centres[10];
     eng::Image picture;
-    for (int frame = 0; frame < 8; ++frame) {
+    // Past the spinners' fade-in, the bars' clock held still.
+    const double start = eng::now();
+    for (int frame = 0; frame < 400; ++frame) {
+        const bool last = eng::now() - start > 0.5;
         tln::ui::set_time(0.625);
         begin(0.2f);
         ImDrawList* back = ImGui::GetBackgroundDrawList();
@@ -48,8 +57,30 @@ TEST_F(StatusScreen, BarsTickerAndAField)
         tln::ui::progress_strip({0.35f, 0.75f, 0.35f, 1.0f}, "Downloading packs 40 %", 0.4f, 400,
                                 22);
         ImGui::End();
+
+        ImGui::SetNextWindowPos(ImVec2(100, 420));
+        ImGui::SetNextWindowSize(ImVec2(1100, 150));
+        ImGui::Begin("Spinners", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        for (int i = 0; i < 10; ++i) {
+            ImGui::BeginGroup();
+            TlnGui::SpinnerSpec spec;
+            spec.style = i;
+            spec.radius = 24;
+            spec.second_colour = IM_COL32(90, 200, 255, 255);
+            ImGui::PushID(i);
+            TlnGui::SpinnerEx("##spinner", spec);
+            ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+            spinner_centres[i] = ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
+            ImGui::PopID();
+            ImGui::TextUnformatted(styles[i]);
+            ImGui::EndGroup();
+            if (i < 9) ImGui::SameLine(0, 28);
+        }
+        ImGui::End();
+        tln::ui::spinner_window("##joining", {0.95f, 0.78f, 0.35f, 1.0f}, 1350, 120, 30);
         tln::ui::end_text_input();
-        end(frame == 7 ? &picture : nullptr);
+        end(last ? &picture : nullptr);
+        if (last) break;
     }
     ASSERT_EQ(picture.width, 1600u);
     std::string path = std::string(TLN_TEST_HELPER_DIR) + "/ui_status_screen.png";
@@ -66,6 +97,23 @@ TEST_F(StatusScreen, BarsTickerAndAField)
     // just before its end brighter than one at the fill's start.
     EXPECT_GT(brightness(picture, 124, mid(3)), brightness(picture, 102, mid(3)) + 30);
     EXPECT_LE(brightness(picture, 104, mid(4)), brightness(picture, 102, mid(4)) + 3);
+
+    // Every spinner shows: light pixels in its 48 x 48 box over the dark
+    // window (the figures are drawn in the light Text colour or the accent).
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(styles[i]);
+        int lit = 0;
+        int cx = int(spinner_centres[i].x), cy = int(spinner_centres[i].y);
+        for (int y = cy - 24; y < cy + 24; ++y)
+            for (int x = cx - 36; x < cx + 36; ++x)
+                if (brightness(picture, x, y) > 300) ++lit;
+        EXPECT_GT(lit, 40);
+    }
+    int lit = 0;
+    for (int y = 90; y < 150; ++y)
+        for (int x = 1320; x < 1380; ++x)
+            if (brightness(picture, x, y) > 300) ++lit;
+    EXPECT_GT(lit, 40) << "spinner window";
 }
 
 } // namespace

@@ -252,6 +252,33 @@ TEST_F(Status, TheStripReservesItsSizeAndFillsItsFraction)
     at_scale(1);
 }
 
+TEST_F(Status, TheSpinnerWindowIsCentredOnItsPointAndTakesNoInput)
+{
+    at_scale(2);
+    const tln::ui::Colour gold{0.9f, 0.7f, 0.2f, 1.0f};
+    ImGuiWindow* window = nullptr;
+    for (int i = 0; i < 30; ++i) // past the fade-in
+        frame(1.0 + i / 60.0, [&](ImDrawList*) {
+            tln::ui::spinner_window("##busy", gold, 400, 300, 15);
+            window = ImGui::FindWindowByName("##busy");
+        });
+    ASSERT_NE(window, nullptr);
+    // r = 30 pixels: a 64-pixel window whose centre is UI point (400, 300).
+    EXPECT_FLOAT_EQ(window->Pos.x, 800 - 32);
+    EXPECT_FLOAT_EQ(window->Pos.y, 600 - 32);
+    EXPECT_FLOAT_EQ(window->Size.x, 64);
+    EXPECT_FLOAT_EQ(window->Size.y, 64);
+    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoMouseInputs);
+    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoBackground);
+    EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoNavFocus);
+    // The arc keeps within the spinner's radius round that centre.
+    std::vector<ImVec2> arc = points_of_rgb(window->DrawList, gold.packed());
+    ASSERT_FALSE(arc.empty());
+    for (ImVec2 p : arc)
+        EXPECT_LE(std::hypot(p.x - 800, p.y - 600), 30 + 1.01f);
+    at_scale(1);
+}
+
 TEST_F(Status, TheFadeCoversTheWholeDisplayInFront)
 {
     tln::ui::set_area({100, 100, 800, 450}, 1280, 720); // an area smaller than the display
