@@ -1,0 +1,474 @@
+// Soldier animation on the fixture's soldier rig, with motions of known
+// lengths: which leg and upper-body motion plays at which rate for a state,
+// the death motions, and what the leg, spine and head turns do to the node
+// matrices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "client/world/animation.h"
+#include "data/tests/fixtures/model_fixture.h"
+#include "game/proto/match.h"
+#include "game/rules/weapons.h"
+
+namespace {
+
+using namespace tln::proto;
+
+constexpr uint16_t alive = soldier_alive;
+constexpr uint16_t ground = soldier_alive | soldier_on_ground;
+
+// Lengths of the motions the rig has; every other name is missing.
+const std::map<std::string, float> rig_motions = {
+    {"l_us", 1.0f},         {"l_ud", 0.5f},          {"l_ds", 1.0f},
+    {"l_uwf_01", 0.8f},     {"l_urf_01", 0.6f},      {"l_urb_01", 0.7f},
+    {"l_dwf_01", 0.9f},     {"l_uj_00", 0.4f},       {"l_uj_01", 0.6f},
+    {"a_ud_00", 1.2f},      {"a_ud_01", 1.2f},       {"a_ud_02", 1.2f},
+    {"a_ud_03", 1.2f},      {"a_ud_04", 1.2f},       {"a_ud_05", 1.2f},
+    {"a_ud_06", 1.2f},      {"a_dd_00", 1.0f},       {"a_dd_01", 1.0f},
+    {"a_dd_02", 1.0f},      {"u_02_wait", 1.0f},     {"u_02_take", 0.3f},
+    {"u_02_shoot", 0.1f},   {"u_02_shoot_stop", 0.4f}, {"u_02_reload", 1.0f},
+    {"u_05_wait", 1.0f},    {"u_05_shoot00", 0.2f},  {"u_01_wait", 1.0f},
+    {"u_01_shoot01", 2.0f}, {"u_01_shoot00", 3.0f},  {"u_01_take", 0.5f},
+    {"u_01_wait_shark_m10", 1.0f}, {"u_01_shoot_jungle_machete", 0.8f},
+};
+
+struct Rig {
+    cv::Model model = cvtest::make_soldier_rig();
+    std::map<std::string, cv::ModelAnimation> motions;
+    tln::MotionFinder find;
+
+    explicit Rig(const std::map<std::string, float>& lengths = rig_motions)
+    {
+        for (const auto& [name, length] : lengths)
+            motions[name] = cvtest::make_turn_motion(name, length, {"Bip01 L Thigh"}, 10.0f);
+        find = [this](std::string_view name) -> const cv::ModelAnimation* {
+            const auto it = motions.find(std::string(name));
+            return it == motions.end() ? nullptr : &it->second;
+        };
+    }
+};
+
+tln::WeaponInfo weapon(uint16_t id, uint8_t weapon_class, uint8_t grip, const char* code,
+                       bool automatic = true)
+{
+    tln::WeaponInfo w;
+    w.id = id;
+    w.code = code;
+    w.name = code;
+    w.weapon_class = weapon_class;
+    w.grip = grip;
+    w.automatic = automatic ? 1 : 0;
+    w.draw = 0.6f;
+    w.reload = 2.0f;
+    return w;
+}
+
+const tln::WeaponInfo rifle = weapon(1, 0, 1, "m4a1");
+const tln::WeaponInfo pistol = weapon(2, 5, 3, "glock", false); // group "06": no motions
+const tln::WeaponInfo knife = weapon(3, 6, 1, "knife");
+const tln::WeaponInfo machete = weapon(4, 6, 1, "machete");
+const std::map<std::string, float> no_motions;
+
+// Yaw 0 faces +Z; a velocity `degrees` to his left of that at `speed`.
+eng::Vec3 heading(float degrees, float speed, float vy = 0.0f)
+{
+    const float r = degrees * 0.017453292f;
+    return {std::sin(r) * speed, vy, std::cos(r) * speed};
+}
+
+// A soldier seen in one state and then, from `before` on, in the measured
+// state; frames at `now` and 0.25 s later give the motion rates.
+struct Row {
+    const char* what;
+    uint16_t flags_before;
+    uint16_t flags;
+    eng::Vec3 velocity;
+    double before; // time of the earlier frame
+    double now;
+    const tln::WeaponInfo* weapon_before;
+    const tln::WeaponInfo* weapon;
+    double last_shot;
+    uint32_t shots;
+    const char* legs;
+    float leg_rate;
+    float leg_turn; // after the second frame
+    const char* upper;
+    float upper_rate;
+};
+
+const Row rows[] = {
+    {"standing still", ground, ground, {0, 0, 0}, 0, 5, &rifle, &rifle, -10, 0,
+     "l_us", 1, 0, "u_02_wait", 1},
+    {"walking back at 120", ground, ground, heading(180, 120), 0, 5, &rifle, &rifle, -10, 0,
+     "l_uwf_01", -120.0f / 115, 0, "u_02_wait", 1},
+    {"walking back and to the side", ground, ground, heading(130, 120), 0, 5, &rifle, &rifle,
+     -10, 0, "l_uwf_01", -120.0f / 115, -50, "u_02_wait", 1},
+    {"back direction held to 70 degrees", ground, ground, heading(101, 120), 0, 5, &rifle,
+     &rifle, -10, 0, "l_uwf_01", -120.0f / 115, -70, "u_02_wait", 1},
+    {"running back at 300", ground, ground, heading(180, 300), 0, 5, &rifle, &rifle, -10, 0,
+     "l_urb_01", 300.0f / 285, 0, "u_02_wait", 1},
+    {"running back at 300 while walking", ground, ground | soldier_walking, heading(180, 300), 0,
+     5, &rifle, &rifle, -10, 0, "l_uwf_01", -300.0f / 115, 0, "u_02_wait", 1},
+    {"running forward at 300", ground, ground, heading(0, 300), 0, 5, &rifle, &rifle, -10, 0,
+     "l_urf_01", 300.0f / 385, 0, "u_02_wait", 1},
+    {"strafing left at 200", ground, ground, heading(90, 200), 0, 5, &rifle, &rifle, -10, 0,
+     "l_uwf_01", 200.0f / 115, 70, "u_02_wait", 1},
+    {"crouch walking back", ground | soldier_crouched, ground | soldier_crouched,
+     heading(180, 100), 0, 5, &rifle, &rifle, -10, 0, "l_dwf_01", -100.0f / 80, 0, "u_02_wait", 1},
+    {"standing up", ground | soldier_crouched, ground, {0, 0, 0}, 5, 5.1, &rifle, &rifle, -10, 0,
+     "l_ud", -1, 0, "u_02_wait", 1},
+    {"crouching down", ground, ground | soldier_crouched, {0, 0, 0}, 5, 5.1, &rifle, &rifle, -10,
+     0, "l_ud", 1, 0, "u_02_wait", 1},
+    {"crouched long ago", ground, ground | soldier_crouched, {0, 0, 0}, 1, 5, &rifle, &rifle, -10,
+     0, "l_ds", 1, 0, "u_02_wait", 1},
+    {"jumping", ground, alive, {0, 300, 0}, 5, 5.1, &rifle, &rifle, -10, 0, "l_uj_00", 1, 0,
+     "u_02_wait", 1},
+    {"falling after the jump", ground, alive, {0, 300, 0}, 5, 5.5, &rifle, &rifle, -10, 0,
+     "l_uj_01", 1, 0, "u_02_wait", 1},
+    {"climbing a ladder", ground, alive | soldier_on_ladder, {0, 230, 0}, 0, 5, &rifle, &rifle,
+     -10, 0, "l_uwf_01", 2, 0, "u_02_wait", 1},
+    {"climbing down a ladder", ground, alive | soldier_on_ladder, {0, -115, 0}, 0, 5, &rifle,
+     &rifle, -10, 0, "l_uwf_01", -1, 0, "u_02_wait", 1},
+    {"still on a ladder", ground, alive | soldier_on_ladder, {0, 10, 0}, 0, 5, &rifle, &rifle,
+     -10, 0, "l_us", 1, 0, "u_02_wait", 1},
+    {"rifle fire held", ground, ground | soldier_fired, {0, 0, 0}, 0, 5, &rifle, &rifle, 4.95, 3,
+     "l_us", 1, 0, "u_02_shoot", 1},
+    {"rifle just after the burst", ground, ground, {0, 0, 0}, 0, 5, &rifle, &rifle, 4.7, 3,
+     "l_us", 1, 0, "u_02_shoot_stop", 1},
+    {"rifle long after the burst", ground, ground, {0, 0, 0}, 0, 5, &rifle, &rifle, 4.1, 3,
+     "l_us", 1, 0, "u_02_wait", 1},
+    {"reloading", ground, ground | soldier_reloading, {0, 0, 0}, 0, 5, &rifle, &rifle, -10, 0,
+     "l_us", 1, 0, "u_02_reload", 0.5f},
+    {"changing weapons", ground, ground, {0, 0, 0}, 4.9, 4.9, &pistol, &rifle, -10, 0, "l_us", 1,
+     0, "u_02_take", 0.3f / 0.6f},
+    {"the first weapon takes nothing", ground, ground, {0, 0, 0}, 4.9, 4.9, nullptr, &rifle, -10,
+     0, "l_us", 1, 0, "u_02_wait", 1},
+    {"knife swing on an even count", ground, ground, {0, 0, 0}, 0, 5, &knife, &knife, 4.9, 2,
+     "l_us", 1, 0, "u_01_shoot01", 2.0f / 0.59f},
+    {"knife swing on an odd count", ground, ground, {0, 0, 0}, 0, 5, &knife, &knife, 4.9, 3,
+     "l_us", 1, 0, "u_01_shoot00", 3.0f},
+    {"knife after its swing", ground, ground, {0, 0, 0}, 0, 5, &knife, &knife, 4.0, 2, "l_us", 1,
+     0, "u_01_wait", 1},
+    {"knife with fire held swings only on a shot", ground, ground | soldier_fired, {0, 0, 0}, 0,
+     5, &knife, &knife, -10, 2, "l_us", 1, 0, "u_01_wait", 1},
+    {"machete swings its own strike", ground, ground, {0, 0, 0}, 0, 5, &machete, &machete, 4.9, 2,
+     "l_us", 1, 0, "u_01_shoot_jungle_machete", 1},
+    {"machete waits its own way", ground, ground, {0, 0, 0}, 0, 5, &machete, &machete, -10, 2,
+     "l_us", 1, 0, "u_01_wait_shark_m10", 1},
+    {"no weapon firing", ground, ground | soldier_fired, {0, 0, 0}, 0, 5, nullptr, nullptr, 4.95,
+     1, "l_us", 1, 0, "u_05_shoot00", 1},
+    {"a pistol with no motions of its group", ground, ground, {0, 0, 0}, 0, 5, &pistol, &pistol,
+     -10, 0, "l_us", 1, 0, "u_04_wait", 1},
+};
+
+TEST(SoldierAnimation, MotionAndRateFollowTheState)
+{
+    Rig rig;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        tln::SoldierAnimation state;
+        tln::SoldierPose pose;
+        tln::SoldierMotionInput in;
+        in.id = 7;
+        in.alive = true;
+        in.velocity = row.velocity;
+        in.last_shot = row.last_shot;
+        in.shots = row.shots;
+        in.flags = row.flags_before;
+        in.weapon_info = row.weapon_before;
+        in.weapon = row.weapon_before ? row.weapon_before->id : 0xFFFF;
+        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.before, 0.0f);
+        in.flags = row.flags;
+        in.weapon_info = row.weapon;
+        in.weapon = row.weapon ? row.weapon->id : 0xFFFF;
+        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.before, 0.0f);
+        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.now, 0.0f);
+        const std::string legs = state.leg_motion;
+        const std::string upper = state.upper_motion;
+        const float leg_time = state.leg_time;
+        const float upper_time = state.upper_time;
+        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.now + 0.25, 0.25f);
+        EXPECT_EQ(legs, row.legs);
+        EXPECT_EQ(upper, row.upper);
+        EXPECT_EQ(state.leg_motion, row.legs) << "a quarter second later";
+        EXPECT_EQ(state.upper_motion, row.upper) << "a quarter second later";
+        EXPECT_NEAR((state.leg_time - leg_time) / 0.25f, row.leg_rate, 1e-3f);
+        EXPECT_NEAR((state.upper_time - upper_time) / 0.25f, row.upper_rate, 1e-3f);
+        EXPECT_NEAR(state.leg_turn, row.leg_turn, 0.05f);
+        EXPECT_EQ(pose.world.size(), rig.model.nodes.size());
+        EXPECT_EQ(pose.skin.size(), rig.model.nodes.size());
+    }
+}
+
+TEST(SoldierAnimation, ReverseMotionStartsAtItsEnd)
+{
+    Rig rig;
+    tln::SoldierAnimation state;
+    tln::SoldierPose pose;
+    tln::SoldierMotionInput in;
+    in.alive = true;
+    in.flags = ground;
+    in.velocity = heading(180, 115);
+    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.0, 0.1f);
+    EXPECT_EQ(state.leg_motion, "l_uwf_01");
+    EXPECT_NEAR(state.leg_time, 0.8f - 0.1f, 1e-4f);
+}
+
+TEST(SoldierAnimation, StandingUpPlaysTheCrouchBackwardsThenStands)
+{
+    Rig rig;
+    tln::SoldierAnimation state;
+    tln::SoldierPose pose;
+    tln::SoldierMotionInput in;
+    in.alive = true;
+    in.flags = ground | soldier_crouched;
+    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 1.0, 0.0f);
+    in.flags = ground;
+    const std::pair<double, const char*> frames[] = {
+        {5.0, "l_ud"}, {5.2, "l_ud"}, {5.49, "l_ud"}, {5.51, "l_us"}};
+    for (const auto& [now, legs] : frames) {
+        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now, 0.0f);
+        EXPECT_EQ(state.leg_motion, legs) << now;
+        if (state.leg_motion == "l_ud") {
+            EXPECT_NEAR(state.leg_time, 0.5 - (now - 5.0), 1e-4) << now;
+        }
+    }
+}
+
+TEST(SoldierAnimation, FireRestartsTheShotAtEachBurst)
+{
+    Rig rig;
+    tln::SoldierAnimation state;
+    tln::SoldierPose pose;
+    tln::SoldierMotionInput in;
+    in.alive = true;
+    in.flags = ground | soldier_fired;
+    const tln::WeaponInfo semi = weapon(9, 0, 2, "semi", false); // group "05"
+    in.weapon = semi.id;
+    in.weapon_info = &semi;
+    in.last_shot = in.burst_start = 6.0;
+    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 6.0, 0.0f);
+    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 6.1, 0.1f);
+    EXPECT_EQ(state.upper_motion, "u_05_shoot00");
+    EXPECT_NEAR(state.upper_time, 0.1f, 1e-5f);
+    in.last_shot = in.burst_start = 6.5;
+    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 6.5, 0.05f);
+    EXPECT_NEAR(state.upper_time, 0.05f, 1e-5f) << "a burst that began this frame restarts it";
+}
+
+TEST(SoldierAnimation, UndeadSwingKeepsItsOwnPace)
+{
+    Rig rig;
+    tln::SoldierAnimation state;
+    tln::SoldierPose pose;
+    tln::SoldierMotionInput in;
+    in.alive = true;
+    in.undead = true;
+    in.flags = ground;
+    in.weapon = knife.id;
+    in.weapon_info = &knife;
+    in.shots = 2;
+    in.last_shot = 4.0;
+    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.0, 0.0f);
+    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.1, 0.1f);
+    EXPECT_EQ(state.upper_motion, "u_01_shoot01") << "1 s into a 2 s swing at rate 1";
+    EXPECT_NEAR(state.upper_time, 0.1f, 1e-5f);
+}
+
+TEST(SoldierAnimation, DeathMotionIsChosenOncePerDeath)
+{
+    Rig rig;
+    std::set<std::string> crouched, standing;
+    for (int i = 0; i < 60; ++i) {
+        const double now = 10.0 + i * 0.37;
+        for (const bool crouch : {true, false}) {
+            tln::SoldierAnimation state;
+            tln::SoldierPose pose;
+            tln::SoldierMotionInput in;
+            in.id = 3;
+            in.deaths = uint16_t(i);
+            in.flags = crouch ? soldier_crouched : 0;
+            tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now, 0.0f);
+            const std::string first = state.death_motion;
+            (crouch ? crouched : standing).insert(first);
+            tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now + 3.0, 0.1f);
+            EXPECT_EQ(state.death_motion, first) << "kept for the whole death";
+            in.alive = true;
+            in.flags = ground;
+            tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now + 4.0, 0.1f);
+            EXPECT_TRUE(state.death_motion.empty()) << "cleared once he lives";
+        }
+    }
+    EXPECT_EQ(crouched, (std::set<std::string>{"a_dd_00", "a_dd_01", "a_dd_02"}));
+    EXPECT_EQ(standing.size(), 7u);
+    for (const std::string& name : standing)
+        EXPECT_EQ(name.rfind("a_ud_0", 0), 0u) << name;
+}
+
+TEST(SoldierAnimation, MissingDeathMotionFallsBackToTheFirst)
+{
+    Rig rig(std::map<std::string, float>{{"a_ud_00", 1.0f}});
+    for (int i = 0; i < 8; ++i) {
+        tln::SoldierAnimation state;
+        tln::SoldierPose pose;
+        tln::SoldierMotionInput in;
+        in.deaths = uint16_t(i);
+        in.flags = soldier_crouched;
+        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 20.0 + i, 0.0f);
+        EXPECT_EQ(state.death_motion, "a_ud_00");
+    }
+}
+
+TEST(SoldierAnimation, DeathMotionPlaysOnceFromItsStart)
+{
+    // The death turns the left thigh 90 degrees over 1 s and holds there.
+    Rig rig(no_motions);
+    rig.motions["a_ud_00"] = cvtest::make_turn_motion("a_ud_00", 1.0f, {"Bip01 L Thigh"}, 90.0f);
+    for (int i = 1; i < 7; ++i)
+        rig.motions["a_ud_0" + std::to_string(i)] = rig.motions["a_ud_00"];
+    const int thigh = cv::Model::node_index(rig.model, "Bip01 L Thigh", 13);
+    tln::SoldierAnimation state;
+    tln::SoldierPose pose;
+    tln::SoldierMotionInput in;
+    const std::pair<double, float> frames[] = {{30.0, 0.0f}, {30.5, 45.0f}, {33.0, 90.0f}};
+    for (const auto& [now, degrees] : frames) {
+        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now, 0.0f);
+        // Row 2 of a turn about Y is (sin, 0, cos).
+        EXPECT_NEAR(pose.world[thigh].m[8], std::sin(degrees * 0.017453292f), 1e-3f) << now;
+    }
+}
+
+// Node matrices of the turns.
+struct Turns : testing::Test {
+    Rig rig{no_motions};
+    tln::SoldierAnimation state;
+    tln::SoldierPose pose;
+    tln::SoldierMotionInput in;
+    std::vector<eng::Mat4> bind_world;
+
+    void SetUp() override
+    {
+        std::vector<eng::Mat4> bind;
+        cv::Model::bind_pose(rig.model, bind);
+        cv::Model::world_matrices(rig.model, bind, bind_world);
+        in.alive = true;
+        in.flags = ground;
+    }
+    int node(const char* name) const
+    {
+        return cv::Model::node_index(rig.model, name, std::strlen(name));
+    }
+    // The node's +X axis in model space.
+    eng::Vec3 forward(const char* name) const
+    {
+        const eng::Mat4& m = pose.world[node(name)];
+        return {m.m[0], m.m[1], m.m[2]};
+    }
+    void animate() { tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.0, 0.0f); }
+};
+
+TEST_F(Turns, SpineGivesBackTheLegTurn)
+{
+    state.leg_turn = 40.0f; // a frame time of 0 keeps it
+    animate();
+    const float r = 40.0f * 0.017453292f;
+    const eng::Vec3 thigh = forward("Bip01 L Thigh");
+    EXPECT_NEAR(thigh.x, std::cos(r), 1e-4f);
+    EXPECT_NEAR(thigh.z, -std::sin(r), 1e-4f) << "the legs turned by the leg turn";
+    for (const char* upper : {"Bip01 Spine2", "Bip01 Head", "Bip01 R Hand"}) {
+        const eng::Vec3 f = forward(upper);
+        EXPECT_NEAR(f.x, 1.0f, 1e-4f) << upper;
+        EXPECT_NEAR(f.z, 0.0f, 1e-4f) << upper << " faces the aim again";
+    }
+    const eng::Vec3 spine = forward("Bip01 Spine");
+    EXPECT_NEAR(std::atan2(-spine.z, spine.x) * 57.29578f, 24.0f, 1e-2f)
+        << "the first spine node gives back four tenths";
+}
+
+TEST_F(Turns, SpineCarriesTheAimPitch)
+{
+    in.pitch = 30.0f;
+    animate();
+    EXPECT_NEAR(forward("Bip01 L Thigh").y, 0.0f, 1e-5f) << "the legs do not bend";
+    const float pitch[] = {9.0f, 18.0f, 30.0f};
+    const char* spine[] = {"Bip01 Spine", "Bip01 Spine1", "Bip01 Spine2"};
+    for (int i = 0; i < 3; ++i) {
+        const eng::Vec3 f = forward(spine[i]);
+        EXPECT_NEAR(std::atan2(f.y, f.x) * 57.29578f, pitch[i], 1e-2f) << spine[i];
+    }
+    EXPECT_NEAR(std::atan2(forward("Bip01 Head").y, forward("Bip01 Head").x) * 57.29578f, 30.0f,
+                1e-2f);
+}
+
+TEST_F(Turns, PitchIsHeldToSixtyDegrees)
+{
+    in.pitch = 85.0f;
+    animate();
+    const eng::Vec3 f = forward("Bip01 Spine2");
+    EXPECT_NEAR(std::atan2(f.y, f.x) * 57.29578f, 60.0f, 1e-2f);
+}
+
+TEST_F(Turns, TinyTurnsLeaveTheBindPose)
+{
+    state.leg_turn = 0.005f;
+    animate();
+    for (size_t i = 0; i < bind_world.size(); ++i)
+        for (int k = 0; k < 16; ++k)
+            EXPECT_FLOAT_EQ(pose.world[i].m[k], bind_world[i].m[k]) << rig.model.nodes[i].name;
+}
+
+TEST_F(Turns, CaptainsHeadIsLarger)
+{
+    in.captain = true;
+    animate();
+    const int head = node("Bip01 Head");
+    for (int k = 0; k < 12; ++k)
+        EXPECT_FLOAT_EQ(pose.pose[head].m[k], rig.model.nodes[head].local.m[k] * 1.8f) << k;
+    for (int k = 12; k < 16; ++k)
+        EXPECT_FLOAT_EQ(pose.pose[head].m[k], rig.model.nodes[head].local.m[k]) << k;
+    EXPECT_FLOAT_EQ(pose.world[head].m[0], 1.8f);
+    EXPECT_FLOAT_EQ(pose.world[node("Bip01 Neck")].m[0], 1.0f) << "only the head grows";
+}
+
+TEST(SoldierAnimation, ModelWithoutTheNamedNodesIsStillPosed)
+{
+    cv::Model odd = cvtest::make_skeleton({{"Root", -1, {0, 0, 0}}, {"Arm", 0, {10, 0, 0}}});
+    Rig rig;
+    tln::SoldierAnimation state;
+    tln::SoldierPose pose;
+    tln::SoldierMotionInput in;
+    in.alive = true;
+    in.captain = true;
+    in.pitch = 20.0f;
+    in.flags = ground;
+    in.velocity = heading(90, 200);
+    tln::animate_soldier_pose(odd, in, state, pose, rig.find, 5.0, 0.1f);
+    ASSERT_EQ(pose.world.size(), 2u);
+    EXPECT_FLOAT_EQ(pose.world[1].m[12], 10.0f);
+}
+
+TEST(SoldierAnimation, GroupsFollowTheWeapon)
+{
+    const std::pair<const tln::WeaponInfo*, const char*> cases[] = {
+        {nullptr, "u_05_"},
+        {&knife, "u_01_"},
+        {&rifle, "u_02_"},
+    };
+    for (const auto& [w, prefix] : cases)
+        EXPECT_EQ(tln::upper_group_prefix(w), prefix);
+    const char* groups[] = {"05", "02", "05", "06", "09", "10", "12", "04", "13", "01", "08", "11", "05"};
+    for (int grip = 0; grip <= 12; ++grip) {
+        const tln::WeaponInfo w = weapon(1, 0, uint8_t(grip), "g");
+        EXPECT_EQ(tln::upper_group_prefix(&w), std::string("u_") + groups[grip] + "_") << grip;
+    }
+    const tln::WeaponInfo odd = weapon(1, 0, 18, "g");
+    EXPECT_EQ(tln::upper_group_prefix(&odd), "u_05_");
+}
+
+} // namespace
