@@ -4,7 +4,6 @@
 // part.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 
@@ -16,35 +15,11 @@
 
 namespace {
 
-// Every node animated, ten keys a track.
-cv::ModelAnimation full_motion(const cv::Model& rig, const char* name, float degrees)
-{
-    std::vector<std::string> nodes;
-    for (const cv::ModelNode& n : rig.nodes)
-        nodes.push_back(n.name);
-    cv::ModelAnimation clip = cvtest::make_turn_motion(name, 1.0f, nodes, degrees);
-    for (cv::MotionTrack& t : clip.tracks) {
-        std::vector<cv::TrackKey> keys;
-        for (int k = 0; k < 10; ++k) {
-            cv::TrackKey key = t.keys[0];
-            key.time = k / 9.0f;
-            const float half = degrees * 3.14159265f / 360.0f * key.time;
-            key.rotation[1] = std::sin(half);
-            key.rotation[3] = std::cos(half);
-            key.translation = {1.0f * k, 0, 0};
-            keys.push_back(key);
-        }
-        t.keys = keys;
-        t.node = cv::Model::node_index(rig, t.node_name.data(), t.node_name.size());
-    }
-    return clip;
-}
-
 void BM_SoldierFrame(benchmark::State& state)
 {
     const cv::Model rig = cvtest::make_soldier_rig(45);
-    const cv::ModelAnimation legs = full_motion(rig, "l_urf_01", 40);
-    const cv::ModelAnimation upper = full_motion(rig, "u_02_shoot", 20);
+    const cv::ModelAnimation legs = cvtest::make_full_motion(rig, "l_urf_01", 40);
+    const cv::ModelAnimation upper = cvtest::make_full_motion(rig, "u_02_shoot", 20);
     std::vector<bool> upper_set, lower_set;
     std::vector<eng::Mat4> pose, world, palette;
     const int soldiers = static_cast<int>(state.range(0));

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "client/app.h"
 #include "client/world/animation.h"
 #include "data/tests/fixtures/model_fixture.h"
 #include "game/proto/match.h"
@@ -39,7 +40,8 @@ const std::map<std::string, float> rig_motions = {
 };
 
 struct Rig {
-    cv::Model model = cvtest::make_soldier_rig();
+    std::shared_ptr<const cv::Model> model =
+        std::make_shared<const cv::Model>(cvtest::make_soldier_rig());
     std::map<std::string, cv::ModelAnimation> motions;
     tln::MotionFinder find;
 
@@ -52,6 +54,19 @@ struct Rig {
             return it == motions.end() ? nullptr : &it->second;
         };
     }
+    tln::GameWorld::Soldier soldier() const
+    {
+        tln::GameWorld::Soldier s;
+        s.id = 7;
+        s.model = model;
+        return s;
+    }
+    void animate(tln::GameWorld::Soldier& s, double now, float dt)
+    {
+        tln::animate_soldier_pose(s, weapon, find, now, dt);
+    }
+
+    const tln::WeaponInfo* weapon = nullptr; // in his hand
 };
 
 tln::WeaponInfo weapon(uint16_t id, uint8_t weapon_class, uint8_t grip, const char* code,
@@ -172,71 +187,64 @@ TEST(SoldierAnimation, MotionAndRateFollowTheState)
     Rig rig;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        tln::SoldierAnimation state;
-        tln::SoldierPose pose;
-        tln::SoldierMotionInput in;
-        in.id = 7;
+        tln::GameWorld::Soldier in = rig.soldier();
         in.alive = true;
         in.velocity = row.velocity;
-        in.last_shot = row.last_shot;
-        in.shots = row.shots;
+        in.last_shot_at = row.last_shot;
+        in.shots_seen = row.shots;
         in.flags = row.flags_before;
-        in.weapon_info = row.weapon_before;
+        rig.weapon = row.weapon_before;
         in.weapon = row.weapon_before ? row.weapon_before->id : 0xFFFF;
-        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.before, 0.0f);
+        rig.animate(in, row.before, 0.0f);
         in.flags = row.flags;
-        in.weapon_info = row.weapon;
+        rig.weapon = row.weapon;
         in.weapon = row.weapon ? row.weapon->id : 0xFFFF;
-        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.before, 0.0f);
-        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.now, 0.0f);
-        const std::string legs = state.leg_motion;
-        const std::string upper = state.upper_motion;
-        const float leg_time = state.leg_time;
-        const float upper_time = state.upper_time;
-        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, row.now + 0.25, 0.25f);
+        rig.animate(in, row.before, 0.0f);
+        rig.animate(in, row.now, 0.0f);
+        const std::string legs = in.leg_motion;
+        const std::string upper = in.upper_motion;
+        const float leg_time = in.leg_time;
+        const float upper_time = in.upper_time;
+        rig.animate(in, row.now + 0.25, 0.25f);
         EXPECT_EQ(legs, row.legs);
         EXPECT_EQ(upper, row.upper);
-        EXPECT_EQ(state.leg_motion, row.legs) << "a quarter second later";
-        EXPECT_EQ(state.upper_motion, row.upper) << "a quarter second later";
-        EXPECT_NEAR((state.leg_time - leg_time) / 0.25f, row.leg_rate, 1e-3f);
-        EXPECT_NEAR((state.upper_time - upper_time) / 0.25f, row.upper_rate, 1e-3f);
-        EXPECT_NEAR(state.leg_turn, row.leg_turn, 0.05f);
-        EXPECT_EQ(pose.world.size(), rig.model.nodes.size());
-        EXPECT_EQ(pose.skin.size(), rig.model.nodes.size());
+        EXPECT_EQ(in.leg_motion, row.legs) << "a quarter second later";
+        EXPECT_EQ(in.upper_motion, row.upper) << "a quarter second later";
+        EXPECT_NEAR((in.leg_time - leg_time) / 0.25f, row.leg_rate, 1e-3f);
+        EXPECT_NEAR((in.upper_time - upper_time) / 0.25f, row.upper_rate, 1e-3f);
+        EXPECT_NEAR(in.leg_turn, row.leg_turn, 0.05f);
+        EXPECT_EQ(in.node_matrices.size(), rig.model->nodes.size());
+        EXPECT_EQ(in.palette.size(), rig.model->nodes.size());
     }
 }
 
 TEST(SoldierAnimation, ReverseMotionStartsAtItsEnd)
 {
     Rig rig;
-    tln::SoldierAnimation state;
-    tln::SoldierPose pose;
-    tln::SoldierMotionInput in;
+    tln::GameWorld::Soldier in = rig.soldier();
     in.alive = true;
     in.flags = ground;
     in.velocity = heading(180, 115);
-    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.0, 0.1f);
-    EXPECT_EQ(state.leg_motion, "l_uwf_01");
-    EXPECT_NEAR(state.leg_time, 0.8f - 0.1f, 1e-4f);
+    rig.animate(in, 5.0, 0.1f);
+    EXPECT_EQ(in.leg_motion, "l_uwf_01");
+    EXPECT_NEAR(in.leg_time, 0.8f - 0.1f, 1e-4f);
 }
 
 TEST(SoldierAnimation, StandingUpPlaysTheCrouchBackwardsThenStands)
 {
     Rig rig;
-    tln::SoldierAnimation state;
-    tln::SoldierPose pose;
-    tln::SoldierMotionInput in;
+    tln::GameWorld::Soldier in = rig.soldier();
     in.alive = true;
     in.flags = ground | soldier_crouched;
-    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 1.0, 0.0f);
+    rig.animate(in, 1.0, 0.0f);
     in.flags = ground;
     const std::pair<double, const char*> frames[] = {
         {5.0, "l_ud"}, {5.2, "l_ud"}, {5.49, "l_ud"}, {5.51, "l_us"}};
     for (const auto& [now, legs] : frames) {
-        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now, 0.0f);
-        EXPECT_EQ(state.leg_motion, legs) << now;
-        if (state.leg_motion == "l_ud") {
-            EXPECT_NEAR(state.leg_time, 0.5 - (now - 5.0), 1e-4) << now;
+        rig.animate(in, now, 0.0f);
+        EXPECT_EQ(in.leg_motion, legs) << now;
+        if (in.leg_motion == "l_ud") {
+            EXPECT_NEAR(in.leg_time, 0.5 - (now - 5.0), 1e-4) << now;
         }
     }
 }
@@ -244,41 +252,37 @@ TEST(SoldierAnimation, StandingUpPlaysTheCrouchBackwardsThenStands)
 TEST(SoldierAnimation, FireRestartsTheShotAtEachBurst)
 {
     Rig rig;
-    tln::SoldierAnimation state;
-    tln::SoldierPose pose;
-    tln::SoldierMotionInput in;
+    tln::GameWorld::Soldier in = rig.soldier();
     in.alive = true;
     in.flags = ground | soldier_fired;
     const tln::WeaponInfo semi = weapon(9, 0, 2, "semi", false); // group "05"
     in.weapon = semi.id;
-    in.weapon_info = &semi;
-    in.last_shot = in.burst_start = 6.0;
-    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 6.0, 0.0f);
-    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 6.1, 0.1f);
-    EXPECT_EQ(state.upper_motion, "u_05_shoot00");
-    EXPECT_NEAR(state.upper_time, 0.1f, 1e-5f);
-    in.last_shot = in.burst_start = 6.5;
-    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 6.5, 0.05f);
-    EXPECT_NEAR(state.upper_time, 0.05f, 1e-5f) << "a burst that began this frame restarts it";
+    rig.weapon = &semi;
+    in.last_shot_at = in.burst_started_at = 6.0;
+    rig.animate(in, 6.0, 0.0f);
+    rig.animate(in, 6.1, 0.1f);
+    EXPECT_EQ(in.upper_motion, "u_05_shoot00");
+    EXPECT_NEAR(in.upper_time, 0.1f, 1e-5f);
+    in.last_shot_at = in.burst_started_at = 6.5;
+    rig.animate(in, 6.5, 0.05f);
+    EXPECT_NEAR(in.upper_time, 0.05f, 1e-5f) << "a burst that began this frame restarts it";
 }
 
 TEST(SoldierAnimation, UndeadSwingKeepsItsOwnPace)
 {
     Rig rig;
-    tln::SoldierAnimation state;
-    tln::SoldierPose pose;
-    tln::SoldierMotionInput in;
+    tln::GameWorld::Soldier in = rig.soldier();
     in.alive = true;
-    in.undead = true;
+    in.look_key = "undead:zman";
     in.flags = ground;
     in.weapon = knife.id;
-    in.weapon_info = &knife;
-    in.shots = 2;
-    in.last_shot = 4.0;
-    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.0, 0.0f);
-    tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.1, 0.1f);
-    EXPECT_EQ(state.upper_motion, "u_01_shoot01") << "1 s into a 2 s swing at rate 1";
-    EXPECT_NEAR(state.upper_time, 0.1f, 1e-5f);
+    rig.weapon = &knife;
+    in.shots_seen = 2;
+    in.last_shot_at = 4.0;
+    rig.animate(in, 5.0, 0.0f);
+    rig.animate(in, 5.1, 0.1f);
+    EXPECT_EQ(in.upper_motion, "u_01_shoot01") << "1 s into a 2 s swing at rate 1";
+    EXPECT_NEAR(in.upper_time, 0.1f, 1e-5f);
 }
 
 TEST(SoldierAnimation, DeathMotionIsChosenOncePerDeath)
@@ -288,21 +292,19 @@ TEST(SoldierAnimation, DeathMotionIsChosenOncePerDeath)
     for (int i = 0; i < 60; ++i) {
         const double now = 10.0 + i * 0.37;
         for (const bool crouch : {true, false}) {
-            tln::SoldierAnimation state;
-            tln::SoldierPose pose;
-            tln::SoldierMotionInput in;
+            tln::GameWorld::Soldier in = rig.soldier();
             in.id = 3;
             in.deaths = uint16_t(i);
             in.flags = crouch ? soldier_crouched : 0;
-            tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now, 0.0f);
-            const std::string first = state.death_motion;
+            rig.animate(in, now, 0.0f);
+            const std::string first = in.death_motion;
             (crouch ? crouched : standing).insert(first);
-            tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now + 3.0, 0.1f);
-            EXPECT_EQ(state.death_motion, first) << "kept for the whole death";
+            rig.animate(in, now + 3.0, 0.1f);
+            EXPECT_EQ(in.death_motion, first) << "kept for the whole death";
             in.alive = true;
             in.flags = ground;
-            tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now + 4.0, 0.1f);
-            EXPECT_TRUE(state.death_motion.empty()) << "cleared once he lives";
+            rig.animate(in, now + 4.0, 0.1f);
+            EXPECT_TRUE(in.death_motion.empty()) << "cleared once he lives";
         }
     }
     EXPECT_EQ(crouched, (std::set<std::string>{"a_dd_00", "a_dd_01", "a_dd_02"}));
@@ -315,13 +317,11 @@ TEST(SoldierAnimation, MissingDeathMotionFallsBackToTheFirst)
 {
     Rig rig(std::map<std::string, float>{{"a_ud_00", 1.0f}});
     for (int i = 0; i < 8; ++i) {
-        tln::SoldierAnimation state;
-        tln::SoldierPose pose;
-        tln::SoldierMotionInput in;
+        tln::GameWorld::Soldier in = rig.soldier();
         in.deaths = uint16_t(i);
         in.flags = soldier_crouched;
-        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 20.0 + i, 0.0f);
-        EXPECT_EQ(state.death_motion, "a_ud_00");
+        rig.animate(in, 20.0 + i, 0.0f);
+        EXPECT_EQ(in.death_motion, "a_ud_00");
     }
 }
 
@@ -332,50 +332,46 @@ TEST(SoldierAnimation, DeathMotionPlaysOnceFromItsStart)
     rig.motions["a_ud_00"] = cvtest::make_turn_motion("a_ud_00", 1.0f, {"Bip01 L Thigh"}, 90.0f);
     for (int i = 1; i < 7; ++i)
         rig.motions["a_ud_0" + std::to_string(i)] = rig.motions["a_ud_00"];
-    const int thigh = cv::Model::node_index(rig.model, "Bip01 L Thigh", 13);
-    tln::SoldierAnimation state;
-    tln::SoldierPose pose;
-    tln::SoldierMotionInput in;
+    const int thigh = cv::Model::node_index(*rig.model, "Bip01 L Thigh", 13);
+    tln::GameWorld::Soldier in = rig.soldier();
     const std::pair<double, float> frames[] = {{30.0, 0.0f}, {30.5, 45.0f}, {33.0, 90.0f}};
     for (const auto& [now, degrees] : frames) {
-        tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, now, 0.0f);
+        rig.animate(in, now, 0.0f);
         // Row 2 of a turn about Y is (sin, 0, cos).
-        EXPECT_NEAR(pose.world[thigh].m[8], std::sin(degrees * 0.017453292f), 1e-3f) << now;
+        EXPECT_NEAR(in.node_matrices[thigh].m[8], std::sin(degrees * 0.017453292f), 1e-3f) << now;
     }
 }
 
 // Node matrices of the turns.
 struct Turns : testing::Test {
     Rig rig{no_motions};
-    tln::SoldierAnimation state;
-    tln::SoldierPose pose;
-    tln::SoldierMotionInput in;
+    tln::GameWorld::Soldier in = rig.soldier();
     std::vector<eng::Mat4> bind_world;
 
     void SetUp() override
     {
         std::vector<eng::Mat4> bind;
-        cv::Model::bind_pose(rig.model, bind);
-        cv::Model::world_matrices(rig.model, bind, bind_world);
+        cv::Model::bind_pose(*rig.model, bind);
+        cv::Model::world_matrices(*rig.model, bind, bind_world);
         in.alive = true;
         in.flags = ground;
     }
     int node(const char* name) const
     {
-        return cv::Model::node_index(rig.model, name, std::strlen(name));
+        return cv::Model::node_index(*rig.model, name, std::strlen(name));
     }
     // The node's +X axis in model space.
     eng::Vec3 forward(const char* name) const
     {
-        const eng::Mat4& m = pose.world[node(name)];
+        const eng::Mat4& m = in.node_matrices[node(name)];
         return {m.m[0], m.m[1], m.m[2]};
     }
-    void animate() { tln::animate_soldier_pose(rig.model, in, state, pose, rig.find, 5.0, 0.0f); }
+    void animate() { rig.animate(in, 5.0, 0.0f); }
 };
 
 TEST_F(Turns, SpineGivesBackTheLegTurn)
 {
-    state.leg_turn = 40.0f; // a frame time of 0 keeps it
+    in.leg_turn = 40.0f; // a frame time of 0 keeps it
     animate();
     const float r = 40.0f * 0.017453292f;
     const eng::Vec3 thigh = forward("Bip01 L Thigh");
@@ -416,41 +412,40 @@ TEST_F(Turns, PitchIsHeldToSixtyDegrees)
 
 TEST_F(Turns, TinyTurnsLeaveTheBindPose)
 {
-    state.leg_turn = 0.005f;
+    in.leg_turn = 0.005f;
     animate();
     for (size_t i = 0; i < bind_world.size(); ++i)
         for (int k = 0; k < 16; ++k)
-            EXPECT_FLOAT_EQ(pose.world[i].m[k], bind_world[i].m[k]) << rig.model.nodes[i].name;
+            EXPECT_FLOAT_EQ(in.node_matrices[i].m[k], bind_world[i].m[k]) << rig.model->nodes[i].name;
 }
 
 TEST_F(Turns, CaptainsHeadIsLarger)
 {
-    in.captain = true;
+    in.mode_mark = true;
     animate();
     const int head = node("Bip01 Head");
     for (int k = 0; k < 12; ++k)
-        EXPECT_FLOAT_EQ(pose.pose[head].m[k], rig.model.nodes[head].local.m[k] * 1.8f) << k;
+        EXPECT_FLOAT_EQ(in.pose[head].m[k], rig.model->nodes[head].local.m[k] * 1.8f) << k;
     for (int k = 12; k < 16; ++k)
-        EXPECT_FLOAT_EQ(pose.pose[head].m[k], rig.model.nodes[head].local.m[k]) << k;
-    EXPECT_FLOAT_EQ(pose.world[head].m[0], 1.8f);
-    EXPECT_FLOAT_EQ(pose.world[node("Bip01 Neck")].m[0], 1.0f) << "only the head grows";
+        EXPECT_FLOAT_EQ(in.pose[head].m[k], rig.model->nodes[head].local.m[k]) << k;
+    EXPECT_FLOAT_EQ(in.node_matrices[head].m[0], 1.8f);
+    EXPECT_FLOAT_EQ(in.node_matrices[node("Bip01 Neck")].m[0], 1.0f) << "only the head grows";
 }
 
 TEST(SoldierAnimation, ModelWithoutTheNamedNodesIsStillPosed)
 {
-    cv::Model odd = cvtest::make_skeleton({{"Root", -1, {0, 0, 0}}, {"Arm", 0, {10, 0, 0}}});
     Rig rig;
-    tln::SoldierAnimation state;
-    tln::SoldierPose pose;
-    tln::SoldierMotionInput in;
+    tln::GameWorld::Soldier in = rig.soldier();
+    in.model = std::make_shared<const cv::Model>(
+        cvtest::make_skeleton({{"Root", -1, {0, 0, 0}}, {"Arm", 0, {10, 0, 0}}}));
     in.alive = true;
-    in.captain = true;
+    in.mode_mark = true;
     in.pitch = 20.0f;
     in.flags = ground;
     in.velocity = heading(90, 200);
-    tln::animate_soldier_pose(odd, in, state, pose, rig.find, 5.0, 0.1f);
-    ASSERT_EQ(pose.world.size(), 2u);
-    EXPECT_FLOAT_EQ(pose.world[1].m[12], 10.0f);
+    rig.animate(in, 5.0, 0.1f);
+    ASSERT_EQ(in.node_matrices.size(), 2u);
+    EXPECT_FLOAT_EQ(in.node_matrices[1].m[12], 10.0f);
 }
 
 TEST(SoldierAnimation, GroupsFollowTheWeapon)
@@ -469,6 +464,40 @@ TEST(SoldierAnimation, GroupsFollowTheWeapon)
     }
     const tln::WeaponInfo odd = weapon(1, 0, 18, "g");
     EXPECT_EQ(tln::upper_group_prefix(&odd), "u_05_");
+}
+
+// Through the match world: motions by name and look key, the weapon from
+// the catalog.
+TEST(SoldierAnimation, WorldFindsTheMotionsOfTheSoldiersLook)
+{
+    tln::App app;
+    tln::GameWorld world(app);
+    app.frame_time = 50.0;
+    auto model = std::make_shared<const cv::Model>(cvtest::make_soldier_rig());
+    for (const char* name : {"u_05_wait", "l_us"})
+        world.motions[std::string(name) + "|3,1021"] = std::make_shared<const cv::ModelAnimation>(
+            cvtest::make_turn_motion(name, 1.0f, {"Bip01 Spine"}, 10.0f));
+    world.motions["l_ds|3"] = world.motions["l_us|3,1021"];
+    EXPECT_NE(world.motion("l_us", "3,1021"), nullptr);
+    EXPECT_EQ(world.motion("l_us", "3"), nullptr) << "another look's motions are not his";
+    EXPECT_EQ(world.motion("l_ds", "3,1021"), nullptr);
+
+    tln::GameWorld::Soldier soldier;
+    soldier.look_key = "3,1021";
+    soldier.alive = true;
+    soldier.flags = ground;
+    soldier.weapon = 0x7777; // no such weapon: the hands of no weapon
+    world.animate_soldier(soldier, 0.1f);
+    EXPECT_TRUE(soldier.leg_motion.empty()) << "no model: nothing";
+    EXPECT_TRUE(soldier.node_matrices.empty());
+
+    soldier.model = model;
+    world.animate_soldier(soldier, 0.1f);
+    EXPECT_EQ(soldier.leg_motion, "l_us");
+    EXPECT_EQ(soldier.upper_motion, "u_05_wait");
+    EXPECT_NEAR(soldier.leg_time, 0.1f, 1e-6f);
+    EXPECT_EQ(soldier.node_matrices.size(), model->nodes.size());
+    EXPECT_EQ(soldier.palette.size(), model->nodes.size());
 }
 
 } // namespace

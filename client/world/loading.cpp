@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "client/app.h"
+#include "client/world/animation.h"
 #include "client/world/world.h"
 #include "data/game_data.h"
 #include "data/names.h"
@@ -38,26 +39,6 @@ constexpr int weapon_library = int(cv1::data::LibraryId::weapon);
 
 // [SECTION] Motion names
 
-struct MeleeMotion {
-    const char* key;
-    const char* hold;
-    const char* strike;
-};
-
-constexpr MeleeMotion melee_motions[] = {
-    {"ax_hatchet", "ax_hatchet", "ax_hatchet"},
-    {"shovel", "ax_hatchet", "ax_hatchet"},
-    {"flintlock_sword_m", "ax_hatchet", "ax_hatchet"},
-    {"flintlock_sword_p", "ax_hatchet", "ax_hatchet"},
-    {"dragon_claw", "claw", "claw"},
-    {"large_scissors", "scissors", "scissors"},
-    {"shark_m10", "shark_m10", "shark_m10"},
-    {"anniv_knife_a", "shark_m10", "shark_m10"},
-    {"anniv_knife_b", "shark_m10", "shark_m10"},
-    {"jungle_machete", "shark_m10", "jungle_machete"},
-    {"machete", "shark_m10", "jungle_machete"},
-};
-
 const std::vector<std::string>& soldier_motion_names()
 {
     static const std::vector<std::string> names = [] {
@@ -76,7 +57,7 @@ const std::vector<std::string>& soldier_motion_names()
         auto add = [&out](std::string name) {
             if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
         };
-        for (const MeleeMotion& m : melee_motions) {
+        for (const MeleeMotion& m : melee_motion_table()) {
             add(std::string("u_01_wait_") + m.hold);
             add(std::string("u_01_take_") + m.hold);
             add(std::string("u_01_shoot_") + m.strike);

@@ -30,6 +30,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -516,10 +517,25 @@ struct GameWorld {
     bool local_player_out() const;
     uint32_t followed_player() const;
 
-    // [SECTION] Game-mode state and events, soldier animation
-    // Declared and defined with the mode state's handlers and the
-    // animation: on_mode_state, on_mode_event, objective_item_name,
-    // mode_goal_text, animate_soldier, motion.
+    // [SECTION] Game-mode state and events (client/world/modes.cpp)
+    // Keeps the ModeState whole and applies its roles to the soldiers.
+    void on_mode_state(const proto::ModeState& state);
+    // One event: its feed line, banner, effect or change of local state.
+    void on_mode_event(const proto::ModeEvent& event);
+    // The mode's object on that map ("objective" on maps without one).
+    static std::string objective_item_name(std::string_view map_name);
+    // The goal line of the mode, map and side; empty for modes without one.
+    std::string mode_goal_text() const;
+    // "You" for the local player, else the soldier's name, else "Someone".
+    std::string mode_subject_name(uint32_t player) const;
+    // Slots 0 to 3 that hold a known weapon get its full reserve.
+    void refill_reserves();
+
+    // [SECTION] Soldier animation (client/world/animation.cpp)
+    // Poses the entry for this frame; nothing when it has no model.
+    void animate_soldier(Soldier& entry, float dt);
+    // The motion `name` of the look's model, null when it has none.
+    const cv::ModelAnimation* motion(std::string_view name, std::string_view look) const;
 
     // [SECTION] Match presentation seams (client/seams.cpp)
     void load_effect_art();
