@@ -819,6 +819,49 @@ TEST(WindowKeys, X11HasNoOnScreenKeyboard)
     EXPECT_EQ(out, "kept");
 }
 
+// A keyboard standing in behind the hooks answers every call, and going back
+// to none restores the platform's answers.
+int stand_in_shown = 0;
+
+TEST(WindowKeys, AStandInKeyboardAnswersBehindTheHooks)
+{
+    static const eng::TextInputHooks hooks = {
+        [] { return true; },
+        [] { ++stand_in_shown; },
+        [] { --stand_in_shown; },
+        [](std::string& out) {
+            out = "edited";
+            return true;
+        },
+        [](std::string& out, bool& enter) {
+            out = "sent";
+            enter = true;
+            return true;
+        },
+    };
+    eng::set_text_input_hooks(&hooks);
+    EXPECT_TRUE(eng::text_input_supported());
+    eng::text_input_begin();
+    EXPECT_EQ(stand_in_shown, 1);
+    eng::text_input_end();
+    EXPECT_EQ(stand_in_shown, 0);
+    std::string out;
+    EXPECT_TRUE(eng::text_input_take_edit(out));
+    EXPECT_EQ(out, "edited");
+    bool enter = false;
+    EXPECT_TRUE(eng::text_input_take_submit(out, &enter));
+    EXPECT_EQ(out, "sent");
+    EXPECT_TRUE(enter);
+    out.clear();
+    EXPECT_TRUE(eng::text_input_take_submit(out)); // the Enter wish may be ignored
+    EXPECT_EQ(out, "sent");
+    eng::set_text_input_hooks(nullptr);
+    EXPECT_FALSE(eng::text_input_supported());
+    out = "kept";
+    EXPECT_FALSE(eng::text_input_take_submit(out, &enter));
+    EXPECT_EQ(out, "kept");
+}
+
 } // namespace
 
 namespace {
