@@ -73,6 +73,16 @@ protected:
         return b;
     }
 
+    // The vertices the indices use (a clip leaves the ones it cut unused).
+    Box indexed_box() const
+    {
+        Box b;
+        for (const ImDrawCmd& cmd : list->CmdBuffer)
+            for (unsigned k = 0; k < cmd.ElemCount; ++k)
+                b.add(list->VtxBuffer[int(cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + k)])].pos);
+        return b;
+    }
+
     // Finite positions and every index naming a vertex of its command.
     ::testing::AssertionResult well_formed() const
     {

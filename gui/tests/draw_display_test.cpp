@@ -1,0 +1,286 @@
+// The drawing layer on the device: a private Xvfb, the OpenGL ES device
+// (Mesa's software renderer) and the GUI host; shapes drawn into the
+// background list, rendered and read back pixel by pixel. The frame with
+// one of everything is saved as "gui_draw_frame.png" in the build folder.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "eng/files.h"
+#include "eng/image.h"
+#include "eng/tests/gui_display.h"
+#include "gui/draw/fill.h"
+#include "gui/draw/gradient.h"
+#include "gui/draw/layers.h"
+#include "gui/draw/shadow.h"
+#include "gui/draw/shapes.h"
+#include "gui/draw/stroke.h"
+#include "gui/draw/workers.h"
+#include "gui/motion.h"
+#include "gui/tests/effects_quality.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// The clear colour (0.2, 0.4, 0.2) as the device writes it.
+const Rgb background{51, 102, 51};
+
+class DrawOnDisplay : public engtest::GuiOnDisplay {
+protected:
+    DrawOnDisplay() : GuiOnDisplay(800, 600) {}
+
+    void SetUp() override
+    {
+        open_window(U"Drawing", 640, 480);
+        if (HasFatalFailure()) return;
+        open_gui(nullptr);
+        if (HasFatalFailure()) return;
+        TlnGui::SetMotionDeltaTimeOverride(0.25f);
+        for (int i = 0; i < 3; ++i) frame([](ImDrawList*) {}); // the font atlas goes up on the first frames
+    }
+    void TearDown() override
+    {
+        drawtest::restore_effects_quality();
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+        GuiOnDisplay::TearDown();
+    }
+
+    void frame(const std::function<void(ImDrawList*)>& draw, eng::Image* picture = nullptr)
+    {
+        window.pump_events();
+        const float clear[4] = {0.2f, 0.4f, 0.2f, 1.0f};
+        device->begin_frame(clear);
+        host.new_frame(1.0f);
+        draw(ImGui::GetBackgroundDrawList());
+        host.render();
+        if (picture) {
+            ASSERT_TRUE(device->read_back(*picture));
+        }
+        device->present();
+    }
+
+    static Rgb pixel(const eng::Image& img, int x, int y)
+    {
+        const uint8_t* p = &img.pixels[(size_t(y) * img.width + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static std::vector<ImVec2> disc(ImVec2 c, float r, int n = 96)
+    {
+        std::vector<ImVec2> p;
+        for (int i = 0; i < n; ++i) {
+            float a = float(i) * 6.2831853f / float(n);
+            p.push_back(ImVec2(c.x + r * std::cos(a), c.y + r * std::sin(a)));
+        }
+        return p;
+    }
+};
+
+TEST_F(DrawOnDisplay, ARingFilledEvenOddLeavesItsCentreAndNonZeroFillsIt)
+{
+    const ImU32 fill = IM_COL32(250, 250, 250, 255);
+    std::vector<ImVec2> outer_l = disc({160, 240}, 90), inner_l = disc({160, 240}, 40);
+    std::vector<ImVec2> outer_r = disc({480, 240}, 90), inner_r = disc({480, 240}, 40);
+    eng::Image picture;
+    frame(
+        [&](ImDrawList* list) {
+            const ImVec2* left[2] = {outer_l.data(), inner_l.data()};
+            const ImVec2* right[2] = {outer_r.data(), inner_r.data()};
+            const int counts[2] = {96, 96};
+            TlnGui::FillPolygons(list, left, counts, 2, fill, TlnGui::FillRule::EvenOdd);
+            TlnGui::FillPolygons(list, right, counts, 2, fill, TlnGui::FillRule::NonZero);
+        },
+        &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    const Rgb lit{250, 250, 250};
+    EXPECT_EQ(pixel(picture, 160, 240), background);
+    EXPECT_EQ(pixel(picture, 480, 240), lit);
+    for (int cx : {160, 480}) {
+        EXPECT_EQ(pixel(picture, cx + 65, 240), lit) << cx; // on the ring
+        EXPECT_EQ(pixel(picture, cx, 240 - 65), lit) << cx;
+        EXPECT_EQ(pixel(picture, cx + 120, 240), background) << cx; // outside it
+    }
+}
+
+TEST_F(DrawOnDisplay, ARoundedClipLayerLeavesThePixelsOutsideItsCornersUntouched)
+{
+    eng::Image picture;
+    frame(
+        [&](ImDrawList* list) {
+            TlnGui::PushLayerRoundedRect(ImVec2(100, 100), ImVec2(300, 260), list, 40);
+            list->AddRectFilled(ImVec2(80, 80), ImVec2(320, 280), IM_COL32(250, 250, 250, 255));
+            TlnGui::PopLayer();
+        },
+        &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    const Rgb lit{250, 250, 250};
+    // Each corner's square is 40 px; its outer corner lies 56.6 px from the
+    // arc's centre, far outside the 40 px radius.
+    const int corners[4][2] = {{102, 102}, {297, 102}, {297, 257}, {102, 257}};
+    for (const auto& c : corners) EXPECT_EQ(pixel(picture, c[0], c[1]), background) << c[0] << ", " << c[1];
+    EXPECT_EQ(pixel(picture, 90, 180), background); // left of the layer
+    EXPECT_EQ(pixel(picture, 200, 180), lit);
+    EXPECT_EQ(pixel(picture, 200, 102), lit); // inside, near the top edge
+    EXPECT_EQ(pixel(picture, 115, 115), lit); // inside the corner's arc
+}
+
+TEST_F(DrawOnDisplay, AShimmerBandShowsAboveMinimalQualityOnly)
+{
+    const ImU32 base = IM_COL32(60, 60, 60, 255), band = IM_COL32(255, 255, 255, 255);
+    struct Case {
+        int quality;
+        bool band;
+    };
+    for (Case c : {Case{0, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.quality);
+        drawtest::set_effects_quality(c.quality);
+        eng::Image picture;
+        frame(
+            [&](ImDrawList* list) {
+                // Half a period in: the band's middle at the viewport's, x = 320.
+                float period = float(TlnGui::GetAnimationTime() * 2.0);
+                TlnGui::ShimmerRect(list, ImVec2(0, 300), ImVec2(640, 340), base, band, 6, period);
+            },
+            &picture);
+        ASSERT_FALSE(HasFatalFailure());
+        Rgb middle = pixel(picture, 320, 320);
+        if (c.band) {
+            EXPECT_GT(middle.r, 240);
+        } else {
+            EXPECT_EQ(middle, (Rgb{60, 60, 60}));
+        }
+        EXPECT_EQ(pixel(picture, 20, 320), (Rgb{60, 60, 60})); // far left of the band
+    }
+}
+
+TEST_F(DrawOnDisplay, TheHostRunsPostedCompletionsInsideItsNextFrame)
+{
+    int ran = 0;
+    bool in_frame = false;
+    std::thread poster([&] {
+        TlnGui::PostCompletion([&] {
+            ++ran;
+            in_frame = ImGui::GetCurrentContext() && ImGui::GetFrameCount() > 0 &&
+                       ImGui::GetCurrentContext()->WithinFrameScope;
+        });
+    });
+    poster.join();
+    EXPECT_EQ(ran, 0);
+    frame([](ImDrawList*) {});
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(in_frame);
+    frame([](ImDrawList*) {});
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(DrawOnDisplay, OneOfEverythingLooksRight)
+{
+    eng::Image picture;
+    frame(
+        [&](ImDrawList* list) {
+            TlnGui::StrokeStyle s;
+            s.Color = IM_COL32(255, 220, 120, 255);
+            s.Width = 8;
+            s.Cap = TlnGui::LineCap::Round;
+            s.Join = TlnGui::LineJoin::Round;
+            const ImVec2 zig[] = {{30, 60}, {70, 20}, {110, 60}, {150, 20}};
+            TlnGui::StrokePolyline(list, zig, 4, s, false);
+            s.Join = TlnGui::LineJoin::Miter;
+            s.Cap = TlnGui::LineCap::Square;
+            const ImVec2 zag[] = {{180, 60}, {220, 20}, {260, 60}};
+            TlnGui::StrokePolyline(list, zag, 3, s, false);
+            s.Color = IM_COL32(255, 60, 60, 255);
+            s.Color2 = IM_COL32(60, 60, 255, 255);
+            s.Cap = TlnGui::LineCap::Butt;
+            TlnGui::StrokeLine(list, ImVec2(290, 40), ImVec2(420, 40), s);
+            s.Color2 = 0;
+            s.Color = IM_COL32(120, 255, 160, 255);
+            s.Width = 6;
+            s.Cap = TlnGui::LineCap::Round;
+            s.TrimEnd = 0.7f;
+            TlnGui::StrokeCircle(list, ImVec2(480, 45), s, 0, 28);
+            s.TrimEnd = 1;
+            TlnGui::StrokeArc(list, ImVec2(570, 45), s, 0, 28, 0.0f, 3.14159f);
+
+            std::vector<ImVec2> outer = disc({80, 160}, 55), inner = disc({80, 160}, 25);
+            const ImVec2* ring[2] = {outer.data(), inner.data()};
+            const int counts[2] = {96, 96};
+            TlnGui::FillPolygons(list, ring, counts, 2, IM_COL32(90, 160, 230, 255), TlnGui::FillRule::EvenOdd);
+            const ImVec2 c_shape[] = {{160, 110}, {260, 110}, {260, 135}, {190, 135}, {190, 185}, {260, 185}, {260, 210}, {160, 210}};
+            TlnGui::FillPolygon(list, c_shape, 8, IM_COL32(230, 160, 90, 255));
+
+            TlnGui::ShadowStyle shadow;
+            shadow.Color = IM_COL32(0, 0, 0, 200);
+            shadow.Blur = 14;
+            shadow.Offset = ImVec2(4, 6);
+            TlnGui::DrawShadowRect(list, ImVec2(300, 110), ImVec2(420, 200), shadow, 12);
+            list->AddRectFilled(ImVec2(300, 110), ImVec2(420, 200), IM_COL32(240, 240, 240, 255), 12);
+            TlnGui::DrawInnerShadow(list, ImVec2(300, 110), ImVec2(420, 200), IM_COL32(0, 0, 0, 120), ImVec2(0, 1), 12, 10);
+            TlnGui::DrawShadowCircle(list, ImVec2(520, 160), shadow, 40);
+            list->AddCircleFilled(ImVec2(520, 160), 40, IM_COL32(240, 240, 240, 255));
+
+            TlnGui::Gradient lin;
+            lin.Kind = 0;
+            lin.P0 = ImVec2(30, 0);
+            lin.P1 = ImVec2(230, 0);
+            lin.StopCount = 3;
+            lin.Stops[0] = {0.0f, IM_COL32(255, 0, 0, 255)};
+            lin.Stops[1] = {0.5f, IM_COL32(255, 255, 0, 255)};
+            lin.Stops[2] = {1.0f, IM_COL32(0, 0, 255, 255)};
+            TlnGui::GradientRect(list, ImVec2(30, 250), ImVec2(230, 300), lin, 14);
+            TlnGui::Gradient radial = lin;
+            radial.Kind = 1;
+            radial.P0 = ImVec2(320, 280);
+            radial.Radius = 45;
+            TlnGui::GradientCircle(list, ImVec2(320, 280), radial, 45);
+            TlnGui::Gradient conic = lin;
+            conic.Kind = 2;
+            conic.P0 = ImVec2(440, 280);
+            conic.StopCount = 4;
+            conic.Stops[3] = {1.0f, IM_COL32(255, 0, 0, 255)};
+            conic.Stops[2] = {0.66f, IM_COL32(0, 0, 255, 255)};
+            conic.Stops[1] = {0.33f, IM_COL32(0, 255, 0, 255)};
+            TlnGui::GradientCircle(list, ImVec2(440, 280), conic, 45);
+
+            TlnGui::PushLayerCircle(ImVec2(570, 280), list, 45);
+            list->AddRectFilled(ImVec2(520, 230), ImVec2(620, 330), IM_COL32(200, 80, 200, 255));
+            list->AddRectFilled(ImVec2(520, 275), ImVec2(620, 285), IM_COL32(255, 255, 255, 255));
+            TlnGui::PopLayer();
+
+            TlnGui::ShimmerRect(list, ImVec2(30, 340), ImVec2(610, 370), IM_COL32(70, 70, 80, 255),
+                                IM_COL32(200, 200, 220, 255), 8, float(TlnGui::GetAnimationTime() * 2.0));
+            TlnGui::BackdropBlurRect(list, ImVec2(30, 390), ImVec2(610, 450), IM_COL32(20, 20, 30, 120), 8, 10, 0);
+        },
+        &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_draw_frame.png";
+    std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+    // A few pixels a viewer would check: the ring's hole, the C's notch, the
+    // clipped circle's corner and the gradient's middle stop.
+    EXPECT_EQ(pixel(picture, 80, 160), background);
+    EXPECT_EQ(pixel(picture, 230, 160), background);
+    EXPECT_EQ(pixel(picture, 528, 238), background);
+    Rgb mid = pixel(picture, 130, 275);
+    EXPECT_GT(mid.r, 240);
+    EXPECT_GT(mid.g, 240);
+    EXPECT_LT(mid.b, 20);
+}
+
+} // namespace
