@@ -1,7 +1,8 @@
 // Game-mode state and events on a match world of three soldiers (the local
 // player 1, "Rex" 2 on the other side, "Ann" 3 on his side): what each event
 // puts in the feed and the banner, what a ModeState does to sides, models
-// and marks, and the goal line of every mode.
+// and marks, and the goal line of every mode. Events and states go through
+// the message encoding first, as the server sends them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -158,7 +159,10 @@ TEST_F(Modes, EventsShowTheirLineAndBanner)
         world->team = 0;
         for (auto& [id, s] : world->soldiers)
             s.team = id == rex ? 1 : 0;
-        world->on_mode_event(row.event);
+        // As the match messages hand it over: the server's bytes, decoded.
+        ModeEvent decoded;
+        ASSERT_TRUE(tln::proto::decode_mode_event(tln::proto::encode_mode_event(row.event), decoded));
+        world->on_mode_event(decoded);
         if (row.feed) {
             ASSERT_EQ(world->mode_messages.size(), 1u);
             EXPECT_EQ(world->mode_messages.back().text, row.feed);
@@ -399,7 +403,9 @@ TEST_F(Modes, StateIsKeptWholeWithItsReceiveTime)
     state.cooldowns = {1, 2, 3, 4, 5};
     state.streak = 300;
     app.frame_time = 42.0;
-    world->on_mode_state(state);
+    ModeState decoded;
+    ASSERT_TRUE(tln::proto::decode_mode_state(tln::proto::encode_mode_state(state), decoded));
+    world->on_mode_state(decoded);
     EXPECT_EQ(world->hosts_turned, 1);
     EXPECT_EQ(world->hosts_turn_in, 12.5f);
     EXPECT_EQ(world->escaped, 2);
