@@ -277,6 +277,29 @@ TEST_F(Spinners, DoubleArcDrawsItsInnerArcOnlyWhileThereIsRoom)
     });
 }
 
+TEST_F(Spinners, TheCometShadesFromAClearTailToASolidHead)
+{
+    idle(13);
+    frame([&] {
+        // Vertices between clear and solid: a one-colour stroke has only
+        // its solid core and its clear smoothing fringe.
+        auto shaded = [](const Drawn& d) {
+            int n = 0;
+            for (const ImDrawVert& v : d.vertices) {
+                int a = int(v.col >> IM_COL32_A_SHIFT);
+                if (a > 16 && a < 239) ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(shaded(figure(spec_of(1, 20, 4))), 0);
+        Drawn comet = figure(spec_of(2, 20, 4));
+        EXPECT_GT(shaded(comet), 10);
+        EXPECT_GE(comet.max_alpha(), 247);
+        // Half faded, the head is half as solid.
+        EXPECT_NEAR(figure(spec_of(2, 20, 4), 0.5f).max_alpha(), 128, 4);
+    });
+}
+
 TEST_F(Spinners, DotsWithNoneOrOneMakeASingleDotAtTheTop)
 {
     idle(17);
@@ -361,6 +384,38 @@ TEST_F(Spinners, AClippedSpinnerDrawsNothingAndAsksForNoFade)
         EXPECT_TRUE(d.vertices.empty());
     });
     EXPECT_EQ(TlnGui::CountActiveTweens(), before);
+}
+
+TEST_F(Spinners, BackInViewItFadesInAgainOnlyOnceItsSlotExpired)
+{
+    const struct {
+        int hidden_frames;
+        bool fades_again; // the slot expires 60 frames after its last use
+    } cases[] = {{10, false}, {50, false}, {70, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hidden_frames);
+        TlnGui::ShutdownMotion();
+        bool in_view = true;
+        Drawn d;
+        auto step = [&] {
+            frame([&] {
+                if (!in_view) ImGui::SetCursorPos(ImVec2(10, 2000));
+                d = drawn([] { TlnGui::SpinnerBars("##bars", white, ImVec2(40, 20)); });
+            });
+        };
+        for (int i = 0; i < 30; ++i)
+            step();
+        ASSERT_EQ(d.max_alpha(), 255);
+        in_view = false;
+        for (int i = 0; i < c.hidden_frames; ++i)
+            step();
+        in_view = true;
+        step();
+        if (c.fades_again)
+            EXPECT_LT(d.max_alpha(), 128);
+        else
+            EXPECT_EQ(d.max_alpha(), 255);
+    }
 }
 
 TEST_F(Spinners, SpinnerWhenFadesInGrowingAndOutShrinking)
