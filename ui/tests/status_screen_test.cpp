@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <optional>
 #include <string>
 
 #include "eng/files.h"
 #include "eng/image.h"
 #include "eng/log.h"
+#include "eng/window/window.h"
 #include "gui/spinners.h"
 #include "ui/kit/status.h"
 #include "ui/kit/text_field.h"
@@ -114,6 +116,77 @@ TEST_F(StatusScreen, BarsTickerFieldsAndTheTenSpinners)
         for (int x = 1320; x < 1380; ++x)
             if (brightness(picture, x, y) > 300) ++lit;
     EXPECT_GT(lit, 40) << "spinner window";
+}
+
+// An on-screen keyboard standing in for the one X11 lacks, behind the
+// platform's hooks, on the real host: what it edits reaches the field
+// through the GUI's own key and character handling.
+struct StandIn {
+    int begins = 0, ends = 0;
+    std::optional<std::string> edit;
+};
+StandIn* stand_in = nullptr;
+
+TEST_F(StatusScreen, TheKeyboardsEditsReachTheFieldOnTheRealHost)
+{
+    static const eng::TextInputHooks hooks = {
+        [] { return true; },
+        [] { ++stand_in->begins; },
+        [] { ++stand_in->ends; },
+        [](std::string& out) {
+            if (!stand_in->edit) return false;
+            out = *stand_in->edit;
+            stand_in->edit.reset();
+            return true;
+        },
+        [](std::string&, bool&) { return false; },
+    };
+    StandIn keyboard;
+    stand_in = &keyboard;
+    eng::set_text_input_hooks(&hooks);
+    struct Restore {
+        ~Restore()
+        {
+            eng::set_text_input_hooks(nullptr);
+            stand_in = nullptr;
+        }
+    } restore;
+    std::string name = "Ranger";
+    bool shown = true;
+    bool active = false;
+    auto draw = [&](bool focus) {
+        begin(0.2f);
+        ImGui::SetNextWindowPos(ImVec2(300, 240));
+        ImGui::SetNextWindowSize(ImVec2(640, 100));
+        ImGui::Begin("Sign in", nullptr, ImGuiWindowFlags_NoSavedSettings);
+        if (shown) {
+            if (focus) ImGui::SetKeyboardFocusHere();
+            tln::ui::input_text("##name", "Code name", name, false, 0, 400);
+            active = ImGui::IsItemActive();
+        }
+        ImGui::End();
+        tln::ui::end_text_input();
+        end();
+    };
+    draw(true);
+    for (int i = 0; i < 10 && !active; ++i)
+        draw(false);
+    ASSERT_TRUE(active);
+    EXPECT_EQ(keyboard.begins, 1);
+    keyboard.edit = "Ranger Six\xC3\xA9";
+    for (int i = 0; i < 200 && name != "Ranger Six\xC3\xA9"; ++i)
+        draw(false);
+    EXPECT_EQ(name, "Ranger Six\xC3\xA9");
+    keyboard.edit = "Rang";
+    for (int i = 0; i < 200 && name != "Rang"; ++i)
+        draw(false);
+    EXPECT_EQ(name, "Rang");
+    // The screen changes: two frames later the keyboard is put away.
+    shown = false;
+    draw(false);
+    EXPECT_EQ(keyboard.ends, 0);
+    draw(false);
+    EXPECT_EQ(keyboard.ends, 1);
 }
 
 } // namespace
