@@ -89,6 +89,11 @@ const tln::WeaponInfo pistol = weapon(2, 5, 3, "glock", false); // group "06": n
 const tln::WeaponInfo knife = weapon(3, 6, 1, "knife");
 const tln::WeaponInfo machete = weapon(4, 6, 1, "machete");
 const std::map<std::string, float> no_motions;
+const tln::WeaponInfo snap_reload = [] {
+    tln::WeaponInfo w = weapon(5, 0, 1, "snap");
+    w.reload = 0.05f;
+    return w;
+}();
 
 // Yaw 0 faces +Z; a velocity `degrees` to his left of that at `speed`.
 eng::Vec3 heading(float degrees, float speed, float vy = 0.0f)
@@ -146,6 +151,8 @@ const Row rows[] = {
      "u_02_wait", 1},
     {"falling after the jump", ground, alive, {0, 300, 0}, 5, 5.5, &rifle, &rifle, -10, 0,
      "l_uj_01", 1, 0, "u_02_wait", 1},
+    {"stepping off a ledge", ground, alive, {0, -50, 0}, 5, 5.1, &rifle, &rifle, -10, 0,
+     "l_uj_01", 1, 0, "u_02_wait", 1},
     {"climbing a ladder", ground, alive | soldier_on_ladder, {0, 230, 0}, 0, 5, &rifle, &rifle,
      -10, 0, "l_uwf_01", 2, 0, "u_02_wait", 1},
     {"climbing down a ladder", ground, alive | soldier_on_ladder, {0, -115, 0}, 0, 5, &rifle,
@@ -160,6 +167,8 @@ const Row rows[] = {
      "l_us", 1, 0, "u_02_wait", 1},
     {"reloading", ground, ground | soldier_reloading, {0, 0, 0}, 0, 5, &rifle, &rifle, -10, 0,
      "l_us", 1, 0, "u_02_reload", 0.5f},
+    {"reloading in no time", ground, ground | soldier_reloading, {0, 0, 0}, 0, 5, &snap_reload,
+     &snap_reload, -10, 0, "l_us", 1, 0, "u_02_reload", 1},
     {"changing weapons", ground, ground, {0, 0, 0}, 4.9, 4.9, &pistol, &rifle, -10, 0, "l_us", 1,
      0, "u_02_take", 0.3f / 0.6f},
     {"the first weapon takes nothing", ground, ground, {0, 0, 0}, 4.9, 4.9, nullptr, &rifle, -10,
@@ -498,6 +507,49 @@ TEST(SoldierAnimation, WorldFindsTheMotionsOfTheSoldiersLook)
     EXPECT_NEAR(soldier.leg_time, 0.1f, 1e-6f);
     EXPECT_EQ(soldier.node_matrices.size(), model->nodes.size());
     EXPECT_EQ(soldier.palette.size(), model->nodes.size());
+}
+
+TEST(SoldierAnimation, TakeLastsAtLeastAFifthOfASecond)
+{
+    Rig rig;
+    tln::WeaponInfo quick = weapon(6, 0, 1, "quick");
+    quick.draw = 0.05f;
+    tln::GameWorld::Soldier in = rig.soldier();
+    in.alive = true;
+    in.flags = ground;
+    rig.weapon = &pistol;
+    in.weapon = pistol.id;
+    rig.animate(in, 10.0, 0.0f);
+    rig.weapon = &quick;
+    in.weapon = quick.id;
+    rig.animate(in, 10.0, 0.0f);
+    rig.animate(in, 10.15, 0.1f);
+    EXPECT_EQ(in.upper_motion, "u_02_take");
+    EXPECT_NEAR(in.upper_time, 0.1f * 0.3f / 0.2f, 1e-5f) << "stretched to 0.2 s";
+    rig.animate(in, 10.25, 0.1f);
+    EXPECT_EQ(in.upper_motion, "u_02_wait");
+}
+
+TEST(SoldierAnimation, OnlyFullAutoLoopsItsShot)
+{
+    // The shot bends the spine 90 degrees over 0.1 s.
+    Rig rig(no_motions);
+    rig.motions["u_02_shoot"] = cvtest::make_turn_motion("u_02_shoot", 0.1f, {"Bip01 Spine"}, 90.0f);
+    const int spine = cv::Model::node_index(*rig.model, "Bip01 Spine", 11);
+    const tln::WeaponInfo semi = weapon(7, 0, 1, "semi", false);
+    const std::pair<const tln::WeaponInfo*, float> cases[] = {{&rifle, 45.0f}, {&semi, 90.0f}};
+    for (const auto& [w, degrees] : cases) {
+        SCOPED_TRACE(w->code);
+        tln::GameWorld::Soldier in = rig.soldier();
+        in.alive = true;
+        in.flags = ground | soldier_fired;
+        rig.weapon = w;
+        in.weapon = w->id;
+        rig.animate(in, 5.0, 0.0f);
+        rig.animate(in, 5.15, 0.15f);
+        EXPECT_EQ(in.upper_motion, "u_02_shoot");
+        EXPECT_NEAR(in.node_matrices[spine].m[8], std::sin(degrees * 0.017453292f), 1e-3f);
+    }
 }
 
 } // namespace
