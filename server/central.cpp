@@ -1,6 +1,8 @@
-// The server's dealings with the central service: the heartbeat, the
-// presence reports and the reach checks, and the least of their replies
-// that keeps them going (the in-flight flag, the tier, the probes).
+// The server's dealings with the central service: the heartbeat and its
+// reply (tier, listing, owner, event percentages, staff commands, the
+// central shop), the presence reports, the reach checks, the staff action
+// log the heartbeat carries, and what other replies share (an account
+// refreshed from a reply, a recording's report settled).
 #include <algorithm>
 #include <cstring>
 
@@ -12,6 +14,7 @@
 #include "game/proto/framing.h"
 #include "game/proto/status.h"
 #include "game/rules/modes.h"
+#include "game/service/shop_documents.h"
 #include "server/central.h"
 #include "server/server.h"
 
@@ -39,6 +42,14 @@ bool parse_probe_address(const std::string& text, eng::net::Address& out)
     if (!ok || a.ip == 0 || a.port == 0) return false;
     out = a;
     return true;
+}
+
+// An event's percentage; one that is missing, not a number or past 16 bits
+// counts as no event.
+uint16_t percent_member(const eng::json::Value& events, const char* key)
+{
+    const uint64_t value = events.find(key).as_uint(100);
+    return value > UINT16_MAX ? 100 : uint16_t(value);
 }
 
 eng::json::Value string_array(const std::vector<std::string>& texts)
@@ -139,9 +150,8 @@ void Server::heartbeat(bool forced)
     last_heartbeat_at = clock;
     heartbeat_in_flight = true;
     const eng::json::Value body = heartbeat_body();
-    // Sent once: a heartbeat that is lost loses them.
-    staff_log = eng::json::Value(eng::json::Kind::array);
-    done_commands = eng::json::Value(eng::json::Kind::array);
+    // The staff log and the commands' results go whole with every heartbeat,
+    // so that a lost one loses none of them; dropped items are told once.
     dropped_items.clear();
     central.post(
         "/v1/server/heartbeat", body, [this](const QuasReply& reply) { on_heartbeat(reply); },
@@ -155,12 +165,165 @@ void Server::on_heartbeat(const QuasReply& reply)
         eng::log_message(3, "QUAS: heartbeat: %s", reply.error.c_str());
         return;
     }
-    const uint64_t given = reply.json.find("tier").as_uint(0);
+    const eng::json::Value& doc = reply.json;
+    const uint64_t given = doc.find("tier").as_uint(0);
     const int32_t now_tier = given > 2 ? 0 : int32_t(given);
     if (now_tier != tier) {
         eng::log_message(1, "QUAS: this server is %s", tier_name(now_tier));
         tier = now_tier;
     }
+
+    const bool now_listed = doc.find("listed").as_bool(false);
+    std::string why = doc.find("not_listed_why").as_string();
+    if (now_listed != listed || why != not_listed_why) {
+        if (now_listed) {
+            const uint64_t port = doc.find("port").as_uint(0);
+            eng::log_message(1, "QUAS: listed at %s:%u", doc.find("address").as_string().c_str(),
+                             unsigned(std::min<uint64_t>(port, UINT32_MAX)));
+        } else if (!why.empty()) {
+            eng::log_message(1, "QUAS: not listed: %s", why.c_str());
+        }
+        listed = now_listed;
+        not_listed_why = std::move(why);
+    }
+
+    const uint64_t owner = doc.find("owner").as_uint(0);
+    if (owner != 0 && owner != accounts.owner) {
+        accounts.owner = owner;
+        // The new owner holds the Owner's role at once, the old one loses it.
+        for (auto& [id, peer] : peers)
+            if (peer.account) peer.account->server_role = accounts.staff_role(peer.account->id);
+    }
+
+    const eng::json::Value& events = doc.find("events");
+    sp_percent = percent_member(events, "sp_pct");
+    xp_percent = percent_member(events, "xp_pct");
+
+    for (const eng::json::Value& command : doc.find("commands").items) {
+        eng::json::Value result(eng::json::Kind::object);
+        result["id"] = command.find("id").as_uint(0);
+        run_central_command(command, result);
+        done_commands.push_back(std::move(result));
+    }
+
+    const uint64_t given_rev = doc.find("qu_shop_rev").as_uint(0);
+    const uint32_t rev = given_rev > UINT32_MAX ? 0 : uint32_t(given_rev);
+    if (rev != central_shop_revision || central_shop.entries.empty()) fetch_central_shop(rev);
+}
+
+void Server::fetch_central_shop(uint32_t rev)
+{
+    central.get(
+        "/v1/server/qushop",
+        [this, rev](const QuasReply& reply) {
+            if (!reply.ok()) return;
+            tln::ShopConfig fetched;
+            if (!tln::shop_config_from_json(reply.json.find("config"), fetched)) return;
+            central_shop = std::move(fetched);
+            central_shop_revision = rev;
+            merge_central_shop();
+        },
+        central_timeout);
+}
+
+// [SECTION] Staff commands of the service
+
+void Server::run_central_command(const eng::json::Value& command, eng::json::Value& result)
+{
+    const std::string op = command.find("op").as_string();
+    const uint64_t account = command.find("account").as_uint(0);
+    const std::string why = command.find("why").as_string();
+    const eng::json::Value& given_text = command.find("text");
+    const std::string text = given_text.kind == eng::json::Kind::string ? given_text.text : why;
+    const uint64_t room_number = command.find("room").as_uint(0);
+    eng::log_message(1, "QUAS: Tessaline Staff command: %s %llu %s", op.c_str(),
+                     (unsigned long long)account, text.c_str());
+    Room* room = room_number <= UINT16_MAX ? find_room(uint16_t(room_number)) : nullptr;
+
+    if (op == "kick") {
+        for (auto& [id, peer] : peers) {
+            if (!peer.account || peer.account->id != account) continue;
+            kick(id, text.empty() ? std::string("Removed by Tessaline Staff.")
+                                  : "Removed by Tessaline Staff: " + text);
+            result["result"] = "kicked";
+            return;
+        }
+        result["result"] = "not here";
+    } else if (op == "unlist") {
+        options.listed = false;
+        heartbeat(true);
+        result["result"] = "unlisted";
+    } else if (op == "broadcast") {
+        for (const auto& [id, peer] : peers)
+            if (peer.state == 5 && peer.account) notice(id, 2, "Tessaline Staff: " + text);
+        result["result"] = "said";
+    } else if (op == "end_match") {
+        if (!room) {
+            result["result"] = "no such room";
+            return;
+        }
+        room->match.reset();
+        reopen_room(*room);
+        result["result"] = "ended";
+    } else if (op == "close_room") {
+        if (!room) {
+            result["result"] = "no such room";
+            return;
+        }
+        // Leaving may remove the room: the walk goes over a copy of the seats.
+        const uint16_t number = room->number;
+        const std::vector<Room::Seat> seats = room->seats;
+        for (const Room::Seat& seat : seats)
+            if (Peer* peer = find_peer(seat.link_id); peer && peer->room == number)
+                leave_room(*peer, "The room was closed by Tessaline Staff.");
+        remove_room(number);
+        result["result"] = "closed";
+    } else {
+        result["result"] = "unknown command";
+    }
+}
+
+// [SECTION] Staff action log, accounts and reports
+
+void Server::log_staff_action(const Account& actor, const Account* target, const char* action,
+                              const std::string& why, const std::string& detail)
+{
+    const std::string why_part = why.empty() ? std::string() : " -- " + why;
+    const std::string detail_part = detail.empty() ? std::string() : " (" + detail + ")";
+    eng::log_message(1, "staff: %s (#%llu) %s %s%s%s", actor.code_name.c_str(),
+                     (unsigned long long)actor.id, action,
+                     target ? target->code_name.c_str() : "", why_part.c_str(),
+                     detail_part.c_str());
+    if (staff_log.items.size() >= staff_log_max) return;
+    eng::json::Value entry(eng::json::Kind::object);
+    entry["actor"] = actor.id;
+    if (target) entry["target"] = target->id;
+    entry["action"] = action;
+    entry["why"] = why;
+    entry["detail"] = detail;
+    entry["at"] = now();
+    staff_log.push_back(std::move(entry));
+}
+
+void Server::refresh_account(const eng::json::Value& json)
+{
+    if (json.kind != eng::json::Kind::object) return;
+    const uint64_t id = json.find("id").as_uint(0);
+    if (id == 0 || !accounts.find(id)) return;
+    Account& account = accounts.apply_profile(json);
+    if (Peer* peer = find_peer_of_account(&account)) {
+        send_profile(*peer);
+        send_inventory(*peer);
+    }
+}
+
+void Server::settle_report(uint32_t match_id)
+{
+    auto it = recordings.find(match_id);
+    if (it == recordings.end() || !it->second.report_waiting) return;
+    it->second.report_waiting = false;
+    const RecordingInfo settled = it->second;
+    write_recording_info(settled);
 }
 
 // [SECTION] Presence

@@ -353,10 +353,6 @@ bool name_claims_official(std::string_view text)
 
 // [SECTION] Services still to come
 
-void Server::handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message)
-{
-    (void)peer, (void)id, (void)message;
-}
 void Server::on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message)
 {
     (void)peer, (void)id, (void)message;
@@ -373,15 +369,6 @@ void Server::apply_games_edit(Peer& peer, const tln::GamesConfig& edit)
 {
     (void)peer, (void)edit;
 }
-void Server::log_staff_action(const Account& actor, const Account* target, const char* action,
-                              const std::string& old_value, const std::string& new_value)
-{
-    (void)actor, (void)target, (void)action, (void)old_value, (void)new_value;
-}
-void Server::send_shop_state(Peer& peer)
-{
-    (void)peer;
-}
 void Server::follow_ticket_intent(Peer& peer)
 {
     if (peer.ticket.friend_id) join_friend(peer, peer.ticket.friend_id);
@@ -389,6 +376,22 @@ void Server::follow_ticket_intent(Peer& peer)
 void Server::join_friend(Peer& peer, uint64_t friend_id)
 {
     (void)peer, (void)friend_id;
+}
+void Server::buy(Peer& peer, const tln::proto::Buy& buy)
+{
+    (void)peer, (void)buy;
+}
+void Server::send_gift(Peer& peer, const tln::proto::SendGift& gift)
+{
+    (void)peer, (void)gift;
+}
+void Server::custom_capsule(Peer& peer, uint16_t capsule, const std::string& approval)
+{
+    (void)peer, (void)capsule, (void)approval;
+}
+void Server::custom_sell(Peer& peer, uint8_t kind, uint16_t item)
+{
+    (void)peer, (void)kind, (void)item;
 }
 
 } // namespace tlns

@@ -415,7 +415,6 @@ void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
 // Each is the named place a later part of the server fills; none of them
 // does anything yet, except where a line says otherwise.
 
-void Server::load_shop() {}
 
 void Server::update_votes() {}
 

@@ -37,6 +37,7 @@
 #include "game/proto/content.h"
 #include "game/proto/join.h"
 #include "game/proto/server_settings.h"
+#include "game/proto/shop.h"
 #include "game/proto/staff.h"
 #include "game/proto/status.h"
 #include "server/accounts/accounts.h"
@@ -104,6 +105,8 @@ struct ReachProbe {
 };
 
 inline constexpr double join_time_limit = 300.0;
+// Staff actions kept for the heartbeats in one run of the server.
+inline constexpr size_t staff_log_max = 500;
 inline constexpr double save_interval = 20.0;
 inline constexpr const char* joining_too_long = "Joining took too long.";
 
@@ -274,17 +277,42 @@ public:
                             bool reliable);
 
     // [SECTION] Services still to come: each does nothing yet
-    void handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void apply_channel_edit(Peer& peer, const tln::proto::ChannelEdit& edit);
     void apply_games_edit(Peer& peer, const tln::GamesConfig& edit);
-    void log_staff_action(const Account& actor, const Account* target, const char* action,
-                          const std::string& old_value, const std::string& new_value);
-    void send_shop_state(Peer& peer);
     void follow_ticket_intent(Peer& peer);
     void join_friend(Peer& peer, uint64_t friend_id);
+    void buy(Peer& peer, const tln::proto::Buy& buy);
+    void send_gift(Peer& peer, const tln::proto::SendGift& gift);
+    // A turn of one of the server's own capsules (id 1000 and up).
+    void custom_capsule(Peer& peer, uint16_t capsule, const std::string& approval);
+    // A pack ware sold back to the server.
+    void custom_sell(Peer& peer, uint8_t kind, uint16_t item);
+
+    // [SECTION] The shop (shop/config.cpp)
+    // At start: the shop file, or the catalog when there is none (then
+    // written) or it cannot be read (then never written).
     void load_shop();
+    // Hands the shop's text to the writer thread; true also when there is
+    // no file to write (a failed write is logged there).
+    bool save_shop();
+    // Brings a shop that is not Official's into line with the central one:
+    // no price under the service's, no length it does not sell, no capsule
+    // of the service's, no bags. Writes and sends only what changed.
+    void merge_central_shop();
+    // The merge's rules applied to `shop` in memory; true when they changed
+    // something that the file and the players should see.
+    bool bring_shop_in_line();
+    // Buy, Request, StaffShopSave and SendGift of a joined soldier.
+    void handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void staff_shop_save(Peer& peer, tln::ShopConfig config);
+    void send_shop_state(Peer& peer);
+    // ShopState, encoded once, to every joined soldier.
+    void send_shop_to_joined();
+    // The pack's name of a ware a content pack added; empty for the game's
+    // own wares and for ids no pack holds.
+    std::string pack_ware_name(uint8_t kind, uint16_t id) const;
 
     // [SECTION] Channels and games setting (lobby/channels.cpp)
     void load_channels();
@@ -392,6 +420,19 @@ public:
     void report_presence();
     void reach_checks();
     void on_reach_jobs(const QuasReply& reply);
+    // The central shop, asked for when the heartbeat names a new revision;
+    // a good reply is kept under `rev` and merged into the server's shop.
+    void fetch_central_shop(uint32_t rev);
+    // One staff command of a heartbeat reply; fills the result's "result".
+    void run_central_command(const eng::json::Value& command, eng::json::Value& result);
+    // Logs a staff action and keeps it for the heartbeats (staff_log_max a run).
+    void log_staff_action(const Account& actor, const Account* target, const char* action,
+                          const std::string& why, const std::string& detail);
+    // An account a service reply carries, applied to its known record and
+    // resent to its player.
+    void refresh_account(const eng::json::Value& json);
+    // The recording's report is no longer waiting: its notes are rewritten.
+    void settle_report(uint32_t match_id);
     // An answer datagram ("QCVA") that may answer one of the reach probes.
     void mark_reach_answer(const eng::net::Address& sender, std::span<const uint8_t> bytes);
 

@@ -11,6 +11,10 @@
 
 #include "eng/crypto.h"
 #include "eng/files.h"
+#include "eng/log.h"
+#include "eng/text.h"
+#include "game/proto/round_score.h"
+#include "game/rules/boxes.h"
 #include "game/rules/modes.h"
 #include "server/match/rounds.h"
 #include "server/server.h"
@@ -180,12 +184,116 @@ void Match::send_report(double now, uint32_t minutes)
         });
 }
 
-// Until the rewards of a report's reply are handed out: the reply is taken
-// and dropped.
+// [SECTION] The service's reply
+
+namespace {
+
+// A member read as an unsigned number up to `max`; one that is missing, of
+// another kind or past it gives the fallback.
+uint64_t bounded(const eng::json::Value& v, const char* key, uint64_t max, uint64_t fallback)
+{
+    const uint64_t value = v.find(key).as_uint(fallback);
+    return value > max ? fallback : value;
+}
+
+// The same, cut to `max` instead.
+uint64_t clamped(const eng::json::Value& v, const char* key, uint64_t max, uint64_t fallback)
+{
+    return std::min(v.find(key).as_uint(fallback), max);
+}
+
+tln::proto::RewardRow reward_row(const eng::json::Value& reward, uint32_t peer_id)
+{
+    tln::proto::RewardRow row;
+    row.id = int32_t(peer_id);
+    // The wire's 32- and 16-bit fields carry the service's unsigned values.
+    row.xp = int32_t(uint32_t(bounded(reward, "xp", UINT32_MAX, 0)));
+    row.sp = int32_t(uint32_t(bounded(reward, "sp", UINT32_MAX, 0)));
+    row.ranked_up = reward.find("ranked_up").as_bool(false) ? 1 : 0;
+    row.bags = uint8_t(clamped(reward, "bags", 255, 0));
+    row.dropped = uint8_t(bounded(reward, "dropped", tln::box_kind_count - 1, tln::box_none));
+    row.sp_pct = uint16_t(bounded(reward, "sp_pct", UINT16_MAX, 100));
+    row.xp_pct = uint16_t(bounded(reward, "xp_pct", UINT16_MAX, 100));
+    row.won = reward.find("won").as_bool(false) ? 1 : 0;
+    row.special = int16_t(uint16_t(bounded(reward, "special", UINT16_MAX, 0)));
+    row.set = uint8_t(bounded(reward, "set", 255, 0));
+    row.clan_points = int16_t(uint16_t(bounded(reward, "clan_points", UINT16_MAX, 0)));
+    row.xp_capped = reward.find("xp_capped").as_bool(false) ? 1 : 0;
+    row.levels_left = uint8_t(clamped(reward, "levels_left", 255, 25));
+    return row;
+}
+
+} // namespace
+
 void Server::apply_report_reply(uint32_t match_id, const std::map<uint64_t, uint32_t>& players,
                                 const QuasReply& reply)
 {
-    (void)match_id, (void)players, (void)reply;
+    tln::proto::MatchRewards record;
+    // Each player's reward element in the reply's order, the first one the
+    // reply gives him.
+    std::vector<std::pair<uint64_t, const eng::json::Value*>> rewards;
+    if (reply.ok()) {
+        settle_report(match_id);
+        for (const eng::json::Value& reward : reply.json.find("rewards").items) {
+            const uint64_t account = reward.find("account").as_uint(0);
+            auto player = players.find(account);
+            if (player == players.end() ||
+                std::any_of(rewards.begin(), rewards.end(),
+                            [&](const auto& r) { return r.first == account; }))
+                continue;
+            rewards.emplace_back(account, &reward);
+            if (!reward.find("forfeit").as_bool(false))
+                record.rows.push_back(reward_row(reward, player->second));
+        }
+    } else if (reply.status >= 1 && reply.status <= 499) {
+        settle_report(match_id);
+        record.text = "Quillon refused this match's report: " + reply.error;
+        eng::log_message(3, "QUAS: match %u's report refused: %s", match_id, reply.error.c_str());
+    } else {
+        record.text = "Quillon's services are down: this match is kept and counted as soon as "
+                      "they are back.";
+    }
+
+    // Only to a soldier still here under the same account.
+    auto still_here = [this](uint64_t account, uint32_t link) {
+        const Peer* peer = find_peer(link);
+        return peer && peer->account && peer->account->id == account;
+    };
+    const eng::net::Bytes bytes = tln::proto::encode_match_rewards(record);
+    for (const auto& [account, link] : players)
+        if (still_here(account, link)) host.send(link, bytes, true);
+
+    for (const auto& [account, reward] : rewards) {
+        const uint32_t link = players.at(account);
+        if (!still_here(account, link)) continue;
+        for (const eng::json::Value& worn : reward->find("worn").items) {
+            const std::string name = worn.find("name").as_string();
+            const uint64_t left = worn.find("left").as_uint(0);
+            if (left != 0)
+                notice(link, 2,
+                       eng::format("Your %s is wearing out: %u%% left. Mend it in your inventory.",
+                                   name.c_str(), unsigned(std::min<uint64_t>(left, UINT32_MAX))));
+            else
+                notice(link, 2,
+                       "Your " + name + " is broken: it stays behind until it is mended (Inventory).");
+        }
+        const uint64_t bags = clamped(*reward, "bags", 255, 0);
+        if (bags > 0)
+            notice(link, 1,
+                   eng::format("Promoted! %u Duffle Bag%s in your inventory's Gift tab.",
+                               unsigned(bags), bags == 1 ? "" : "s"));
+        for (const eng::json::Value& quest : reward->find("quests_done").items)
+            if (quest.kind == eng::json::Kind::string)
+                notice(link, 1, "Quest done: " + quest.text + ". Collect it under Rewards.");
+        const uint64_t dropped = bounded(*reward, "dropped", tln::box_kind_count - 1, tln::box_none);
+        if (dropped != tln::box_none)
+            notice(link, 1,
+                   std::string("You found a ") + tln::box_kind_info(unsigned(dropped)).display_name +
+                       "! It is in your inventory's Gift tab.");
+        if (reward->find("xp_capped").as_bool(false))
+            notice(link, 0, "Daily experience limit reached: SP still counts; resets at 00:00 UTC.");
+        fetch_profile(link, account, false);
+    }
 }
 
 } // namespace tlns

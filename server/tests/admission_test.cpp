@@ -109,9 +109,9 @@ TEST_F(JoinThread, AScriptedPlayerJoinsOverRealSockets)
     ASSERT_TRUE(rig.await(p, Msg::GamesState, from));
     const std::vector<uint8_t> all = p.ids();
     std::vector<uint8_t> after(all.begin() + long(from), all.end());
-    EXPECT_EQ(after, (std::vector<uint8_t>{uint8_t(Msg::Welcome), uint8_t(Msg::Profile),
-                                           uint8_t(Msg::Inventory), uint8_t(Msg::ChannelList),
-                                           uint8_t(Msg::GamesState)}));
+    EXPECT_EQ(after, (std::vector<uint8_t>{uint8_t(Msg::Welcome), uint8_t(Msg::ShopState),
+                                           uint8_t(Msg::Profile), uint8_t(Msg::Inventory),
+                                           uint8_t(Msg::ChannelList), uint8_t(Msg::GamesState)}));
     tln::proto::Welcome welcome;
     ASSERT_TRUE(tln::proto::decode_welcome(*p.find(Msg::Welcome, from), welcome));
     EXPECT_EQ(welcome.id, int32_t(peer->link_id));

@@ -301,7 +301,7 @@ TEST_F(Central, HeartbeatsFollowTheIntervalOneAtATime)
     EXPECT_TRUE(tick_until(160.01, [&] { return standin.count("/v1/server/heartbeat") == 6; }));
 }
 
-TEST_F(Central, StaffLogAndCommandsGoOutOnceWhateverTheReply)
+TEST_F(Central, StaffLogAndCommandsGoWholeWithEveryHeartbeatDroppedItemsOnce)
 {
     standin.set_fault("/v1/server/heartbeat", {.status = 500, .body = "down", .times = -1});
     start();
@@ -314,15 +314,21 @@ TEST_F(Central, StaffLogAndCommandsGoOutOnceWhateverTheReply)
     server.done_commands.push_back(done);
     server.dropped_items.push_back("x:p:gone");
     ASSERT_TRUE(expect_requests(30, "/v1/server/heartbeat", 2));
+    entry["action"] = "shop.save";
+    server.staff_log.push_back(entry);
     ASSERT_TRUE(expect_requests(60, "/v1/server/heartbeat", 3));
     const eng::json::Value second = body("/v1/server/heartbeat", 1);
     EXPECT_EQ(second.find("staff_log").items.size(), 1u);
     EXPECT_EQ(second.find("staff_log").at(0).find("action").as_string(), "motd");
     EXPECT_EQ(second.find("done").at(0).find("id").as_int(0), 4);
     EXPECT_EQ(second.find("dropped_items").at(0).as_string(), "x:p:gone");
+    // The heartbeat before was lost: what it carried goes again.
     const eng::json::Value third = body("/v1/server/heartbeat", 2);
-    EXPECT_TRUE(third.find("staff_log").items.empty());
-    EXPECT_TRUE(third.find("done").items.empty());
+    ASSERT_EQ(third.find("staff_log").items.size(), 2u);
+    EXPECT_EQ(third.find("staff_log").at(0).find("action").as_string(), "motd");
+    EXPECT_EQ(third.find("staff_log").at(1).find("action").as_string(), "shop.save");
+    ASSERT_EQ(third.find("done").items.size(), 1u);
+    EXPECT_EQ(third.find("done").at(0).find("id").as_int(0), 4);
     EXPECT_TRUE(third.find("dropped_items").items.empty());
 }
 

@@ -296,6 +296,12 @@ void QuasStandin::set_reach_jobs(eng::json::Value jobs)
     reach_jobs_ = std::move(jobs);
 }
 
+void QuasStandin::set_central_shop(eng::json::Value config)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    central_shop_ = std::move(config);
+}
+
 void QuasStandin::push_poll_reply(eng::json::Value reply)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -513,7 +519,15 @@ void QuasStandin::add_default_routes()
         return StandinAnswer::json(200, doc);
     });
 
-    for (const char* path : {"/v1/server/presence", "/v1/server/reach-results"})
+    route("GET", "/v1/server/qushop", [this](const StandinRequest&) {
+        eng::json::Value doc;
+        std::lock_guard<std::mutex> lock(mutex_);
+        doc["config"] = central_shop_;
+        return StandinAnswer::json(200, doc);
+    });
+
+    for (const char* path :
+         {"/v1/server/presence", "/v1/server/reach-results", "/v1/server/qushop"})
         route("POST", path, [](const StandinRequest& request) {
             if (request.json().kind != eng::json::Kind::object)
                 return StandinAnswer::error(400, "That document cannot be read.", "bad_request");

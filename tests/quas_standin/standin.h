@@ -36,7 +36,9 @@
 //                           first), /v1/server/reach-jobs {"jobs"}
 //                           (set_reach_jobs; none at first), and
 //                           /v1/server/presence and /v1/server/reach-results
-//                           {"ok": true}
+//                           {"ok": true}; GET /v1/server/qushop
+//                           {"config"} (set_central_shop; {} at first),
+//                           POST /v1/server/qushop {"config"} -> {"ok": true}
 //
 // and answers 404 {"error", "code": "not_found"} elsewhere. Tests add or
 // replace routes, and can make any path answer slowly, with a status and
@@ -170,6 +172,8 @@ public:
     std::vector<eng::json::Value> reports() const;
     void set_heartbeat_reply(eng::json::Value reply);
     void set_reach_jobs(eng::json::Value jobs);
+    // The shop configuration document GET /v1/server/qushop answers.
+    void set_central_shop(eng::json::Value config);
     // Each poll takes the next of these documents, in order.
     void push_poll_reply(eng::json::Value reply);
 
@@ -215,6 +219,7 @@ private:
     std::map<uint64_t, eng::json::Value> profiles_;
     eng::json::Value heartbeat_reply_;
     eng::json::Value reach_jobs_{eng::json::Kind::array};
+    eng::json::Value central_shop_{eng::json::Kind::object};
     uint64_t next_server_id_ = 9001;
 };
 
