@@ -483,24 +483,22 @@ TEST_F(ReportReplies, AForfeitGivesNoRowButItsNoticesAndProfileStillGo)
     report({}, {{1101, ps->link_id}, {1102, pq->link_id}});
     EXPECT_FALSE(server.recordings.at(12).report_waiting);
 
+    tln::proto::RewardRow expected;
+    expected.id = int32_t(ps->link_id);
+    expected.xp = 1200;
+    expected.sp = 340;
+    expected.ranked_up = 1;
+    expected.bags = 1;
+    expected.sp_pct = 150;
+    expected.won = 1;
+    expected.special = 6;
+    expected.set = 2;
+    expected.clan_points = 9;
+    expected.levels_left = 4;
     for (const TestPlayer* p : {&stayed, &quit}) {
         const tln::proto::MatchRewards r = rewards_of(*p);
         EXPECT_TRUE(r.text.empty());
-        ASSERT_EQ(r.rows.size(), 1u);
-        const tln::proto::RewardRow& row = r.rows[0];
-        EXPECT_EQ(row.id, int32_t(ps->link_id));
-        EXPECT_EQ(row.xp, 1200);
-        EXPECT_EQ(row.sp, 340);
-        EXPECT_EQ(row.ranked_up, 1);
-        EXPECT_EQ(row.bags, 1);
-        EXPECT_EQ(row.dropped, 255);
-        EXPECT_EQ(row.sp_pct, 150);
-        EXPECT_EQ(row.xp_pct, 100);
-        EXPECT_EQ(row.won, 1);
-        EXPECT_EQ(row.special, 6);
-        EXPECT_EQ(row.set, 2);
-        EXPECT_EQ(row.clan_points, 9);
-        EXPECT_EQ(row.levels_left, 4);
+        EXPECT_EQ(r.rows, std::vector<tln::proto::RewardRow>{expected});
     }
     EXPECT_EQ(notices(quit),
               (std::vector<std::string>{
@@ -533,19 +531,11 @@ TEST_F(ReportReplies, RowFieldsOfTheWrongKindOrRangeTakeTheirDefaults)
         "levels_left":1000,"worn":"M4A1","quests_done":[5]}]})");
     server.apply_report_reply(12, {{1101, peer->link_id}}, reply);
     settle();
-    const tln::proto::MatchRewards r = rewards_of(p);
-    ASSERT_EQ(r.rows.size(), 1u);
-    const tln::proto::RewardRow& row = r.rows[0];
-    EXPECT_EQ(row.xp, 0);
-    EXPECT_EQ(row.sp, 0);
-    EXPECT_EQ(row.bags, 255);
-    EXPECT_EQ(row.dropped, 255);
-    EXPECT_EQ(row.sp_pct, 100);
-    EXPECT_EQ(row.xp_pct, 100);
-    EXPECT_EQ(row.won, 0);
-    EXPECT_EQ(row.special, 0);
-    EXPECT_EQ(row.set, 0);
-    EXPECT_EQ(row.levels_left, 255);
+    tln::proto::RewardRow defaults;
+    defaults.id = int32_t(peer->link_id);
+    defaults.bags = 255;      // cut to its byte
+    defaults.levels_left = 255;
+    EXPECT_EQ(rewards_of(p).rows, std::vector<tln::proto::RewardRow>{defaults});
     EXPECT_EQ(notices(p),
               std::vector<std::string>{"Promoted! 255 Duffle Bags in your inventory's Gift tab."});
 }

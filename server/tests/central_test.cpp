@@ -16,7 +16,7 @@
 #include "game/tests/pack_fixture.h"
 #include "server/central.h"
 #include "server/server.h"
-#include "server/tests/linked_options.h"
+#include "server/tests/linked_rig.h"
 #include "server/tests/log_lines.h"
 #include "server/tests/temp_folder.h"
 #include "tests/quas_standin/standin.h"
@@ -37,22 +37,16 @@ std::vector<std::string> keys_of(const eng::json::Value& object)
 
 // A server linked to the stand-in whose ticks the test drives: `at(s)` is s
 // seconds after the server started, on the clock the ticks carry.
-class Central : public ::testing::Test {
+class Central : public test::LinkedRig {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(standin.start());
-        key = tln::KeyPair::generate();
-        options = test::linked_server_options(dir, standin, key);
+        test::LinkedRig::SetUp();
         options.name = "Heartland";
         options.motd = "Be nice";
         options.region = "eu";
     }
-    void TearDown() override
-    {
-        server.shut_down();
-        standin.stop();
-    }
+    // Only starts: the test drives the ticks and waits for the replies.
     void start()
     {
         std::string error;
@@ -116,12 +110,6 @@ protected:
         r->channel = channel;
         return *r;
     }
-
-    TempFolder dir;
-    tlntest::QuasStandin standin;
-    tln::KeyPair key;
-    ServerOptions options;
-    Server server;
 };
 
 // [SECTION] Heartbeat
