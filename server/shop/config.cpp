@@ -233,7 +233,10 @@ void Server::handle_shop(Peer& peer, uint8_t id, const eng::net::Bytes& message)
             custom_capsule(peer, request.item, request.approval);
         return;
     case Op::recordings:
+        send_recording_list(peer);
+        return;
     case Op::recording:
+        request_recording(peer, request.match);
         return;
     case Op::sell: {
         const uint8_t kind = uint8_t(request.kind & 0xFF);

@@ -386,6 +386,8 @@ TEST_F(ShopMessages, RequestsAreAnsweredByOpWhereTheServerServesThem)
         {{8, 0, 0, 0, ""}, quillons, false},
         {{11, 0, 0, 0, ""}, quillons, false},
         {{12, 0, 0, 0, ""}, quillons, false},
+        {{4, 0, 0, 0, ""}, nullptr, false},
+        {{5, 0, 0, 77, ""}, nullptr, false},
         {{13, 0, 0, 0, ""}, nullptr, false},
         {{255, 0, 0, 0, ""}, nullptr, false},
     };
@@ -399,6 +401,9 @@ TEST_F(ShopMessages, RequestsAreAnsweredByOpWhereTheServerServesThem)
             EXPECT_TRUE(notices(p).empty());
         }
         EXPECT_EQ(count(p, Msg::ShopState), c.shop_state ? 1u : 0u);
+        // The recordings' own answers.
+        EXPECT_EQ(count(p, Msg::ReplayList), c.request.op == 4 ? 1u : 0u);
+        EXPECT_EQ(count(p, Msg::ReplayChunk), c.request.op == 5 ? 1u : 0u);
     }
     // A body that does not read is dropped without a word.
     eng::net::Bytes cut = tln::proto::encode_request({0, 0, 0, 0, ""});
