@@ -30,10 +30,10 @@ float cross(ImVec2 a, ImVec2 b) { return a.x * b.y - a.y * b.x; }
 float length(ImVec2 a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 float dist_sq(ImVec2 a, ImVec2 b) { return dot(a - b, a - b); }
 
-// Chord steps for a sweep on radius r at a quarter-pixel tolerance.
-float tolerance_steps(float sweep, float r)
+// The angle of one chord step on radius r at a quarter-pixel tolerance.
+float chord_step(float r)
 {
-    return std::ceil(std::fabs(sweep) / std::max(2.0f * std::acos(1.0f - 0.25f / r), 0.001f));
+    return std::max(2.0f * std::acos(1.0f - 0.25f / r), 0.001f);
 }
 
 int clamp_steps(float steps, int lo, int hi)
@@ -150,6 +150,7 @@ struct Widths {
     float outer = 0.0f;
     float fringe = 0.0f;
     float alpha_scale = 1.0f;
+    float step = 0.001f; // chord step on the outer radius, for round caps and joins
     bool aa = false;
 };
 
@@ -160,6 +161,7 @@ Widths widths_for(const ImDrawList* list, float width)
     w.aa = (list->Flags & ImDrawListFlags_AntiAliasedLines) != 0;
     if (!w.aa) {
         w.inner = w.outer = w.hw;
+        if (w.outer > 0.25f) w.step = chord_step(w.outer);
         return w;
     }
     w.fringe = list->_FringeScale;
@@ -171,13 +173,17 @@ Widths widths_for(const ImDrawList* list, float width)
         w.outer = w.fringe * 0.5f + 0.25f;
         w.alpha_scale = width / w.fringe;
     }
+    if (w.outer > 0.25f) w.step = chord_step(w.outer);
     return w;
 }
 
 void add_section(ImVector<StrokeSection>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d, float t,
                  unsigned char end_fringe = 0, signed char side = 0)
 {
-    StrokeSection s;
+    // Filled in place: a section built aside and copied in stalls on its
+    // small fields read back as one wider word.
+    if (out.Size == out.Capacity) out.reserve(out._grow_capacity(out.Size + 1));
+    StrokeSection& s = out.Data[out.Size++];
     s.Points[0] = a;
     s.Points[1] = b;
     s.Points[2] = c;
@@ -185,7 +191,6 @@ void add_section(ImVector<StrokeSection>& out, ImVec2 a, ImVec2 b, ImVec2 c, ImV
     s.T = t;
     s.EndFringe = end_fringe;
     s.Side = side;
-    out.push_back(s);
 }
 
 void add_plain(ImVector<StrokeSection>& out, ImVec2 p, ImVec2 n, const Widths& w, float t,
@@ -197,7 +202,7 @@ void add_plain(ImVector<StrokeSection>& out, ImVec2 p, ImVec2 n, const Widths& w
 int round_cap_steps(const Widths& w)
 {
     if (w.outer <= 0.25f) return 3;
-    return clamp_steps(tolerance_steps(pi * 0.5f, w.outer), 1, 256) + 1;
+    return clamp_steps(std::ceil(pi * 0.5f / w.step), 1, 256) + 1;
 }
 
 void add_start_cap(ImVector<StrokeSection>& out, ImVec2 p, ImVec2 d, ImVec2 n, LineCap cap,
@@ -304,18 +309,31 @@ bool add_join_sections(ImVector<StrokeSection>& out, ImVec2 p, const Segment& in
     if (w.outer <= 0.25f)
         c = (theta > 0.0f ? 1 : 0) + 1;
     else
-        c = clamp_steps(tolerance_steps(theta, w.outer), 1, 256);
+        c = clamp_steps(std::ceil(std::fabs(theta) / w.step), 1, 256);
+    // The arc from a to b: v = (sin((1 - u) theta) a + sin(u theta) b) / sin theta,
+    // written as cos(phi) a + sin(phi) b' with b' the unit vector across a
+    // towards b, phi stepped by rotation (a U-turn turns through dIn instead).
     float st = std::sin(theta);
+    ImVec2 across;
+    float sweep;
+    if (st > 0.0001f) {
+        float ct = std::clamp(q, -1.0f, 1.0f);
+        across = (b - a * ct) * (1.0f / st);
+        sweep = theta;
+    } else if (q < 0.0f) {
+        across = in.d;
+        sweep = pi;
+    } else {
+        across = ImVec2(0.0f, 0.0f);
+        sweep = 0.0f;
+    }
+    float step_cos = std::cos(sweep / float(c)), step_sin = std::sin(sweep / float(c));
+    float cs = 1.0f, sn = 0.0f;
     for (int i = 0; i <= c; ++i) {
-        float u = float(i) / float(c);
-        ImVec2 v;
-        if (st > 0.0001f)
-            v = (a * std::sin((1.0f - u) * theta) + b * std::sin(u * theta)) * (1.0f / st);
-        else if (q < 0.0f)
-            v = a * std::cos(pi * u) + in.d * std::sin(pi * u);
-        else
-            v = a;
-        section(v);
+        section(a * cs + across * sn);
+        float next_cs = cs * step_cos - sn * step_sin;
+        sn = sn * step_cos + cs * step_sin;
+        cs = next_cs;
     }
     return overlap;
 }
@@ -449,19 +467,40 @@ void emit_sections(ImDrawList* list, const ImVector<StrokeSection>& sec, const S
         }
         list->_VtxWritePtr = v;
         list->_VtxCurrentIdx += unsigned(w.aa ? 4 * k : 2 * k);
+        // Written one by one: gathering them in a small array first stalls
+        // on the 16-bit stores read back wider.
         ImDrawIdx* idx = list->_IdxWritePtr;
         for (int g = 0; g + 1 < k; ++g) {
             if (w.aa) {
-                ImDrawIdx a = ImDrawIdx(base + g * 4), b = ImDrawIdx(a + 4);
-                const ImDrawIdx tri[18] = {
-                    a,         ImDrawIdx(a + 1), ImDrawIdx(b + 1), a,         ImDrawIdx(b + 1), b,
-                    ImDrawIdx(a + 1), ImDrawIdx(a + 2), ImDrawIdx(b + 2), ImDrawIdx(a + 1), ImDrawIdx(b + 2), ImDrawIdx(b + 1),
-                    ImDrawIdx(a + 2), ImDrawIdx(a + 3), ImDrawIdx(b + 3), ImDrawIdx(a + 2), ImDrawIdx(b + 3), ImDrawIdx(b + 2)};
-                for (ImDrawIdx t : tri) *idx++ = t;
+                const ImDrawIdx a = ImDrawIdx(base + g * 4), b = ImDrawIdx(a + 4);
+                idx[0] = a;
+                idx[1] = ImDrawIdx(a + 1);
+                idx[2] = ImDrawIdx(b + 1);
+                idx[3] = a;
+                idx[4] = ImDrawIdx(b + 1);
+                idx[5] = b;
+                idx[6] = ImDrawIdx(a + 1);
+                idx[7] = ImDrawIdx(a + 2);
+                idx[8] = ImDrawIdx(b + 2);
+                idx[9] = ImDrawIdx(a + 1);
+                idx[10] = ImDrawIdx(b + 2);
+                idx[11] = ImDrawIdx(b + 1);
+                idx[12] = ImDrawIdx(a + 2);
+                idx[13] = ImDrawIdx(a + 3);
+                idx[14] = ImDrawIdx(b + 3);
+                idx[15] = ImDrawIdx(a + 2);
+                idx[16] = ImDrawIdx(b + 3);
+                idx[17] = ImDrawIdx(b + 2);
+                idx += 18;
             } else {
-                ImDrawIdx a = ImDrawIdx(base + g * 2), b = ImDrawIdx(a + 2);
-                const ImDrawIdx tri[6] = {a, ImDrawIdx(a + 1), ImDrawIdx(b + 1), a, ImDrawIdx(b + 1), b};
-                for (ImDrawIdx t : tri) *idx++ = t;
+                const ImDrawIdx a = ImDrawIdx(base + g * 2), b = ImDrawIdx(a + 2);
+                idx[0] = a;
+                idx[1] = ImDrawIdx(a + 1);
+                idx[2] = ImDrawIdx(b + 1);
+                idx[3] = a;
+                idx[4] = ImDrawIdx(b + 1);
+                idx[5] = b;
+                idx += 6;
             }
         }
         list->_IdxWritePtr = idx;
