@@ -324,6 +324,63 @@ TEST_F(WorldLoad, UndeadModesRaiseTheirClassesWithRenamedMotions)
     EXPECT_EQ(w->motions.count("l_us|undead:zman"), 1u);
 }
 
+TEST_F(WorldLoad, OnlyThePirateModeOnAMapWithCannonsLoadsTheCannon)
+{
+    struct Case {
+        uint8_t mode;
+        const char* map;
+        bool cannon;
+    };
+    const Case cases[] = {
+        {11, "pirateship", true},
+        {11, "missile", false},
+        {0, "pirateship", false},
+    };
+    for (const Case& c : cases) {
+        tln::proto::MatchSetup setup = six_alike();
+        setup.room.mode = c.mode;
+        setup.room.map = c.map;
+        auto w = start(setup);
+        wait_read(*w);
+        EXPECT_EQ(bool(w->cannon_model), c.cannon) << int(c.mode) << " " << c.map;
+        EXPECT_EQ(bool(w->cannon_ball_model), c.cannon) << int(c.mode) << " " << c.map;
+    }
+}
+
+TEST_F(WorldLoad, AWeaponsSkinRetexturesOnlyItsTexturedGunMeshes)
+{
+    cv::Model model;
+    model.textures = {{1, "bhw/m4a1/gun.tga"}, {1, "bhw/m4a1/hands.tga"}};
+    auto mesh = [](const char* name, int32_t texture) {
+        cv::ModelMesh m;
+        m.name = name;
+        m.texture = texture;
+        return m;
+    };
+    model.meshes = {mesh("gun:body", 0), mesh("hands:left", 1), mesh("gun:sight", -1),
+                    mesh("gun:grip", 7)};
+    struct Case {
+        const char* skin;
+        std::vector<int32_t> textures;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"desert", {2, 1, -1, 7}, 3}, // the fixture's desert.png answers for .jpg
+        {"jungle", {0, 1, -1, 7}, 2}, // no such picture: nothing changes
+    };
+    for (const Case& c : cases) {
+        cv::Model m = model;
+        GameWorld::apply_skin(app.data, m, c.skin);
+        ASSERT_EQ(m.textures.size(), c.entries) << c.skin;
+        for (size_t i = 0; i < m.meshes.size(); ++i)
+            EXPECT_EQ(m.meshes[i].texture, c.textures[i]) << c.skin << " " << i;
+    }
+    cv::Model m = model;
+    GameWorld::apply_skin(app.data, m, "desert");
+    EXPECT_EQ(m.textures[2].key, "bhw/cv_a_texture/desert.png");
+    EXPECT_EQ(m.textures[2].library, 1);
+}
+
 // The same over a device on a private X server: the upload.
 class WorldUpload : public WorldLoad {
 protected:
@@ -387,7 +444,19 @@ TEST_F(WorldUpload, TheUploadMakesOneRenderHandlePerLookThenTheWorldIsReady)
     // The third-person weapons of the match, ready to draw.
     tln::GameWorld::CarriedWeapon* rifle = w->carried_model(m4a1);
     ASSERT_TRUE(rifle);
-    EXPECT_GT(rifle->scale, 0.0f);
+    EXPECT_EQ(w->carried_model(m4a1), rifle); // made once, then found
+    const cv::Box box = cv::Model::bounds(*w->attachment_models["cv_a_rifle_m4a1"]);
+    ASSERT_TRUE(box.valid());
+    const float side = std::max({box.max.x - box.min.x, box.max.y - box.min.y,
+                                 box.max.z - box.min.z});
+    EXPECT_FLOAT_EQ(rifle->scale, 11.0f / side);
+    EXPECT_FLOAT_EQ(rifle->centre.y, (box.min.y + box.max.y) * 0.5f);
+    EXPECT_EQ(rifle->rest.size(), rifle->model->nodes.size());
+    // The points on their nodes, at the rest pose: the flame at the muzzle.
+    EXPECT_EQ(rifle->flame_node, 1);
+    EXPECT_EQ(rifle->cartridge_node, 0);
+    EXPECT_EQ(rifle->flame.translation(), rifle->rest[1].translation());
+    EXPECT_GT(rifle->flame.translation().x, 0.0f);
     EXPECT_TRUE(w->flash_pictures[0]); // the fixture's flare/4.tga
     EXPECT_EQ(log.level_of("Match world ready: missile"), 1);
 }

@@ -253,22 +253,7 @@ void GameWorld::load(const proto::MatchSetup& description)
                 eng::log_message(2, "Weapon %s: %s", record->code.c_str(), why.c_str());
                 continue;
             }
-            if (!record->skin.empty()) {
-                const std::string skin = "bhw/cv_a_texture/" + record->skin + ".jpg";
-                cv::Model& model = built->model;
-                for (cv::ModelMesh& mesh : model.meshes) {
-                    if (mesh.name.rfind("gun:", 0) != 0 || mesh.texture < 0 ||
-                        size_t(mesh.texture) >= model.textures.size())
-                        continue;
-                    const auto entry = data.find_any_extension(weapon_library, skin);
-                    if (!entry) continue;
-                    cv::ModelTexture texture = model.textures[size_t(mesh.texture)];
-                    texture.library = weapon_library;
-                    texture.key = data.entry_name(weapon_library, *entry);
-                    model.textures.push_back(std::move(texture));
-                    mesh.texture = int32_t(model.textures.size() - 1);
-                }
-            }
+            if (!record->skin.empty()) apply_skin(data, built->model, record->skin);
             new_carried[weapon_list[i]] =
                 std::make_shared<const cv::CarriedModel>(std::move(*built));
         }
@@ -371,6 +356,23 @@ void GameWorld::load(const proto::MatchSetup& description)
     read_progress.store(1.0f);
     if (on_load_step) on_load_step("Putting the textures on the card", 1.0f);
     read_done.store(true);
+}
+
+void GameWorld::apply_skin(cv1::data::GameData& data, cv::Model& model, const std::string& skin)
+{
+    const std::string name = "bhw/cv_a_texture/" + skin + ".jpg";
+    for (cv::ModelMesh& mesh : model.meshes) {
+        if (mesh.name.rfind("gun:", 0) != 0 || mesh.texture < 0 ||
+            size_t(mesh.texture) >= model.textures.size())
+            continue;
+        const auto entry = data.find_any_extension(weapon_library, name);
+        if (!entry) continue;
+        cv::ModelTexture texture = model.textures[size_t(mesh.texture)];
+        texture.library = weapon_library;
+        texture.key = data.entry_name(weapon_library, *entry);
+        model.textures.push_back(std::move(texture));
+        mesh.texture = int32_t(model.textures.size() - 1);
+    }
 }
 
 std::shared_ptr<const cv::Model> GameWorld::load_forces(uint8_t force,

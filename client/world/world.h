@@ -499,6 +499,9 @@ struct GameWorld {
     static void loader_main(std::unique_ptr<LoaderArgument> argument);
     void load(const proto::MatchSetup& description);
     std::shared_ptr<const cv::Model> load_forces(uint8_t force, const std::vector<uint16_t>& worn);
+    // Points every textured "gun:" mesh at a copy of its texture entry that
+    // names the skin's picture, when the weapon library holds it.
+    static void apply_skin(cv1::data::GameData& data, cv::Model& model, const std::string& skin);
     bool finish_loading(float dt);
     CarriedWeapon* carried_model(uint16_t weapon);
     float load_progress() const;
