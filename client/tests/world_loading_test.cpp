@@ -459,6 +459,12 @@ TEST_F(WorldUpload, TheUploadMakesOneRenderHandlePerLookThenTheWorldIsReady)
     EXPECT_GT(rifle->flame.translation().x, 0.0f);
     EXPECT_TRUE(w->flash_pictures[0]); // the fixture's flare/4.tga
     EXPECT_EQ(log.level_of("Match world ready: missile"), 1);
+    // Ready once: later frames do not upload again.
+    for (int i = 0; i < 10; ++i) w->update(0.016f);
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const auto& l) { return l.second.rfind("Match world ready", 0) == 0; }),
+              1);
 }
 
 TEST_F(WorldUpload, AThirdPersonWeaponThatCannotBeReadIsTriedOnce)

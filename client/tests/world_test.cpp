@@ -71,6 +71,31 @@ TEST(WorldRecord, AFreshWorldHoldsItsDefaultsAndLoadsNothing)
     for (uint16_t id : fresh.saved_weapons) EXPECT_EQ(id, tln::no_weapon);
 }
 
+TEST(WorldRecord, TheLoadingBarIsSevenTenthsReadingThenTheUploadsShare)
+{
+    tln::App app;
+    struct Case {
+        const char* what;
+        bool read_done;
+        float read_progress;
+        bool ready;
+        float bar;
+    };
+    const Case cases[] = {
+        {"reading", false, 0.5f, false, 0.35f},
+        {"read in full, not yet done", false, 1.0f, false, 0.7f},
+        {"read, a renderer without upload steps", true, 1.0f, false, 1.0f},
+        {"ready", true, 1.0f, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        GameWorld w(app);
+        w.read_done = c.read_done;
+        w.read_progress = c.read_progress;
+        w.is_ready = c.ready;
+        EXPECT_FLOAT_EQ(w.load_progress(), c.bar) << c.what;
+    }
+}
+
 TEST(WorldRecord, TheGeneratorIsReseededWithTheMatchSeedMixed)
 {
     std::mt19937 first(12345);
