@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace TlnGui {
 
@@ -205,14 +206,28 @@ int round_cap_steps(const Widths& w)
     return clamp_steps(std::ceil(pi * 0.5f / w.step), 1, 256) + 1;
 }
 
+// cos and sin of (j / k) pi / 2 for j = 0 .. k: both round caps of a stroke
+// turn through the same angles.
+struct CapAngles {
+    int k = 0;
+    ImVec2 cs_sn[258];
+    explicit CapAngles(const Widths& w)
+    {
+        k = round_cap_steps(w);
+        for (int j = 0; j <= k; ++j) {
+            float a = (float(j) / float(k)) * pi * 0.5f;
+            cs_sn[j] = ImVec2(std::cos(a), std::sin(a));
+        }
+    }
+};
+
 void add_start_cap(ImVector<StrokeSection>& out, ImVec2 p, ImVec2 d, ImVec2 n, LineCap cap,
-                   const Widths& w)
+                   const Widths& w, const CapAngles* angles)
 {
     if (cap == LineCap::Round) {
-        int k = round_cap_steps(w);
+        int k = angles->k;
         for (int j = 0; j <= k; ++j) {
-            float a = (1.0f - float(j) / float(k)) * pi * 0.5f;
-            float cs = std::cos(a), sn = std::sin(a);
+            float cs = angles->cs_sn[k - j].x, sn = angles->cs_sn[k - j].y; // (1 - j / k) pi / 2
             ImVec2 u = cs * n - sn * d;
             ImVec2 v = -cs * n - sn * d;
             add_section(out, p + w.outer * u, p + w.inner * u, p + w.inner * v, p + w.outer * v, 0.0f);
@@ -225,13 +240,12 @@ void add_start_cap(ImVector<StrokeSection>& out, ImVec2 p, ImVec2 d, ImVec2 n, L
 }
 
 void add_end_cap(ImVector<StrokeSection>& out, ImVec2 p, ImVec2 d, ImVec2 n, LineCap cap,
-                 const Widths& w)
+                 const Widths& w, const CapAngles* angles)
 {
     if (cap == LineCap::Round) {
-        int k = round_cap_steps(w);
+        int k = angles->k;
         for (int j = 0; j <= k; ++j) {
-            float a = (float(j) / float(k)) * pi * 0.5f;
-            float cs = std::cos(a), sn = std::sin(a);
+            float cs = angles->cs_sn[j].x, sn = angles->cs_sn[j].y;
             ImVec2 u = cs * n + sn * d;
             ImVec2 v = sn * d - cs * n;
             add_section(out, p + w.outer * u, p + w.inner * u, p + w.inner * v, p + w.outer * v, 1.0f);
@@ -249,8 +263,30 @@ struct Segment {
 };
 
 // Returns whether the join's inside folds over its neighbouring segments.
+// cos(k step) for the round joins of one stroke, filled as far as its
+// widest turn needs.
+struct JoinSteps {
+    float step = 0.001f;
+    int filled = 0;
+    float cos_k[257];
+    explicit JoinSteps(float chord) : step(chord) {}
+    // The least k in 1 .. 256 with k step >= acos(ct).
+    int count(float ct)
+    {
+        for (int k = 1; k < 256; ++k) {
+            if (float(k) * step >= pi) return k;
+            if (k > filled) {
+                cos_k[k] = std::cos(float(k) * step);
+                filled = k;
+            }
+            if (ct >= cos_k[k]) return k;
+        }
+        return 256;
+    }
+};
+
 bool add_join_sections(ImVector<StrokeSection>& out, ImVec2 p, const Segment& in, const Segment& o,
-                       float t, const StrokeStyle& style, const Widths& w)
+                       float t, const StrokeStyle& style, const Widths& w, JoinSteps* steps)
 {
     float cr = cross(in.d, o.d);
     float dt = dot(in.d, o.d);
@@ -304,30 +340,42 @@ bool add_join_sections(ImVector<StrokeSection>& out, ImVec2 p, const Segment& in
         section(b);
         return overlap;
     }
-    float theta = std::acos(std::clamp(q, -1.0f, 1.0f));
+    // Steps c = ceil(theta / step), theta = acos(q), found by comparing q
+    // with cos(k step) instead of taking the arc cosine of every join.
+    const float ct = std::clamp(q, -1.0f, 1.0f);
+    const float st = std::sqrt(std::max(0.0f, 1.0f - ct * ct)); // sin theta, theta in 0 .. pi
     int c;
     if (w.outer <= 0.25f)
-        c = (theta > 0.0f ? 1 : 0) + 1;
+        c = (ct < 1.0f ? 1 : 0) + 1;
     else
-        c = clamp_steps(std::ceil(std::fabs(theta) / w.step), 1, 256);
+        c = steps->count(ct);
     // The arc from a to b: v = (sin((1 - u) theta) a + sin(u theta) b) / sin theta,
     // written as cos(phi) a + sin(phi) b' with b' the unit vector across a
     // towards b, phi stepped by rotation (a U-turn turns through dIn instead).
-    float st = std::sin(theta);
     ImVec2 across;
-    float sweep;
+    float step_cos, step_sin;
     if (st > 0.0001f) {
-        float ct = std::clamp(q, -1.0f, 1.0f);
         across = (b - a * ct) * (1.0f / st);
-        sweep = theta;
+        if (c == 1) {
+            step_cos = ct;
+            step_sin = st;
+        } else if (c == 2) {
+            step_cos = std::sqrt((1.0f + ct) * 0.5f);
+            step_sin = std::sqrt((1.0f - ct) * 0.5f);
+        } else {
+            float phi = std::acos(ct) / float(c);
+            step_cos = std::cos(phi);
+            step_sin = std::sin(phi);
+        }
     } else if (q < 0.0f) {
         across = in.d;
-        sweep = pi;
+        step_cos = std::cos(pi / float(c));
+        step_sin = std::sin(pi / float(c));
     } else {
         across = ImVec2(0.0f, 0.0f);
-        sweep = 0.0f;
+        step_cos = 1.0f;
+        step_sin = 0.0f;
     }
-    float step_cos = std::cos(sweep / float(c)), step_sin = std::sin(sweep / float(c));
     float cs = 1.0f, sn = 0.0f;
     for (int i = 0; i <= c; ++i) {
         section(a * cs + across * sn);
@@ -543,16 +591,19 @@ void EmitStroke(ImDrawList* list, const ImVec2* p, int n, bool closed, const Str
     ImVector<StrokeSection>& sec = sc.Sections;
     sec.resize(0);
     bool any_overlap = false;
+    JoinSteps steps(w.step);
     if (!closed) {
-        add_start_cap(sec, p[0], sc.Directions[0], sc.Normals[0], style.Cap, w);
+        std::optional<CapAngles> angles;
+        if (style.Cap == LineCap::Round) angles.emplace(w);
+        add_start_cap(sec, p[0], sc.Directions[0], sc.Normals[0], style.Cap, w, angles ? &*angles : nullptr);
         for (int i = 1; i <= n - 2; ++i)
             any_overlap |= add_join_sections(sec, p[i], segment(i - 1), segment(i),
-                                             sc.Cumulative[i] / total, style, w);
-        add_end_cap(sec, p[n - 1], sc.Directions[m - 1], sc.Normals[m - 1], style.Cap, w);
+                                             sc.Cumulative[i] / total, style, w, &steps);
+        add_end_cap(sec, p[n - 1], sc.Directions[m - 1], sc.Normals[m - 1], style.Cap, w, angles ? &*angles : nullptr);
     } else {
         for (int i = 0; i < n; ++i)
             any_overlap |= add_join_sections(sec, p[i], segment(i == 0 ? n - 1 : i - 1), segment(i),
-                                             sc.Cumulative[i] / total, style, w);
+                                             sc.Cumulative[i] / total, style, w, &steps);
     }
     if (any_overlap)
         for (int col = 0; col < 4; ++col) untangle_column(sec, col, closed);
