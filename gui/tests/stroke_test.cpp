@@ -362,6 +362,37 @@ TEST_F(Stroke, ALongAntiAliasedStrokeIsSplitIntoChunksThatIndexTheirOwnVertices)
     EXPECT_LT(b.max_y, 6.0f);
 }
 
+bool proper_cross(ImVec2 a0, ImVec2 a1, ImVec2 b0, ImVec2 b1)
+{
+    ImVec2 a(a1.x - a0.x, a1.y - a0.y), b(b1.x - b0.x, b1.y - b0.y), e(b0.x - a0.x, b0.y - a0.y);
+    float d = a.x * b.y - a.y * b.x;
+    if (std::fabs(d) < 1e-12f) return false;
+    float ta = (e.x * b.y - e.y * b.x) / d, tb = (e.x * a.y - e.y * a.x) / d;
+    return ta > 0.001f && ta < 0.999f && tb > 0.001f && tb < 0.999f;
+}
+
+TEST_F(Stroke, AThickZigzagOfShortSegmentsDrawsNoInsideLoops)
+{
+    // Segments of about 3 px under a stroke 14 px wide: every join's inside
+    // folds back over its neighbours.
+    std::vector<ImVec2> zigzag;
+    for (int i = 0; i < 24; ++i) zigzag.push_back(ImVec2(20.0f + float(i) * 2.0f, (i & 1) ? 22.0f : 20.0f));
+    for (LineJoin join : {LineJoin::Miter, LineJoin::Round, LineJoin::Bevel}) {
+        SCOPED_TRACE(int(join));
+        reset(ImDrawListFlags_AntiAliasedLines);
+        TlnGui::StrokePolyline(list, zigzag.data(), int(zigzag.size()), style_of(14, LineCap::Butt, join), false);
+        ASSERT_TRUE(well_formed());
+        const ImVector<TlnGui::StrokeSection>& sec = TlnGui::GetStrokeScratch().Sections;
+        int crossings = 0;
+        for (int col = 0; col < 4; ++col)
+            for (int j = 0; j + 1 < sec.Size; ++j)
+                for (int q = j + 2; q + 1 < sec.Size && q <= j + 30; ++q)
+                    crossings += proper_cross(sec[j].Points[col], sec[j + 1].Points[col], sec[q].Points[col],
+                                              sec[q + 1].Points[col]);
+        EXPECT_EQ(crossings, 0);
+    }
+}
+
 // [SECTION] Shapes
 
 class Shapes : public drawtest::DrawList {
@@ -477,3 +508,4 @@ TEST_F(Shapes, PulseSwingsBetweenItsMinimumAndOneAndRestsWithoutMotion)
 }
 
 } // namespace
+
