@@ -188,6 +188,16 @@ TEST_F(Layers, PushesNestAndUnmatchedPopsDoNothing)
     EXPECT_NEAR(b.max_x, 100, 1e-3);
     EXPECT_NEAR(b.min_y, 20, 0.3f);
     EXPECT_NEAR(b.max_y, 80, 0.3f);
+    // A push left open over the list's reset for a new frame: its pop finds
+    // nothing new and only goes.
+    reset(ImDrawListFlags_None);
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(400, 400), 0xFFFFFFFF);
+    TlnGui::PushLayerCircle(ImVec2(10, 10), list, 5);
+    reset(ImDrawListFlags_None);
+    list->AddRectFilled(ImVec2(0, 0), ImVec2(40, 40), 0xFFFFFFFF);
+    EXPECT_EQ(TlnGui::PopLayer(), 0);
+    EXPECT_EQ(indices(), 6);
+    EXPECT_NEAR(indexed_box().max_x, 40, 1e-4);
     // Nothing drawn between push and pop: only the layer goes.
     int before = indices();
     TlnGui::PushLayerCircle(ImVec2(10, 10), list, 5);

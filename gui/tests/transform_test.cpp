@@ -61,6 +61,13 @@ TEST_F(Effects, APoppedTransformMovesOnlyWhatWasDrawnSinceItsPush)
     // (12, 10) turns to (11, 11), then scales to (12, 12).
     EXPECT_NEAR(list->VtxBuffer[9].pos.x, 12, 1e-4);
     EXPECT_NEAR(list->VtxBuffer[9].pos.y, 12, 1e-4);
+    // A push left open over the list's reset: the pop finds fewer vertices
+    // than at the push and moves none.
+    TlnGui::PushTransform(t, list);
+    reset(ImDrawListFlags_None);
+    list->AddRectFilled(ImVec2(1, 1), ImVec2(2, 2), 0xFFFFFFFF);
+    TlnGui::PopTransform();
+    EXPECT_EQ(list->VtxBuffer[0].pos.x, 1.0f);
     int indices_before = indices();
     TlnGui::PopTransform(); // empty stack
     TlnGui::PopOpacity();
