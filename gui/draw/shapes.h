@@ -21,6 +21,26 @@ void StrokeArc(ImDrawList* list, const ImVec2& centre, const StrokeStyle& style,
 void StrokeCircle(ImDrawList* list, const ImVec2& centre, const StrokeStyle& style, int segments,
                   float radius);
 
+// The length of the path, with the closing segment when closed and n > 2;
+// 0 for missing points or n < 2.
+float PolylineLength(const ImVec2* points, int n, bool closed);
+
+// Appends the flattened points of a cubic to `out`, without p0: halves it
+// until the control points lie within `tolerance` of the chord, at most
+// twelve halvings deep.
+void FlattenCubic(ImVector<ImVec2>* out, ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2 p3, int depth,
+                  float tolerance);
+
+// Writes the polyline with each corner replaced by a circular arc of
+// `radius` (shrunk to fit half the shorter leg) into `out`, never past
+// `capacity`; nearly straight and nearly folded corners stay sharp. Returns
+// the count written.
+int RoundPolylineCorners(const ImVec2* points, int n, bool closed, ImVec2* out, int capacity,
+                         float radius);
+// The rounded polyline through StrokePolyline.
+void StrokePolylineRounded(ImDrawList* list, const ImVec2* points, int n, const StrokeStyle& style,
+                           bool closed, float radius);
+
 // A value swinging between `min` and 1 `frequency` times a second on the
 // motion clock; 1 while motion is off or for a frequency not above 0.
 float Pulse(float frequency, float min);

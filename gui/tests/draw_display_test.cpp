@@ -1,12 +1,14 @@
 // The drawing layer on the device: a private Xvfb, the OpenGL ES device
 // (Mesa's software renderer) and the GUI host; shapes drawn into the
 // background list, rendered and read back pixel by pixel. The frame with
-// one of everything is saved as "gui_draw_frame.png" in the build folder.
+// one of everything is saved as "gui_draw_frame.png" in the build folder,
+// the sheet of built-in icons as "gui_icon_sheet.png".
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "eng/tests/gui_display.h"
 #include "gui/draw/fill.h"
 #include "gui/draw/gradient.h"
+#include "gui/draw/icons.h"
 #include "gui/draw/layers.h"
 #include "gui/draw/shadow.h"
 #include "gui/draw/shapes.h"
@@ -281,6 +284,88 @@ TEST_F(DrawOnDisplay, OneOfEverythingLooksRight)
     EXPECT_GT(mid.r, 240);
     EXPECT_GT(mid.g, 240);
     EXPECT_LT(mid.b, 20);
+}
+
+TEST_F(DrawOnDisplay, TheCheckIconLightsItsStrokeAndLeavesItsCorners)
+{
+    // Size 96 at (320, 240): the box from (272, 192), 4 px a unit, 8 px wide.
+    const ImU32 ink = IM_COL32(250, 250, 250, 255);
+    eng::Image picture;
+    frame([&](ImDrawList* list) { TlnGui::AddIcon(list, 112, ImVec2(320, 240), ink, 96, 8); }, &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    const Rgb lit{250, 250, 250};
+    auto at = [&](float u, float v) { return pixel(picture, int(272 + 4 * u), int(192 + 4 * v)); };
+    EXPECT_EQ(at(3.4f, 12.4f), lit);          // near the start
+    EXPECT_EQ(at(5.92f, 15.23f), lit);        // the short leg's middle
+    EXPECT_EQ(at(15.04f, 11.62f), lit);       // the long leg's middle
+    EXPECT_EQ(at(20.6f, 5.3f), lit);          // near the end
+    EXPECT_EQ(at(12.0f, 12.0f), background);  // above the long leg
+    EXPECT_EQ(at(8.96f, 21.5f), background);  // below the corner
+    EXPECT_EQ(at(1.0f, 1.0f), background);
+    EXPECT_EQ(at(23.0f, 23.0f), background);
+}
+
+TEST_F(DrawOnDisplay, FilledReadyShowsItsCheckInColourTwoOnTheFilledDisc)
+{
+    const ImU32 red = IM_COL32(230, 30, 30, 255), blue = IM_COL32(30, 30, 230, 255);
+    eng::Image picture;
+    frame(
+        [&](ImDrawList* list) {
+            TlnGui::IconStyle style;
+            style.Color = red;
+            style.Color2 = blue;
+            style.Mode = TlnGui::IconModeFilled;
+            TlnGui::DrawIcon(list, 106, ImVec2(320, 240), style, 96);
+        },
+        &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    auto at = [&](float u, float v) { return pixel(picture, int(272 + 4 * u), int(192 + 4 * v)); };
+    EXPECT_EQ(at(12.0f, 6.0f), (Rgb{230, 30, 30}));   // the disc above the check
+    EXPECT_EQ(at(10.4f, 15.2f), (Rgb{30, 30, 230}));  // the check's corner
+    EXPECT_EQ(at(1.0f, 1.0f), background);            // outside the circle
+}
+
+TEST_F(DrawOnDisplay, TheIconSheetShowsEveryBuiltIcon)
+{
+    // 12 to a row at 36 px in 52 x 58 cells, each with its id underneath.
+    std::vector<int> ids;
+    {
+        ImDrawList probe(ImGui::GetDrawListSharedData());
+        for (int id = 0; id < 256; ++id) {
+            probe._ResetForNewFrame();
+            probe.PushClipRectFullScreen();
+            probe.PushTexture(ImGui::GetIO().Fonts->TexRef);
+            TlnGui::AddIcon(&probe, id, ImVec2(50, 50), IM_COL32_WHITE, 36, 0);
+            if (probe.VtxBuffer.Size > 0) ids.push_back(id);
+        }
+    }
+    ASSERT_GE(ids.size(), size_t(50));
+    eng::Image picture;
+    frame(
+        [&](ImDrawList* list) {
+            for (size_t i = 0; i < ids.size(); ++i) {
+                float x = 30.0f + float(i % 12) * 52.0f, y = 24.0f + float(i / 12) * 58.0f;
+                TlnGui::AddIcon(list, ids[i], ImVec2(x, y), IM_COL32(235, 235, 225, 255), 36, 0);
+                char label[8];
+                std::snprintf(label, sizeof label, "%d", ids[i]);
+                list->AddText(ImVec2(x - 8, y + 19), IM_COL32(170, 200, 170, 255), label);
+            }
+        },
+        &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_icon_sheet.png";
+    std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+    // Every cell has ink near its middle row and is clear at its corners.
+    for (size_t i = 0; i < ids.size(); ++i) {
+        int x = 30 + int(i % 12) * 52, y = 24 + int(i / 12) * 58;
+        bool inked = false;
+        for (int dy = -18; dy <= 18 && !inked; ++dy)
+            for (int dx = -18; dx <= 18 && !inked; ++dx)
+                inked = pixel(picture, x + dx, y + dy).r > 200;
+        EXPECT_TRUE(inked) << ids[i];
+        EXPECT_EQ(pixel(picture, x - 22, y - 22), background) << ids[i];
+    }
 }
 
 } // namespace
