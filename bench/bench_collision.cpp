@@ -347,6 +347,17 @@ void rays_vs_embree(benchmark::State& state, const Mesh& m, const Queries& q) {
 void BM_RaySoupVsEmbree(benchmark::State& s) { rays_vs_embree(s, soup50k(), shots(4096, 3000, 0)); }
 void BM_RayLevelVsEmbree(benchmark::State& s) { rays_vs_embree(s, level50k(), shots(4096, 3800, 0)); }
 
+// The same on the four-lane walk every x86-64 processor has (the one a
+// processor without AVX2 runs); Embree picks its own lanes either way.
+template <void (*Run)(benchmark::State&)>
+void on_four_lanes(benchmark::State& s) {
+    eng::set_collision_lanes(eng::CollisionLanes::four);
+    Run(s);
+    eng::set_collision_lanes(eng::CollisionLanes::eight);
+}
+void BM_RaySoupVsEmbreeFourLanes(benchmark::State& s) { on_four_lanes<BM_RaySoupVsEmbree>(s); }
+void BM_RayLevelVsEmbreeFourLanes(benchmark::State& s) { on_four_lanes<BM_RayLevelVsEmbree>(s); }
+
 void BM_BuildSoupVsEmbree(benchmark::State& state) {
     const Mesh& m = soup50k();
     CollisionTree ref = build(m);
@@ -366,6 +377,8 @@ void BM_BuildSoupVsEmbree(benchmark::State& state) {
 
 BENCHMARK(BM_RaySoupVsEmbree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayLevelVsEmbree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaySoupVsEmbreeFourLanes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RayLevelVsEmbreeFourLanes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSoupVsEmbree)->Unit(benchmark::kMillisecond);
 
 } // namespace

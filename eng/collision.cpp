@@ -6,17 +6,21 @@
 //
 // Client and server must agree to the last bit, so the SIMD code below does
 // exactly the scalar rules' operations, in their order, one lane per box or
-// triangle: (box - extension - origin) * inverse, near = min(t2, t1), far =
-// max(t1, t2), and the triangle test's products and sums as written. SSE's
-// min and max return their second operand when either is NaN, which is what
-// the rules' NaN replacement (-1e30 near, 1e30 far) amounts to once the
-// values are clamped against 0 and the best fraction, so no lane needs a
-// fix-up. Nothing here may be built with fused multiply-add or fast-math.
+// triangle: (box - extension - origin) * inverse, and the triangle test's
+// products and sums as written. Where the walk takes a box's near plane by
+// the direction's sign instead of min(t2, t1), it does so only for segments
+// on which both give the same value. SSE's and AVX's min and max return
+// their second operand when either is NaN, which is what the rules' NaN
+// replacement (-1e30 near, 1e30 far) amounts to once the values are clamped
+// against 0 and the best fraction, so no lane needs a fix-up. The AVX2 code
+// is chosen at run time and does the same operations lane for lane as the
+// SSE code. Nothing here may be built with fused multiply-add or fast-math.
 #include "eng/collision.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -33,9 +37,9 @@ constexpr float kSlack = 1e-5f;  // nodes just past the best hit are still visit
 constexpr int kLeafBelow = 5;
 constexpr int kMaxDepth = 60;
 constexpr int kBins = 16;
-// With the depth limit of 60 a path meets at most 31 quads (the inner nodes at
-// even depths), each leaving at most three entries: the walk stays below 94.
-constexpr int kStackSize = 128;
+constexpr int kStackSize = 160;  // the walks' bound is below (CollisionWalk)
+constexpr uint32_t kAbsent = 0x80000000u;  // an oct's count where an exit is absent
+constexpr int kHiAt = 24;                  // where an oct's maxima begin in its lanes
 constexpr float kSkin = 0.25f;   // sweeps stop this far short of a surface
 constexpr float kTouch = 0.01f;  // a gap this deep inside the skin counts as touching
 
@@ -126,8 +130,9 @@ void CollisionTree::clear() {
     bounds_min = {kBig, kBig, kBig};
     bounds_max = {-kBig, -kBig, -kBig};
     layer_mask = 0;
-    quads_.clear();
+    octs_.clear();
     blocks_.clear();
+    slots_.clear();
     root_ref_ = 0;
     root_count_ = 0;
 }
@@ -337,35 +342,57 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
 // [SECTION] The query layout ---------------------------------------------------
 
 void CollisionTree::build_query_layout() {
-    quads_.clear();
+    octs_.clear();
     blocks_.clear();
+    slots_.clear();
     if (nodes.empty()) return;
-    // The root, when inner, and every inner grandchild of a quad's node
-    // become quads; the children in between live inside their parent's quad.
-    // A node's children come after it, so one pass in node order marks them.
-    std::vector<uint8_t> is_quad(nodes.size(), 0);
-    is_quad[0] = nodes[0].count == 0;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (!is_quad[i]) continue;
-        const uint32_t child[2] = {uint32_t(i) + 1, nodes[i].index};
-        for (uint32_t c : child) {
-            if (nodes[c].count != 0) continue;
-            if (nodes[c + 1].count == 0) is_quad[c + 1] = 1;
-            if (nodes[nodes[c].index].count == 0) is_quad[nodes[c].index] = 1;
+    // The three levels below a node: its children, their children and
+    // theirs (the exits). Where a leaf comes early it stands in for itself
+    // on the levels below, once, its second place there left absent.
+    struct Below {
+        uint32_t node[14];  // 0-7 exits, 8-9 children, 10-13 the level between
+        uint32_t present;   // bits 0-7 exits, 10-13 the level between
+    };
+    auto below = [this](uint32_t n) {
+        Below b{};
+        auto split = [this](uint32_t at, uint32_t out[2]) {
+            bool leaf = nodes[at].count > 0;
+            out[0] = leaf ? at : at + 1;
+            out[1] = leaf ? at : nodes[at].index;
+            return leaf ? 1u : 3u;
+        };
+        split(n, b.node + 8);
+        for (int c = 0; c < 2; ++c) {
+            uint32_t got = split(b.node[8 + c], b.node + 10 + 2 * c);
+            b.present |= got << (10 + 2 * c);
         }
+        for (int g = 0; g < 4; ++g) {
+            uint32_t got = split(b.node[10 + g], b.node + 2 * g);
+            if (b.present >> (10 + g) & 1) b.present |= got << (2 * g);
+        }
+        return b;
+    };
+    // The root, when inner, and every inner exit of an oct become octs. A
+    // node's descendants come after it, so one pass in node order marks them.
+    std::vector<uint8_t> is_oct(nodes.size(), 0);
+    is_oct[0] = nodes[0].count == 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!is_oct[i]) continue;
+        Below b = below(uint32_t(i));
+        for (int e = 0; e < 8; ++e)
+            if ((b.present >> e & 1) && nodes[b.node[e]].count == 0) is_oct[b.node[e]] = 1;
     }
     std::vector<uint32_t> slot(nodes.size());
-    uint32_t quad_count = 0, block_count = 0;
+    uint32_t oct_count = 0, block_count = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].count > 0) {
             slot[i] = block_count;
             block_count += (nodes[i].count + 3) / 4;
-        } else if (is_quad[i]) {
-            slot[i] = quad_count++;
+        } else if (is_oct[i]) {
+            slot[i] = oct_count++;
         }
     }
-    // Value-initialised: the lanes under a leaf child stay zero.
-    quads_.resize(quad_count);
+    octs_.resize(oct_count);
     blocks_.resize(block_count);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = nodes[i];
@@ -386,31 +413,20 @@ void CollisionTree::build_query_layout() {
             }
             continue;
         }
-        if (!is_quad[i]) continue;
-        Quad& q = quads_[slot[i]];
-        const uint32_t child[2] = {uint32_t(i) + 1, node.index};
-        for (int side = 0; side < 2; ++side) {
-            const Node& c = nodes[child[side]];
-            q.pair[0][side] = c.box_min.x, q.pair[0][side + 2] = c.box_max.x;
-            q.pair[1][side] = c.box_min.y, q.pair[1][side + 2] = c.box_max.y;
-            q.pair[2][side] = c.box_min.z, q.pair[2][side + 2] = c.box_max.z;
-            q.child_count[side] = c.count;
-            if (c.count > 0) {
-                q.child_ref[side] = slot[child[side]];
-                continue;
-            }
-            const uint32_t grand[2] = {child[side] + 1, c.index};
-            for (int g = 0; g < 2; ++g) {
-                const Node& n = nodes[grand[g]];
-                int l = side * 2 + g;
-                q.lo[0][l] = n.box_min.x, q.lo[1][l] = n.box_min.y, q.lo[2][l] = n.box_min.z;
-                q.hi[0][l] = n.box_max.x, q.hi[1][l] = n.box_max.y, q.hi[2][l] = n.box_max.z;
-                q.ref[l] = slot[grand[g]];
-                q.count[l] = n.count;
-            }
+        if (!is_oct[i]) continue;
+        Oct& q = octs_[slot[i]];
+        Below b = below(uint32_t(i));
+        for (int l = 0; l < 8; ++l) {
+            const Node& n = nodes[b.node[l]];
+            q.lanes[l] = n.box_min.x, q.lanes[8 + l] = n.box_min.y, q.lanes[16 + l] = n.box_min.z;
+            q.lanes[kHiAt + l] = n.box_max.x, q.lanes[kHiAt + 8 + l] = n.box_max.y;
+            q.lanes[kHiAt + 16 + l] = n.box_max.z;
+            q.ref[l] = slot[b.node[l]];
+            q.count[l] = (b.present >> l & 1) ? n.count : kAbsent;
         }
     }
-    root_ref_ = slot[0];
+    slots_ = std::move(slot);
+    root_ref_ = slots_[0];
     root_count_ = nodes[0].count;
 }
 
@@ -447,7 +463,272 @@ inline bool node_test(const CollisionTree::Node& n, Vec3 origin, Vec3 inv, Vec3 
     return true;
 }
 
+// Box tests of one oct's eight exits, for a segment on which the node test
+// keeps nesting in order (see `nested_order`): a box inside another is met
+// only where the outer one is, and never entered earlier. Then the near
+// plane of each axis is the minimum's when the inverse is positive (or
+// +infinity), the maximum's otherwise, and t of that plane is the rules'
+// near value (the other's the far value) bit for bit, or NaN exactly where
+// the rules' is NaN. Per lane, in the rules' order: (plane - extension -
+// origin) * inverse, tmin = max(near, tmin), tmax = min(far, tmax), which
+// SSE's max and min do with a NaN ignored as the rules' replacement
+// values are. With Widened false the extension is zero and its
+// subtraction is left out: that changes at most the sign of a zero t, which
+// no comparison sees. Per axis, tmin only grows and tmax only falls, so
+// testing tmin > tmax once after z misses exactly the boxes that a test
+// after every axis misses.
+//
+// The nodes above the exits are not stored: a node's box is the union of
+// its two children's (a leaf standing in for itself has itself twice), and
+// t rounds monotonically, so a node's near value per axis is the smaller
+// of its children's (a NaN, there only for an origin on a face with a zero
+// direction, counting as -infinity as the rules count it). Their entries
+// give the binary walk's order.
+struct OctTest {
+    int met;          // bit i: exit i met (absent exits are never met)
+    int far_exit;     // bit 2j: of exits 2j and 2j+1 the second is nearer
+    int far_between;  // bit 2c: of child c's two nodes below the second is nearer
+    int far_child;    // bit 0: the second child is nearer
+};
+
+// The walk's pending exits, a column each; 8 spare places at the end take
+// the stores of a full row.
+struct WalkStack {
+    uint32_t ref[kStackSize + 8];
+    uint32_t count[kStackSize + 8];
+    float entry[kStackSize + 8];
+};
+
+// The exit at place p of the binary walk's order (4 (child) + 2 (node
+// between) + exit, each level nearer first).
+inline int exit_at(const OctTest& r, int p) {
+    int c = (p >> 2) ^ r.far_child;
+    int g = (p >> 1 & 1) ^ (r.far_between >> (2 * c) & 1);
+    int e = (p & 1) ^ (r.far_exit >> (4 * c + 2 * g) & 1);
+    return 4 * c + 2 * g + e;
+}
+
+// A segment's numbers for the box tests, per axis: which of an oct's rows
+// holds the near planes and which the far ones (by the direction's sign),
+// and the extension to take off the near plane (the widened near plane is
+// min - e going forward and max + e, that is max - (-e), going back).
+struct Planes {
+    float origin[3], inv[3], near_extension[3];
+    int near_at[3], far_at[3];
+    Planes(Vec3 o, Vec3 v, Vec3 e) {
+        const float ov[3] = {o.x, o.y, o.z}, ivv[3] = {v.x, v.y, v.z}, ev[3] = {e.x, e.y, e.z};
+        for (int k = 0; k < 3; ++k) {
+            bool back = ivv[k] < 0.0f;
+            origin[k] = ov[k];
+            inv[k] = ivv[k];
+            near_extension[k] = back ? -ev[k] : ev[k];
+            near_at[k] = back ? kHiAt + 8 * k : 8 * k;
+            far_at[k] = back ? 8 * k : kHiAt + 8 * k;
+        }
+    }
+};
+
+// Four lanes at a time, twice: exits 0-3 lie under child 0, 4-7 under child 1.
+struct SseBoxes {
+    __m128 o[3], iv[3], ne[3], limit;
+    Planes planes;
+    explicit SseBoxes(const Planes& p) : planes(p) {
+        for (int k = 0; k < 3; ++k) {
+            o[k] = _mm_set1_ps(p.origin[k]);
+            iv[k] = _mm_set1_ps(p.inv[k]);
+            ne[k] = _mm_set1_ps(p.near_extension[k]);
+        }
+        limit = _mm_setzero_ps();
+    }
+    void set_reach(float reach) { limit = _mm_set1_ps(reach); }
+    template <bool Widened>
+    OctTest test(const float lanes[48], const uint32_t count[8], float entry[8]) const {
+        const __m128 lowest = _mm_set1_ps(-kInf), zero = _mm_setzero_ps();
+        __m128 child[2];
+        OctTest r{0, 0, 0, 0};
+        for (int h = 0; h < 2; ++h) {
+            __m128 tmin = zero, tmax = limit, below = zero, above = zero;
+            for (int k = 0; k < 3; ++k) {
+                __m128 n = _mm_load_ps(lanes + planes.near_at[k] + 4 * h);
+                __m128 f = _mm_load_ps(lanes + planes.far_at[k] + 4 * h);
+                if constexpr (Widened) {
+                    n = _mm_sub_ps(n, ne[k]);
+                    f = _mm_add_ps(f, ne[k]);
+                }
+                __m128 tn = _mm_mul_ps(_mm_sub_ps(n, o[k]), iv[k]);
+                tmin = _mm_max_ps(tn, tmin);
+                tmax = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(f, o[k]), iv[k]), tmax);
+                __m128 pair = _mm_max_ps(tn, lowest);
+                pair = _mm_min_ps(pair, _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 3, 0, 1)));
+                below = _mm_max_ps(pair, below);
+                __m128 whole = _mm_min_ps(pair, _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(1, 0, 3, 2)));
+                above = _mm_max_ps(whole, above);
+            }
+            _mm_store_ps(entry + 4 * h, tmin);
+            int absent = _mm_movemask_ps(_mm_load_ps(reinterpret_cast<const float*>(count) + 4 * h));
+            r.met |= (~(_mm_movemask_ps(_mm_cmpgt_ps(tmin, tmax)) | absent) & 15) << (4 * h);
+            r.far_exit |= (_mm_movemask_ps(_mm_cmpgt_ps(tmin, _mm_shuffle_ps(tmin, tmin, _MM_SHUFFLE(2, 3, 0, 1)))) &
+                           5) << (4 * h);
+            r.far_between |=
+                (_mm_movemask_ps(_mm_cmpgt_ps(below, _mm_shuffle_ps(below, below, _MM_SHUFFLE(1, 0, 3, 2)))) & 1)
+                << (2 * h);
+            child[h] = above;
+        }
+        r.far_child = _mm_comigt_ss(child[0], child[1]);
+        return r;
+    }
+    // Puts every exit of `order` (bits by place) but the first on the
+    // stack, the last lowest, and returns the first.
+    static int push(const uint32_t ref[8], const uint32_t count[8], const float t[8], const OctTest& r,
+                    int order, WalkStack& stack, int& top) {
+        for (int rest = order & (order - 1); rest != 0;) {
+            int p = 31 - __builtin_clz(unsigned(rest));
+            rest ^= 1 << p;
+            int x = exit_at(r, p);
+            stack.ref[top] = ref[x];
+            stack.count[top] = count[x];
+            stack.entry[top] = t[x];
+            ++top;
+        }
+        return exit_at(r, __builtin_ctz(unsigned(order)));
+    }
+};
+
+// For each set of places (8 bits), the places in it from the last down,
+// packed to the front: the push order of an oct's exits.
+struct PlacesDown {
+    uint8_t place[256][8];
+    constexpr PlacesDown() : place{} {
+        for (int m = 0; m < 256; ++m) {
+            int n = 0;
+            for (int p = 7; p >= 0; --p)
+                if (m >> p & 1) place[m][n++] = uint8_t(p);
+        }
+    }
+};
+constexpr PlacesDown kPlacesDown;
+
+// Eight lanes at once, where the processor has AVX2. The same operations
+// lane for lane (no fused multiply-add), so the same bits.
+struct AvxBoxes {
+    __m256 o[3], iv[3], ne[3], limit;
+    Planes planes;
+    [[gnu::target("avx2")]] explicit AvxBoxes(const Planes& p) : planes(p) {
+        for (int k = 0; k < 3; ++k) {
+            o[k] = _mm256_set1_ps(p.origin[k]);
+            iv[k] = _mm256_set1_ps(p.inv[k]);
+            ne[k] = _mm256_set1_ps(p.near_extension[k]);
+        }
+        limit = _mm256_setzero_ps();
+    }
+    [[gnu::target("avx2")]] void set_reach(float reach) { limit = _mm256_set1_ps(reach); }
+    template <bool Widened>
+    [[gnu::target("avx2")]] OctTest test(const float lanes[48], const uint32_t count[8], float entry[8]) const {
+        const __m256 lowest = _mm256_set1_ps(-kInf), zero = _mm256_setzero_ps();
+        __m256 tmin = zero, tmax = limit, below = zero, above = zero;
+        for (int k = 0; k < 3; ++k) {
+            __m256 n = _mm256_load_ps(lanes + planes.near_at[k]);
+            __m256 f = _mm256_load_ps(lanes + planes.far_at[k]);
+            if constexpr (Widened) {
+                n = _mm256_sub_ps(n, ne[k]);
+                f = _mm256_add_ps(f, ne[k]);
+            }
+            __m256 tn = _mm256_mul_ps(_mm256_sub_ps(n, o[k]), iv[k]);
+            tmin = _mm256_max_ps(tn, tmin);
+            tmax = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(f, o[k]), iv[k]), tmax);
+            __m256 pair = _mm256_max_ps(tn, lowest);
+            pair = _mm256_min_ps(pair, _mm256_permute_ps(pair, _MM_SHUFFLE(2, 3, 0, 1)));
+            below = _mm256_max_ps(pair, below);
+            __m256 whole = _mm256_min_ps(pair, _mm256_permute_ps(pair, _MM_SHUFFLE(1, 0, 3, 2)));
+            above = _mm256_max_ps(whole, above);
+        }
+        _mm256_store_ps(entry, tmin);
+        int absent = _mm256_movemask_ps(_mm256_load_ps(reinterpret_cast<const float*>(count)));
+        OctTest r;
+        r.met = ~(_mm256_movemask_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS)) | absent) & 255;
+        r.far_exit = _mm256_movemask_ps(
+                         _mm256_cmp_ps(tmin, _mm256_permute_ps(tmin, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS)) &
+                     0x55;
+        int b = _mm256_movemask_ps(
+            _mm256_cmp_ps(below, _mm256_permute_ps(below, _MM_SHUFFLE(1, 0, 3, 2)), _CMP_GT_OS));
+        r.far_between = (b & 1) | (b >> 4 & 1) << 2;
+        r.far_child = _mm_comigt_ss(_mm256_castps256_ps128(above), _mm256_extractf128_ps(above, 1));
+        return r;
+    }
+    // As SseBoxes::push, with no branch: all eight lanes are stored in push
+    // order and the top moves by the number that count.
+    [[gnu::target("avx2")]] static int push(const uint32_t ref[8], const uint32_t count[8], const float t[8],
+                                            const OctTest& r, int order, WalkStack& stack, int& top) {
+        const __m256i place = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), one = _mm256_set1_epi32(1);
+        // exit_at for every place at once.
+        __m256i c = _mm256_xor_si256(_mm256_srli_epi32(place, 2), _mm256_set1_epi32(r.far_child));
+        __m256i g = _mm256_xor_si256(
+            _mm256_and_si256(_mm256_srli_epi32(place, 1), one),
+            _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(r.far_between), _mm256_slli_epi32(c, 1)), one));
+        __m256i j = _mm256_add_epi32(_mm256_slli_epi32(c, 1), g);
+        __m256i e = _mm256_xor_si256(
+            _mm256_and_si256(place, one),
+            _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(r.far_exit), _mm256_slli_epi32(j, 1)), one));
+        __m256i exit = _mm256_add_epi32(_mm256_slli_epi32(j, 1), e);
+        int rest = order & (order - 1);
+        __m256i down = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPlacesDown.place[rest])));
+        __m256i lane = _mm256_permutevar8x32_epi32(exit, down);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.ref + top),
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref)), lane));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.count + top),
+                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(count)), lane));
+        _mm256_storeu_ps(stack.entry + top, _mm256_permutevar8x32_ps(_mm256_load_ps(t), lane));
+        top += __builtin_popcount(unsigned(rest));
+        return exit_at(r, __builtin_ctz(unsigned(order)));
+    }
+};
+
+std::atomic<bool> g_four_lanes{false};
+
+bool have_avx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+
+// Bit i of the result is bit i of m, except where `swap` has bit i (and not
+// bit i + s): there bits i and i + s trade places.
+inline int swap_bits(int m, int swap, int s) {
+    int t = ((m >> s) ^ m) & swap;
+    return m ^ t ^ (t << s);
+}
+
+// Whether the node test keeps nesting in order for this segment: for boxes
+// one inside the other, the inner one is met only where the outer one is,
+// and its entry is not below the outer one's. That holds with a finite
+// origin and a finite extension of 0 or more (so widened boxes stay boxes)
+// when every inverse is finite and not 0, or +infinity (a direction of
+// exactly 0: t is then -infinity, NaN or +infinity for a plane before, at or
+// after the origin, and the rules' NaN replacement makes the NaN count as
+// -infinity on the near side and +infinity on the far side). Differences
+// and products round monotonically, so from an outer box to an inner one
+// the near planes' t only grow and the far planes' only fall. An inverse
+// of -infinity (a negative direction too small to invert) or 0 (an infinite
+// direction) breaks this; such segments take the binary walk itself.
+inline bool nested_order(Vec3 origin, Vec3 inv, Vec3 extension) {
+    const float iv[3] = {inv.x, inv.y, inv.z}, e[3] = {extension.x, extension.y, extension.z};
+    if (!finite(origin)) return false;
+    for (int k = 0; k < 3; ++k) {
+        bool usable = iv[k] == kInf || (std::isfinite(iv[k]) && iv[k] != 0.0f);
+        if (!usable || !(e[k] >= 0.0f) || !std::isfinite(e[k])) return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void set_collision_lanes(CollisionLanes lanes) {
+    g_four_lanes.store(lanes == CollisionLanes::four, std::memory_order_relaxed);
+}
+
+CollisionLanes collision_lanes() {
+    return g_four_lanes.load(std::memory_order_relaxed) || !have_avx2() ? CollisionLanes::four
+                                                                        : CollisionLanes::eight;
+}
 
 // Walks the tree nearest child first, calling leaf(first block, triangle
 // count, best) for every leaf reached. The leaf may lower `best`; a best that
@@ -458,22 +739,119 @@ inline bool node_test(const CollisionTree::Node& n, Vec3 origin, Vec3 inv, Vec3 
 // beyond best + slack at the time the node's turn comes, children nearer
 // first (the left one on equal entries). A node's entry does not depend on
 // best, and best only falls, so a check at the node's turn also covers the
-// check made when its parent pushed it. A quad therefore tests its children
-// against the present best and their children only for lying on the
-// segment. The nearer child is visited now, so its children are checked at
-// once. The farther child's turn comes later: its children go on the stack
-// with its entry as their parent's, checked when the first of them comes
-// up; when that check fails, the second goes too, as the binary walk would
-// never have reached either.
+// check made when its parent pushed it. On a segment that keeps nesting in
+// order, a node inside a met node's box that is met itself has all the
+// nodes above it met, and its entry is not below theirs, so its own check at
+// its turn covers theirs: an exit of an oct counts when it is met now
+// (within the present best + slack), and is checked again when its turn
+// comes. The first exit in the binary walk's order is visited at once; the
+// others go on the stack, the last lowest. Other segments take the binary
+// walk itself, node by node.
 //
-// Boxes are tested four lanes at a time: the pair's lanes 0 and 1 are the
-// children and lanes 2 and 3 hold the max-side values until they are folded
-// in; the grandchildren have a lane each. With Widened false the extension
-// is zero and its subtraction is left out: that changes at most the sign of
-// a zero t, which no comparison sees. Per axis, min(near, tmax-so-far) and
-// max(...) only grow the interval's miss, so testing tmin > tmax once after
-// z misses exactly the boxes that a test after every axis misses; and
-// tmin > min(far, best + slack) is tmin > far or tmin > best + slack.
+// With the depth limit of 60 a path meets at most 21 octs (the inner nodes
+// at depths 0, 3, ... 60), each leaving at most seven entries: the stack
+// stays below 148. The binary walk leaves at most one per level, 62.
+struct CollisionWalk {
+    template <class Boxes, bool Widened, class Leaf>
+    [[gnu::always_inline]] static inline void run(const CollisionTree& tree, Boxes& boxes,
+                                                  float& best, Leaf& leaf) {
+        WalkStack stack;
+        int top = 0;
+        uint32_t ref = tree.root_ref_, count = tree.root_count_;
+        const CollisionTree::Oct* octs = tree.octs_.data();
+        // best + slack changes only in leaves.
+        float reach = best + kSlack;
+        boxes.set_reach(reach);
+        for (;;) {
+            if (count == 0) {
+                const CollisionTree::Oct& q = octs[ref];
+                alignas(32) float t[8];
+                OctTest r = boxes.template test<Widened>(q.lanes, q.count, t);
+                if (r.met != 0) {
+                    int a = r.far_child;
+                    // The exits' bits moved to their places in the binary
+                    // walk's order, 4 (child) + 2 (node between) + exit,
+                    // each level nearer first.
+                    int order = swap_bits(r.met, r.far_exit, 1);
+                    order = swap_bits(order, (r.far_between & 1) * 0x03 | (r.far_between >> 2) * 0x30, 2);
+                    order = swap_bits(order, a * 0x0f, 4);
+                    int x = boxes.push(q.ref, q.count, t, r, order, stack, top);
+                    ref = q.ref[x];
+                    count = q.count[x];
+                    continue;
+                }
+            } else {
+                leaf(ref, count, best);
+                if (!(best >= 0.0f)) return;
+                reach = best + kSlack;
+                boxes.set_reach(reach);
+            }
+            for (;;) {
+                if (top == 0) return;
+                --top;
+                if (stack.entry[top] > reach) continue;
+                ref = stack.ref[top];
+                count = stack.count[top];
+                break;
+            }
+        }
+    }
+
+    template <bool Widened, class Leaf>
+    static void four(const CollisionTree& tree, Vec3 origin, Vec3 inv, Vec3 extension, float& best,
+                     Leaf& leaf) {
+        SseBoxes boxes(Planes(origin, inv, extension));
+        run<SseBoxes, Widened>(tree, boxes, best, leaf);
+    }
+
+    template <bool Widened, class Leaf>
+    [[gnu::target("avx2")]] static void eight(const CollisionTree& tree, Vec3 origin, Vec3 inv,
+                                              Vec3 extension, float& best, Leaf& leaf) {
+        AvxBoxes boxes(Planes(origin, inv, extension));
+        run<AvxBoxes, Widened>(tree, boxes, best, leaf);
+    }
+
+    // The rules' walk as they state it, for the segments above.
+    template <class Leaf>
+    static void binary(const CollisionTree& tree, Vec3 origin, Vec3 inv, Vec3 extension,
+                       float root_entry, float& best, Leaf& leaf) {
+        struct Entry {
+            uint32_t node;
+            float entry;
+        };
+        Entry stack[kStackSize];
+        int top = 0;
+        stack[top++] = {0, root_entry};
+        const std::vector<CollisionTree::Node>& nodes = tree.nodes;
+        while (top > 0 && best >= 0.0f) {
+            Entry& e = stack[top - 1];
+            if (e.entry > best + kSlack) {
+                --top;
+                continue;
+            }
+            const CollisionTree::Node& n = nodes[e.node];
+            if (n.count > 0) {
+                leaf(tree.slots_[e.node], n.count, best);
+                --top;
+                continue;
+            }
+            uint32_t left = e.node + 1, right = n.index;
+            float tl = 0.0f, tr = 0.0f;
+            bool hl = node_test(nodes[left], origin, inv, extension, best, tl);
+            bool hr = node_test(nodes[right], origin, inv, extension, best, tr);
+            if (hl && hr) {
+                Entry near = tl <= tr ? Entry{left, tl} : Entry{right, tr};
+                e = tl <= tr ? Entry{right, tr} : Entry{left, tl};
+                stack[top++] = near;
+            } else if (hl || hr) {
+                e = hl ? Entry{left, tl} : Entry{right, tr};
+            } else {
+                --top;
+            }
+        }
+    }
+};
+
 template <bool Widened, class Leaf>
 void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& best,
                          Leaf&& leaf) const {
@@ -481,127 +859,12 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
     Vec3 inv{inverse(direction.x), inverse(direction.y), inverse(direction.z)};
     float root_entry;
     if (!node_test(nodes[0], origin, inv, extension, best, root_entry)) return;
-    struct Entry {
-        uint32_t ref;
-        uint32_t count;   // 0 for a quad
-        float entry;
-        float parent;     // the parent's entry, when the parent's turn is this entry's
-        uint32_t linked;  // 1: the entry below shares this parent and goes with it
-    };
-    Entry stack[kStackSize];
-    int top = 0;
-    uint32_t ref = root_ref_, count = root_count_;
-    const __m128 o[3] = {_mm_set1_ps(origin.x), _mm_set1_ps(origin.y), _mm_set1_ps(origin.z)};
-    const __m128 iv[3] = {_mm_set1_ps(inv.x), _mm_set1_ps(inv.y), _mm_set1_ps(inv.z)};
-    const __m128 ext[3] = {
-        _mm_setr_ps(extension.x, extension.x, -extension.x, -extension.x),
-        _mm_setr_ps(extension.y, extension.y, -extension.y, -extension.y),
-        _mm_setr_ps(extension.z, extension.z, -extension.z, -extension.z)};
-    const __m128 grow[3] = {_mm_set1_ps(extension.x), _mm_set1_ps(extension.y), _mm_set1_ps(extension.z)};
-    const __m128 infinite = _mm_set1_ps(kInf);
-    const Quad* quads = quads_.data();
-    // best + slack changes only in leaves.
-    float reach = best + kSlack;
-    __m128 limit = _mm_set1_ps(reach);
-    for (;;) {
-        if (count == 0) {
-            const Quad& q = quads[ref];
-            __m128 tmin = _mm_setzero_ps();
-            __m128 tmax = limit;
-            for (int k = 0; k < 3; ++k) {
-                __m128 x = _mm_load_ps(q.pair[k]);
-                if constexpr (Widened) x = _mm_sub_ps(x, ext[k]);
-                __m128 t = _mm_mul_ps(_mm_sub_ps(x, o[k]), iv[k]);  // t1 t1 t2 t2
-                __m128 t2 = _mm_movehl_ps(t, t);
-                tmin = _mm_max_ps(_mm_min_ps(t2, t), tmin);  // near = t2 < t1 ? t2 : t1
-                tmax = _mm_min_ps(_mm_max_ps(t, t2), tmax);  // far = t2 < t1 ? t1 : t2
-            }
-            int met = ~_mm_movemask_ps(_mm_cmpgt_ps(tmin, tmax)) & 3;
-            if (met != 0) {
-                __m128 gmin = _mm_setzero_ps();
-                __m128 gmax = infinite;
-                for (int k = 0; k < 3; ++k) {
-                    __m128 lo = _mm_load_ps(q.lo[k]), hi = _mm_load_ps(q.hi[k]);
-                    if constexpr (Widened) {
-                        lo = _mm_sub_ps(lo, grow[k]);
-                        hi = _mm_add_ps(hi, grow[k]);
-                    }
-                    __m128 t1 = _mm_mul_ps(_mm_sub_ps(lo, o[k]), iv[k]);
-                    __m128 t2 = _mm_mul_ps(_mm_sub_ps(hi, o[k]), iv[k]);
-                    gmin = _mm_max_ps(_mm_min_ps(t2, t1), gmin);
-                    gmax = _mm_min_ps(_mm_max_ps(t1, t2), gmax);
-                }
-                int on = ~_mm_movemask_ps(_mm_cmpgt_ps(gmin, gmax)) & 15;
-                int now = on & ~_mm_movemask_ps(_mm_cmpgt_ps(gmin, limit));
-                alignas(16) float tc[4], tg[4];
-                _mm_store_ps(tc, tmin);
-                _mm_store_ps(tg, gmin);
-                // The choices of the nearer lanes come from the registers as
-                // bits, so the next node's address does not wait for the
-                // entries' round trip through memory. Entries are never NaN.
-                // Bit l of near_left: lane l's entry is not above lane l^1's.
-                int near_left = _mm_movemask_ps(
-                    _mm_cmple_ps(gmin, _mm_shuffle_ps(gmin, gmin, _MM_SHUFFLE(2, 3, 0, 1))));
-                int leaf_child = (q.child_count[0] != 0) | (q.child_count[1] != 0) << 1;
-                int a = met >> 1, b = -1;
-                if (met == 3) {
-                    a = _mm_comile_ss(tmin, _mm_shuffle_ps(tmin, tmin, 1)) ? 0 : 1;
-                    b = a ^ 1;
-                }
-                if (b >= 0) {
-                    if (leaf_child >> b & 1) {
-                        stack[top++] = {q.child_ref[b], q.child_count[b], tc[b], -kInf, 0};
-                    } else {
-                        int l = 2 * b, m = (on >> l) & 3;
-                        if (m == 3) {
-                            int near = l + (~near_left >> l & 1), far = near ^ 1;
-                            stack[top++] = {q.ref[far], q.count[far], tg[far], -kInf, 0};
-                            stack[top++] = {q.ref[near], q.count[near], tg[near], tc[b], 1};
-                        } else if (m != 0) {
-                            l += m >> 1;
-                            stack[top++] = {q.ref[l], q.count[l], tg[l], tc[b], 0};
-                        }
-                    }
-                }
-                if (leaf_child >> a & 1) {
-                    ref = q.child_ref[a];
-                    count = q.child_count[a];
-                    continue;
-                }
-                int l = 2 * a, m = (now >> l) & 3;
-                if (m == 3) {
-                    int near = l + (~near_left >> l & 1), far = near ^ 1;
-                    stack[top++] = {q.ref[far], q.count[far], tg[far], -kInf, 0};
-                    ref = q.ref[near];
-                    count = q.count[near];
-                    continue;
-                }
-                if (m != 0) {
-                    l += m >> 1;
-                    ref = q.ref[l];
-                    count = q.count[l];
-                    continue;
-                }
-            }
-        } else {
-            leaf(ref, count, best);
-            if (!(best >= 0.0f)) return;
-            reach = best + kSlack;
-            limit = _mm_set1_ps(reach);
-        }
-        for (;;) {
-            if (top == 0) return;
-            const Entry& e = stack[--top];
-            if (e.parent > reach) {
-                top -= int(e.linked);
-                continue;
-            }
-            if (e.entry > reach) continue;
-            ref = e.ref;
-            count = e.count;
-            break;
-        }
-    }
+    if (!nested_order(origin, inv, extension))
+        CollisionWalk::binary(*this, origin, inv, extension, root_entry, best, leaf);
+    else if (collision_lanes() == CollisionLanes::eight)
+        CollisionWalk::eight<Widened>(*this, origin, inv, extension, best, leaf);
+    else
+        CollisionWalk::four<Widened>(*this, origin, inv, extension, best, leaf);
 }
 
 // The box queries test one triangle at a time, by index, in order-list order,

@@ -32,6 +32,15 @@ struct CollisionHit {
 };
 
 struct CollisionBuildItem;  // the build's working record, private to it
+struct CollisionWalk;       // the queries' traversal, private to them
+
+// The lanes the queries test boxes in: eight (AVX2, taken only where the
+// processor has it; the default) or four (SSE, which every x86-64 processor
+// has). Both give the same bits; the switch lets tests run each.
+enum class CollisionLanes : uint8_t { eight, four };
+void set_collision_lanes(CollisionLanes lanes);
+// The lanes in use: four when asked for or when the processor lacks AVX2.
+CollisionLanes collision_lanes();
 
 class CollisionTree {
 public:
@@ -85,27 +94,26 @@ public:
     bool layer_wall_normal(Vec3 center, Vec3 half_extents, int layer, Vec3& out_normal) const;
 
 private:
-    // The queries walk a copy of the tree laid out for four-wide SIMD, made
-    // by `build` from the lists above (which stay the tree's description).
-    // Each quad stands for an inner node: its two children's boxes, and in
-    // one lane each the boxes of the children's children, so one visit
-    // tests two levels and the walk waits on memory half as often. Each
-    // leaf's triangles sit together with their edges worked out once. The
-    // walk visits nodes in the binary walk's order under the binary walk's
-    // conditions, so every query answers exactly as a walk over `nodes`
-    // would. Editing the lists by hand after `build` does not reach the
-    // queries.
-    struct alignas(64) Quad {
-        // Per axis: child 0's min, child 1's min, child 0's max, child 1's max.
-        float pair[3][4];
-        // Per axis, the grandchildren: lanes 0 and 1 under child 0 (its
-        // left and right), lanes 2 and 3 under child 1. Unused under a leaf.
-        float lo[3][4];
-        float hi[3][4];
-        uint32_t ref[4];          // inner grandchild: its quad; leaf: its first block
-        uint32_t count[4];        // 0 for an inner grandchild, else its triangles
-        uint32_t child_ref[2];    // leaf child: its first block
-        uint32_t child_count[2];  // 0 for an inner child, else its triangles
+    // The queries walk a copy of the tree laid out for SIMD, made by `build`
+    // from the lists above (which stay the tree's description). Each oct
+    // stands for an inner node and holds the boxes of the nodes three levels
+    // below it, side by side in eight lanes, so one visit tests three levels
+    // at once (the two levels between are worked out from those boxes) and
+    // the walk takes fewer, wider steps. Each leaf's triangles sit
+    // together with their edges worked out once. The walk visits leaves in
+    // the binary walk's order under the binary walk's conditions, so every
+    // query answers exactly as a walk over `nodes` would. Editing the lists
+    // by hand after `build` does not reach the queries.
+    struct alignas(64) Oct {
+        // The exits, three levels down (two under each node of the level
+        // between, two of those under each child, left before right), where
+        // the walk goes on. A leaf that comes early stands in for itself
+        // once on each level below, the second place there left absent.
+        // lanes[8 k + i]: exit i's minimum on axis k (x, y, z); 24 further
+        // on, its maximum.
+        float lanes[48];
+        uint32_t ref[8];    // inner exit: its oct; leaf exit: its first block
+        uint32_t count[8];  // 0 for an inner exit, else its triangles; top bit: absent
     };
     struct alignas(16) LeafBlock {
         // Up to four triangles of one leaf, one per lane, in order-list order:
@@ -115,13 +123,16 @@ private:
         float e2[3][4];
         uint32_t triangle[4];
     };
+    friend struct CollisionWalk;
 
     uint32_t build_node(CollisionBuildItem* items, uint32_t first, uint32_t count, int depth);
     void build_query_layout();
 
-    std::vector<Quad> quads_;
+    std::vector<Oct> octs_;
     std::vector<LeafBlock> blocks_;
-    // The root as a reference (its quad or first block, and its count).
+    // Per node: a leaf's first block, an oct's index (other nodes: unused).
+    std::vector<uint32_t> slots_;
+    // The root as a reference (its oct or first block, and its count).
     uint32_t root_ref_ = 0;
     uint32_t root_count_ = 0;
 

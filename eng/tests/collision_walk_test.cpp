@@ -4,7 +4,8 @@
 // so the two must match exactly: the same node and order lists, and the same
 // fraction, point, normal, flags, triangle and layer for every query,
 // including ties, segments along box faces, zero and non-finite directions
-// and coordinates large enough to overflow the triangle test.
+// and coordinates large enough to overflow the triangle test. The queries
+// run once on each lane width the processor has.
 #include "eng/collision.h"
 
 #include <gtest/gtest.h>
@@ -604,7 +605,7 @@ TEST(CollisionWalk, StacksMakeLongLeavesAndPileSplitsAtMedians) {
 std::vector<std::pair<Vec3, Vec3>> segments(const Scene& s, uint32_t seed, int count) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> px(s.lo.x, s.hi.x), py(s.lo.y, s.hi.y), pz(s.lo.z, s.hi.z);
-    std::uniform_int_distribution<int> pick(0, 9);
+    std::uniform_int_distribution<int> pick(0, 10);
     auto point = [&] { return Vec3{px(rng), py(rng), pz(rng)}; };
     // Points on the mesh's own coordinates, so segments run along faces,
     // edges and node box planes (0 times infinity in the slab test).
@@ -633,6 +634,14 @@ std::vector<std::pair<Vec3, Vec3>> segments(const Scene& s, uint32_t seed, int c
         }
         case 5: to = from; break;  // zero length
         case 6: to = {from.x + 1e-3f * (to.x - from.x), from.y, from.z}; break;  // short
+        case 7: {
+            // A negative direction too small to invert (its inverse is
+            // -infinity), from an origin on the scene's own planes.
+            Vec3 v = vertex();
+            from = {v.x, from.y, 0.0f};
+            to = {v.x, to.y, -1e-40f};
+            break;
+        }
         default: break;
         }
         out.push_back({from, to});
@@ -654,7 +663,21 @@ std::vector<std::pair<Vec3, Vec3>> segments(const Scene& s, uint32_t seed, int c
     return out;
 }
 
-TEST(CollisionWalk, RayCastsGiveTheScalarWalksBits) {
+// The queries on each lane width; eight only where the processor has AVX2.
+class CollisionWalkLanes : public ::testing::TestWithParam<eng::CollisionLanes> {
+protected:
+    void SetUp() override {
+        eng::set_collision_lanes(GetParam());
+        if (eng::collision_lanes() != GetParam()) GTEST_SKIP() << "this processor lacks AVX2";
+    }
+    void TearDown() override { eng::set_collision_lanes(eng::CollisionLanes::eight); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Lanes, CollisionWalkLanes,
+                         ::testing::Values(eng::CollisionLanes::eight, eng::CollisionLanes::four),
+                         [](const auto& info) { return info.param == eng::CollisionLanes::eight ? "Eight" : "Four"; });
+
+TEST_P(CollisionWalkLanes, RayCastsGiveTheScalarWalksBits) {
     for (const Scene& s : scenes()) {
         CollisionTree tree;
         tree.build(s.mesh.vertices, s.mesh.indices, s.mesh.layers);
@@ -670,7 +693,7 @@ TEST(CollisionWalk, RayCastsGiveTheScalarWalksBits) {
     }
 }
 
-TEST(CollisionWalk, BoxQueriesGiveTheScalarWalksBits) {
+TEST_P(CollisionWalkLanes, BoxQueriesGiveTheScalarWalksBits) {
     for (const Scene& s : scenes()) {
         CollisionTree tree;
         tree.build(s.mesh.vertices, s.mesh.indices, s.mesh.layers);
@@ -680,6 +703,10 @@ TEST(CollisionWalk, BoxQueriesGiveTheScalarWalksBits) {
         int hits = 0, overlaps = 0;
         for (auto [from, to] : segments(s, 17, 1500)) {
             Vec3 h{half(rng), half(rng), half(rng)};
+            // Now and then half sizes below zero: a little (the widened
+            // boxes shrink) or a lot (they turn inside out).
+            if (rng() % 16 == 0) h = {-0.3f, h.y, -0.2f};
+            if (rng() % 16 == 0) h = {-h.x, h.y, -h.z};
             // Half of the moves are short steps, as movement makes them.
             if (rng() % 2 && std::isfinite(from.x + to.x))
                 to = {from.x + (to.x - from.x) * 0.01f, from.y + (to.y - from.y) * 0.01f,
@@ -703,7 +730,7 @@ TEST(CollisionWalk, BoxQueriesGiveTheScalarWalksBits) {
     }
 }
 
-TEST(CollisionWalk, EmptyAndOneLeafTrees) {
+TEST_P(CollisionWalkLanes, EmptyAndOneLeafTrees) {
     Mesh empty;
     Mesh one = soup(9, 1, 10, 5);
     for (const Mesh* m : {&empty, &one}) {
