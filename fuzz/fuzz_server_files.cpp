@@ -1,6 +1,6 @@
 // The game server's own files on arbitrary bytes: the first byte picks the
-// account file, the staff file, the reports file, the channels file or the
-// games file; the rest is the text.
+// account file, the staff file, the reports file, the channels file, the
+// games file or a recording's notes; the rest is the text.
 // Whatever a file holds, what is read keeps the files' limits, and writing
 // it and reading that text again gives the same text.
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "server/accounts/accounts.h"
 #include "server/lobby/channels.h"
+#include "server/match/recordings.h"
 #include "eng/log.h"
 
 namespace {
@@ -98,6 +99,20 @@ void games(const std::string& text)
     check(again.modes_off == g.modes_off);
 }
 
+void recording_notes(const std::string& text)
+{
+    tlns::RecordingInfo info;
+    if (!tlns::read_recording_info(text, info)) return;
+    check(info.match != 0 && info.winner <= 3);
+    for (uint8_t team : info.teams) check(team <= 3);
+    tlns::RecordingInfo again;
+    check(tlns::read_recording_info(tlns::recording_info_text(info), again));
+    check(again.match == info.match && again.started == info.started &&
+          again.accounts == info.accounts && again.teams == info.teams &&
+          again.finished == info.finished && again.report_waiting == info.report_waiting);
+    check(!info.finished || again.winner == info.winner);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -109,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0:
         account(text);
         break;
@@ -122,8 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3:
         channels(text);
         break;
-    default:
+    case 4:
         games(text);
+        break;
+    default:
+        recording_notes(text);
         break;
     }
     return 0;

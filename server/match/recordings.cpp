@@ -50,6 +50,7 @@ constexpr size_t replay_parts_per_tick = 4;
 constexpr uint64_t replay_messages_waiting_max = 8;
 constexpr uint32_t replay_file_max = tln::proto::replay_size_max; // 256 MiB
 constexpr uint64_t seconds_a_day = 86400;
+constexpr uintmax_t info_file_max = 1 << 20;
 
 const char* const not_recorded = "This server does not record matches.";
 const char* const not_yours =
@@ -78,39 +79,6 @@ uint64_t decimal_or(std::string_view text, uint64_t absent, uint64_t high)
     const size_t first = !t.empty() && t[0] == '-' ? 1 : 0;
     if (first >= t.size() || t[first] < '0' || t[first] > '9') return absent;
     return first ? 0 : std::min(read_unsigned(t), high);
-}
-
-// The notes of one ".info" text; false when they are not a recording's.
-bool read_info(std::string_view text, RecordingInfo& info)
-{
-    eng::ini::Document doc;
-    if (!eng::ini::parse(text, doc)) return false;
-    const eng::ini::Section* s = doc.find("recording");
-    if (!s) return false;
-    const uint64_t match = read_unsigned(s->get("match"));
-    if (match == 0 || match > UINT32_MAX) return false;
-    info.match = uint32_t(match);
-    info.started = read_unsigned(s->get("started"));
-    info.map = s->get_string("map");
-    info.mode = uint8_t(decimal_or(s->get("mode"), 0, UINT8_MAX));
-    info.seconds = uint32_t(decimal_or(s->get("seconds"), 0, UINT32_MAX));
-    info.bytes = uint32_t(decimal_or(s->get("bytes"), 0, UINT32_MAX));
-    for (std::string_view part : eng::split(s->get("accounts"), ',', true))
-        if (const std::string_view t = eng::trim(part); !t.empty())
-            info.accounts.push_back(read_unsigned(t));
-    const std::string_view names = s->get("names");
-    if (!eng::trim(names).empty())
-        for (std::string_view part : eng::split(names, ',', false))
-            info.names.emplace_back(eng::trim(part));
-    const std::string_view teams = s->get("teams");
-    if (!eng::trim(teams).empty())
-        for (std::string_view part : eng::split(teams, ',', false))
-            info.teams.push_back(uint8_t(decimal_or(part, 0, 3)));
-    info.finished = s->get_bool("finished", false);
-    info.winner = uint8_t(decimal_or(s->get("winner"), 2, 3));
-    info.winner_account = read_unsigned(s->get("winner_account"));
-    info.report_waiting = s->get_bool("report_waiting", false);
-    return true;
 }
 
 // How the match went for the player of `account`, on `team`.
@@ -144,6 +112,38 @@ std::string recording_info_text(const RecordingInfo& info)
     }
     if (info.report_waiting) s.set("report_waiting", "true");
     return eng::ini::write(doc);
+}
+
+bool read_recording_info(std::string_view text, RecordingInfo& info)
+{
+    eng::ini::Document doc;
+    if (!eng::ini::parse(text, doc)) return false;
+    const eng::ini::Section* s = doc.find("recording");
+    if (!s) return false;
+    const uint64_t match = read_unsigned(s->get("match"));
+    if (match == 0 || match > UINT32_MAX) return false;
+    info.match = uint32_t(match);
+    info.started = read_unsigned(s->get("started"));
+    info.map = s->get_string("map");
+    info.mode = uint8_t(decimal_or(s->get("mode"), 0, UINT8_MAX));
+    info.seconds = uint32_t(decimal_or(s->get("seconds"), 0, UINT32_MAX));
+    info.bytes = uint32_t(decimal_or(s->get("bytes"), 0, UINT32_MAX));
+    for (std::string_view part : eng::split(s->get("accounts"), ',', true))
+        if (const std::string_view t = eng::trim(part); !t.empty())
+            info.accounts.push_back(read_unsigned(t));
+    const std::string_view names = s->get("names");
+    if (!eng::trim(names).empty())
+        for (std::string_view part : eng::split(names, ',', false))
+            info.names.emplace_back(eng::trim(part));
+    const std::string_view teams = s->get("teams");
+    if (!eng::trim(teams).empty())
+        for (std::string_view part : eng::split(teams, ',', false))
+            info.teams.push_back(uint8_t(decimal_or(part, 0, 3)));
+    info.finished = s->get_bool("finished", false);
+    info.winner = uint8_t(decimal_or(s->get("winner"), 2, 3));
+    info.winner_account = read_unsigned(s->get("winner_account"));
+    info.report_waiting = s->get_bool("report_waiting", false);
+    return true;
 }
 
 std::string Server::replay_path(uint32_t match) const
@@ -195,9 +195,13 @@ void Server::scan_recordings()
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& path = it->path();
         if (path.extension() != ".info") continue;
+        // Notes of 255 soldiers take a few kilobytes: a larger file is no
+        // notes of ours, and is not read into memory.
+        std::error_code size_ec;
+        if (it->file_size(size_ec) > info_file_max || size_ec) continue;
         const std::optional<std::string> text = eng::fs::read_text(path.string());
         RecordingInfo info;
-        if (!text || !read_info(*text, info)) continue;
+        if (!text || !read_recording_info(*text, info)) continue;
         std::error_code missing;
         if (!fs::exists(replay_path(info.match), missing)) continue;
         match_counter = std::max(match_counter, info.match + 1);

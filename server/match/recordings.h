@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tlns {
@@ -31,5 +32,9 @@ struct RecordingInfo {
 
 // The ".info" text of a recording: one section, keys in their fixed order.
 std::string recording_info_text(const RecordingInfo& info);
+// The notes of an ".info" text; false when it does not parse, has no section
+// `recording` or names no match. Fields that do not read take their
+// defaults; teams and the winner are clamped to 0..3.
+bool read_recording_info(std::string_view text, RecordingInfo& info);
 
 } // namespace tlns

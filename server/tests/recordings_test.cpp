@@ -151,6 +151,10 @@ TEST_F(Recordings, TheScanKeepsTheNotesWhoseRecordingIsThereAndSkipsTheRest)
                   pattern(5));
     }
     put_bytes(file("42.replay"), pattern(5));
+    std::string padded = "[recording]\nmatch = 44\n";
+    padded.resize(size_t(2) << 20, '#'); // two megabytes of comment: no notes of ours
+    put_text(file("44.info"), padded);
+    put_bytes(file("44.replay"), pattern(5));
     put_text(file("99.txt"), "[recording]\nmatch = 99\n");
     put_bytes(file("99.replay"), pattern(5));
 
@@ -510,6 +514,33 @@ TEST_F(Recordings, ReadsAreBoundedPerSoldierAndForTheServerAndSharedWhenTheSame)
     EXPECT_EQ(error, "This server is sending too many recordings at once: try again in a minute.");
     server.replay_bytes_max = replay_bytes_held_max;
     EXPECT_TRUE(server.send_recording(peer(2), 6, &error)) << error;
+}
+
+// The reads run on the writer thread while the tick goes on; each comes
+// back through the tick's own poll of the writer.
+TEST_F(Recordings, ThreadedReadsOfSeveralDownloadsComeBackThroughTheTick)
+{
+    join("ann");
+    join("ben");
+    join("cat");
+    const std::vector<uint64_t> all = {account(0), account(1), account(2)};
+    const std::vector<uint8_t> first = keep(21, all, 5 * size_t(part) + 17);
+    const std::vector<uint8_t> second = keep(22, all, 3 * size_t(part));
+    server.request_recording(peer(0), 21);
+    server.request_recording(peer(1), 22);
+    server.request_recording(peer(2), 21);
+    std::vector<tln::proto::ReplayChunk> got[3];
+    for (int i = 0; i < 200; ++i) {
+        server.tick(eng::now());
+        for (size_t s = 0; s < 3; ++s)
+            for (tln::proto::ReplayChunk& c : chunks(s)) got[s].push_back(std::move(c));
+        if (!peer(0).replay_send && !peer(1).replay_send && !peer(2).replay_send) break;
+    }
+    for (size_t s = 0; s < 3; ++s)
+        for (tln::proto::ReplayChunk& c : chunks(s)) got[s].push_back(std::move(c));
+    EXPECT_EQ(joined(got[0]), first);
+    EXPECT_EQ(joined(got[1]), second);
+    EXPECT_EQ(joined(got[2]), first);
 }
 
 // A server that keeps no recordings writes, prunes and serves none.
