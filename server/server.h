@@ -398,9 +398,11 @@ public:
                                   std::span<const tln::proto::ReplayEntry> entries);
     void send_message_replay_chunk(uint32_t link_id, const tln::proto::ReplayChunk& chunk);
 
-    // [SECTION] Services still to come: each does nothing yet
+    // [SECTION] The self-test's hooks, taken from the main thread's queues
     void put_bots_in_front(Match& match, int32_t link_id, float distance);
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
+
+    // [SECTION] Services still to come: each does nothing yet
     void update_votes();
 
     // [SECTION] Status queries (status.cpp)
