@@ -428,4 +428,58 @@ TEST_F(RealJoin, LobbyRequestsAreAnsweredAndTheAnswersApplied)
     EXPECT_EQ(session.channel, 0);
 }
 
+TEST_F(RealJoin, ARecordingDownloadedFromThisServerEqualsItsFile)
+{
+    restart([&](tlns::ServerOptions& o) {
+        o.packs_dir.clear();
+        o.recordings_dir = scratch.path + "/recordings";
+    });
+    std::vector<std::unique_ptr<Player>> players;
+    players.push_back(player(4302, scratch.path + "/cache-replay"));
+    ASSERT_TRUE(run(players, 20.0));
+    Session& session = players[0]->session;
+    ASSERT_EQ(session.state, Session::joined) << session.failure_text;
+
+    // One mebibyte of a match the soldier played in, and another he did not.
+    std::vector<uint8_t> file(size_t(1) << 20);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i * 131 + (i >> 11));
+    ASSERT_TRUE(eng::fs::write_file_atomic(server.replay_path(41), file.data(), file.size()));
+    tlns::RecordingInfo info;
+    info.match = 41;
+    info.bytes = uint32_t(file.size());
+    info.accounts = {4302};
+    info.finished = true;
+    server.recordings[41] = info;
+    info.match = 42;
+    info.accounts = {9999};
+    server.recordings[42] = info;
+
+    auto until = [&](const std::function<bool()>& done) {
+        const double end = eng::now() + 20.0;
+        while (!done() && eng::now() < end) {
+            session.flush(t);
+            eng::sleep_for(0.0002);
+            server.tick(t += 0.01);
+            session.update(t);
+        }
+        return done();
+    };
+    EXPECT_TRUE(session.request_recordings());
+    ASSERT_TRUE(until([&] { return session.replay_list.has_value(); }));
+    ASSERT_EQ(session.replay_list->size(), 1u);
+    EXPECT_EQ(session.replay_list->front().match, 41u);
+    EXPECT_EQ(session.replay_list->front().bytes, file.size());
+
+    EXPECT_TRUE(session.request_recording(42));
+    ASSERT_TRUE(until([&] { return !session.replay_error.empty(); }));
+    EXPECT_EQ(session.replay_error,
+              "You did not play in that match, or its recording is no longer kept.");
+
+    EXPECT_TRUE(session.request_recording(41));
+    ASSERT_TRUE(until([&] { return session.replay_done; }));
+    EXPECT_TRUE(session.replay_error.empty()) << session.replay_error;
+    EXPECT_EQ(session.replay_total, file.size());
+    EXPECT_EQ(session.replay_bytes, file);
+}
+
 } // namespace
