@@ -250,7 +250,8 @@ void IconCanvas::DashedLine(float x1, float y1, float x2, float y2, float dash, 
     ImVec2 u((b.x - a.x) / len, (b.y - a.y) / len);
     float step = (dash + gap) * Scale;
     if (!(step > 0.0f)) return;
-    for (float w = 0.0f; w < len; w += step) {
+    // A step below the float spacing at w would never move on: stop there.
+    for (float w = 0.0f; w < len && w + step > w; w += step) {
         float e = std::min(w + dash * Scale, len);
         const ImVec2 p[2] = {ImVec2(a.x + u.x * w, a.y + u.y * w), ImVec2(a.x + u.x * e, a.y + u.y * e)};
         StrokePoints(p, 2, false, 1, 1, 0.0f, Style.Width);
@@ -267,7 +268,7 @@ void IconCanvas::DashedCircle(float cx, float cy, float r, float dash, float gap
     float circumference = 2.0f * pi * r;
     float outer = r * Scale + Style.Width * 0.5f;
     ImVector<ImVec2>& shape = shape_list(*this);
-    for (float s = 0.0f; s < circumference - 0.0001f; s += dash + gap) {
+    for (float s = 0.0f; s < circumference - 0.0001f && s + dash + gap > s; s += dash + gap) {
         float a0 = s / r, a1 = std::min(s + dash, circumference) / r;
         int k = icon_steps(a1 - a0, outer, 2, 256);
         shape.resize(k + 1);

@@ -72,6 +72,166 @@ void StrokeCircle(ImDrawList* list, const ImVec2& centre, const StrokeStyle& sty
     StrokePolyline(list, out.Data, out.Size, style, true);
 }
 
+void StrokeEllipse(ImDrawList* list, const ImVec2& centre, const ImVec2& radii, const StrokeStyle& style,
+                   float rotation)
+{
+    if (!list || !(radii.x > 0.0f) || !(radii.y > 0.0f) || !std::isfinite(rotation)) return;
+    float r = style.Width * 0.5f + std::max(radii.x, radii.y);
+    int k = !(r > 0.25f) ? 8 : tolerance_count(2.0f * pi, r, 8, 256);
+    float cs = std::cos(rotation), sn = std::sin(rotation);
+    ImVector<ImVec2>& out = GetStrokeScratch().Outline;
+    out.resize(k);
+    for (int i = 0; i < k; ++i) {
+        float a = float(i) / float(k) * 2.0f * pi - pi * 0.5f;
+        float x = radii.x * std::cos(a), y = radii.y * std::sin(a);
+        out[i] = ImVec2(centre.x + x * cs - y * sn, centre.y + x * sn + y * cs);
+    }
+    StrokePolyline(list, out.Data, out.Size, style, true);
+}
+
+void StrokeRoundRect(ImDrawList* list, const ImVec2& min, const ImVec2& max, const StrokeStyle& style,
+                     float rounding)
+{
+    if (!list) return;
+    float half = std::min(std::fabs(max.x - min.x), std::fabs(max.y - min.y)) * 0.5f;
+    float r = std::clamp(rounding, 0.0f, half);
+    if (std::isnan(r)) r = 0.0f;
+    ImVector<ImVec2>& out = GetStrokeScratch().Outline;
+    out.resize(0);
+    if (!(r > 0.0f)) {
+        out.push_back(min);
+        out.push_back(ImVec2(max.x, min.y));
+        out.push_back(max);
+        out.push_back(ImVec2(min.x, max.y));
+    } else {
+        float outer = r + style.Width * 0.5f;
+        int k = !(outer > 0.25f) ? 2 : tolerance_count(pi * 0.5f, outer, 1, 256);
+        out.push_back(ImVec2((min.x + max.x) * 0.5f, min.y));
+        const ImVec2 centres[4] = {ImVec2(max.x - r, min.y + r), ImVec2(max.x - r, max.y - r),
+                                   ImVec2(min.x + r, max.y - r), ImVec2(min.x + r, min.y + r)};
+        for (int q = 0; q < 4; ++q) {
+            float start = -pi * 0.5f + float(q) * pi * 0.5f;
+            for (int i = 0; i <= k; ++i) {
+                float a = start + float(i) / float(k) * pi * 0.5f;
+                out.push_back(ImVec2(centres[q].x + r * std::cos(a), centres[q].y + r * std::sin(a)));
+            }
+        }
+    }
+    StrokePolyline(list, out.Data, out.Size, style, true);
+}
+
+void StrokeBezierCubic(ImDrawList* list, const ImVec2& p0, const ImVec2& p1, const ImVec2& p2,
+                       const ImVec2& p3, const StrokeStyle& style)
+{
+    if (!list) return;
+    ImVector<ImVec2>& out = GetStrokeScratch().Bezier;
+    out.resize(0);
+    out.push_back(p0);
+    FlattenCubic(&out, p0, p1, p2, p3, 0, 0.15f);
+    StrokePolyline(list, out.Data, out.Size, style, false);
+}
+
+void StrokeBezierQuadratic(ImDrawList* list, const ImVec2& p0, const ImVec2& p1, const ImVec2& p2,
+                           const StrokeStyle& style)
+{
+    const ImVec2 c1(p0.x + (p1.x - p0.x) * (2.0f / 3.0f), p0.y + (p1.y - p0.y) * (2.0f / 3.0f));
+    const ImVec2 c2(p2.x + (p1.x - p2.x) * (2.0f / 3.0f), p2.y + (p1.y - p2.y) * (2.0f / 3.0f));
+    StrokeBezierCubic(list, p0, c1, c2, p2, style);
+}
+
+void StrokeDashed(ImDrawList* list, const ImVec2* points, int n, const StrokeStyle& style, bool closed,
+                  float dash, float gap, float offset)
+{
+    if (!list || !points || n < 2 || !(dash > 0.0f) || !std::isfinite(dash)) return;
+    StrokeScratch& sc = GetStrokeScratch();
+    int m = CleanPolyline(points, n, closed, &sc.DashSource);
+    if (m < 2) return;
+    const ImVec2* p = sc.DashSource.Data;
+    float total = PolylineLength(p, m, closed);
+    if (!(total > 0.0f) || !std::isfinite(total)) return;
+    if (!(gap > 0.0f)) {
+        StrokePolyline(list, p, m, style, closed);
+        return;
+    }
+    float period = dash + gap;
+    if (!std::isfinite(period)) return;
+    float phase = std::isfinite(offset) ? std::fmod(offset, period) : 0.0f;
+    if (phase < 0.0f) phase += period;
+    StrokeStyle piece = style;
+    piece.TrimStart = 0.0f;
+    piece.TrimEnd = 1.0f;
+    bool is_closed = closed && m > 2;
+    // A period below the float step at s would never move on: stop there.
+    for (float s = -phase; s < total && s + period > s; s += period) {
+        float a = s, b = s + dash;
+        if (!is_closed) {
+            a = std::max(a, 0.0f);
+            b = std::min(b, total);
+            if (!(b > a)) continue;
+        }
+        TrimPolyline(p, m, is_closed, &sc.Dash, a, b);
+        if (sc.Dash.Size < 2) continue;
+        if (style.Color2 != 0) {
+            piece.Color = LerpColor(style.Color, style.Color2, std::max(a, 0.0f) / total);
+            piece.Color2 = LerpColor(style.Color, style.Color2, std::min(b, total) / total);
+        }
+        EmitStroke(list, sc.Dash.Data, sc.Dash.Size, false, piece);
+    }
+}
+
+void StrokeGlow(ImDrawList* list, const ImVec2* points, int n, const StrokeStyle& style, ImU32 glow,
+                int layers, float spread, bool closed)
+{
+    if (!(spread > 0.0f) || !list || !points || n < 2 || layers <= 0) return;
+    float a = float((glow >> IM_COL32_A_SHIFT) & 0xFF) / 255.0f;
+    for (int k = layers; k >= 1; --k) {
+        float f = float(k) / float(layers);
+        StrokeStyle s = style;
+        s.Width = style.Width + 2.0f * spread * f;
+        s.Color2 = 0;
+        ImU32 alpha = ImU32(((1.0f - f) * 0.3f * a + 0.06f * a) * 255.0f + 0.5f);
+        s.Color = (glow & ~IM_COL32_A_MASK) | (std::min(alpha, 255u) << IM_COL32_A_SHIFT);
+        StrokePolyline(list, points, n, s, closed);
+    }
+    StrokePolyline(list, points, n, style, closed);
+}
+
+ImVec2 PolylinePointAt(const ImVec2* points, int n, bool closed, ImVec2* direction, float distance)
+{
+    if (!points || n < 1) return ImVec2(0.0f, 0.0f);
+    if (n == 1) {
+        if (direction) *direction = ImVec2(1.0f, 0.0f);
+        return points[0];
+    }
+    bool loop = closed && n > 2;
+    float total = PolylineLength(points, n, closed);
+    if (loop && total > 0.0f && std::isfinite(distance)) {
+        distance = std::fmod(distance, total);
+        if (distance < 0.0f) distance += total;
+    }
+    float o = std::isnan(distance) ? 0.0f : std::clamp(distance, 0.0f, total);
+    int segments = loop ? n : n - 1;
+    float before = 0.0f;
+    for (int i = 0; i < segments; ++i) {
+        ImVec2 a = points[i], b = points[(i + 1) % n];
+        float seg = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(seg > 0.0f)) continue;
+        ImVec2 d((b.x - a.x) / seg, (b.y - a.y) / seg);
+        if (before + seg >= o) {
+            if (direction) *direction = d;
+            float t = o - before;
+            return ImVec2(a.x + d.x * t, a.y + d.y * t);
+        }
+        before += seg;
+    }
+    if (direction) {
+        ImVec2 a = points[segments - 1], b = points[segments % n];
+        float seg = std::hypot(b.x - a.x, b.y - a.y);
+        *direction = seg > 1e-6f ? ImVec2((b.x - a.x) / seg, (b.y - a.y) / seg) : ImVec2(0.0f, 0.0f);
+    }
+    return loop ? points[0] : points[n - 1];
+}
+
 float PolylineLength(const ImVec2* points, int n, bool closed)
 {
     if (!points || n < 2) return 0.0f;
@@ -175,6 +335,27 @@ float Pulse(float frequency, float min)
     if (!(frequency > 0.0f)) return 1.0f;
     float phase = LoopPhase(true, 1.0f / frequency, 0.25f);
     return (0.5f + 0.5f * std::sin(2.0f * pi * phase)) * (1.0f - min) + min;
+}
+
+ImU32 CycleHueColor(float frequency, float saturation, float value, float alpha)
+{
+    float hue = frequency > 0.0f ? LoopPhase(true, 1.0f / frequency, 0.0f) : 0.0f;
+    float r, g, b;
+    ImGui::ColorConvertHSVtoRGB(hue, saturation, value, r, g, b);
+    auto byte = [](float x) { return ImU32(std::clamp(x * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    return IM_COL32(byte(r), byte(g), byte(b), byte(alpha));
+}
+
+ImU32 LerpColor(ImU32 a, ImU32 b, float t)
+{
+    if (!(t > 0.0f)) return a;
+    if (t >= 1.0f) return b;
+    ImU32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
+        out |= ImU32(int(ca + (cb - ca) * t + 0.5f)) << shift;
+    }
+    return out;
 }
 
 } // namespace TlnGui

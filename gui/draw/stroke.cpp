@@ -10,6 +10,8 @@
 #include <cmath>
 #include <optional>
 
+#include "gui/draw/shapes.h"
+
 namespace TlnGui {
 
 namespace {
@@ -460,17 +462,7 @@ ImU32 section_color(const StrokeSection& s, const StrokeStyle& style, float alph
 {
     ImU32 c = style.Color;
     if (style.Color2 != 0) {
-        if (s.T >= 1.0f) {
-            c = style.Color2;
-        } else if (s.T > 0.0f) {
-            ImU32 out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                float c1 = float((style.Color >> shift) & 0xFF);
-                float c2 = float((style.Color2 >> shift) & 0xFF);
-                out |= ImU32(int(c1 + (c2 - c1) * s.T + 0.5f)) << shift;
-            }
-            c = out;
-        }
+        c = LerpColor(style.Color, style.Color2, s.T);
     }
     float alpha = float(c >> IM_COL32_A_SHIFT) * alpha_scale + 0.5f;
     ImU32 a = std::min(255u, ImU32(alpha));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "gui/draw/shapes.h"
@@ -507,5 +510,204 @@ TEST_F(Shapes, PulseSwingsBetweenItsMinimumAndOneAndRestsWithoutMotion)
     EXPECT_EQ(TlnGui::Pulse(3.0f, 0.0f), 1.0f);
 }
 
-} // namespace
+// The x extent of each dash of a horizontal line drawn without
+// anti-aliasing and with butt ends: four vertices a dash.
+std::vector<std::pair<float, float>> dash_extents(const ImDrawList* list)
+{
+    std::vector<std::pair<float, float>> out;
+    for (int i = 0; i + 3 < list->VtxBuffer.Size; i += 4) {
+        float lo = 1e30f, hi = -1e30f;
+        for (int k = 0; k < 4; ++k) {
+            lo = std::min(lo, list->VtxBuffer[i + k].pos.x);
+            hi = std::max(hi, list->VtxBuffer[i + k].pos.x);
+        }
+        out.push_back({lo, hi});
+    }
+    return out;
+}
 
+TEST_F(Shapes, DashesFallAtTheirPeriodShiftedByTheOffset)
+{
+    const ImVec2 line[2] = {ImVec2(100, 50), ImVec2(140, 50)};
+    struct Case {
+        float offset;
+        std::vector<std::pair<float, float>> dashes;
+    };
+    const Case cases[] = {
+        {0, {{0, 10}, {15, 25}, {30, 40}}},
+        {5, {{0, 5}, {10, 20}, {25, 35}}},
+        {-15, {{0, 10}, {15, 25}, {30, 40}}}, // a whole period back is no shift
+        {-10, {{0, 5}, {10, 20}, {25, 35}}},
+        {20, {{0, 5}, {10, 20}, {25, 35}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        reset(ImDrawListFlags_None);
+        TlnGui::StrokeDashed(list, line, 2, style_of(2), false, 10, 5, c.offset);
+        ASSERT_TRUE(well_formed());
+        ASSERT_EQ(vertices() % 4, 0);
+        std::vector<std::pair<float, float>> runs = dash_extents(list);
+        ASSERT_EQ(runs.size(), c.dashes.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_NEAR(runs[i].first, 100 + c.dashes[i].first, 1e-3f) << i;
+            EXPECT_NEAR(runs[i].second, 100 + c.dashes[i].second, 1e-3f) << i;
+        }
+    }
+}
+
+TEST_F(Shapes, ASolidDashedLineKeepsTheStyleTrimAndDashesIgnoreIt)
+{
+    const ImVec2 line[2] = {ImVec2(100, 50), ImVec2(140, 50)};
+    StrokeStyle s = style_of(2);
+    s.TrimEnd = 0.5f;
+    TlnGui::StrokeDashed(list, line, 2, s, false, 10, 0, 0);
+    Box b = box();
+    EXPECT_NEAR(b.max_x, 120, 1e-3f);
+    reset(ImDrawListFlags_None);
+    TlnGui::StrokeDashed(list, line, 2, s, false, 10, 5, 0);
+    EXPECT_NEAR(box().max_x, 140, 1e-3f);
+    // Nothing for no dash, too few points or no list.
+    reset(ImDrawListFlags_None);
+    TlnGui::StrokeDashed(list, line, 2, s, false, 0, 5, 0);
+    TlnGui::StrokeDashed(list, line, 1, s, false, 10, 5, 0);
+    TlnGui::StrokeDashed(nullptr, line, 2, s, false, 10, 5, 0);
+    EXPECT_EQ(vertices(), 0);
+}
+
+TEST_F(Shapes, TwoColourDashesShadeAsOnePath)
+{
+    const ImVec2 line[2] = {ImVec2(0, 50), ImVec2(40, 50)};
+    StrokeStyle s = style_of(2);
+    s.Color = IM_COL32(0, 0, 0, 255);
+    s.Color2 = IM_COL32(200, 0, 0, 255);
+    TlnGui::StrokeDashed(list, line, 2, s, false, 10, 10, 0);
+    // Dashes 0..10 and 20..30: the second starts at half the shade.
+    int red_at_20 = -1;
+    for (const ImDrawVert& v : list->VtxBuffer)
+        if (std::fabs(v.pos.x - 20) < 1e-3f) red_at_20 = int(v.col & 0xFF);
+    EXPECT_EQ(red_at_20, 100);
+}
+
+TEST_F(Shapes, RoundedRectanglesStartAtTheTopMiddleAndBecomeCapsules)
+{
+    TlnGui::StrokeRoundRect(list, ImVec2(10, 10), ImVec2(110, 50), style_of(2), 0);
+    const ImVector<ImVec2>& out = TlnGui::GetStrokeScratch().Outline;
+    ASSERT_EQ(out.Size, 4);
+    EXPECT_EQ(out[0].x, 10);
+    EXPECT_EQ(out[0].y, 10);
+    TlnGui::StrokeRoundRect(list, ImVec2(10, 10), ImVec2(110, 50), style_of(2), 500);
+    ASSERT_GT(out.Size, 4);
+    EXPECT_EQ(out[0].x, 60);
+    EXPECT_EQ(out[0].y, 10);
+    // A capsule: the corner arcs of radius 20 meet in the middle of each end.
+    float leftmost = 1e9f;
+    for (const ImVec2& p : out) leftmost = std::min(leftmost, p.x);
+    EXPECT_NEAR(leftmost, 10, 1e-3f);
+    bool on_end = false;
+    for (const ImVec2& p : out) on_end |= std::fabs(p.x - 10) < 1e-3f && std::fabs(p.y - 30) < 1e-3f;
+    EXPECT_TRUE(on_end);
+    TlnGui::StrokeRoundRect(nullptr, ImVec2(10, 10), ImVec2(110, 50), style_of(2), 5);
+}
+
+TEST_F(Shapes, AnEllipseTurnsAboutItsCentre)
+{
+    reset(ImDrawListFlags_None);
+    TlnGui::StrokeEllipse(list, ImVec2(100, 100), ImVec2(40, 10), style_of(2), 3.14159265f * 0.5f);
+    Box b = box();
+    EXPECT_NEAR(b.max_x - b.min_x, 22, 0.2f);
+    EXPECT_NEAR(b.max_y - b.min_y, 82, 0.2f);
+    reset(ImDrawListFlags_None);
+    TlnGui::StrokeEllipse(list, ImVec2(100, 100), ImVec2(40, 0), style_of(2), 0);
+    TlnGui::StrokeEllipse(list, ImVec2(100, 100), ImVec2(40, 10), style_of(2), nan_f);
+    EXPECT_EQ(vertices(), 0);
+}
+
+TEST_F(Shapes, AQuadraticCurveIsItsRaisedCubic)
+{
+    ImVec2 p0(10, 10), p1(60, 90), p2(110, 10);
+    TlnGui::StrokeBezierQuadratic(list, p0, p1, p2, style_of(2));
+    std::vector<ImVec2> quadratic(TlnGui::GetStrokeScratch().Bezier.begin(), TlnGui::GetStrokeScratch().Bezier.end());
+    ImVec2 c1(10 + 50 * 2.0f / 3.0f, 10 + 80 * 2.0f / 3.0f), c2(110 - 50 * 2.0f / 3.0f, 10 + 80 * 2.0f / 3.0f);
+    TlnGui::StrokeBezierCubic(list, p0, c1, c2, p2, style_of(2));
+    const ImVector<ImVec2>& cubic = TlnGui::GetStrokeScratch().Bezier;
+    ASSERT_EQ(int(quadratic.size()), cubic.Size);
+    ASSERT_GT(cubic.Size, 8);
+    for (int i = 0; i < cubic.Size; ++i) EXPECT_NEAR(quadratic[size_t(i)].y, cubic[i].y, 1e-3f);
+    // The curve's top is at t = 0.5: y = 50.
+    float lowest = 0;
+    for (const ImVec2& p : cubic) lowest = std::max(lowest, p.y);
+    EXPECT_NEAR(lowest, 50, 0.15f);
+    EXPECT_EQ(cubic[0].x, 10);
+    EXPECT_EQ(cubic.back().x, 110);
+}
+
+TEST_F(Shapes, AGlowDrawsItsLayersWidestFirstThenTheStroke)
+{
+    const ImVec2 line[2] = {ImVec2(100, 50), ImVec2(140, 50)};
+    StrokeStyle s = style_of(2);
+    reset(ImDrawListFlags_None);
+    TlnGui::StrokeGlow(list, line, 2, s, IM_COL32(0, 255, 0, 255), 3, 6, false);
+    // Four strokes of 4 vertices: widths 14, 10, 6 and the stroke's 2.
+    ASSERT_EQ(vertices(), 16);
+    EXPECT_NEAR(std::fabs(list->VtxBuffer[0].pos.y - 50), 7, 1e-3f);
+    EXPECT_EQ(int(list->VtxBuffer[0].col >> 24), int(0.06f * 255 + 0.5f));
+    EXPECT_EQ(int(list->VtxBuffer[8].col >> 24), int(((1 - 1 / 3.0f) * 0.3f + 0.06f) * 255 + 0.5f));
+    EXPECT_EQ(list->VtxBuffer[12].col, s.Color);
+    reset(ImDrawListFlags_None);
+    TlnGui::StrokeGlow(list, line, 2, s, IM_COL32(0, 255, 0, 255), 0, 6, false);
+    TlnGui::StrokeGlow(list, line, 2, s, IM_COL32(0, 255, 0, 255), 3, 0, false);
+    EXPECT_EQ(vertices(), 0);
+}
+
+TEST_F(Shapes, APointAlongAPathWrapsOnALoopAndStopsAtAnOpenEnd)
+{
+    const ImVec2 square[4] = {ImVec2(0, 0), ImVec2(10, 0), ImVec2(10, 10), ImVec2(0, 10)};
+    struct Case {
+        bool closed;
+        float distance;
+        ImVec2 point, direction;
+    };
+    const Case cases[] = {
+        {false, 5, {5, 0}, {1, 0}},     {false, 15, {10, 5}, {0, 1}},  {false, 99, {0, 10}, {-1, 0}},
+        {false, -3, {0, 0}, {1, 0}},    {true, 35, {0, 5}, {0, -1}},   {true, 45, {5, 0}, {1, 0}},
+        {true, -5, {0, 5}, {0, -1}},    {true, 40, {0, 0}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.closed << " " << c.distance);
+        ImVec2 d;
+        ImVec2 p = TlnGui::PolylinePointAt(square, 4, c.closed, &d, c.distance);
+        EXPECT_NEAR(p.x, c.point.x, 1e-4f);
+        EXPECT_NEAR(p.y, c.point.y, 1e-4f);
+        EXPECT_NEAR(d.x, c.direction.x, 1e-4f);
+        EXPECT_NEAR(d.y, c.direction.y, 1e-4f);
+    }
+    ImVec2 d(9, 9);
+    ImVec2 one = TlnGui::PolylinePointAt(square, 1, false, &d, 5);
+    EXPECT_EQ(one.x, 0);
+    EXPECT_EQ(d.x, 1);
+    EXPECT_EQ(TlnGui::PolylinePointAt(nullptr, 4, false, nullptr, 5).x, 0);
+}
+
+TEST_F(Shapes, ColoursLerpPerChannelRoundingHalfUp)
+{
+    const ImU32 red = IM_COL32(255, 0, 0, 255), blue = IM_COL32(0, 0, 255, 255);
+    EXPECT_EQ(TlnGui::LerpColor(red, blue, 0.5f), IM_COL32(128, 0, 128, 255));
+    EXPECT_EQ(TlnGui::LerpColor(red, blue, -1), red);
+    EXPECT_EQ(TlnGui::LerpColor(red, blue, 2), blue);
+    EXPECT_EQ(TlnGui::LerpColor(red, blue, nan_f), red);
+    EXPECT_EQ(TlnGui::LerpColor(IM_COL32(0, 10, 0, 0), IM_COL32(0, 20, 0, 100), 0.25f), IM_COL32(0, 13, 0, 25));
+}
+
+TEST_F(Shapes, TheHueCycleGoesRoundWithTheClockAndRestsAtRedWithoutIt)
+{
+    TlnGui::ShutdownMotion();
+    TlnGui::SetMotionDeltaTimeOverride(0.25f);
+    TlnGui::UpdateMotion(); // a quarter second: a third of the way round at 0.75 turns a second
+    ImU32 c = TlnGui::CycleHueColor(1.0f / 0.75f, 1, 1, 1);
+    EXPECT_EQ(c, IM_COL32(0, 255, 0, 255));
+    EXPECT_EQ(TlnGui::CycleHueColor(0, 1, 1, 0.5f), IM_COL32(255, 0, 0, 128));
+    TlnGui::GetMotionSettings()->duration_scale = 0.0f;
+    EXPECT_EQ(TlnGui::CycleHueColor(1, 1, 1, 1) & 0xFFFFFF, IM_COL32(255, 0, 0, 0) & 0xFFFFFF);
+}
+
+} // namespace
