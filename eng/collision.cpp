@@ -960,6 +960,8 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
                 if (!(mask >> l & 1) || ts[l] > b) continue;
                 b = ts[l];
                 found = static_cast<int32_t>(k.triangle[l]);
+                // Its record is read once the walk is done; fetch it now.
+                _mm_prefetch(reinterpret_cast<const char*>(&triangles[uint32_t(found)]), _MM_HINT_T0);
                 // A NaN fraction (from a segment that is not finite) stops
                 // the walk, as it would stop a scalar walk.
                 if (!(b >= 0.0f)) return;
