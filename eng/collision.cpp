@@ -437,8 +437,8 @@ namespace {
 inline float inverse(float v) { return v == 0.0f ? kInf : 1.0f / v; }
 
 // Entry fraction of the widened node box, or false when the segment (cut at
-// best + slack) misses it. Written as the rules state it; the walk below
-// uses it for the root and does the same sums for two children at a time.
+// best + slack) misses it. Written as the rules state it; the oct walk uses
+// it for the root, and the binary walk for every node.
 inline bool node_test(const CollisionTree::Node& n, Vec3 origin, Vec3 inv, Vec3 extension,
                       float best, float& entry) {
     float tmin = 0.0f, tmax = 0.0f;
