@@ -11,6 +11,9 @@
 //                          with N spinners, two of each style at radius 16;
 //                          N = 0 is the frame alone, so the difference is
 //                          what the spinners cost.
+//   BM_IconSheet/M         every drawn built-in icon once at 32 px, in a
+//                          grid, in colour mode M (0 outline, 2 filled),
+//                          through the renderer without a cache.
 // Times are per batch; the list is emptied before each.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -21,6 +24,7 @@
 
 #include "bench/headless_gui.h"
 #include "gui/draw/fill.h"
+#include "gui/draw/icons.h"
 #include "gui/draw/stroke.h"
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
@@ -157,5 +161,29 @@ void BM_SpinnerFrame(benchmark::State& state)
     TlnGui::ShutdownMotion();
 }
 BENCHMARK(BM_SpinnerFrame)->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void BM_IconSheet(benchmark::State& state)
+{
+    DrawBench bench;
+    std::vector<int> ids;
+    for (int id = 0; id < 256; ++id) {
+        bench.reset();
+        TlnGui::AddIcon(bench.list, id, ImVec2(50, 50), IM_COL32_WHITE, 32, 0);
+        if (bench.list->VtxBuffer.Size > 0) ids.push_back(id);
+    }
+    TlnGui::IconStyle style;
+    style.Color = IM_COL32(235, 235, 225, 255);
+    style.Mode = int(state.range(0));
+    for (auto _ : state) {
+        bench.reset();
+        for (size_t i = 0; i < ids.size(); ++i)
+            TlnGui::DrawIcon(bench.list, ids[i], ImVec2(24.0f + float(i % 24) * 40.0f, 24.0f + float(i / 24) * 40.0f),
+                             style, 32);
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["icons"] = double(ids.size());
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+}
+BENCHMARK(BM_IconSheet)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
