@@ -134,6 +134,11 @@ TEST_F(Recordings, TheScanKeepsTheNotesWhoseRecordingIsThereAndSkipsTheRest)
     put_text(file("7.info"), "[recording]\nmatch = 7\nmap = canyon\naccounts =\nnames =\n"
                              "teams =\n");
     put_bytes(file("7.replay"), pattern(10));
+    put_text(file("9.info"), "[recording]\nmatch = 9\nstarted = soon\nmode = abc\n"
+                             "seconds = -5\nbytes = 99999999999\naccounts = x,7\n"
+                             "teams = -1,two\nfinished = maybe\nwinner = -1\n"
+                             "winner_account = nobody\n");
+    put_bytes(file("9.replay"), pattern(10));
     put_text(file("30.info"), "[recording]\nmatch = 30\n"); // no recording beside it
     const struct {
         const char* name;
@@ -159,9 +164,10 @@ TEST_F(Recordings, TheScanKeepsTheNotesWhoseRecordingIsThereAndSkipsTheRest)
     put_bytes(file("99.replay"), pattern(5));
 
     server.scan_recordings();
-    ASSERT_EQ(server.recordings.size(), 2u);
+    ASSERT_EQ(server.recordings.size(), 3u);
     ASSERT_EQ(server.recordings.count(12), 1u);
     ASSERT_EQ(server.recordings.count(7), 1u);
+    ASSERT_EQ(server.recordings.count(9), 1u);
     EXPECT_EQ(server.next_match_id(), 13u);
 
     const RecordingInfo& a = server.recordings.at(12);
@@ -188,6 +194,18 @@ TEST_F(Recordings, TheScanKeepsTheNotesWhoseRecordingIsThereAndSkipsTheRest)
     EXPECT_EQ(b.winner, 2); // missing: no team won
     EXPECT_EQ(b.winner_account, 0u);
     EXPECT_FALSE(b.report_waiting);
+
+    // Values of the wrong kind take their defaults, or clamp.
+    const RecordingInfo& c = server.recordings.at(9);
+    EXPECT_EQ(c.started, 0u);
+    EXPECT_EQ(c.mode, 0);
+    EXPECT_EQ(c.seconds, 0u);
+    EXPECT_EQ(c.bytes, UINT32_MAX);
+    EXPECT_EQ(c.accounts, (std::vector<uint64_t>{0, 7}));
+    EXPECT_EQ(c.teams, (std::vector<uint8_t>{0, 0}));
+    EXPECT_FALSE(c.finished);
+    EXPECT_EQ(c.winner, 0);
+    EXPECT_EQ(c.winner_account, 0u);
 
     // Nothing was deleted.
     EXPECT_TRUE(fs::exists(file("30.info")));
