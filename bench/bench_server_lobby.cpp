@@ -1,5 +1,6 @@
 // The lobby and the recordings index: one soldier's LobbyState built,
-// encoded and queued in a channel of 300 soldiers and 20 rooms; and the
+// encoded and queued in a channel of 300 soldiers and 20 rooms, and the same
+// for each of the 300 in turn; and the
 // scan of a recordings folder of 10,000 ".info" notes with their recordings,
 // which a server runs once as it starts, before its thread ticks.
 #include <benchmark/benchmark.h>
@@ -17,13 +18,9 @@ namespace {
 
 using benchrig::SoldierRig;
 
-void BM_SendLobbyIn300Channel(benchmark::State& state)
+// Twenty rooms of eight in the rig's channel.
+void add_rooms(SoldierRig& rig)
 {
-    SoldierRig rig;
-    if (!rig.start(300, "tln-bench-lobby-")) {
-        state.SkipWithError("the soldiers did not connect");
-        return;
-    }
     for (uint16_t n = 1; n <= 20; ++n) {
         auto room = std::make_unique<tlns::Room>();
         room->number = n;
@@ -34,6 +31,16 @@ void BM_SendLobbyIn300Channel(benchmark::State& state)
         for (size_t s = 0; s < 8; ++s) room->seats.push_back({rig.links[n * 8 + s], 0, 0, 0});
         rig.server.rooms.emplace(n, std::move(room));
     }
+}
+
+void BM_SendLobbyIn300Channel(benchmark::State& state)
+{
+    SoldierRig rig;
+    if (!rig.start(300, "tln-bench-lobby-")) {
+        state.SkipWithError("the soldiers did not connect");
+        return;
+    }
+    add_rooms(rig);
     int sent = 0;
     for (auto _ : state) {
         rig.server.send_lobby(rig.server.peers[rig.links[sent % rig.links.size()]]);
@@ -47,6 +54,25 @@ void BM_SendLobbyIn300Channel(benchmark::State& state)
     state.counters["rooms"] = double(rig.server.rooms.size());
 }
 BENCHMARK(BM_SendLobbyIn300Channel)->Unit(benchmark::kMicrosecond);
+
+// The whole channel's lobby sent again, to each of its 300 soldiers.
+void BM_SendLobbyToEachOf300(benchmark::State& state)
+{
+    SoldierRig rig;
+    if (!rig.start(300, "tln-bench-lobby-all-")) {
+        state.SkipWithError("the soldiers did not connect");
+        return;
+    }
+    add_rooms(rig);
+    for (auto _ : state) {
+        for (uint32_t id : rig.links) rig.server.send_lobby(rig.server.peers[id]);
+        state.PauseTiming();
+        rig.settle();
+        state.ResumeTiming();
+    }
+    state.counters["players"] = double(rig.server.peers.size());
+}
+BENCHMARK(BM_SendLobbyToEachOf300)->Unit(benchmark::kMillisecond);
 
 void BM_ScanTenThousandRecordings(benchmark::State& state)
 {
