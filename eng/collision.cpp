@@ -686,7 +686,12 @@ struct AvxBoxes {
 std::atomic<bool> g_four_lanes{false};
 
 bool have_avx2() {
-    static const bool have = __builtin_cpu_supports("avx2");
+    // Initialised here too, so that a query made before main (from another
+    // static initialiser) does not read the feature bits unset.
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return have;
 }
 
