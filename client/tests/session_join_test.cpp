@@ -135,6 +135,20 @@ struct RealJoin : ::testing::Test {
         return false;
     }
 
+    // Steps the server and one joined session until the condition holds or
+    // `seconds` of the real clock passed.
+    bool steps(Session& session, const std::function<bool()>& done, double seconds)
+    {
+        const double end = eng::now() + seconds;
+        while (!done() && eng::now() < end) {
+            session.flush(t);
+            eng::sleep_for(0.0002);
+            server.tick(t += 0.01);
+            session.update(t);
+        }
+        return done();
+    }
+
     // Steps the server and every player until all are welcomed or failed.
     bool run(std::vector<std::unique_ptr<Player>>& players, double seconds)
     {
@@ -366,16 +380,7 @@ TEST_F(RealJoin, LobbyRequestsAreAnsweredAndTheAnswersApplied)
     ASSERT_TRUE(run(players, 20.0));
     Session& session = players[0]->session;
     ASSERT_EQ(session.state, Session::joined) << session.failure_text;
-    auto until = [&](const std::function<bool()>& done) {
-        const double end = eng::now() + 10.0;
-        while (!done() && eng::now() < end) {
-            session.flush(t);
-            eng::sleep_for(0.0002);
-            server.tick(t += 0.01);
-            session.update(t);
-        }
-        return done();
-    };
+    auto until = [&](const std::function<bool()>& done) { return steps(session, done, 10.0); };
     ASSERT_TRUE(until([&] { return session.channels_changed; }));
     const auto open = std::find_if(session.channels.begin(), session.channels.end(),
                                    [](const proto::ChannelInfo& c) { return c.may_enter; });
@@ -454,16 +459,7 @@ TEST_F(RealJoin, ARecordingDownloadedFromThisServerEqualsItsFile)
     info.accounts = {9999};
     server.recordings[42] = info;
 
-    auto until = [&](const std::function<bool()>& done) {
-        const double end = eng::now() + 20.0;
-        while (!done() && eng::now() < end) {
-            session.flush(t);
-            eng::sleep_for(0.0002);
-            server.tick(t += 0.01);
-            session.update(t);
-        }
-        return done();
-    };
+    auto until = [&](const std::function<bool()>& done) { return steps(session, done, 20.0); };
     EXPECT_TRUE(session.request_recordings());
     ASSERT_TRUE(until([&] { return session.replay_list.has_value(); }));
     ASSERT_EQ(session.replay_list->size(), 1u);
