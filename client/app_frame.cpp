@@ -7,6 +7,7 @@
 #include "client/world/world.h"
 #include "eng/log.h"
 #include "eng/platform.h"
+#include "ui/kit/sharp.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/timers.h"

@@ -65,10 +65,3 @@ void App::update_input() {}
 void autotest::run(App&) {}
 
 } // namespace tln
-
-// [SECTION] Game UI kit and GUI layer
-namespace tln::ui {
-void set_sharp_interface(bool) {}
-} // namespace tln::ui
-
-

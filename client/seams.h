@@ -111,12 +111,6 @@ namespace tln::pack {
 void clear_registry();
 } // namespace tln::pack
 
-// [SECTION] Game UI kit and GUI layer
-namespace tln::ui {
-void set_sharp_interface(bool on);
-} // namespace tln::ui
-
-
 // [SECTION] Menu pages and windows, and the self-test
 namespace tln {
 void boot_page(App& app);

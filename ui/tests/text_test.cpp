@@ -16,7 +16,7 @@
 
 #include "eng/files.h"
 #include "ui/kit/space.h"
-#include "ui/tests/display_rig.h"
+#include "ui/tests/frame_rig.h"
 
 namespace {
 
@@ -77,52 +77,10 @@ TEST(FontRoles, ChainsOverTheHostsSlots)
 
 // [SECTION] Text on a real frame
 
-struct Vertex {
-    float x, y;
-    uint32_t colour;
-};
+using uitest::Vertex;
 
-class TextOnDisplay : public uitest::DisplayRig {
+class TextOnDisplay : public uitest::KitFrames {
 protected:
-    void SetUp() override
-    {
-        DisplayRig::SetUp();
-        if (HasFatalFailure()) return;
-        tln::ui::set_fonts(host);
-        tln::ui::set_scale_mode(0);
-        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
-        // The font atlas reaches the device over the first frames.
-        for (int i = 0; i < 3; ++i) {
-            begin();
-            end();
-        }
-    }
-    void TearDown() override
-    {
-        eng::GuiHost none;
-        tln::ui::set_fonts(none);
-        DisplayRig::TearDown();
-    }
-
-    static ImDrawList* list()
-    {
-        return ImGui::GetForegroundDrawList();
-    }
-
-    // The vertices one draw adds to the foreground list.
-    template <typename Draw>
-    static std::vector<Vertex> added(Draw draw)
-    {
-        int first = list()->VtxBuffer.Size;
-        draw();
-        std::vector<Vertex> out;
-        for (int i = first; i < list()->VtxBuffer.Size; ++i) {
-            const ImDrawVert& v = list()->VtxBuffer[i];
-            out.push_back({v.pos.x, v.pos.y, v.col});
-        }
-        return out;
-    }
-
     static float right_edge(const std::vector<Vertex>& vertices)
     {
         float x = -1e9f;

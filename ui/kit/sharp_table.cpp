@@ -1,0 +1,183 @@
+// The sprites the sharp interface redraws: 148 lobby sprites by style, with
+// their English labels, icons and accents.
+#include <iterator>
+
+#include "ui/kit/sharp.h"
+
+namespace tln::ui {
+namespace {
+
+constexpr uint32_t green_arrow = 0xFF327662;
+
+constexpr SharpRow rows[] = {
+    // Big lobby menu buttons.
+    {"char_shop_1", 0, "Character\nShop", nullptr, -1, 0},
+    {"arms_shop_1", 0, "Weapon\nShop", nullptr, -1, 0},
+    {"item_shop_1", 0, "Item\nShop", nullptr, -1, 0},
+    {"inventory_1", 0, "Inventory", nullptr, -1, 0},
+    {"replay_1", 0, "Replay", nullptr, -1, 0},
+    {"replay_2", 0, "Replay", nullptr, -1, 0},
+    {"clan_wait_room_1", 0, "Clan Lobby", nullptr, -1, 0},
+    {"environment_1", 0, "Options", nullptr, -1, 0},
+    // Action buttons with an icon.
+    {"start_1", 1, "Start", nullptr, 144, 0},
+    {"invite_1", 1, "Invite", nullptr, 16, 0},
+    {"kickout_1", 1, "Kick", nullptr, 94, 0},
+    {"record_replay_1", 1, "Save", nullptr, 140, 0},
+    {"roominven_1", 1, "Invent.", nullptr, 2, 0},
+    {"ready_1", 1, "Ready", nullptr, 106, 0},
+    {"join_1", 1, "Enter", nullptr, 6, 0},
+    {"entrance_1", 1, "Enter", nullptr, 6, 0},
+    {"update_1", 1, "Refresh", nullptr, 127, 0},
+    {"quickjoin_1", 1, "Quick\nJoin", nullptr, 217, 0},
+    {"play_replay_1", 1, "Play", nullptr, 144, 0},
+    {"del_replay_1", 1, "Delete", nullptr, 113, 0},
+    {"shop_buy_1", 1, "Buy", nullptr, 3, 0},
+    {"inv_reset_1", 1, "Return", nullptr, 152, 0},
+    {"make_room_1", 1, "New\nRoom", nullptr, 5, 0},
+    {"custom_join_1", 1, "Customized\nEnter", nullptr, 76, 0},
+    {"spectate_join_1", 1, "Observer", nullptr, 107, 0},
+    {"ladder_application_1", 1, "Request\nLadder", nullptr, 102, 0},
+    {"research_1", 1, "Search", nullptr, 128, 0},
+    {"repair_inRoom_1", 1, "Repair", nullptr, 244, 0},
+    {"btn_list_refresh", 1, "Refresh", nullptr, 127, 0},
+    {"btn_download", 1, "Download", nullptr, 173, 0},
+    // Action buttons without one.
+    {"ladder_confirm_1", 1, "Request", nullptr, -1, 0},
+    {"recharge_1", 1, "Recharge", nullptr, -1, 0},
+    {"close_1", 1, "Close", nullptr, -1, 0},
+    {"baseValue_1", 1, "Default", nullptr, -1, 0},
+    {"confirm_1", 1, "Confirm", nullptr, -1, 0},
+    {"s_confirm_1", 1, "Confirm", nullptr, -1, 0},
+    {"cancel_1", 1, "Cancel", nullptr, -1, 0},
+    {"invite_ok_1", 1, "Invite", nullptr, -1, 0},
+    {"invite_cancel_1", 1, "Cancel", nullptr, -1, 0},
+    {"yes_1", 1, "Yes", nullptr, -1, 0},
+    {"no_1", 1, "No", nullptr, -1, 0},
+    {"newbie_check_btn_1", 1, "Duplicates", nullptr, -1, 0},
+    {"newbie_gameend_btn_1", 1, "Exit", nullptr, -1, 0},
+    {"btn_replay_memo_modification", 1, "Change", nullptr, -1, 0},
+    {"btn_messenger_invite", 1, "Invite", nullptr, -1, 0},
+    {"btn_messenger", 1, "Messenger", nullptr, -1, 0},
+    {"invite_clan", 1, "Invite", nullptr, -1, 0},
+    {"invite_clan_off", 1, "Delete", nullptr, -1, 0},
+    {"addfriend", 1, "Invite", nullptr, -1, 0},
+    {"deletefriend", 1, "Delete", nullptr, -1, 0},
+    {"capsule_coin_charge_btn", 1, "Buy Coins", nullptr, -1, 0},
+    // Tabs.
+    {"tab_character_1", 2, "Character", nullptr, -1, 0},
+    {"tab_weapon_1", 2, "Weapon", nullptr, -1, 0},
+    {"tab_event_1", 2, "Event", nullptr, -1, 0},
+    {"tab_gift_1", 2, "Gift", nullptr, -1, 0},
+    {"tab_item_1", 2, "Game Item", nullptr, -1, 0},
+    {"tab_spray_1", 2, "Spray item", nullptr, -1, 0},
+    {"capsule_weapon_tap", 2, "Weapon", nullptr, -1, 0},
+    {"capsule_equip_tap", 2, "Gear", nullptr, -1, 0},
+    {"tab_weaponbomb_1", 2, "Bombs", nullptr, -1, 0},
+    {"tab_change_item_1", 2, "Transform\nCharacter", nullptr, -1, 0},
+    {"tab_recent_file", 2, "Recent File", nullptr, -1, 0},
+    {"tab_replay_cvleague", 2, "CV League", nullptr, -1, 0},
+    {"system", 2, "System", nullptr, -1, 0},
+    {"controls", 2, "Controls", nullptr, -1, 0},
+    {"macro", 2, "Macro", nullptr, -1, 0},
+    {"method_key", 2, "Basic\nControls", nullptr, -1, 0},
+    {"method_radio", 2, "Radio\nMessage", nullptr, -1, 0},
+    {"idcard_tab_total", 2, "Info", nullptr, -1, 0},
+    {"idcard_tab_equip", 2, "Equip", nullptr, -1, 0},
+    {"idcard_tab_weapon", 2, "Weapon", nullptr, -1, 0},
+    // Sub-tabs.
+    {"tab_replay_clan", 3, "Clan", nullptr, -1, 0},
+    {"tab_replay_etc", 3, "Other", nullptr, -1, 0},
+    {"tab_messenger_clanlist", 3, "Clan\nMember", nullptr, -1, 0},
+    {"tab_messenger_friendlist", 3, "Friend", nullptr, -1, 0},
+    {"tab_sub_char_1", 3, "Character", nullptr, -1, 0},
+    {"tab_sub_head_1", 3, "Head", nullptr, -1, 0},
+    {"tab_sub_face_1", 3, "Face", nullptr, -1, 0},
+    {"tab_sub_chest_1", 3, "Torso", nullptr, -1, 0},
+    {"tab_sub_arm_1", 3, "Arms", nullptr, -1, 0},
+    {"tab_sub_leg_1", 3, "Legs", nullptr, -1, 0},
+    {"tab_sub_foot_1", 3, "Feet", nullptr, -1, 0},
+    {"tab_sub_accessory_1", 3, "Accessory", nullptr, -1, 0},
+    {"tab_sub_event_1", 3, "Event", nullptr, -1, 0},
+    {"tab_sub_primary_1", 3, "Primary-\nRifle", nullptr, -1, 0},
+    {"tab_sub_sniper_1", 3, "Primary-\nSnipe", nullptr, -1, 0},
+    {"tab_sub_mg_1", 3, "Primary-\nMachine Gun", nullptr, -1, 0},
+    {"tab_sub_secondary_1", 3, "Secondary", nullptr, -1, 0},
+    {"tab_sub_throw_1", 3, "Throwing", nullptr, -1, 0},
+    {"tab_sub_knife_1", 3, "Melee", nullptr, -1, 0},
+    {"tab_sub_primary_only_1", 3, "Primary", nullptr, -1, 0},
+    {"userall_1", 3, "All", nullptr, -1, 0},
+    {"servertab_all_1", 3, "All", nullptr, -1, 0},
+    {"userwait_1", 3, "Standby", nullptr, -1, 0},
+    {"roominfo_1", 3, "Info.", nullptr, -1, 0},
+    {"friend_on_off_1", 3, "Friend", nullptr, -1, 0},
+    {"servertab_normal_1", 3, "Normal", nullptr, -1, 0},
+    {"servertab_level_1", 3, "Rank", nullptr, -1, 0},
+    {"servertab_clan_1", 3, "Clan\nLobby", nullptr, -1, 0},
+    {"servertab_convention_1", 3, "Tourney", nullptr, -1, 0},
+    {"servertab_biscuit_1", 3, "PC Caf\xC3\xA9", nullptr, -1, 0},
+    {"servertab_ladder_1", 3, "Ladder", nullptr, -1, 0},
+    {"chattab_normal_1", 3, "All", nullptr, -1, 0},
+    {"chattab_custom_1", 3, "Player1", nullptr, -1, 0},
+    {"chattab_custom2_1", 3, "Player2", nullptr, -1, 0},
+    // Small item-card buttons.
+    {"buy_1", 4, "Buy", nullptr, -1, 0},
+    {"gift_1", 4, "Gift", nullptr, -1, 0},
+    {"sell_1", 4, "Sell", nullptr, -1, 0},
+    {"enchant_btn_s_resell", 4, "Sell", nullptr, -1, 0},
+    {"using_1", 4, "Use", nullptr, -1, 0},
+    {"repair_1", 4, "Repair", nullptr, -1, 0},
+    {"enchant_btn_s_repair", 4, "Repair", nullptr, -1, 0},
+    {"view_1", 4, "View", nullptr, -1, 0},
+    {"enchant_btn_s_details", 4, "View", nullptr, -1, 0},
+    // Switches, leave and exit, help, close, scroll.
+    {"no_invitation_1", 5, "Accept\nInvites", "Block\nInvites", -1, 0},
+    {"sound_on_off_1", 6, "SOUND", nullptr, -1, 0},
+    {"out_1", 7, "", nullptr, -1, 0},
+    {"exit_1", 8, "", nullptr, -1, 0},
+    {"help_1", 9, "Help", nullptr, -1, 0},
+    {"X_1", 10, "", nullptr, -1, 0},
+    {"scroll_up_button_1", 11, "", nullptr, -1, 0},
+    {"scroll_down_button_1", 12, "", nullptr, -1, 0},
+    // Arrows.
+    {"m_left_1", 13, "", nullptr, -1, 0},
+    {"g_left_1", 13, "", nullptr, -1, green_arrow},
+    {"s_left_1", 13, "", nullptr, -1, green_arrow},
+    {"gs_left_1", 13, "", nullptr, -1, green_arrow},
+    {"m_right_1", 14, "", nullptr, -1, 0},
+    {"g_right_1", 14, "", nullptr, -1, green_arrow},
+    {"s_right_1", 14, "", nullptr, -1, green_arrow},
+    {"gs_right_1", 14, "", nullptr, -1, green_arrow},
+    // Controls.
+    {"radio_btn_1", 15, "", nullptr, -1, 0},
+    {"RadioButton", 15, "", nullptr, -1, 0},
+    {"checkbox", 16, "", nullptr, -1, 0},
+    {"trackbar", 17, "", nullptr, -1, 0},
+    // Option section headers.
+    {"graphic_text", 18, "GRAPHICS", nullptr, -1, 0xFF3CC470},
+    {"advanced_text", 18, "ADVANCED", nullptr, -1, 0xFF1E96E8},
+    {"sound_text", 18, "SOUND", nullptr, -1, 0xFFBE3CD6},
+    {"weapon_text", 18, "WEAPON", nullptr, -1, 0xFF1E96E8},
+    {"view_text", 18, "VIEW", nullptr, -1, 0xFFBE3CD6},
+    {"move_text", 18, "MOVE", nullptr, -1, 0xFF3CC470},
+    {"macro_text", 18, "MACRO CHAT", nullptr, -1, 0xFF3CC470},
+    // Window titles.
+    {"title_option", 19, "USER SETTING", nullptr, -1, 0},
+    {"clan_notice_title", 19, "Notice", nullptr, -1, 0},
+    // Player state tags.
+    {"state_ready_1", 20, "READY", nullptr, -1, 0xFF547AFF},
+    {"state_inven_1", 20, "INVEN", nullptr, -1, 0xFF55E7CF},
+    {"state_play_1", 20, "PLAY", nullptr, -1, 0xFFEFC08E},
+    {"state_load_1", 20, "LOAD", nullptr, -1, 0xFF6EBEE8},
+    {"state_wait_1", 20, "WAIT", nullptr, -1, 0xFFAACCA4},
+};
+static_assert(std::size(rows) == 148);
+
+} // namespace
+
+std::span<const SharpRow> sharp_rows()
+{
+    return rows;
+}
+
+} // namespace tln::ui
