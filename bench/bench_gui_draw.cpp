@@ -11,7 +11,7 @@
 //                          with N spinners, two of each style at radius 16;
 //                          N = 0 is the frame alone, so the difference is
 //                          what the spinners cost.
-//   BM_IconSheet/M         every drawn built-in icon once at 32 px, in a
+//   BM_IconSheet/M         every built-in icon once at 32 px, in a
 //                          grid, in colour mode M (0 outline, 2 filled),
 //                          through the renderer without a cache.
 // Times are per batch; the list is emptied before each.

@@ -325,46 +325,38 @@ TEST_F(DrawOnDisplay, FilledReadyShowsItsCheckInColourTwoOnTheFilledDisc)
     EXPECT_EQ(at(1.0f, 1.0f), background);            // outside the circle
 }
 
-TEST_F(DrawOnDisplay, TheIconSheetShowsEveryBuiltIcon)
+TEST_F(DrawOnDisplay, TheIconSheetsShowEveryBuiltIcon)
 {
-    // 12 to a row at 36 px in 52 x 58 cells, each with its id underneath.
-    std::vector<int> ids;
-    {
-        ImDrawList probe(ImGui::GetDrawListSharedData());
-        for (int id = 0; id < 256; ++id) {
-            probe._ResetForNewFrame();
-            probe.PushClipRectFullScreen();
-            probe.PushTexture(ImGui::GetIO().Fonts->TexRef);
-            TlnGui::AddIcon(&probe, id, ImVec2(50, 50), IM_COL32_WHITE, 36, 0);
-            if (probe.VtxBuffer.Size > 0) ids.push_back(id);
+    // Two sheets of 128, 16 to a row at 32 px in 40 x 60 cells, each icon
+    // with its id underneath.
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        SCOPED_TRACE(sheet);
+        eng::Image picture;
+        frame(
+            [&](ImDrawList* list) {
+                for (int i = 0; i < 128; ++i) {
+                    int id = sheet * 128 + i;
+                    float x = 20.0f + float(i % 16) * 40.0f, y = 22.0f + float(i / 16) * 60.0f;
+                    TlnGui::AddIcon(list, id, ImVec2(x, y), IM_COL32(235, 235, 225, 255), 32, 0);
+                    char label[8];
+                    std::snprintf(label, sizeof label, "%d", id);
+                    list->AddText(ImVec2(x - 10, y + 18), IM_COL32(170, 200, 170, 255), label);
+                }
+            },
+            &picture);
+        ASSERT_FALSE(HasFatalFailure());
+        std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_icon_sheet_" + std::to_string(sheet + 1) + ".png";
+        std::vector<uint8_t> png = eng::encode_png(picture);
+        ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+        // Every cell has ink within its box and none at its corners.
+        for (int i = 0; i < 128; ++i) {
+            int x = 20 + (i % 16) * 40, y = 22 + (i / 16) * 60;
+            bool inked = false;
+            for (int dy = -16; dy <= 16 && !inked; ++dy)
+                for (int dx = -16; dx <= 16 && !inked; ++dx) inked = pixel(picture, x + dx, y + dy).r > 200;
+            EXPECT_TRUE(inked) << sheet * 128 + i;
+            EXPECT_EQ(pixel(picture, x - 19, y - 19), background) << sheet * 128 + i;
         }
-    }
-    ASSERT_GE(ids.size(), size_t(50));
-    eng::Image picture;
-    frame(
-        [&](ImDrawList* list) {
-            for (size_t i = 0; i < ids.size(); ++i) {
-                float x = 30.0f + float(i % 12) * 52.0f, y = 24.0f + float(i / 12) * 58.0f;
-                TlnGui::AddIcon(list, ids[i], ImVec2(x, y), IM_COL32(235, 235, 225, 255), 36, 0);
-                char label[8];
-                std::snprintf(label, sizeof label, "%d", ids[i]);
-                list->AddText(ImVec2(x - 8, y + 19), IM_COL32(170, 200, 170, 255), label);
-            }
-        },
-        &picture);
-    ASSERT_FALSE(HasFatalFailure());
-    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_icon_sheet.png";
-    std::vector<uint8_t> png = eng::encode_png(picture);
-    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
-    // Every cell has ink near its middle row and is clear at its corners.
-    for (size_t i = 0; i < ids.size(); ++i) {
-        int x = 30 + int(i % 12) * 52, y = 24 + int(i / 12) * 58;
-        bool inked = false;
-        for (int dy = -18; dy <= 18 && !inked; ++dy)
-            for (int dx = -18; dx <= 18 && !inked; ++dx)
-                inked = pixel(picture, x + dx, y + dy).r > 200;
-        EXPECT_TRUE(inked) << ids[i];
-        EXPECT_EQ(pixel(picture, x - 22, y - 22), background) << ids[i];
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -23,13 +24,14 @@ using drawtest::nan_f;
 constexpr float pi = 3.14159265358979f;
 const ImU32 white = IM_COL32(255, 255, 255, 255);
 
-// Every id the set draws today.
-const std::vector<int> built_ids = {
-    0,   1,   2,   3,   5,   6,   7,   8,   9,   10,  11,  14,  16,  18,  20,  21,  22,  23,  36,  38,
-    40,  41,  42,  43,  44,  45,  46,  47,  48,  49,  52,  54,  58,  62,  63,  64,  65,  74,  76,  77,
-    80,  88,  89,  92,  93,  94,  101, 102, 103, 104, 106, 107, 108, 109, 112, 113, 114, 115, 116, 117,
-    118, 119, 122, 127, 128, 131, 132, 140, 143, 144, 152, 153, 159, 160, 173, 174, 185, 208, 212, 217,
-    219, 220, 234, 235, 236, 238, 244};
+// The whole set: ids 0..255.
+std::vector<int> all_ids()
+{
+    std::vector<int> ids;
+    for (int id = 0; id < 256; ++id) ids.push_back(id);
+    return ids;
+}
+const std::vector<int> built_ids = all_ids();
 
 std::vector<ImDrawVert> vertices_of(const ImDrawList* list)
 {
@@ -96,29 +98,33 @@ TEST_F(Icons, EveryBuiltIconDrawsInsideItsBoxPlusHalfAStroke)
         EXPECT_LE(b.max_x, 124.0f + 3.01f);
         EXPECT_LE(b.max_y, 124.0f + 3.01f);
         // And it is an icon, not a speck.
-        EXPECT_GT(b.max_x - b.min_x, 12.0f);
-        EXPECT_GT(b.max_y - b.min_y, 4.0f);
+        float w = b.max_x - b.min_x, h = b.max_y - b.min_y;
+        EXPECT_GT(std::max(w, h), 24.0f);
+        EXPECT_GT(std::min(w, h), 4.0f);
     }
 }
 
-TEST_F(Icons, IdsWithoutADrawingAndIdsOutsideTheSetDrawNothing)
+TEST_F(Icons, IdsOutsideTheSetDrawNothing)
 {
-    std::set<int> built(built_ids.begin(), built_ids.end());
+    // Registered ids start at 1024 and there is no registry yet.
     TlnGui::IconStyle style;
     style.Color = white;
-    std::vector<int> others = {-1, -1000, 256, 300, 1023, 1024, 1025, 5000};
-    for (int id = 0; id < 256; ++id)
-        if (!built.count(id)) others.push_back(id);
-    for (int id : others) {
+    for (int id : {-1, -1000, 256, 300, 1023, 1024, 1025, 5000, INT32_MIN, INT32_MAX}) {
         draw(id, style);
         EXPECT_EQ(vertices(), 0) << id;
     }
+    TlnGui::IconRecording rec;
+    TlnGui::IconCanvas c = canvas(&rec);
+    TlnGui::DrawBuiltinIcon(c, 256);
+    TlnGui::DrawBuiltinIcon(c, -1);
+    EXPECT_EQ(rec.Ops.Size, 0);
 }
 
 TEST_F(Icons, SharedDrawingsGiveIdenticalVertices)
 {
-    const int pairs[][2] = {{0, 103},  {18, 58},  {20, 44},  {21, 45},   {62, 64},   {76, 104},
-                            {16, 92},  {101, 108}, {106, 208}, {107, 131}, {113, 122}};
+    const int pairs[][2] = {{0, 103},  {18, 58},   {20, 44},   {21, 45},   {62, 64},  {66, 105},
+                            {76, 104}, {83, 111},  {90, 133},  {16, 92},   {101, 108}, {106, 208},
+                            {107, 131}, {113, 122}, {15, 211}};
     TlnGui::IconStyle style;
     style.Color = IM_COL32(200, 180, 40, 255);
     for (const auto& p : pairs) {
@@ -135,8 +141,10 @@ TEST_F(Icons, SharedDrawingsGiveIdenticalVertices)
 
 TEST_F(Icons, DrawingsThatDifferByAnArgumentDiffer)
 {
-    const int pairs[][2] = {{0, 1}, {6, 11}, {16, 93}, {16, 94}, {76, 77}, {108, 109},
-                            {152, 153}, {159, 160}, {64, 65}, {173, 174}, {107, 132}, {88, 89}};
+    const int pairs[][2] = {{0, 1},     {6, 11},    {16, 93},   {16, 94},   {76, 77},   {108, 109},
+                            {152, 153}, {159, 160}, {64, 65},   {173, 174}, {107, 132}, {88, 89},
+                            {67, 68},   {70, 71},   {90, 91},   {124, 200}, {147, 148}, {157, 158},
+                            {203, 204}, {168, 169}, {168, 170}, {155, 156}, {221, 180}, {206, 207}};
     TlnGui::IconStyle style;
     style.Color = white;
     for (const auto& p : pairs) {
@@ -149,10 +157,11 @@ TEST_F(Icons, DrawingsThatDifferByAnArgumentDiffer)
 
 TEST_F(Icons, MirroredDrawingsMirrorAboutTheBoxMiddle)
 {
-    // Door in and door out, undo and redo: the same shape flipped left to right.
+    // Door in and out, undo and redo, skip back and forward: the same shape
+    // flipped left to right.
     TlnGui::IconStyle style;
     style.Color = white;
-    for (auto p : {std::pair{6, 11}, std::pair{152, 153}}) {
+    for (auto p : {std::pair{6, 11}, std::pair{152, 153}, std::pair{147, 148}}) {
         draw(p.first, style);
         Box a = box(255);
         draw(p.second, style);
