@@ -103,6 +103,21 @@ public:
                      const std::string& digest, std::string* error);
     void step_replay();
 
+    // [SECTION] Server list, sign-in and this PC's server (app_servers.cpp)
+    void sign_in(bool create);
+    void join_server(const ServerEntry& entry, const std::string& password);
+    void add_direct_server(const SavedServer& saved);
+    void start_local();
+    void switch_server(const ServerEntry& entry);
+    void set_dev_shop_roll(int32_t value);
+
+    // [SECTION] Pads and display (app_input.cpp)
+    void rumble(float strength, float seconds);
+    void apply_display();
+    std::vector<std::pair<int32_t, int32_t>> display_modes(bool fullscreen, int aspect);
+    void restart_renderer() {}
+    void set_pad_test_state(const eng::input::PadState* state);
+
     // [SECTION] Members, in the order of construction
     std::unique_ptr<eng::Device> device_owner; // made first, destroyed last
     eng::Device* device = nullptr;             // what every other part uses
@@ -176,6 +191,9 @@ public:
 
 private:
     void set_loading_step(const char* text, float progress);
+    void on_local_identity(const QuReply& reply, const KeyPair& key);
+    void connect_local();
+    void report_local_failure(const std::string& text);
     void sort_by_title(std::vector<std::string>& names) const;
 
     // The graphics device and the GUI host as the application drives them

@@ -9,19 +9,6 @@
 
 namespace tln {
 
-// [SECTION] Client session
-ServerEntry ServerEntry::from_saved(const SavedServer& saved)
-{
-    ServerEntry entry;
-    entry.name = saved.name;
-    entry.saved = true;
-    return entry;
-}
-std::string ServerEntry::address_text() const
-{
-    return address + ":" + std::to_string(port);
-}
-
 // [SECTION] Match world
 MatchSounds::MatchSounds(SoundBank& sound_bank, std::string voice_language, uint32_t pitch_seed)
     : bank(&sound_bank), language(std::move(voice_language)), seed(pitch_seed)
@@ -35,12 +22,8 @@ void GameWorld::grenade_effect(eng::Vec3, uint16_t) {}
 void GameWorld::show_mode_effect(const std::string&, int32_t) {}
 void build_radar_floorplan(GameWorld&, const cv::Map&) {}
 
-// [SECTION] Application parts built later: the server list, session
-// events, packs, recordings and the gamepads' menu driving.
-std::vector<ServerEntry> App::server_list()
-{
-    return session.servers;
-}
+// [SECTION] Application parts built later: session events, packs and
+// recordings.
 void App::handle_session_events() {}
 void App::unmount_packs()
 {
@@ -59,7 +42,6 @@ bool App::mount_packs(const std::vector<std::string>& files, const eng::json::Va
     return false;
 }
 void App::step_replay() {}
-void App::update_input() {}
 
 // [SECTION] Self-test
 void autotest::run(App&) {}

@@ -154,7 +154,8 @@ public:
     uint32_t central_shop_revision = 0;
     std::string shop_path;
     std::mt19937 random;
-    int32_t forced_roll = -1;
+    // Written by the hosting application's main thread while the server runs.
+    std::atomic<int32_t> forced_roll{-1};
     // Tests: at or above 0, every new match's seed instead of a drawn one,
     // so that the same inputs give the same recording.
     int64_t forced_match_seed = -1;

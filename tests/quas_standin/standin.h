@@ -10,6 +10,8 @@
 //                           "blocked_packs"}; 401 "signed_out" for an
 //                           unknown token
 //   POST /v1/thispc         {"pubkey"} -> {"server_id"}: registers a server
+//   POST /v1/dev/settings   any object -> {"ok": true} (the self-test's
+//                           switches; the requests record what was asked)
 //   POST /v1/session        {"username", "password"} of a user (add_user)
 //                           -> {"token", "username", "must_change", "me"};
 //                           401 "bad_login" otherwise
