@@ -60,6 +60,9 @@ struct LiveApp : ::testing::Test {
     // The X screen's size; a test sets it before SetUp through the
     // constructor of its own fixture.
     int screen_width = 1920, screen_height = 1080;
+    int window_width = 1280, window_height = 720;
+    // False: a player's run, with the window's focus, pointer and modes.
+    bool test_run = true;
 
     void SetUp() override
     {
@@ -77,9 +80,9 @@ struct LiveApp : ::testing::Test {
                          tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0});
         options.data_folder = scratch.path + "/data";
         options.quas = standin.base();
-        options.shot = scratch.path + "/never.png";
-        options.window_width = 1280;
-        options.window_height = 720;
+        if (test_run) options.shot = scratch.path + "/never.png";
+        options.window_width = window_width;
+        options.window_height = window_height;
         TlnGui::ClearNotifications();
         app = std::make_unique<tln::App>();
         app->settings.max_fps = 0;
