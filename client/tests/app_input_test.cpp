@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "client/app.h"
 #include "client/tests/live_app.h"
 #include "client/world/world.h"
+#include "eng/image.h"
 #include "eng/input/pads.h"
 
 namespace {
@@ -470,6 +475,84 @@ TEST_F(PlayersDesktop, TheWindowTakesTheSettingsSizeWithinTheUsableAreaOrTheWhol
     app->settings.display = true;
     app->apply_display();
     EXPECT_EQ(app->window.fullscreen, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayersDesktop, TheCursorStartsAtThePointerKeepsItsFractionAndFollowsAMovedMouse)
+{
+    ASSERT_TRUE(app->window.focused);
+    auto pointer_at = [this](float x, float y) {
+        for (int i = 0; i < 200; ++i) {
+            app->window.pump_events();
+            float px = -1, py = -1;
+            if (app->window.pointer_position(px, py) && std::fabs(px - x) < 1.0f &&
+                std::fabs(py - y) < 1.0f)
+                return true;
+            usleep(5000);
+        }
+        return false;
+    };
+    app->window.warp_pointer(200, 300);
+    ASSERT_TRUE(pointer_at(200, 300));
+    eng::input::PadState pad;
+    pad.left_x = 1.0f;
+    app->set_pad_test_state(&pad);
+    const float step = 700.0f / 900.0f * 1500.0f * 0.1f;
+    app->dt = 0.1f;
+    app->update_input();
+    EXPECT_NEAR(app->pad_cursor_x, 200.0f + step, 0.01f);
+    EXPECT_NEAR(app->pad_cursor_y, 300.0f, 0.01f);
+    ASSERT_TRUE(pointer_at(std::floor(200.0f + step), 300)); // warped there
+    app->update_input();
+    EXPECT_NEAR(app->pad_cursor_x, 200.0f + 2 * step, 0.01f); // the fraction kept
+    ASSERT_TRUE(pointer_at(std::floor(200.0f + 2 * step), 300));
+    // The player moves the mouse: the cursor goes on from there.
+    app->window.warp_pointer(50, 60);
+    ASSERT_TRUE(pointer_at(50, 60));
+    app->update_input();
+    EXPECT_NEAR(app->pad_cursor_x, 50.0f + step, 0.01f);
+    EXPECT_NEAR(app->pad_cursor_y, 60.0f, 0.01f);
+    app->set_pad_test_state(nullptr);
+}
+
+// [SECTION] Screenshots
+
+TEST_F(WideDesktop, AScreenshotMakesItsFoldersAndAPathThatCannotBeWrittenIsReported)
+{
+    // The loading thread logs too: only the screenshot's lines are kept.
+    std::mutex mutex;
+    std::vector<std::string> log;
+    eng::set_log_sink([&](int, const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (text.rfind("Screenshot", 0) == 0) log.push_back(text);
+    });
+    app->frame();
+    const std::string deep = scratch.path + "/shots/a/b/one.png";
+    EXPECT_TRUE(app->save_screenshot(deep));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(log, std::vector<std::string>{"Screenshot: " + deep});
+    }
+    const std::optional<std::vector<uint8_t>> bytes = eng::fs::read_file(deep);
+    ASSERT_TRUE(bytes.has_value());
+    eng::Image image;
+    ASSERT_TRUE(eng::decode_image(bytes->data(), bytes->size(), image, nullptr));
+    EXPECT_EQ(image.width, uint32_t(app->window.width));
+    EXPECT_EQ(image.height, uint32_t(app->window.height));
+
+    // A file where a folder should be: nothing can be made under it.
+    ASSERT_TRUE(eng::fs::write_file_atomic(scratch.path + "/plain", "x", 1));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.clear();
+    }
+    EXPECT_FALSE(app->save_screenshot(scratch.path + "/plain/two.png"));
+    eng::set_log_sink(nullptr);
+    EXPECT_EQ(log, std::vector<std::string>{"Screenshot failed"});
+    EXPECT_FALSE(std::filesystem::exists(scratch.path + "/plain/two.png"));
 }
 
 } // namespace
