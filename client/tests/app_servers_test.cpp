@@ -178,6 +178,7 @@ TEST_F(ServerRoads, AServerAddedByAddressIsAskedAndItsAnswerFillsTheEntry)
     ASSERT_TRUE(server.run(other, &error)) << error;
     const std::string address = "127.0.0.1:" + std::to_string(server.host.socket.local_port);
 
+    app->frame(); // the page adds it inside a frame, at that frame's time
     const size_t before = app->session.servers.size();
     app->add_direct_server({"Typed in", address});
     ASSERT_EQ(app->session.servers.size(), before + 1);
