@@ -105,6 +105,13 @@ struct LiveRig {
         made->settings.max_fps = 0;
         return made;
     }
+    // An application, or none with the benchmark marked as skipped.
+    std::unique_ptr<tln::App> started(benchmark::State& state)
+    {
+        std::unique_ptr<tln::App> made = ok ? app() : nullptr;
+        if (!made) state.SkipWithError("no application");
+        return made;
+    }
     static bool frames_until(tln::App& app, bool (*done)(tln::App&), double seconds)
     {
         const double end = eng::now() + seconds;
@@ -164,11 +171,8 @@ static void BM_UpdateInputMovingTheCursor(benchmark::State& state)
 {
     eng::set_log_sink([](int, const std::string&) {});
     LiveRig rig;
-    std::unique_ptr<tln::App> app = rig.ok ? rig.app() : nullptr;
-    if (!app) {
-        state.SkipWithError("no application");
-        return;
-    }
+    std::unique_ptr<tln::App> app = rig.started(state);
+    if (!app) return;
     app->frame();
     eng::input::PadState pad;
     app->dt = 1.0f / 60.0f;
@@ -197,11 +201,8 @@ static void BM_SaveScreenshot1600x900(benchmark::State& state)
 {
     eng::set_log_sink([](int, const std::string&) {});
     LiveRig rig;
-    std::unique_ptr<tln::App> app = rig.ok ? rig.app() : nullptr;
-    if (!app) {
-        state.SkipWithError("no application");
-        return;
-    }
+    std::unique_ptr<tln::App> app = rig.started(state);
+    if (!app) return;
     for (int i = 0; i < 500 && !app->loaded.load(); ++i)
         eng::sleep_for(0.01);
     for (int i = 0; i < 3; ++i)

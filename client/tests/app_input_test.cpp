@@ -390,15 +390,8 @@ struct SmallDesktop : apptest::LiveApp {
     }
 };
 
-struct PlayersDesktop : apptest::LiveApp {
-    PlayersDesktop()
-    {
-        screen_width = 1366;
-        screen_height = 768;
-        window_width = 1024;
-        window_height = 700;
-        test_run = false;
-    }
+struct PlayersDesktop : SmallDesktop {
+    PlayersDesktop() { test_run = false; }
     bool window_is(int32_t w, int32_t h)
     {
         for (int i = 0; i < 200; ++i) {
