@@ -348,6 +348,12 @@ TEST_F(Icons, AtRestThePlaceSnapsToWholePixelsButNotWhenTurnedOrScaled)
     draw(112, style, 24.0f, ImVec2(100.0f, 100.0f));
     Box still = box(255);
     EXPECT_NEAR(turned.min_x - still.min_x, 0.3f, 0.01f);
+    // Scaled by 1.5 (a 36 px box about the same centre): not snapped either.
+    style.Scale = 1.5f;
+    draw(112, style, 24.0f, ImVec2(100.3f, 99.8f));
+    Box moved = box(255);
+    draw(112, style, 24.0f, ImVec2(100.0f, 100.0f));
+    EXPECT_NEAR(moved.min_x - box(255).min_x, 0.3f, 0.01f);
 }
 
 TEST_F(Icons, RotationTurnsTheIconAboutItsCentre)
@@ -429,6 +435,28 @@ TEST_F(Icons, FilledModeFillsClosedOutlinesAndCutsInnerDetailsInColourTwo)
             std::fabs(v.pos.y - (76.0f + 15.4f * 2.0f)) < 3.0f)
             blue_near_check = true;
     EXPECT_TRUE(blue_near_check);
+}
+
+TEST_F(Icons, InFilledModeOnlyWhatLiesInsideAFilledOutlineTakesColourTwo)
+{
+    // Gear: the hub lies inside the body and is cut out in colour two; the
+    // teeth reach past the body and stay in the colour.
+    const ImU32 red = IM_COL32(220, 20, 20, 255), blue = IM_COL32(20, 20, 220, 255);
+    TlnGui::IconStyle style;
+    style.Color = red;
+    style.Color2 = blue;
+    style.Mode = TlnGui::IconModeFilled;
+    draw(10, style);
+    Box hub, teeth;
+    for (const ImDrawVert& v : list->VtxBuffer) {
+        if (v.col == blue) hub.add(v.pos);
+        float r = std::hypot(v.pos.x - 100.0f, v.pos.y - 100.0f);
+        if (v.col == red && r > 16.0f) teeth.add(v.pos);
+    }
+    ASSERT_FALSE(hub.empty());
+    EXPECT_LT(hub.max_x, 100.0f + 2.6f * 2.0f + 2.5f);
+    EXPECT_GT(hub.min_x, 100.0f - 2.6f * 2.0f - 2.5f);
+    EXPECT_FALSE(teeth.empty());
 }
 
 TEST_F(Icons, DuotoneFillsClosedOutlinesInAFaintCopyOfTheColour)
