@@ -5,6 +5,12 @@
 //                    and a modal, in the kit's style with the library's motion
 //                    hooks; argument 0 is the empty frame.
 //   BM_ImageCacheHit one lookup of a picture already in the UI image cache.
+//   BM_Emblem        one clan emblem of 24 layers (procedural symbols with
+//                    holes and outlines, the Snowflake, icon symbols) into a
+//                    draw list, 128 pixels square.
+//   BM_SharpPage     a page of 60 sharp sprites (buttons with labels and
+//                    icons, tabs, arrows, controls, headers) into a draw list
+//                    at scale 1.5.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -17,7 +23,9 @@
 #include "gui/motion.h"
 #include "gui/notifications.h"
 #include "ui/kit/images.h"
+#include "ui/kit/emblems.h"
 #include "ui/kit/modals.h"
+#include "ui/kit/sharp.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
@@ -110,5 +118,94 @@ void BM_ImageCacheHit(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(tln::ui::class_icon(set, 12));
 }
 BENCHMARK(BM_ImageCacheHit)->Unit(benchmark::kNanosecond);
+
+// A draw list of the bench's own inside an open frame, emptied each round.
+struct BenchList {
+    HeadlessGui gui{1600, 900};
+    ImDrawList* list = nullptr;
+    BenchList()
+    {
+        tln::ui::set_fonts(gui.host);
+        ImGui::NewFrame();
+        list = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+    }
+    ~BenchList()
+    {
+        IM_DELETE(list);
+        ImGui::EndFrame();
+        eng::GuiHost none;
+        tln::ui::set_fonts(none);
+    }
+    void reset()
+    {
+        list->_ResetForNewFrame();
+        list->PushClipRectFullScreen();
+        list->PushTexture(ImGui::GetIO().Fonts->TexRef);
+        list->Flags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill |
+                      ImDrawListFlags_AllowVtxOffset;
+    }
+};
+
+void BM_Emblem(benchmark::State& state)
+{
+    BenchList bench;
+    tln::ClanMark mark;
+    const uint8_t symbols[24] = {0, 1, 6, 28, 15, 24, 22, 26, 17, 23, 5, 29,
+                                 30, 34, 41, 43, 46, 47, 50, 51, 55, 57, 58, 59};
+    for (int i = 0; i < 24; ++i) {
+        tln::EmblemLayer l;
+        l.shape = symbols[i];
+        l.across = uint8_t(40 + (i * 37) % 120);
+        l.down = uint8_t(40 + (i * 53) % 120);
+        l.width = uint8_t(60 + (i * 29) % 140);
+        l.height = uint8_t(60 + (i * 41) % 140);
+        l.turn = uint16_t(i * 15);
+        l.red = uint8_t(i * 10);
+        l.green = uint8_t(255 - i * 10);
+        l.blue = uint8_t(100 + i * 6);
+        l.opacity = 200;
+        l.flags = uint8_t((i % 3 == 0 ? tln::emblem_flag_outline : 0) | ((i % 8) << 1) |
+                          (i % 5 == 0 ? tln::emblem_flag_mirrored : 0));
+        mark.layers.push_back(l);
+    }
+    for (int i = 0; i < 3; ++i) { // shapes built, scratch lists grown
+        bench.reset();
+        tln::ui::draw_emblem(bench.list, mark, ImVec2(100, 100), ImVec2(228, 228), 1);
+    }
+    for (auto _ : state) {
+        bench.reset();
+        tln::ui::draw_emblem(bench.list, mark, ImVec2(100, 100), ImVec2(228, 228), 1);
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+}
+BENCHMARK(BM_Emblem)->Unit(benchmark::kMicrosecond);
+
+void BM_SharpPage(benchmark::State& state)
+{
+    BenchList bench;
+    tln::ui::set_sharp_interface(true);
+    // Every 148 / 60th row of the table, so each style comes up.
+    auto rows = tln::ui::sharp_rows();
+    const char* names[60];
+    for (size_t i = 0; i < 60; ++i) names[i] = rows[i * rows.size() / 60].name;
+    const float s = 1.5f;
+    auto page = [&] {
+        bench.reset();
+        for (int i = 0; i < 60; ++i) {
+            const ImVec2 p0(20.0f + 150.0f * float(i % 10), 20.0f + 60.0f * float(i / 10));
+            tln::ui::draw_sharp_sprite(bench.list, names[i], i % 4, 4, p0,
+                                       ImVec2(p0.x + 96 * s, p0.y + 32 * s), 0xFFFFFFFF, s);
+        }
+    };
+    for (int i = 0; i < 3; ++i) page(); // glyphs baked, the index built
+    for (auto _ : state) {
+        page();
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+    tln::ui::set_sharp_interface(false);
+}
+BENCHMARK(BM_SharpPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
