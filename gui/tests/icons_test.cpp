@@ -664,6 +664,45 @@ TEST_F(Icons, PeopleSitWhereTheirHeadsAndShouldersAreTold)
     EXPECT_NEAR(left_shoulder.max_y, 18.02f, 1e-3f);
 }
 
+TEST_F(Icons, ToldShapesLandOnTheirToldCoordinates)
+{
+    // Rectangle outlines reach their corners' bounds exactly; open lines
+    // and sharp polylines keep their end points.
+    struct Case {
+        int id, contour;
+        float min_x, min_y, max_x, max_y;
+    };
+    const Case cases[] = {
+        {143, 0, 2.8f, 2.8f, 14.4f, 14.4f},  {143, 1, 9.6f, 9.6f, 21.2f, 21.0f}, // Copy
+        {46, 0, 3.0f, 7.8f, 21.0f, 19.0f},   {46, 2, 3.0f, 13.4f, 21.0f, 13.4f}, // C4 body and band
+        {44, 1, 13.6f, 6.8f, 13.6f, 15.8f},  {44, 2, 14.6f, 9.8f, 21.6f, 13.0f}, // Knife guard and grip
+        {102, 0, 5.2f, 2.8f, 5.2f, 21.2f},                                        // Flag pole
+        {18, 3, 10.6f, 14.0f, 13.4f, 16.8f},                                      // Skull nose, a fill
+        {88, 0, 9.2f, 2.6f, 14.8f, 13.4f},   {88, 2, 12.0f, 17.6f, 12.0f, 21.2f}, // Microphone
+    };
+    TlnGui::IconRecording rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " contour " << c.contour);
+        TlnGui::IconCanvas k = canvas(&rec);
+        TlnGui::DrawBuiltinIcon(k, c.id);
+        ASSERT_GT(rec.Contours.Size, c.contour);
+        Box b = contour_box(rec, c.contour);
+        EXPECT_NEAR(b.min_x, c.min_x, 1e-4f);
+        EXPECT_NEAR(b.min_y, c.min_y, 1e-4f);
+        EXPECT_NEAR(b.max_x, c.max_x, 1e-4f);
+        EXPECT_NEAR(b.max_y, c.max_y, 1e-4f);
+    }
+    // Check: the told start and end, with the corner rounded between.
+    TlnGui::IconCanvas k = canvas(&rec);
+    TlnGui::DrawBuiltinIcon(k, 112);
+    ASSERT_EQ(rec.Contours.Size, 1);
+    const TlnGui::IconContour& check = rec.Contours[0];
+    EXPECT_EQ(check.Closed, 0);
+    EXPECT_NEAR(rec.Points[check.FirstPoint].x, 2.88f, 1e-4f);
+    EXPECT_NEAR(rec.Points[check.FirstPoint + check.PointCount - 1].y, 4.78f, 1e-4f);
+    EXPECT_GT(check.PointCount, 3);
+}
+
 // [SECTION] Rounded corners
 
 TEST_F(Icons, RoundedCornersTouchTheLegsAtTheTangentDistance)
