@@ -5,9 +5,10 @@
 //                    and a modal, in the kit's style with the library's motion
 //                    hooks; argument 0 is the empty frame.
 //   BM_ImageCacheHit one lookup of a picture already in the UI image cache.
-//   BM_Emblem        one clan emblem of 24 layers (procedural symbols with
-//                    holes and outlines, the Snowflake, icon symbols) into a
-//                    draw list, 128 pixels square.
+//   BM_Emblem        one clan emblem of 24 layers into a draw list, 128
+//                    pixels square: argument 0 mixes procedural symbols (with
+//                    holes and outlines, the Snowflake) and icon symbols, 1
+//                    takes procedural symbols only, 2 icon symbols only.
 //   BM_SharpPage     a page of 60 sharp sprites (buttons with labels and
 //                    icons, tabs, arrows, controls, headers) into a draw list
 //                    at scale 1.5.
@@ -155,6 +156,8 @@ void BM_Emblem(benchmark::State& state)
     for (int i = 0; i < 24; ++i) {
         tln::EmblemLayer l;
         l.shape = symbols[i];
+        if (state.range(0) == 1) l.shape = uint8_t((i * 7) % 30);
+        if (state.range(0) == 2) l.shape = uint8_t(30 + (i * 7) % 30);
         l.across = uint8_t(40 + (i * 37) % 120);
         l.down = uint8_t(40 + (i * 53) % 120);
         l.width = uint8_t(60 + (i * 29) % 140);
@@ -179,7 +182,7 @@ void BM_Emblem(benchmark::State& state)
     }
     state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
 }
-BENCHMARK(BM_Emblem)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Emblem)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_SharpPage(benchmark::State& state)
 {

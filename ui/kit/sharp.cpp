@@ -323,7 +323,7 @@ bool draw_sharp_sprite(ImDrawList* list, std::string_view name, int frame, int f
         const float big = 13.0f * 1.33f * s, small = 10.0f * 1.33f * s;
         const float w1 = spaced_width(nullptr, first, big).width;
         const float w2 = spaced_width(nullptr, rest, small).width;
-        const float spacing = 0.042f * small;
+        const float spacing = 0.042f * big; // the spacing after the first character
         const float left = c.x - (w1 + spacing + w2) / 2.0f;
         const float top = c.y - cap_middle * big;
         const uint32_t colour = alpha_scaled(row->accent, a);

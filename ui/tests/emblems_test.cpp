@@ -466,16 +466,22 @@ TEST_F(Emblems, TwentyFourLayerRecordsAsTheServiceSendsThem)
     std::uniform_int_distribution<int> digit(0, 15);
     const char* hex = "0123456789abcdef";
     for (int round = 0; round < 40; ++round) {
-        std::string text;
-        for (int i = 0; i < 24 * 24; ++i) text += hex[digit(random)];
-        tln::ClanMark mark;
-        mark.layers_from_hex(text);
-        EXPECT_LE(mark.layers.size(), 24u);
-        eng::json::Value doc = tln::ClanMark::to_json(mark);
-        tln::ClanMark again = tln::ClanMark::from_json(doc);
+        // 24 layers of any bytes, and a little more, in the service's form.
+        std::string layers;
+        for (int i = 0; i < 25 * 24 + round; ++i) layers += hex[digit(random)];
+        const std::string text = "{\"background\": 3, \"frame\": 1, \"symbol\": 2, \"emblem\": \"" +
+                                 layers + "\"}";
+        eng::json::Value doc;
+        ASSERT_TRUE(eng::json::parse(text, doc));
+        tln::ClanMark mark = tln::ClanMark::from_json(doc);
+        EXPECT_EQ(mark.layers.size(), 24u);
+        tln::ClanMark direct;
+        direct.layers_from_hex(layers);
+        EXPECT_EQ(direct.layers, mark.layers);
         reset(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines);
-        tln::ui::draw_emblem(list, again, ImVec2(10, 10), ImVec2(138, 138), 1);
-        ASSERT_TRUE(well_formed()) << text;
+        tln::ui::draw_emblem(list, mark, ImVec2(10, 10), ImVec2(138, 138), 1);
+        ASSERT_TRUE(well_formed()) << layers;
+        EXPECT_EQ(list->_ClipRectStack.Size, 1);
     }
 }
 

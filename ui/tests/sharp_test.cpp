@@ -263,6 +263,61 @@ TEST_F(Sharp, TextTabFaceFollowsSelectedHoveredAndPressed)
     end();
 }
 
+TEST_F(Sharp, ActionButtonsFollowTheirStateAndTakeASmallerLabelWhenLow)
+{
+    begin();
+    struct Case {
+        int frame;
+        float height, scale;
+        uint32_t frame_colour, label;
+        float base;
+    };
+    const Case cases[] = {
+        {0, 30, 1, 0xFF5E6462, 0xFFC6CACA, 10.5f},  {1, 30, 1, 0xFFD6DEDE, 0xFFF0F4F4, 10.5f},
+        {2, 40, 1, 0xFF50E4CA, 0xFF5EF6D9, 11.5f},  {3, 40, 1, 0xFF50E4CA, 0xFF5EF6D9, 11.5f},
+        {0, 66, 2, 0xFF5E6462, 0xFFC6CACA, 10.5f},  {0, 68, 2, 0xFF5E6462, 0xFFC6CACA, 11.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame * 1000 + int(c.height));
+        const float s = c.scale;
+        const ImVec2 p0(200, 300), p1(200 + 120 * s, 300 + c.height);
+        std::vector<Vertex> v = sprite("cancel_1", c.frame, 4, p0, p1, ~0u, s);
+        const ImVec2 q0(p0.x + s / 2, p0.y + s / 2), q1(p1.x - s / 2, p1.y - s / 2);
+        std::vector<Vertex> expected = added([&] {
+            tln::ui::draw_sharp_box(list(), 0xFF1F2E30, 0xFF253739, c.frame_colour, q0, q1,
+                                    std::floor(s + 0.25f), 1);
+            tln::ui::draw_sharp_label(list(), q0, q1, "Cancel", -1, s, c.base, c.label);
+        });
+        EXPECT_EQ(v, expected);
+    }
+    end();
+}
+
+TEST_F(Sharp, StateTagsDrawABigFirstLetterAndTheRestSmallerOnOneLine)
+{
+    begin();
+    for (float s : {1.0f, 1.5f}) {
+        const ImVec2 p0(700, 700), p1(700 + 60 * s, 700 + 20 * s);
+        const ImVec2 c((p0.x + p1.x) / 2, (p0.y + p1.y) / 2);
+        // Faded to half: the accent's alpha scaled by the tint's.
+        std::vector<Vertex> v = sprite("state_play_1", 0, 1, p0, p1, 0x80FFFFFF, s);
+        const float big = 13 * 1.33f * s, small = 10 * 1.33f * s;
+        const float w1 = tln::ui::spaced_width(nullptr, "P", big).width;
+        const float w2 = tln::ui::spaced_width(nullptr, "LAY", small).width;
+        const float left = c.x - (w1 + 0.042f * big + w2) / 2;
+        const float top = c.y - 0.547f * big;
+        const uint32_t colour = 0x80EFC08E;
+        std::vector<Vertex> expected = added([&] {
+            tln::ui::draw_spaced_text(list(), nullptr, "P", colour, big, left, top);
+            tln::ui::draw_spaced_text(list(), nullptr, "LAY", colour, small, left + w1 + 0.042f * big,
+                                      top + (big - small) * 0.82f);
+        });
+        ASSERT_FALSE(v.empty());
+        EXPECT_EQ(v, expected) << s;
+    }
+    end();
+}
+
 // [SECTION] The table
 
 // Written out apart from the kit's table: style, then name=label pairs
