@@ -2,7 +2,8 @@
 // (Mesa's software renderer) and the GUI host; shapes drawn into the
 // background list, rendered and read back pixel by pixel. The frame with
 // one of everything is saved as "gui_draw_frame.png" in the build folder,
-// the sheet of built-in icons as "gui_icon_sheet.png".
+// the sheets of built-in icons as "gui_icon_sheet_1.png" and "_2.png", the
+// emblem symbols in the three colour modes as "gui_icon_modes.png".
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -358,6 +359,39 @@ TEST_F(DrawOnDisplay, TheIconSheetsShowEveryBuiltIcon)
             EXPECT_EQ(pixel(picture, x - 19, y - 19), background) << sheet * 128 + i;
         }
     }
+}
+
+TEST_F(DrawOnDisplay, TheEmblemSymbolsFilledAndInDuotoneKeepTheirDetails)
+{
+    // The thirty emblem symbols at 48 px: outlined, duotone and filled rows
+    // (filled with a darker second colour, as emblems draw them). Saved as
+    // "gui_icon_modes.png".
+    const int symbols[30] = {18, 23, 108, 44, 38, 40, 43, 41, 42, 45, 46, 7, 54, 22, 48,
+                             49, 63, 9, 102, 47, 220, 234, 235, 236, 185, 74, 80, 131, 52, 238};
+    eng::Image picture;
+    frame(
+        [&](ImDrawList* list) {
+            for (int mode = 0; mode < 3; ++mode)
+                for (int i = 0; i < 30; ++i) {
+                    TlnGui::IconStyle style;
+                    style.Color = IM_COL32(240, 200, 60, 255);
+                    style.Color2 = mode == 2 ? IM_COL32(120, 90, 20, 255) : 0;
+                    style.Mode = mode;
+                    float x = 30.0f + float(i % 10) * 60.0f, y = 30.0f + float(mode * 3 + i / 10) * 52.0f;
+                    TlnGui::DrawIcon(list, symbols[i], ImVec2(x, y), style, 44);
+                }
+        },
+        &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_icon_modes.png";
+    std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+    // The trophy's cup (symbol 17, 9 Trophy) is filled in the filled row and
+    // hollow in the outlined one.
+    int col = 17 % 10, row = 17 / 10;
+    int x = 30 + col * 60, y = 30 + row * 52 - 22 + int(7.0f * 44.0f / 24.0f);
+    EXPECT_EQ(pixel(picture, x, y), background);
+    EXPECT_EQ(pixel(picture, x, y + 6 * 52), (Rgb{240, 200, 60}));
 }
 
 } // namespace
