@@ -159,6 +159,11 @@ TEST_F(ServerRoads, JoiningAnEntryConnectsToItsAddressAndNamesItAsItStands)
     EXPECT_TRUE(showing("Cancelled."));
     EXPECT_TRUE(showing("Joining Next..."));
     EXPECT_FALSE(showing("Joining %n%s..."));
+
+    // A saved address no resolver takes fails the join and nothing else.
+    app->join_server(ServerEntry::from_saved({"Long", std::string(10240, 'h') + ":27001"}), "");
+    EXPECT_EQ(app->session.state, tln::Session::failed);
+    EXPECT_FALSE(app->session.failure_text.empty());
 }
 
 TEST_F(ServerRoads, AServerAddedByAddressIsAskedAndItsAnswerFillsTheEntry)
