@@ -179,6 +179,9 @@ bool App::init(const LaunchOptions& launch)
 
 App::~App()
 {
+    // A "/v1/thispc" reply that comes during the session's last drain
+    // finds no start waiting and starts no server on a half-gone object.
+    local_start_pending = false;
     if (loading_thread.joinable()) loading_thread.join();
     world.reset();
     if (model_stage) {

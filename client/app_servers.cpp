@@ -179,6 +179,9 @@ void App::start_local()
 
 void App::on_local_identity(const QuReply& reply, const KeyPair& key)
 {
+    // The session's last drain, as the application is destroyed, can still
+    // bring the reply; the destructor has given the start up by then.
+    if (!local_start_pending) return;
     local_start_pending = false;
     if (!reply.ok()) {
         report_local_failure(quas_error_text(reply));

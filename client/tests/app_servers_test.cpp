@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,28 @@ TEST_F(ThisPc, AStartWaitingForItsReplyIsNotAskedTwice)
     ASSERT_TRUE(frames_until([this] { return !app->local_start_pending; }, 20.0));
     EXPECT_EQ(app->local_server, nullptr);
     EXPECT_FALSE(app->ui->joining);
+}
+
+TEST_F(ThisPc, AnApplicationClosedBeforeTheReplyStartsNoServer)
+{
+    std::mutex mutex;
+    std::vector<std::string> started;
+    eng::set_log_sink([&](int, const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (text.rfind("Server \"", 0) == 0) started.push_back(text);
+    });
+    tlntest::StandinFault slow;
+    slow.delay = 0.3;
+    standin.set_fault("/v1/thispc", slow);
+    ASSERT_TRUE(sign_in());
+    app->join_server(this_pc(), "");
+    ASSERT_TRUE(frames_until([this] { return standin.count("/v1/thispc") == 1; }));
+    // The signed-in session's destructor waits for what is in flight and
+    // delivers it.
+    app.reset();
+    eng::set_log_sink(nullptr);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(started, std::vector<std::string>{});
 }
 
 TEST_F(ThisPc, SwitchingLeavesTheMatchAndTheServerAndJoinsTheOtherEntry)
