@@ -14,6 +14,7 @@
 #include "eng/tests/temp_folder.h"
 #include "game/service/tickets.h"
 #include "server/server.h"
+#include "server/tests/linked_options.h"
 #include "tests/quas_standin/standin.h"
 
 using namespace tln;
@@ -30,16 +31,7 @@ struct ServerShopThread : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(standin.start());
-        const KeyPair key = KeyPair::generate();
-        options.base_url = standin.base();
-        options.server_id = standin.register_server(key);
-        options.key = key;
-        options.loopback_only = true;
-        options.port = 0;
-        options.accounts_dir = scratch.path + "/accounts";
-        options.staff_file = scratch.path + "/staff.cfg";
-        options.channels_file = scratch.path + "/channels.cfg";
-        options.recordings_dir.clear();
+        options = tlns::test::linked_server_options(scratch.path, standin, KeyPair::generate());
         options.heartbeat_interval = 0.2;
         std::string error;
         ASSERT_TRUE(server.run(options, &error)) << error;
