@@ -10,6 +10,7 @@
 
 #include "client/app.h"
 #include "eng/log.h"
+#include "ui/kit/sharp.h"
 #include "ui/kit/space.h"
 #include "ui/kit/timers.h"
 
@@ -96,6 +97,29 @@ TEST(Frame, TheUiClockIsTheFrameTime)
     app.frame();
     EXPECT_EQ(tln::ui::time(), app.frame_time);
     EXPECT_GT(tln::ui::time(), 0.0);
+}
+
+TEST(Frame, TheSharpInterfaceFollowsTheSettingOrTheOpenOptionsWorkingCopy)
+{
+    struct Case {
+        bool saved, options_open, working, sharp;
+    };
+    const Case cases[] = {
+        {true, false, false, true},  {false, false, true, false},
+        {false, true, true, true},   {true, true, false, false},
+    };
+    tln::App app;
+    app.settings.max_fps = 0;
+    for (const Case& c : cases) {
+        app.settings.sharp_ui = c.saved;
+        app.ui->options_open = c.options_open;
+        app.ui->options_settings.sharp_ui = c.working;
+        tln::ui::set_sharp_interface(!c.sharp);
+        app.frame();
+        EXPECT_EQ(tln::ui::sharp_interface(), c.sharp)
+            << c.saved << " " << c.options_open << " " << c.working;
+    }
+    tln::ui::set_sharp_interface(false);
 }
 
 TEST(Frame, TheSheetsAreUploadedOnTheFirstFrameThatSeesTheLoadedFlag)
