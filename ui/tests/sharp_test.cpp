@@ -1,8 +1,8 @@
 // The sharp interface on a real GUI frame with the system's fonts: the flag
 // and the name index, states from frames, the framed box, line widths, the
 // tint, the tab rules, the redraw table, and pictures of all the sprites at
-// scales 1 and 2 ("ui_sharp_sprites_1.png", "ui_sharp_sprites_2a.png",
-// "ui_sharp_sprites_2b.png" in the build folder) checked at a few points.
+// scales 1 and 2 ("ui_sharp_sprites_1.png" and "ui_sharp_sprites_2a.png" to
+// "ui_sharp_sprites_2c.png" in the build folder) checked at a few points.
 #include "ui/kit/sharp.h"
 
 #include <gtest/gtest.h>
@@ -490,23 +490,28 @@ std::vector<Placed> place(const Layout& l)
 {
     std::vector<Placed> out;
     auto rows = tln::ui::sharp_rows();
+    const size_t columns = size_t(l.columns);
+    size_t k = 0; // the next free cell
     for (size_t i = l.first; i < l.last; ++i) {
-        const size_t k = i - l.first;
+        // Headers and titles run past their rect: they get two cells.
+        const size_t cells = rows[i].style == 18 || rows[i].style == 19 ? 2 : 1;
+        if (k % columns + cells > columns) k += columns - k % columns;
         const float cell_w = 104 * l.scale, cell_h = 40 * l.scale;
-        const ImVec2 origin(20 + cell_w * float(k % size_t(l.columns)), 20 + cell_h * float(k / size_t(l.columns)));
+        const ImVec2 origin(20 + cell_w * float(k % columns), 20 + cell_h * float(k / columns));
         const ImVec2 size = classic_size(rows[i].style);
         out.push_back({origin, ImVec2(origin.x + size.x * l.scale, origin.y + size.y * l.scale)});
+        k += cells;
     }
     return out;
 }
 
 TEST_F(Sharp, PicturesOfEverySpriteAtScalesOneAndTwo)
 {
-    const Layout layouts[] = {{1, 0, 148, 15}, {2, 0, 74, 7}, {2, 74, 148, 7}};
+    const Layout layouts[] = {{1, 0, 148, 15}, {2, 0, 60, 7}, {2, 60, 110, 7}, {2, 110, 148, 7}};
     const char* names[] = {"ui_sharp_sprites_1.png", "ui_sharp_sprites_2a.png",
-                           "ui_sharp_sprites_2b.png"};
+                           "ui_sharp_sprites_2b.png", "ui_sharp_sprites_2c.png"};
     auto rows = tln::ui::sharp_rows();
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(names[n]);
         const Layout& l = layouts[n];
         std::vector<Placed> at = place(l);
@@ -515,8 +520,9 @@ TEST_F(Sharp, PicturesOfEverySpriteAtScalesOneAndTwo)
             tln::ui::set_sharp_interface(true);
             for (size_t i = l.first; i < l.last; ++i) {
                 const Placed& p = at[i - l.first];
-                // Every fourth sprite in its pressed or selected state.
-                int frame = (i % 4 == 3) ? 2 : 0;
+                // Every fourth sprite in its pressed or selected state, and
+                // the check box ticked.
+                int frame = (i % 4 == 3 || rows[i].style == 16) ? 2 : 0;
                 EXPECT_TRUE(tln::ui::draw_sharp_sprite(list(), rows[i].name, frame, 4, p.p0, p.p1,
                                                        0xFFFFFFFF, l.scale));
             }
@@ -527,7 +533,7 @@ TEST_F(Sharp, PicturesOfEverySpriteAtScalesOneAndTwo)
             const Placed& p = at[i - l.first];
             const ImVec2 c((p.p0.x + p.p1.x) / 2, (p.p0.y + p.p1.y) / 2);
             const float j = (p.p1.x - p.p0.x) / 2;
-            const int frame = (i % 4 == 3) ? 2 : 0;
+            const int frame = (i % 4 == 3 || row.style == 16) ? 2 : 0;
             SCOPED_TRACE(row.name);
             if (row.style == 13 || row.style == 14) {
                 // An arrow's colour at its centroid.
@@ -538,6 +544,12 @@ TEST_F(Sharp, PicturesOfEverySpriteAtScalesOneAndTwo)
                                   : frame == 0            ? 0xFF1E96E8
                                                           : 0xFF3CE2FA;
                 EXPECT_TRUE(pixel_is(shot, centroid.x, centroid.y, colour));
+            }
+            if (row.style == 16) {
+                // The tick's bend.
+                const float z = std::floor(p.p1.x) - std::floor(p.p0.x);
+                EXPECT_TRUE(pixel_is(shot, std::floor(p.p0.x) + 0.43f * z,
+                                     std::floor(p.p0.y) + 0.71f * z, 0xF0F4F4, 6));
             }
             if (row.style == 15 && frame == 0) {
                 EXPECT_TRUE(pixel_is(shot, c.x, c.y, 0x101212));
