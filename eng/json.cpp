@@ -51,7 +51,7 @@ Value& Value::operator=(Value&& other) noexcept {
     // before our old ones (and with them the source) are destroyed.
     std::string new_text = std::move(other.text);
     std::vector<Value> new_items = std::move(other.items);
-    std::vector<std::unique_ptr<Member>> new_members = std::move(other.members);
+    std::vector<MemberPtr> new_members = std::move(other.members);
     other.text.clear();
     other.items.clear();
     other.members.clear();
@@ -59,6 +59,28 @@ Value& Value::operator=(Value&& other) noexcept {
     items = std::move(new_items);
     text = std::move(new_text);
     return *this;
+}
+
+Value::~Value() { drop_members(); }
+
+// Members that share a block are destroyed in a run and counted off it at
+// once: one atomic step per object instead of one per member.
+void Value::drop_members() noexcept {
+    MemberPtr* it = members.data();
+    MemberPtr* const end = it + members.size();
+    while (it != end) {
+        MemberDelete::Block* block = it->get_deleter().block;
+        if (!block) {
+            it++->reset();
+            continue;
+        }
+        uint32_t run = 0;
+        for (; it != end && it->get_deleter().block == block; ++it, ++run)
+            it->release()->~Member();
+        if (block->alive.fetch_sub(run, std::memory_order_acq_rel) == run)
+            ::operator delete(block);
+    }
+    members.clear();
 }
 
 bool Value::as_bool(bool fallback) const {

@@ -12,6 +12,7 @@
 // shared state; the reader keeps all its state in the call.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,24 @@ constexpr size_t default_max_values = size_t(1) << 18;
 struct Value;
 using Member = std::pair<std::string, Value>;
 
+// How a member is freed. One made on its own (std::make_unique converts) is
+// deleted; the reader instead places all the members of an object in one
+// allocation, which goes with the last of them, so that reading an object
+// costs one allocation for its members instead of one each. The count is
+// atomic because members of one block may end up in values of two threads.
+struct MemberDelete {
+    struct alignas(16) Block {
+        std::atomic<uint32_t> alive;
+    };
+    Block* block = nullptr;
+
+    MemberDelete() = default;
+    explicit MemberDelete(Block* b) : block(b) {}
+    MemberDelete(std::default_delete<Member>) {}
+    void operator()(Member* m) const;
+};
+using MemberPtr = std::unique_ptr<Member, MemberDelete>;
+
 struct Value {
     Kind kind = Kind::null;
     bool boolean = false;
@@ -48,7 +67,7 @@ struct Value {
     std::vector<Value> items;
     // Each member lives on its own, so that adding one never moves the
     // others: v["new"] = v["old"] reads "old" after "new" was added.
-    std::vector<std::unique_ptr<Member>> members;
+    std::vector<MemberPtr> members;
 
     Value() = default;
     explicit Value(Kind k) : kind(k) {}
@@ -89,7 +108,7 @@ struct Value {
           members(std::move(other.members)) {}
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
-    ~Value() = default;
+    ~Value();
 
     bool as_bool(bool fallback) const;
     int64_t as_int(int64_t fallback) const;
@@ -113,9 +132,22 @@ struct Value {
     bool operator==(const Value& other) const;
 
     std::string dump() const;
+
+private:
+    void drop_members() noexcept;
 };
 
 extern const Value null_value;
+
+inline void MemberDelete::operator()(Member* m) const {
+    if (!block) {
+        delete m;
+        return;
+    }
+    m->~Member();
+    if (block->alive.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ::operator delete(block);
+}
 
 // Reads one JSON value from text[0, length). out is reset to null first; on
 // failure it holds a partial tree that must not be used, and error (when

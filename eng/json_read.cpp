@@ -18,7 +18,8 @@
 //
 // An array's elements and an object's members are gathered on the reader's
 // own stacks and moved into the value once its end is found, so that each
-// list is allocated once at its final size instead of growing step by step.
+// list is allocated once at its final size instead of growing step by step,
+// and the members of an object share one allocation.
 #include "eng/json.h"
 
 #include <emmintrin.h>
@@ -26,6 +27,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "eng/crypto.h"
 #include "eng/text.h"
@@ -34,27 +36,39 @@ namespace eng::json {
 
 namespace {
 
-// Elements of the arrays being read, innermost last. Slots live in chunks
-// that never move, so a slot handed to a nested read stays put while that
-// read pushes more; a slot whose value was moved out is reused.
-class ElementStack {
+void reset_scalars(Value& v) {
+    v.kind = Kind::null;
+    v.boolean = false;
+    v.integer = 0;
+    v.number = 0.0;
+    v.is_integer = false;
+}
+
+// A reused slot was moved from, so its text and lists are empty: only the
+// scalars need resetting. Assigning a fresh value here instead costs a tenth
+// of the whole read.
+void reset_slot(Value& v) { reset_scalars(v); }
+void reset_slot(Member& m) {
+    m.first.clear();
+    reset_scalars(m.second);
+}
+
+// Elements of the arrays (members of the objects) being read, innermost
+// last. Slots live in chunks that never move, so a slot handed to a nested
+// read stays put while that read pushes more; a slot whose value was moved
+// out is reused.
+template <class T>
+class Stack {
 public:
     size_t size() const { return size_; }
-    Value& push() {
+    T& push() {
         if (size_ == chunks_.size() * chunk)
-            chunks_.push_back(std::make_unique<Value[]>(chunk));
-        Value& v = (*this)[size_++];
-        // A reused slot was moved from, so its text and lists are empty:
-        // only the scalars need resetting. Assigning a fresh Value here
-        // instead costs a tenth of the whole read.
-        v.kind = Kind::null;
-        v.boolean = false;
-        v.integer = 0;
-        v.number = 0.0;
-        v.is_integer = false;
-        return v;
+            chunks_.push_back(std::make_unique<T[]>(chunk));
+        T& slot = (*this)[size_++];
+        reset_slot(slot);
+        return slot;
     }
-    Value& operator[](size_t i) { return chunks_[i / chunk][i % chunk]; }
+    T& operator[](size_t i) { return chunks_[i / chunk][i % chunk]; }
     // Moves elements [from, size) to the end of items and drops them.
     void pop_into(size_t from, std::vector<Value>& items) {
         items.reserve(items.size() + (size_ - from));
@@ -62,16 +76,29 @@ public:
             items.push_back(std::move((*this)[i]));
         size_ = from;
     }
+    // Moves members [from, size) into one new block at the end of members
+    // and drops them.
+    void pop_into(size_t from, std::vector<MemberPtr>& members) {
+        const size_t count = size_ - from;
+        void* raw = ::operator new(sizeof(MemberDelete::Block) + count * sizeof(Member));
+        auto* block = new (raw) MemberDelete::Block;
+        block->alive.store(uint32_t(count), std::memory_order_relaxed);
+        Member* slots = reinterpret_cast<Member*>(block + 1);
+        members.reserve(members.size() + count);
+        for (size_t i = 0; i < count; ++i)
+            members.emplace_back(new (slots + i) Member(std::move((*this)[from + i])), MemberDelete(block));
+        size_ = from;
+    }
     // After a failure: whatever was read is the caller's to drop.
     void drop_to(size_t from) {
         for (size_t i = from; i < size_; ++i)
-            (*this)[i] = Value();
+            (*this)[i] = T();
         size_ = from;
     }
 
 private:
     static constexpr size_t chunk = 64;
-    std::vector<std::unique_ptr<Value[]>> chunks_;
+    std::vector<std::unique_ptr<T[]>> chunks_;
     size_t size_ = 0;
 };
 
@@ -82,8 +109,8 @@ struct Reader {
     int max_depth;
     size_t values_left;
     const char* error = nullptr;
-    ElementStack elements;
-    std::vector<std::unique_ptr<Member>> members;
+    Stack<Value> elements;
+    Stack<Member> members;
 
     bool fail(const char* text) {
         if (!error)
@@ -193,24 +220,19 @@ bool Reader::object(Value& out, int depth) {
         ++pos;
         return true;
     }
-    // A member is its own allocation, so a nested read growing this stack
-    // never moves the one being filled.
     const size_t base = members.size();
     auto finish = [&](bool ok) {
-        if (ok) {
-            out.members.reserve(members.size() - base);
-            for (size_t i = base; i < members.size(); ++i)
-                out.members.push_back(std::move(members[i]));
-        }
-        members.resize(base);
+        if (ok)
+            members.pop_into(base, out.members);
+        else
+            members.drop_to(base);
         return ok;
     };
     for (;;) {
         skip_ws();
         if (at_end() || p[pos] != '"')
             return finish(fail("expected a key"));
-        members.push_back(std::make_unique<Member>());
-        Member& member = *members.back();
+        Member& member = members.push();
         if (!string(member.first))
             return finish(false);
         skip_ws();
