@@ -61,8 +61,6 @@ Value& Value::operator=(Value&& other) noexcept {
     return *this;
 }
 
-Value::~Value() { drop_members(); }
-
 // Members that share a block are destroyed in a run and counted off it at
 // once: one atomic step per object instead of one per member.
 void Value::drop_members() noexcept {
@@ -74,10 +72,15 @@ void Value::drop_members() noexcept {
             it++->reset();
             continue;
         }
+        // A member moved out leaves an empty pointer behind.
         uint32_t run = 0;
-        for (; it != end && it->get_deleter().block == block; ++it, ++run)
-            it->release()->~Member();
-        if (block->alive.fetch_sub(run, std::memory_order_acq_rel) == run)
+        for (; it != end && it->get_deleter().block == block; ++it) {
+            if (Member* m = it->release()) {
+                m->~Member();
+                ++run;
+            }
+        }
+        if (run && block->alive.fetch_sub(run, std::memory_order_acq_rel) == run)
             ::operator delete(block);
     }
     members.clear();

@@ -108,7 +108,10 @@ struct Value {
           members(std::move(other.members)) {}
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
-    ~Value();
+    ~Value() {
+        if (!members.empty())
+            drop_members();
+    }
 
     bool as_bool(bool fallback) const;
     int64_t as_int(int64_t fallback) const;

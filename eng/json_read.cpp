@@ -76,14 +76,12 @@ public:
             items.push_back(std::move((*this)[i]));
         size_ = from;
     }
-    // Moves members [from, size) into one new block at the end of members
-    // and drops them.
-    void pop_into(size_t from, std::vector<MemberPtr>& members) {
+    // Moves members [from, size) to the end of members, into room the
+    // slab gives, and drops them.
+    template <class Slab>
+    void pop_into(size_t from, std::vector<MemberPtr>& members, Slab& slab) {
         const size_t count = size_ - from;
-        void* raw = ::operator new(sizeof(MemberDelete::Block) + count * sizeof(Member));
-        auto* block = new (raw) MemberDelete::Block;
-        block->alive.store(uint32_t(count), std::memory_order_relaxed);
-        Member* slots = reinterpret_cast<Member*>(block + 1);
+        auto [block, slots] = slab.take(count);
         members.reserve(members.size() + count);
         for (size_t i = 0; i < count; ++i)
             members.emplace_back(new (slots + i) Member(std::move((*this)[from + i])), MemberDelete(block));
@@ -102,6 +100,58 @@ private:
     size_t size_ = 0;
 };
 
+// Room for the members of the objects of one read, taken from blocks of a
+// few kilobytes, so that most objects cost no allocation of their own. A
+// block goes with the last member placed in it; the slab holds one count of
+// the block it is filling until it moves on.
+class MemberSlab {
+public:
+    MemberSlab() = default;
+    MemberSlab(const MemberSlab&) = delete;
+    MemberSlab& operator=(const MemberSlab&) = delete;
+    ~MemberSlab() { leave(); }
+
+    std::pair<MemberDelete::Block*, Member*> take(size_t count) {
+        if (count > room_) {
+            if (count > capacity / 4) {
+                MemberDelete::Block* own = make_block(count, uint32_t(count));
+                return {own, reinterpret_cast<Member*>(own + 1)};
+            }
+            leave();
+            block_ = make_block(capacity, 1);
+            next_ = reinterpret_cast<Member*>(block_ + 1);
+            room_ = capacity;
+        }
+        // Only this read has seen the block's members so far.
+        block_->alive.store(block_->alive.load(std::memory_order_relaxed) + uint32_t(count),
+                            std::memory_order_relaxed);
+        Member* at = next_;
+        next_ += count;
+        room_ -= count;
+        return {block_, at};
+    }
+
+private:
+    static constexpr size_t capacity = 112;
+
+    static MemberDelete::Block* make_block(size_t members, uint32_t alive) {
+        void* raw = ::operator new(sizeof(MemberDelete::Block) + members * sizeof(Member));
+        auto* block = new (raw) MemberDelete::Block;
+        block->alive.store(alive, std::memory_order_relaxed);
+        return block;
+    }
+    void leave() {
+        if (block_ && block_->alive.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            ::operator delete(block_);
+        block_ = nullptr;
+        room_ = 0;
+    }
+
+    MemberDelete::Block* block_ = nullptr;
+    Member* next_ = nullptr;
+    size_t room_ = 0;
+};
+
 struct Reader {
     const char* p;
     size_t n;
@@ -111,6 +161,7 @@ struct Reader {
     const char* error = nullptr;
     Stack<Value> elements;
     Stack<Member> members;
+    MemberSlab slab;
 
     bool fail(const char* text) {
         if (!error)
@@ -223,7 +274,7 @@ bool Reader::object(Value& out, int depth) {
     const size_t base = members.size();
     auto finish = [&](bool ok) {
         if (ok)
-            members.pop_into(base, out.members);
+            members.pop_into(base, out.members, slab);
         else
             members.drop_to(base);
         return ok;
@@ -507,7 +558,7 @@ bool Reader::convert_decimal(Value& out, const char* s, size_t len) {
 bool parse(const char* text, size_t length, Value& out, std::string* error, int max_depth,
            size_t max_values) {
     out = Value();
-    Reader r{text, length, 0, max_depth, max_values, nullptr, {}, {}};
+    Reader r{text, length, 0, max_depth, max_values, nullptr, {}, {}, {}};
     bool ok = false;
     r.skip_ws();
     if (r.value(out, 0)) {

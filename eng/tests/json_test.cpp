@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -568,6 +569,81 @@ TEST(JsonRead, DuplicateKeysAreAllKept) {
     ASSERT_EQ(v.members.size(), 2u);
     EXPECT_EQ(v.find("a").as_int(0), 1);
     EXPECT_EQ(v.dump(), R"({"a":1,"a":2})");
+}
+
+std::string heap_text(int i) { return "text " + std::to_string(i) + " of a length that lives on the heap"; }
+std::string key(int m) { return std::string("k").append(std::to_string(m)); }
+
+// The members a read makes share allocations; each must still live exactly
+// as long as the value that holds it, wherever it was moved or copied.
+TEST(JsonRead, ReadMembersLiveAsLongAsWhatHoldsThem) {
+    // Small objects and a few of 40 members, enough to fill several shared
+    // allocations.
+    auto members_of = [](int i) { return i % 50 == 7 ? 40 : 1 + i % 5; };
+    std::string text = "[";
+    for (int i = 0; i < 300; ++i) {
+        text += i ? ",{" : "{";
+        for (int m = 0; m < members_of(i); ++m)
+            text += (m ? ",\"" : "\"") + key(m) + "\":\"" + heap_text(i) + "\"";
+        text += "}";
+    }
+    text += "]";
+
+    Value kept(Kind::array), built(Kind::object);
+    {
+        Value doc = read_ok(text);
+        ASSERT_EQ(doc.items.size(), 300u);
+        kept.push_back(std::move(doc.items[7]));
+        kept.push_back(doc.items[150]);
+        kept.push_back(std::move(doc.items[299]));
+        // Member pointers taken out of read objects: one where the hole is
+        // then closed and the object grows, one whose hole stays to the end.
+        std::vector<eng::json::MemberPtr>& given = doc.items[44].members;
+        built.members.push_back(std::move(given[1]));
+        given.erase(given.begin() + 1);
+        doc.items[44]["added"] = 1;
+        EXPECT_EQ(doc.items[44].find("k2").as_string(), heap_text(44));
+        built.members.push_back(std::move(doc.items[48].members[0]));
+        doc.items[43].erase("k0");
+        built["copied"] = doc.items[43].find("k1");
+    }
+    ASSERT_EQ(kept.items.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const int i = k == 0 ? 7 : k == 1 ? 150 : 299;
+        const Value& v = kept.at(k);
+        ASSERT_EQ(v.members.size(), size_t(members_of(i))) << i;
+        for (int m = 0; m < members_of(i); ++m)
+            EXPECT_EQ(v.find(key(m)).as_string(), heap_text(i)) << i << " " << m;
+    }
+    EXPECT_EQ(built.dump(), "{\"k1\":\"" + heap_text(44) + "\",\"k0\":\"" + heap_text(48) + "\",\"copied\":\"" +
+                                heap_text(43) + "\"}");
+    built.erase("k1");
+    EXPECT_EQ(built.dump(), "{\"k0\":\"" + heap_text(48) + "\",\"copied\":\"" + heap_text(43) + "\"}");
+}
+
+// Two values holding members of one read go to two threads and end there at
+// the same time.
+TEST(JsonRead, MembersOfOneReadEndOnTwoThreadsAtOnce) {
+    const std::string text = "[{\"a\":\"" + heap_text(1) + "\",\"b\":1},{\"a\":\"" + heap_text(2) + "\",\"b\":2}]";
+    for (int round = 0; round < 50; ++round) {
+        Value doc = read_ok(text);
+        ASSERT_EQ(doc.items.size(), 2u);
+        Value one = std::move(doc.items[0]), two = std::move(doc.items[1]);
+        doc = Value();
+        std::string seen_one, seen_two;
+        std::thread a([&] {
+            seen_one = one.dump();
+            one = Value();
+        });
+        std::thread b([&] {
+            seen_two = two.dump();
+            two = Value();
+        });
+        a.join();
+        b.join();
+        EXPECT_EQ(seen_one, "{\"a\":\"" + heap_text(1) + "\",\"b\":1}");
+        EXPECT_EQ(seen_two, "{\"a\":\"" + heap_text(2) + "\",\"b\":2}");
+    }
 }
 
 // [SECTION] Writing
