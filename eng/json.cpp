@@ -55,6 +55,8 @@ Value& Value::operator=(Value&& other) noexcept {
     other.text.clear();
     other.items.clear();
     other.members.clear();
+    if (!members.empty())
+        drop_members();
     members = std::move(new_members);
     items = std::move(new_items);
     text = std::move(new_text);

@@ -40,10 +40,11 @@ struct Value;
 using Member = std::pair<std::string, Value>;
 
 // How a member is freed. One made on its own (std::make_unique converts) is
-// deleted; the reader instead places all the members of an object in one
-// allocation, which goes with the last of them, so that reading an object
-// costs one allocation for its members instead of one each. The count is
-// atomic because members of one block may end up in values of two threads.
+// deleted. The reader instead places the members of its objects side by side
+// in blocks of about 16 KiB, so that an object's members cost no allocation
+// of their own; a block goes with the last member in it, so a member kept
+// from a read keeps its block. The count is atomic because members of one
+// block may end up in values of two threads.
 struct MemberDelete {
     struct alignas(16) Block {
         std::atomic<uint32_t> alive;

@@ -19,7 +19,7 @@
 // An array's elements and an object's members are gathered on the reader's
 // own stacks and moved into the value once its end is found, so that each
 // list is allocated once at its final size instead of growing step by step,
-// and the members of an object share one allocation.
+// and the members of all the objects share a few large allocations.
 #include "eng/json.h"
 
 #include <emmintrin.h>
@@ -53,57 +53,11 @@ void reset_slot(Member& m) {
     reset_scalars(m.second);
 }
 
-// Elements of the arrays (members of the objects) being read, innermost
-// last. Slots live in chunks that never move, so a slot handed to a nested
-// read stays put while that read pushes more; a slot whose value was moved
-// out is reused.
-template <class T>
-class Stack {
-public:
-    size_t size() const { return size_; }
-    T& push() {
-        if (size_ == chunks_.size() * chunk)
-            chunks_.push_back(std::make_unique<T[]>(chunk));
-        T& slot = (*this)[size_++];
-        reset_slot(slot);
-        return slot;
-    }
-    T& operator[](size_t i) { return chunks_[i / chunk][i % chunk]; }
-    // Moves elements [from, size) to the end of items and drops them.
-    void pop_into(size_t from, std::vector<Value>& items) {
-        items.reserve(items.size() + (size_ - from));
-        for (size_t i = from; i < size_; ++i)
-            items.push_back(std::move((*this)[i]));
-        size_ = from;
-    }
-    // Moves members [from, size) to the end of members, into room the
-    // slab gives, and drops them.
-    template <class Slab>
-    void pop_into(size_t from, std::vector<MemberPtr>& members, Slab& slab) {
-        const size_t count = size_ - from;
-        auto [block, slots] = slab.take(count);
-        members.reserve(members.size() + count);
-        for (size_t i = 0; i < count; ++i)
-            members.emplace_back(new (slots + i) Member(std::move((*this)[from + i])), MemberDelete(block));
-        size_ = from;
-    }
-    // After a failure: whatever was read is the caller's to drop.
-    void drop_to(size_t from) {
-        for (size_t i = from; i < size_; ++i)
-            (*this)[i] = T();
-        size_ = from;
-    }
-
-private:
-    static constexpr size_t chunk = 64;
-    std::vector<std::unique_ptr<T[]>> chunks_;
-    size_t size_ = 0;
-};
-
-// Room for the members of the objects of one read, taken from blocks of a
-// few kilobytes, so that most objects cost no allocation of their own. A
-// block goes with the last member placed in it; the slab holds one count of
-// the block it is filling until it moves on.
+// Room for the members of the objects of one read, taken from blocks of 112,
+// so that most objects cost no allocation of their own. A block goes with the
+// last member placed in it; the slab holds one count of the block it is
+// filling until it moves on. An object larger than a quarter of a block gets
+// a block of its own, so moving on wastes at most a quarter of one.
 class MemberSlab {
 public:
     MemberSlab() = default;
@@ -150,6 +104,52 @@ private:
     MemberDelete::Block* block_ = nullptr;
     Member* next_ = nullptr;
     size_t room_ = 0;
+};
+
+// Elements of the arrays (members of the objects) being read, innermost
+// last. Slots live in chunks that never move, so a slot handed to a nested
+// read stays put while that read pushes more; a slot whose value was moved
+// out is reused.
+template <class T>
+class Stack {
+public:
+    size_t size() const { return size_; }
+    T& push() {
+        if (size_ == chunks_.size() * chunk)
+            chunks_.push_back(std::make_unique<T[]>(chunk));
+        T& slot = (*this)[size_++];
+        reset_slot(slot);
+        return slot;
+    }
+    T& operator[](size_t i) { return chunks_[i / chunk][i % chunk]; }
+    // Moves elements [from, size) to the end of items and drops them.
+    void pop_into(size_t from, std::vector<Value>& items) {
+        items.reserve(items.size() + (size_ - from));
+        for (size_t i = from; i < size_; ++i)
+            items.push_back(std::move((*this)[i]));
+        size_ = from;
+    }
+    // Moves members [from, size) to the end of members, into room the
+    // slab gives, and drops them.
+    void pop_into(size_t from, std::vector<MemberPtr>& members, MemberSlab& slab) {
+        const size_t count = size_ - from;
+        auto [block, slots] = slab.take(count);
+        members.reserve(members.size() + count);
+        for (size_t i = 0; i < count; ++i)
+            members.emplace_back(new (slots + i) Member(std::move((*this)[from + i])), MemberDelete(block));
+        size_ = from;
+    }
+    // After a failure: whatever was read is the caller's to drop.
+    void drop_to(size_t from) {
+        for (size_t i = from; i < size_; ++i)
+            (*this)[i] = T();
+        size_ = from;
+    }
+
+private:
+    static constexpr size_t chunk = 64;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
 };
 
 struct Reader {
