@@ -405,6 +405,14 @@ struct PlayersDesktop : SmallDesktop {
 
 using WideDesktop = apptest::LiveApp;
 
+struct WidePlayersDesktop : PlayersDesktop {
+    WidePlayersDesktop()
+    {
+        screen_width = 1920;
+        screen_height = 1080;
+    }
+};
+
 TEST_F(SmallDesktop, TheOfferedSizesFitTheDesktopOrTheUsableArea)
 {
     EXPECT_EQ(app->display_modes(true, 0), (Sizes{{800, 600}, {1024, 768}, {1280, 720}, {1366, 768}}));
@@ -509,6 +517,29 @@ TEST_F(PlayersDesktop, TheCursorStartsAtThePointerKeepsItsFractionAndFollowsAMov
     EXPECT_NEAR(app->pad_cursor_x, 50.0f + step, 0.01f);
     EXPECT_NEAR(app->pad_cursor_y, 60.0f, 0.01f);
     app->set_pad_test_state(nullptr);
+}
+
+TEST_F(WidePlayersDesktop, TheWindowTakesTheSettingsSizeWithinTheUsableArea)
+{
+    struct Case {
+        int32_t width, height, want_width, want_height;
+    };
+    const Case cases[] = {
+        {1600, 900, 1600, 900},
+        {1920, 1080, 1920, 1016},
+        {2560, 1440, 1920, 1016},
+        {1280, 720, 1280, 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        app->settings.display = false;
+        app->settings.width = c.width;
+        app->settings.height = c.height;
+        app->apply_display();
+        EXPECT_EQ(app->window.fullscreen, 0);
+        EXPECT_TRUE(window_is(c.want_width, c.want_height))
+            << app->window.width << "x" << app->window.height;
+    }
 }
 
 // [SECTION] Screenshots
