@@ -208,6 +208,20 @@ struct ThisPc : apptest::LiveApp {
         return frames_until([this] { return app->session.state == tln::Session::joined; }, 20.0);
     }
     std::string program() const { return scratch.path + "/program"; }
+    // The players this PC's server counts, as its status answer gives them
+    // (its own state is its thread's); -1 when it does not answer.
+    int players_here()
+    {
+        ServerEntry probe = ServerEntry::from_saved(
+            {"probe", "127.0.0.1:" + std::to_string(app->local_server->host.socket.local_port)});
+        app->session.servers.push_back(probe);
+        app->session.query_server(probe, app->frame_time);
+        const bool answered =
+            frames_until([this] { return app->session.servers.back().ping_ms >= 0; }, 5.0);
+        const int players = answered ? int(app->session.servers.back().players) : -1;
+        app->session.servers.pop_back();
+        return players;
+    }
 };
 
 TEST_F(ThisPc, JoiningStartsTheServerOnTheServicesIdentityAndJoinsIt)
@@ -396,6 +410,7 @@ TEST_F(ThisPc, SwitchingLeavesTheMatchAndTheServerAndJoinsTheOtherEntry)
     ASSERT_TRUE(sign_in());
     app->join_server(this_pc(), "");
     ASSERT_TRUE(joined()) << app->session.failure_text;
+    ASSERT_EQ(players_here(), 1);
     app->world = std::make_unique<tln::GameWorld>(*app);
     app->go(tln::Screen::lobby);
 
@@ -408,8 +423,11 @@ TEST_F(ThisPc, SwitchingLeavesTheMatchAndTheServerAndJoinsTheOtherEntry)
     EXPECT_EQ(app->session.server_address, "127.0.0.1:9");
     EXPECT_EQ(app->session.listed_server_id, 99u);
     EXPECT_TRUE(showing("Joining Elsewhere..."));
-    // The server saw the player leave: his peer is gone.
-    ASSERT_TRUE(frames_until([this] { return app->local_server->peers.empty(); }, 5.0));
+    // The server saw the player leave.
+    int players = -1;
+    for (int i = 0; i < 50 && players != 0; ++i)
+        players = players_here();
+    EXPECT_EQ(players, 0);
 }
 
 TEST_F(ThisPc, TheShopRollGoesToALocalServiceAndTheRunningServer)
