@@ -17,6 +17,15 @@ MatchSounds::MatchSounds(SoundBank& sound_bank, std::string voice_language, uint
 void MatchSounds::preload(const cv::Map&, const std::vector<uint16_t>&) {}
 void MatchSounds::play_special_point() {}
 void MatchSounds::update(double) {}
+void MatchSounds::play_empty_click() {}
+void MatchSounds::play_fire(uint32_t, uint16_t, const eng::Vec3*) {}
+void MatchSounds::end_fire(uint32_t, uint16_t, const eng::Vec3*) {}
+void MatchSounds::queue_weapon_sounds(uint32_t, int32_t, const eng::Vec3*, float) {}
+void MatchSounds::play_voice(int, int, bool) {}
+uint32_t MatchSounds::play_footstep(uint32_t, eng::Vec3, eng::Vec3, bool, bool, bool, double, bool)
+{
+    return 0;
+}
 void GameWorld::load_effect_art() {}
 void GameWorld::grenade_effect(eng::Vec3, uint16_t) {}
 void GameWorld::show_mode_effect(const std::string&, int32_t) {}

@@ -89,6 +89,17 @@ struct MatchSounds {
     void preload(const cv::Map& map, const std::vector<uint16_t>& weapons);
     void play_special_point();
     void update(double now);
+    void play_empty_click();
+    // A null position is the player's own sound.
+    void play_fire(uint32_t shooter, uint16_t weapon, const eng::Vec3* position);
+    void end_fire(uint32_t shooter, uint16_t weapon, const eng::Vec3* position);
+    // Weapon -1 only drops the player's pending timed sounds.
+    void queue_weapon_sounds(uint32_t player, int32_t weapon, const eng::Vec3* position,
+                             float duration);
+    void play_voice(int group, int line, bool female);
+    // Bit 0: a step sounded, bit 8: a landing; the surface in bits 24..31.
+    uint32_t play_footstep(uint32_t player, eng::Vec3 position, eng::Vec3 velocity,
+                           bool on_ground, bool on_ladder, bool quiet, double now, bool local);
 
     SoundBank* bank = nullptr;
     std::string language;

@@ -270,4 +270,19 @@ bool Session::send_cannon_use(const proto::CannonUse& use, bool reliable)
     return send(proto::encode_cannon_use(use), reliable);
 }
 
+bool Session::send_input(const proto::Input& input)
+{
+    return send(proto::encode_input(input), false);
+}
+
+bool Session::send_throw(const proto::Throw& thrown)
+{
+    return send(proto::encode_throw(thrown));
+}
+
+bool Session::send_radio(uint8_t group, uint8_t line)
+{
+    return send(proto::encode_radio({group, line}));
+}
+
 } // namespace tln

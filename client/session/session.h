@@ -252,6 +252,10 @@ struct Session {
     bool request_recording(uint32_t match);
     bool save_server_shop(const ShopConfig& config);
     bool send_cannon_use(const proto::CannonUse& use, bool reliable);
+    // Unreliable: a lost sample is replaced by the next.
+    bool send_input(const proto::Input& input);
+    bool send_throw(const proto::Throw& thrown);
+    bool send_radio(uint8_t group, uint8_t line);
     bool edit_channel(uint8_t op, const proto::ChannelInfo& info);
     bool edit_motd(const std::string& text);
     bool edit_games(const GamesConfig& games);

@@ -181,6 +181,13 @@ void GameWorld::select_weapon(int32_t slot_index)
 {
     if (slot_index < 0 || slot_index > 5 || loadout[size_t(slot_index)] == no_weapon) return;
     const double now = app->frame_time;
+    // A due throw leaves at once, and with the grenade that was in hand:
+    // thrown after the slot changed it would use the new slot's weapon.
+    if (throw_at >= 0) {
+        throw_at = -1;
+        throw_grenade();
+    }
+    const uint16_t put_away = loadout[size_t(std::clamp(slot, 0, 5))];
     if (slot_index != slot) {
         drawn_at = now;
         previous_slot = slot;
@@ -192,7 +199,10 @@ void GameWorld::select_weapon(int32_t slot_index)
     if (app->session.weapon_item_active(3, now)) draw_time *= 0.5f;
     weapon_state[0] = draw_time;
     weapon_state[2] = 0;
+    sounds->queue_weapon_sounds(own_id, -1, nullptr, 0);
+    if (put_away != no_weapon) sounds->end_fire(own_id, put_away, nullptr);
     scoped = false;
+    zoom_step = 0;
 
     fp_motion = "draw";
     fp_time = 0;

@@ -68,6 +68,26 @@ void mat4_mul(eng::Mat4& out, const eng::Mat4& a, const eng::Mat4& b);
 eng::Vec3 mat4_transform_point(const eng::Mat4& m, eng::Vec3 p);
 
 inline constexpr double long_ago = -10.0;
+
+// The game actions of the settings' key table, by index.
+namespace action {
+inline constexpr int go = 0, back = 1, strafe_left = 2, strafe_right = 3, jump = 4, knee = 5,
+                     walk = 6, shoot = 7, zoom = 8, reload = 9, last_weapon = 10, weapon_1 = 11,
+                     weapon_4 = 14, camera = 15, scores = 16, radio_command = 17, next_weapon = 20,
+                     prev_weapon = 21, use = 22, spray = 23, drop_weapon = 24, pick_up = 25,
+                     objective = 26, hide_hud = 27, blood = 28, center_view = 29, turn_left = 30,
+                     turn_right = 31, look_up = 32, look_down = 33;
+} // namespace action
+
+// The local soldier's fixed movement step and the most steps one frame runs.
+inline constexpr float local_step = 1.0f / 64.0f;
+inline constexpr int local_steps_per_frame = 8;
+// The least time between two Input messages.
+inline constexpr double input_interval = 0.0333;
+// What the self-test forces (test_move_flags): forward, the trigger, and the
+// jump, crouch and walk buttons at their own bits.
+inline constexpr uint8_t test_forward = 0x01, test_fire = 0x02;
+inline constexpr uint8_t test_buttons = 0x04 | 0x08 | 0x10;
 inline constexpr size_t hits_kept = 6;
 inline constexpr size_t snapshots_kept = 32;
 
@@ -337,6 +357,13 @@ struct GameWorld {
     std::vector<SprayMark> sprays;                       // at most 64
     std::map<uint16_t, std::shared_ptr<eng::Texture>> spray_pictures;
 
+    uint32_t step_counter = 0; // movement steps, never reset in a match
+    float move_forward = 0, move_side = 0;
+    eng::Vec3 shown_position, shown_velocity;
+    bool digits_owned = false;
+    float test_side = 0;       // the self-test's forced sideways input
+    float test_camera_yaw = 0; // the self-test's third-person yaw offset; 0 off
+
     // [SECTION] Weapon handling of the local soldier
     int32_t slot = 0;
     int32_t previous_slot = 0;
@@ -346,6 +373,7 @@ struct GameWorld {
     float weapon_state[9] = {};
     int32_t recoil_side = 1;
     bool trigger_released = true;
+    bool firing = false; // the weapon's action, sent in Input
     uint8_t input_bits = 0;
     uint8_t test_move_flags = 0;
     float test_turn_rate = 0;
@@ -513,6 +541,34 @@ struct GameWorld {
     eng::Vec3 spawn_point(uint8_t side, uint8_t number) const;
     void spawn_local(const proto::Spawn& message);
     void select_weapon(int32_t slot_index);
+
+    // [SECTION] The local soldier (client/world/local.cpp)
+    // One frame of the local soldier: view, movement steps, camera, Input.
+    void update_local(float dt);
+    bool input_blocked() const;
+    bool action_held(int action_index) const;
+    bool action_pressed(int action_index) const;
+    void turn_keys(float dt);
+    void show_status(const std::string& text);
+    // Whether the match takes the player's keys this frame.
+    bool takes_input() const;
+    // Whether the digit keys belonged to the radio menu or the chat macros
+    // this frame (digits_owned, set by update_local).
+    bool digits_taken() const { return digits_owned; }
+
+    // [SECTION] Weapon handling (client/world/weapons.cpp)
+    void update_weapon(float dt);
+    void cycle_throwables();
+    void throw_grenade();
+    void reload();
+    void say_radio(int group, int line);
+    float crosshair_spread(float bloom_weight) const;
+    float zoom_magnification() const;
+    const cv::CarriedModel* carried_entry(uint16_t weapon) const;
+    bool slot_usable(int32_t slot_index) const;
+    // The weapon's own share of a shot: its delay, round, recoil and the
+    // soldier entry's shot record.
+    void fire();
 
     // [SECTION] Mode list, mode messages and the followed soldier
     const ModePlayer* find_player(uint32_t id) const;

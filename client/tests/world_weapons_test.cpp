@@ -1,0 +1,321 @@
+// The local soldier's weapons over catalogue weapons: the trigger of
+// semi-automatic and automatic weapons, the empty click, reloading, the
+// scope's steps, the grenade's pin, throw and a switch during the throw,
+// slot keys against the radio menu, and the spread and magnification.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "client/tests/world_play_rig.h"
+#include "game/rules/weapons.h"
+
+using playtest::Rig;
+namespace action = tln::action;
+
+namespace {
+
+const tln::WeaponInfo* find_weapon(const std::function<bool(const tln::WeaponInfo&)>& fits)
+{
+    for (uint32_t id = 0; id < 0x400; ++id)
+        if (const tln::WeaponInfo* w = tln::weapon_by_id(uint16_t(id)))
+            if (fits(*w)) return w;
+    return nullptr;
+}
+
+bool gun(const tln::WeaponInfo& w)
+{
+    return w.weapon_class <= tln::class_pistol && w.magazine > 1 && w.reserve > 0 && w.rpm > 0;
+}
+
+// The soldier holds `weapon` in `slot`, drawn and ready.
+void arm(Rig& r, int slot, const tln::WeaponInfo& weapon)
+{
+    r.w.loadout[size_t(slot)] = weapon.id;
+    r.w.magazine[size_t(slot)] = weapon.magazine;
+    r.w.reserve[size_t(slot)] = weapon.reserve;
+    r.w.select_weapon(slot);
+    r.w.weapon_state[0] = 0;
+}
+
+TEST(LocalWeapons, ASemiAutomaticFiresOncePerPressAnAutomaticAtItsRate)
+{
+    const tln::WeaponInfo* semi = find_weapon([](const auto& w) { return gun(w) && !w.automatic; });
+    const tln::WeaponInfo* autom =
+        find_weapon([](const auto& w) { return gun(w) && w.automatic && w.magazine >= 30; });
+    ASSERT_NE(semi, nullptr);
+    ASSERT_NE(autom, nullptr);
+
+    Rig r;
+    arm(r, 1, *semi);
+    r.action(action::shoot, true);
+    for (int i = 0; i < 180; ++i) r.frame(1.0f / 60);
+    EXPECT_EQ(r.w.shots_fired, 1u);
+    EXPECT_EQ(r.w.magazine[1], int32_t(semi->magazine) - 1);
+    r.action(action::shoot, false);
+    r.frame(1.0f / 60);
+    EXPECT_FALSE(r.w.firing);
+    r.action(action::shoot, true);
+    for (int i = 0; i < 60; ++i) r.frame(1.0f / 60);
+    EXPECT_EQ(r.w.shots_fired, 2u);
+
+    Rig a;
+    arm(a, 0, *autom);
+    a.action(action::shoot, true);
+    const float interval = 60.0f / autom->rpm;
+    const int frames = 240; // 1 s
+    for (int i = 0; i < frames; ++i) {
+        a.frame(1.0f / 240);
+        if (a.w.shots_fired > 0) {
+            EXPECT_TRUE(a.w.firing);
+        }
+    }
+    const float expected = 1.0f / interval;
+    // The delay is met at frame ends, so a shot may wait up to a frame.
+    EXPECT_GE(float(a.w.shots_fired), std::floor(1.0f / (interval + 1.0f / 240)));
+    EXPECT_LE(float(a.w.shots_fired), std::ceil(expected) + 1);
+    EXPECT_GT(a.w.weapon_state[5], 0.0f); // the recoil rose
+}
+
+TEST(LocalWeapons, AnEmptyGunClicksEveryThreeTenthsWhileHeld)
+{
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    ASSERT_NE(weapon, nullptr);
+    for (float dt : {1.0f / 60, 1.0f / 144, 0.05f}) {
+        Rig r;
+        arm(r, 0, *weapon);
+        r.w.magazine[0] = 0;
+        r.w.reserve[0] = 0;
+        r.action(action::shoot, true);
+        std::vector<double> clicks;
+        float before = r.w.weapon_state[1];
+        for (double t = 0; t < 1.2; t += dt) {
+            r.frame(dt);
+            if (r.w.weapon_state[1] > before + 0.1f) clicks.push_back(r.app.frame_time);
+            before = r.w.weapon_state[1];
+        }
+        ASSERT_EQ(clicks.size(), size_t(std::floor(1.2 / (0.3 + dt))) + 1) << dt;
+        for (size_t i = 1; i < clicks.size(); ++i) {
+            EXPECT_GE(clicks[i] - clicks[i - 1], 0.3 - 1e-4) << dt;
+            EXPECT_LE(clicks[i] - clicks[i - 1], 0.3 + dt + 1e-4) << dt;
+        }
+        EXPECT_EQ(r.w.shots_fired, 0u);
+        EXPECT_EQ(r.w.weapon_state[2], 0.0f); // nothing to reload from
+    }
+}
+
+TEST(LocalWeapons, AnEmptyMagazineWithRoundsLeftReloadsAndRefills)
+{
+    const tln::WeaponInfo* weapon = find_weapon([](const auto& w) { return gun(w) && w.reload > 0.1f; });
+    ASSERT_NE(weapon, nullptr);
+    Rig r;
+    arm(r, 0, *weapon);
+    r.w.magazine[0] = 0;
+    r.w.reserve[0] = 5;
+    r.action(action::shoot, true);
+    r.frame(1.0f / 60);
+    EXPECT_NEAR(r.w.weapon_state[2], weapon->reload, 1e-5f);
+    EXPECT_EQ(r.w.fp_motion, "reload");
+    EXPECT_EQ(r.w.shots_fired, 0u);
+    r.action(action::shoot, false);
+    for (float t = 0; t < weapon->reload + 0.1f; t += 1.0f / 60) r.frame(1.0f / 60);
+    EXPECT_EQ(r.w.weapon_state[2], 0.0f);
+    EXPECT_EQ(r.w.magazine[0], std::min(5, int32_t(weapon->magazine)));
+    EXPECT_EQ(r.w.reserve[0], 5 - std::min(5, int32_t(weapon->magazine)));
+
+    // The reload key: not with a full magazine, nor with an empty reserve.
+    struct Case {
+        int32_t mag, reserve;
+        bool reloads;
+    };
+    const Case cases[] = {{int32_t(weapon->magazine), 10, false}, {1, 0, false}, {1, 10, true}};
+    for (const Case& c : cases) {
+        Rig k;
+        arm(k, 0, *weapon);
+        k.w.magazine[0] = c.mag;
+        k.w.reserve[0] = c.reserve;
+        k.tap(action::reload);
+        EXPECT_EQ(k.w.weapon_state[2] > 0, c.reloads) << c.mag << " " << c.reserve;
+    }
+}
+
+TEST(LocalWeapons, TheScopeStepsOffHalfFullOffOrOffFullOff)
+{
+    const tln::WeaponInfo* two =
+        find_weapon([](const auto& w) { return w.scoped && w.two_step_zoom && w.zoom > 0; });
+    const tln::WeaponInfo* one =
+        find_weapon([](const auto& w) { return w.scoped && !w.two_step_zoom && w.zoom > 0; });
+    ASSERT_NE(two, nullptr);
+    struct Case {
+        const tln::WeaponInfo* weapon;
+        std::vector<int> steps;
+    };
+    std::vector<Case> cases = {{two, {1, 2, 0, 1}}};
+    if (one) cases.push_back({one, {2, 0, 2}});
+    for (const Case& c : cases) {
+        Rig r;
+        arm(r, 0, *c.weapon);
+        for (int expected : c.steps) {
+            r.tap(action::zoom);
+            EXPECT_EQ(r.w.zoom_step, expected) << c.weapon->name;
+            EXPECT_EQ(r.w.scoped, expected != 0) << c.weapon->name;
+            const float magnification = expected == 0   ? 0.0f
+                                        : expected == 2 ? c.weapon->zoom
+                                                        : std::max(c.weapon->zoom * 0.5f, 2.0f);
+            EXPECT_EQ(r.w.zoom_magnification(), magnification) << c.weapon->name;
+        }
+    }
+
+    // A reload takes the scope off; no scope comes on while it runs.
+    Rig r;
+    arm(r, 0, *two);
+    r.tap(action::zoom);
+    r.w.magazine[0] = 1;
+    r.tap(action::reload);
+    EXPECT_FALSE(r.w.scoped);
+    r.tap(action::zoom);
+    EXPECT_FALSE(r.w.scoped);
+}
+
+const tln::WeaponInfo* blast_grenade()
+{
+    return find_weapon([](const auto& w) {
+        return w.weapon_class == tln::class_throwing && w.grenade == tln::grenade_blast;
+    });
+}
+
+TEST(LocalWeapons, AGrenadeIsHeldThenThrownAndASwitchThrowsItAtOnce)
+{
+    const tln::WeaponInfo* grenade = blast_grenade();
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_NE(weapon, nullptr);
+
+    for (bool switch_during_throw : {false, true}) {
+        Rig r;
+        r.w.loadout[0] = weapon->id;
+        r.w.magazine[0] = weapon->magazine;
+        arm(r, 3, *grenade);
+        r.w.magazine[3] = 1;
+        r.w.reserve[3] = 1;
+        r.action(action::shoot, true);
+        for (int i = 0; i < 30; ++i) r.frame(1.0f / 60);
+        EXPECT_TRUE(r.w.grenade_held);
+        EXPECT_EQ(r.w.fp_motion, "hold");
+        EXPECT_TRUE(r.w.grenades.empty());
+        r.action(action::shoot, false);
+        r.frame(1.0f / 60);
+        EXPECT_FALSE(r.w.grenade_held);
+        EXPECT_EQ(r.w.fp_motion, "throw");
+        ASSERT_GT(r.w.throw_at, r.app.frame_time);
+        EXPECT_TRUE(r.w.grenades.empty());
+        if (switch_during_throw) {
+            r.tap(action::weapon_1, 0.01f);
+            ASSERT_EQ(r.w.grenades.size(), 1u);
+            EXPECT_EQ(r.w.slot, 0);
+        } else {
+            for (int i = 0; i < 30; ++i) r.frame(1.0f / 60);
+            ASSERT_EQ(r.w.grenades.size(), 1u);
+            EXPECT_EQ(r.w.slot, 3); // one round left: the slot stays
+        }
+        EXPECT_EQ(r.w.throw_at, -1.0);
+        EXPECT_EQ(r.w.magazine[3], 0);
+        EXPECT_EQ(r.w.reserve[3], 1);
+        const tln::GameWorld::ThrownGrenade& g = r.w.grenades[0];
+        EXPECT_EQ(g.weapon, grenade->id);
+        EXPECT_EQ(g.own, 1);
+        EXPECT_EQ(g.fuse, grenade->fuse);
+        // Thrown ahead of the eye, along the view and upward.
+        EXPECT_GT(g.velocity.z, 1000.0f);
+        EXPECT_GT(g.velocity.y, 150.0f);
+        EXPECT_GT(g.position.z, r.w.camera.eye.z - 1.0f);
+    }
+}
+
+TEST(LocalWeapons, TheLastGrenadeThrownMovesToTheNextThrowingSlotOrTheFirst)
+{
+    const tln::WeaponInfo* grenade = blast_grenade();
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    ASSERT_NE(grenade, nullptr);
+    struct Case {
+        bool other_grenade;
+        int32_t slot_after;
+    };
+    for (const Case c : {Case{true, 5}, Case{false, 0}}) {
+        Rig r;
+        r.w.loadout[0] = weapon->id;
+        if (c.other_grenade) {
+            r.w.loadout[5] = grenade->id;
+            r.w.magazine[5] = 1;
+        }
+        arm(r, 3, *grenade);
+        r.w.magazine[3] = 1;
+        r.w.reserve[3] = 0;
+        r.w.throw_grenade();
+        EXPECT_EQ(r.w.slot, c.slot_after);
+    }
+}
+
+TEST(LocalWeapons, TheRadioMenuTakesTheDigitsFromTheSlotKeys)
+{
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    const tln::WeaponInfo* pistol =
+        find_weapon([](const auto& w) { return gun(w) && w.weapon_class == tln::class_pistol; });
+    ASSERT_NE(pistol, nullptr);
+    Rig r;
+    r.w.watch_only = false;
+    r.w.loadout[1] = pistol->id;
+    arm(r, 0, *weapon);
+    r.tap(action::radio_command);
+    ASSERT_EQ(r.w.radio_group, 0);
+    r.key('2', true);
+    r.frame(1.0f / 60);
+    r.key('2', false);
+    r.frame(1.0f / 60);
+    EXPECT_EQ(r.w.radio_group, -1); // the line was said and the menu shut
+    EXPECT_EQ(r.w.slot, 0);
+    r.key('2', true);
+    r.frame(1.0f / 60);
+    EXPECT_EQ(r.w.slot, 1); // with the menu shut the digit picks the slot
+}
+
+TEST(LocalWeapons, TheWheelSkipsEmptySlotsAndAnEmptyThrowingSlot)
+{
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    const tln::WeaponInfo* grenade = blast_grenade();
+    Rig r;
+    r.w.loadout[2] = weapon->id;
+    r.w.loadout[4] = grenade->id; // no rounds: not usable
+    r.w.loadout[5] = grenade->id;
+    r.w.magazine[5] = 1;
+    arm(r, 0, *weapon);
+    const int32_t expected[] = {2, 5, 0, 2};
+    for (int32_t slot : expected) {
+        r.app.window.input.wheel = -1;
+        r.frame(1.0f / 60);
+        EXPECT_EQ(r.w.slot, slot);
+    }
+    r.app.window.input.wheel = 1;
+    r.frame(1.0f / 60);
+    EXPECT_EQ(r.w.slot, 0);
+    EXPECT_EQ(r.w.previous_slot, 2);
+}
+
+TEST(LocalWeapons, TheCrosshairSpreadsWhenMovingAndOpensWithoutTheScope)
+{
+    const tln::WeaponInfo* weapon =
+        find_weapon([](const auto& w) { return gun(w) && !w.scoped && w.spread.run > 1; });
+    ASSERT_NE(weapon, nullptr);
+    Rig r;
+    EXPECT_EQ(r.w.crosshair_spread(1), 1.0f); // nothing in hand
+    arm(r, 0, *weapon);
+    r.frame(1.0f / 60);
+    EXPECT_NEAR(r.w.crosshair_spread(1), weapon->spread.stand, 1e-4f);
+    r.w.move.vel = {0, 0, 400};
+    EXPECT_NEAR(r.w.crosshair_spread(1), weapon->spread.stand * weapon->spread.run, 1e-4f);
+    r.w.move.on_ground = 0;
+    EXPECT_NEAR(r.w.crosshair_spread(1), weapon->spread.stand * weapon->spread.air, 1e-4f);
+}
+
+} // namespace
