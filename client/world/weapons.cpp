@@ -81,6 +81,18 @@ float GameWorld::crosshair_spread(float bloom_weight) const
     return s;
 }
 
+void GameWorld::start_fp_motion(const char* name, float fit_to)
+{
+    fp_motion = name;
+    fp_time = 0;
+    fp_rate = 1.0f;
+    fp_loop = false;
+    if (!(fit_to > 0.05f)) return;
+    if (const cv::CarriedModel* carried = carried_entry(loadout[size_t(std::clamp(slot, 0, 5))]))
+        if (const cv::ModelAnimation* m = cv::Model::find_motion(carried->model, name))
+            fp_rate = std::max(m->length / fit_to, 0.1f);
+}
+
 // [SECTION] Slots
 
 void GameWorld::cycle_throwables()
@@ -118,14 +130,7 @@ void GameWorld::reload()
     sounds->queue_weapon_sounds(own_id, weapon->id, nullptr, weapon->reload);
     scoped = false;
     zoom_step = 0;
-    fp_motion = "reload";
-    fp_time = 0;
-    fp_rate = 1.0f;
-    fp_loop = false;
-    if (weapon->reload > 0.05f)
-        if (const cv::CarriedModel* carried = carried_entry(weapon->id))
-            if (const cv::ModelAnimation* m = cv::Model::find_motion(carried->model, "reload"))
-                fp_rate = std::max(m->length / weapon->reload, 0.1f);
+    start_fp_motion("reload", weapon->reload);
 }
 
 void GameWorld::throw_grenade()
@@ -199,10 +204,7 @@ void GameWorld::fire()
     weapon_state[fire_delay] = 60.0f / std::max(weapon->rpm, 1.0f);
     if (!knife && magazine[size_t(slot)] > 0) --magazine[size_t(slot)];
     sounds->play_fire(own_id, weapon->id, nullptr);
-    fp_motion = "shoot";
-    fp_time = 0;
-    fp_rate = 1.0f;
-    fp_loop = false;
+    start_fp_motion("shoot", 0);
     ++shots_fired;
     const auto own = soldiers.find(own_id);
     if (own != soldiers.end()) {
@@ -345,10 +347,7 @@ void GameWorld::update_weapon(float dt)
             const cv::CarriedModel* carried = weapon ? carried_entry(weapon->id) : nullptr;
             const cv::ModelAnimation* m =
                 carried ? cv::Model::find_motion(carried->model, "throw") : nullptr;
-            fp_motion = "throw";
-            fp_time = 0;
-            fp_rate = 1.0f;
-            fp_loop = false;
+            start_fp_motion("throw", 0);
             throw_at = now + (m ? 0.35 * m->length : 0.2);
             weapon_state[fire_delay] = std::max(weapon_state[fire_delay], m ? m->length : 0.8f);
         }
@@ -357,9 +356,7 @@ void GameWorld::update_weapon(float dt)
         if (is_throwing(weapon)) {
             if ((magazine[s] > 0 || reserve[s] > 0) && !grenade_held && throw_at < 0) {
                 grenade_held = true;
-                fp_motion = "hold";
-                fp_time = 0;
-                fp_rate = 1.0f;
+                start_fp_motion("hold", 0);
             }
         } else if (weapon->magazine > 0 && magazine[s] <= 0) {
             if (reserve[s] <= 0) {

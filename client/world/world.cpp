@@ -204,14 +204,7 @@ void GameWorld::select_weapon(int32_t slot_index)
     scoped = false;
     zoom_step = 0;
 
-    fp_motion = "draw";
-    fp_time = 0;
-    fp_rate = 1.0f;
-    fp_loop = false;
-    const auto carried = carried_by_weapon.find(loadout[size_t(slot_index)]);
-    if (draw_time > 0.05f && carried != carried_by_weapon.end() && carried->second)
-        if (const cv::ModelAnimation* m = cv::Model::find_motion(carried->second->model, "draw"))
-            fp_rate = std::max(m->length / draw_time, 0.1f);
+    start_fp_motion("draw", draw_time);
 
     const auto own = soldiers.find(own_id);
     if (own != soldiers.end()) own->second.weapon_changed_at = now;

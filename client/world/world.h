@@ -566,6 +566,9 @@ struct GameWorld {
     float zoom_magnification() const;
     const cv::CarriedModel* carried_entry(uint16_t weapon) const;
     bool slot_usable(int32_t slot_index) const;
+    // Starts that first-person motion once from its start; above 0.05 s of
+    // `fit_to` the carried model's motion of that name is paced to it.
+    void start_fp_motion(const char* name, float fit_to);
     // The weapon's own share of a shot: its delay, round, recoil and the
     // soldier entry's shot record.
     void fire();
