@@ -1,0 +1,83 @@
+// The drawing vocabulary of the classic pages: texts in classic rectangles
+// with Corvane's small drop shadow, wrapped and sideways-scrolling texts,
+// player names in their name colours with a glow ring, the classic text-tab
+// face, atlas sprites (the sharp redraw first), pictures and fills placed by
+// classic rectangles, an invisible hit area, and the status-line sink that
+// takes the widgets' hover help.
+//
+// Rectangles are left, top, right, bottom in classic units; colours packed
+// 0xAABBGGRR. Main thread only, inside a GUI window. Only the sink pointer
+// is kept.
+#pragma once
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/kit/sheets.h"
+
+namespace tln::ui {
+
+// Black at two thirds of the colour's alpha.
+uint32_t classic_shadow(uint32_t colour);
+
+// Alignment 0 left, 1 centre, 2 right (others left). The text is placed at
+// the top of the rectangle with `top`, else centred vertically; drawn at
+// max(size x sy, 6) pixels.
+void draw_classic_text(ImDrawList* list, std::string_view text, uint32_t colour, int alignment,
+                       bool bold, float left, float top, float right, float bottom, float size,
+                       bool clip, bool top_aligned);
+// On the current window, clipped, centred vertically.
+void classic_text(std::string_view text, uint32_t colour, int alignment, bool bold, float left,
+                  float top, float right, float bottom, float size);
+// Word-wrapped in the rectangle, lines below it cut.
+void classic_text_fit(std::string_view text, uint32_t colour, float left, float top, float right,
+                      float bottom, float size);
+// Enters at the right edge, moves left at 60 classic units a second on the
+// UI clock and comes round again once it has left the rectangle.
+void draw_flow_text(ImDrawList* list, std::string_view text, uint32_t colour, float left,
+                    float top, float right, float bottom);
+
+// Name colours 1..8; anything else the light grey of no name colour.
+uint32_t name_colour(int index);
+// At a screen position in pixels: with a name colour, a glow ring of eight
+// copies, the shadow and the text in the name colour at the given alpha;
+// else the shadow and the text in the given colour.
+void draw_name(ImDrawList* list, ImFont* font, std::string_view text, int colour_index,
+               uint32_t colour, float font_size, ImVec2 position);
+void classic_text_colour(std::string_view text, int colour_index, int alignment, float left,
+                         float top, float right, float bottom, float size);
+
+void draw_classic_tab(ImDrawList* list, std::string_view text, bool selected, bool hovered,
+                      float left, float top, float right, float bottom);
+
+// Frame k of n of the sprite over the rectangle, tinted; nothing without the
+// sheet set or the sprite.
+void draw_classic_sprite(ImDrawList* list, std::string_view name, int k, int n, uint32_t tint,
+                         float left, float top, float right, float bottom);
+void classic_sprite(std::string_view name, int k, int n, uint32_t tint, float left, float top,
+                    float right, float bottom);
+// One frame over the whole page, behind every window.
+void classic_backdrop_sprite(std::string_view name);
+// The whole picture; with keep_aspect fitted inside, centred.
+void classic_image(const Picture& picture, uint32_t tint, bool keep_aspect, float left, float top,
+                   float right, float bottom);
+void classic_fill(uint32_t colour, float left, float top, float right, float bottom);
+
+// An invisible button over the rectangle (at least 1 x 1 pixel) in the ID
+// scope of `id`; true when clicked.
+bool classic_hit_button(const char* label, int id, bool* hovered, bool* held, float left,
+                        float top, float right, float bottom);
+bool classic_region(int id, bool* hovered, float left, float top, float right, float bottom);
+
+// The caller keeps the string alive while it is installed; null removes it.
+void set_status_sink(std::string* sink);
+// Into the sink, else as a tooltip; an empty text does nothing.
+void status_text(const char* text);
+
+// The two sprite names whose art goes by another name in the atlas.
+std::string_view resolve_sprite_name(std::string_view name);
+
+} // namespace tln::ui
