@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "client/app.h"
 #include "client/session/session.h"
+#include "client/world/world.h"
 #include "eng/files.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
@@ -17,6 +19,8 @@
 #include "game/proto/join.h"
 #include "game/service/tickets.h"
 #include "game/tests/pack_fixture.h"
+#include "server/lobby/room.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "tests/quas_standin/standin.h"
 
@@ -94,24 +98,30 @@ struct RealJoin : ::testing::Test {
     {
         auto p = std::make_unique<Player>();
         Player* raw = p.get();
-        p->session.cache_folder = cache;
         p->session.mount_packs = [raw](const std::vector<std::string>& files,
                                        const eng::json::Value&, const std::string&, std::string*) {
             if (!files.empty())
                 raw->missing_at_mount.push_back(raw->session.download->missing_bytes);
             return true;
         };
-        // Signed in with a token the stand-in knows: connect says Hello,
-        // the server's identity is checked and the stand-in's ticket asked.
+        connect(p->session, account, cache, password);
+        return p;
+    }
+
+    // Signed in with a token the stand-in knows: connect says Hello, the
+    // server's identity is checked and the stand-in's ticket asked.
+    void connect(Session& session, uint64_t account, const std::string& cache,
+                 const std::string& password = "")
+    {
+        session.cache_folder = cache;
         const tlntest::StandinAccount soldier{
             account, "Player" + std::to_string(account), 0, 0, 0, 1, 0};
         const std::string token = "token-" + std::to_string(account);
         standin.add_account(token, soldier);
-        p->session.set_service(standin.base(), "");
-        p->session.quas.token = token;
-        p->session.signed_in = true;
-        EXPECT_TRUE(p->session.connect(address(), options.server_id, password, t));
-        return p;
+        session.set_service(standin.base(), "");
+        session.quas.token = token;
+        session.signed_in = true;
+        EXPECT_TRUE(session.connect(address(), options.server_id, password, t));
     }
 
     // Steps the server and every player with the clock standing until each
@@ -476,6 +486,95 @@ TEST_F(RealJoin, ARecordingDownloadedFromThisServerEqualsItsFile)
     EXPECT_TRUE(session.replay_error.empty()) << session.replay_error;
     EXPECT_EQ(session.replay_total, file.size());
     EXPECT_EQ(session.replay_bytes, file);
+}
+
+TEST_F(RealJoin, TheServersCopyOfTheLocalSoldierIsHisLastInput)
+{
+    restart([&](tlns::ServerOptions& o) { o.packs_dir.clear(); });
+    App app;
+    app.session.mount_packs = [](const std::vector<std::string>&, const eng::json::Value&,
+                                 const std::string&, std::string*) { return true; };
+    connect(app.session, 4303, scratch.path + "/cache-input");
+    Session& session = app.session;
+    auto until = [&](const std::function<bool()>& done) { return steps(session, done, 20.0); };
+    ASSERT_TRUE(until([&] { return session.welcomed || session.state == Session::failed; }));
+    ASSERT_EQ(session.state, Session::joined) << session.failure_text;
+    ASSERT_TRUE(until([&] { return session.channels_changed; }));
+    const auto open = std::find_if(session.channels.begin(), session.channels.end(),
+                                   [](const proto::ChannelInfo& c) { return c.may_enter; });
+    ASSERT_NE(open, session.channels.end());
+    EXPECT_TRUE(session.enter_channel(open->id));
+    ASSERT_TRUE(until([&] { return session.channel_joined; }));
+    proto::RoomSettings settings;
+    settings.name = "Input room";
+    settings.mode = 1;
+    EXPECT_TRUE(session.create_room(settings));
+    ASSERT_TRUE(until([&] { return session.room_changed && session.room; }));
+    const uint16_t number = session.room->room;
+    EXPECT_TRUE(session.set_ready(1));
+    EXPECT_TRUE(session.start_game());
+    ASSERT_TRUE(until([&] { return session.match_load.has_value(); }));
+    EXPECT_TRUE(session.send_load_done());
+    const auto found = server.rooms.find(number);
+    ASSERT_NE(found, server.rooms.end());
+    const std::shared_ptr<tlns::Match> match = found->second->match;
+    ASSERT_TRUE(match);
+    const tlns::MatchPlayer* copy = nullptr;
+    ASSERT_TRUE(until([&] {
+        copy = match->find_player(uint32_t(session.own_id));
+        return copy && copy->alive;
+    }));
+
+    // The world's soldier stands where the server put him and runs ahead,
+    // turning; the server keeps what each Input said.
+    GameWorld w(app);
+    w.own_id = uint32_t(session.own_id);
+    const eng::Vec3 start = copy->position;
+    const std::vector<eng::Vec3> v = {{start.x - 5000, start.y, start.z - 5000},
+                                      {start.x + 5000, start.y, start.z - 5000},
+                                      {start.x + 5000, start.y, start.z + 5000},
+                                      {start.x - 5000, start.y, start.z + 5000}};
+    const std::vector<uint32_t> i = {0, 2, 1, 0, 3, 2};
+    auto floor = std::make_shared<eng::CollisionTree>();
+    floor->build(v, i, {});
+    w.collision = floor;
+    w.alive = true;
+    w.health = 100;
+    w.move.pos = ground_below(w.tuning, *floor, {start.x, start.y + 50, start.z});
+    w.move.on_ground = 1;
+    w.move_prev = w.move;
+    w.yaw = copy->yaw;
+    w.test_move_flags = test_forward | move_walk;
+    w.test_turn_rate = 40;
+    proto::Input last;
+    uint32_t sent = w.input_counter;
+    app.frame_time = t;
+    for (int frame = 0; frame < 90; ++frame) {
+        app.frame_time += 1.0 / 60;
+        w.update_local(1.0f / 60);
+        w.update_weapon(1.0f / 60);
+        if (w.input_counter != sent) {
+            sent = w.input_counter;
+            last.step = int32_t(w.step_counter);
+            last.position = w.move.pos;
+            last.yaw = w.yaw;
+            last.pitch = w.pitch;
+            last.keys = w.input_bits;
+        }
+        session.flush(t);
+        eng::sleep_for(0.0002);
+        server.tick(t += 1.0 / 60);
+        session.update(t);
+    }
+    EXPECT_GE(w.input_counter, 40u);
+    ASSERT_TRUE(until([&] { return copy->position == last.position; }));
+    EXPECT_GT(std::abs(last.position.z - start.z) + std::abs(last.position.x - start.x), 100.0f);
+    EXPECT_NEAR(copy->yaw, last.yaw, 0.01f);
+    EXPECT_NEAR(copy->pitch, last.pitch, 0.01f);
+    EXPECT_EQ(copy->action_flags, last.keys);
+    EXPECT_TRUE(copy->input_flags & proto::soldier_alive);
+    EXPECT_TRUE(copy->input_flags & proto::soldier_walking);
+    EXPECT_EQ(copy->held, uint8_t(w.slot));
 }
 
 } // namespace

@@ -318,4 +318,36 @@ TEST(LocalWeapons, TheCrosshairSpreadsWhenMovingAndOpensWithoutTheScope)
     EXPECT_NEAR(r.w.crosshair_spread(1), weapon->spread.stand * weapon->spread.air, 1e-4f);
 }
 
+TEST(LocalWeapons, TheLastWeaponKeySwapsOnATapAndAHoldOnASharedKeyDoesNot)
+{
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    const tln::WeaponInfo* pistol =
+        find_weapon([](const auto& w) { return gun(w) && w.weapon_class == tln::class_pistol; });
+    struct Case {
+        const char* what;
+        bool shared;
+        float held_for;
+        int32_t slot_after;
+    };
+    const Case cases[] = {
+        {"a tap of the shared key", true, 0.1f, 0},
+        {"a hold of the shared key", true, 0.5f, 1},
+        {"its own key", false, 0.5f, 0},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        if (!c.shared) r.app.settings.keys[size_t(action::drop_weapon)] = 'G';
+        r.w.loadout[1] = pistol->id;
+        arm(r, 0, *weapon);
+        r.w.select_weapon(1);
+        ASSERT_EQ(r.w.previous_slot, 0);
+        r.action(action::last_weapon, true);
+        for (float t = 0; t < c.held_for; t += 1.0f / 60) r.frame(1.0f / 60);
+        r.action(action::last_weapon, false);
+        r.frame(1.0f / 60);
+        EXPECT_EQ(r.w.slot, c.slot_after) << c.what;
+        EXPECT_EQ(r.w.switch_hold_since, -1.0) << c.what;
+    }
+}
+
 } // namespace
