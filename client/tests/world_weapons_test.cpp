@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/tests/world_play_rig.h"
+#include "game/rules/radio.h"
 #include "game/rules/weapons.h"
 
 using playtest::Rig;
@@ -347,6 +348,54 @@ TEST(LocalWeapons, TheLastWeaponKeySwapsOnATapAndAHoldOnASharedKeyDoesNot)
         r.frame(1.0f / 60);
         EXPECT_EQ(r.w.slot, c.slot_after) << c.what;
         EXPECT_EQ(r.w.switch_hold_since, -1.0) << c.what;
+    }
+}
+
+TEST(LocalWeapons, AltGivesTheDigitsToTheChatMacrosNotTheSlots)
+{
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    const tln::WeaponInfo* pistol =
+        find_weapon([](const auto& w) { return gun(w) && w.weapon_class == tln::class_pistol; });
+    for (int alt : {18, 164, 165, 0}) {
+        Rig r;
+        r.w.loadout[1] = pistol->id;
+        arm(r, 0, *weapon);
+        if (alt) r.key(alt, true);
+        r.key('2', true);
+        r.frame(1.0f / 60);
+        EXPECT_EQ(r.w.slot, alt ? 0 : 1) << alt;
+    }
+}
+
+TEST(LocalWeapons, ThePadWalksTheRadioMenuAndSaysOrShutsIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> presses; // after the menu opened on group 0
+        int32_t group_after, line_after;
+    };
+    const Case cases[] = {
+        {"down twice", {0x2, 0x2}, 0, 2},
+        {"up from the first wraps to the last", {0x1}, 0, tln::radio_group_size(0) - 1},
+        {"down, then say", {0x2, 0x1000}, -1, 1},
+        {"shut", {0x2, 0x2000}, -1, 1},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.app.pads.connected = true;
+        auto press = [&](uint32_t bits) {
+            r.app.pads.buttons = bits;
+            r.frame(1.0f / 60);
+            r.app.pads.previous_buttons = bits;
+            r.app.pads.buttons = 0;
+            r.frame(1.0f / 60);
+            r.app.pads.previous_buttons = 0;
+        };
+        press(r.app.settings.pad_buttons[size_t(action::radio_command)]);
+        ASSERT_EQ(r.w.radio_group, 0) << c.what;
+        for (uint32_t bits : c.presses) press(bits);
+        EXPECT_EQ(r.w.radio_group, c.group_after) << c.what;
+        EXPECT_EQ(r.w.radio_line, c.line_after) << c.what;
     }
 }
 
