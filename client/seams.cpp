@@ -31,6 +31,12 @@ void GameWorld::grenade_effect(eng::Vec3, uint16_t) {}
 void GameWorld::show_mode_effect(const std::string&, int32_t) {}
 void build_radar_floorplan(GameWorld&, const cv::Map&) {}
 
+// [SECTION] Menu screens
+ui::Picture load_weapon_category_art(App&, const WeaponInfo&)
+{
+    return {};
+}
+
 // [SECTION] Application parts built later: session events, packs and
 // recordings.
 void App::handle_session_events() {}

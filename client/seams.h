@@ -108,6 +108,14 @@ struct MatchSounds {
 
 struct TouchControls {};
 
+// [SECTION] Menu screens
+// The lobby art of the weapon's category, the HUD picture's last fallback.
+struct WeaponInfo;
+namespace ui {
+struct Picture;
+}
+ui::Picture load_weapon_category_art(App& app, const WeaponInfo& weapon);
+
 // The marks, puffs, blasts, smoke and spent cases of a match.
 struct MatchEffects {
     struct Smoke {

@@ -151,7 +151,7 @@ TEST_F(Modes, EventsShowTheirLineAndBanner)
     for (const EventRow& row : event_rows) {
         SCOPED_TRACE(row.what);
         SetUp();
-        world->mode_messages.clear();
+        world->event_lines.clear();
         world->banner.clear();
         world->banner_at = tln::long_ago;
         world->mode_event_times[0] = tln::long_ago;
@@ -164,12 +164,12 @@ TEST_F(Modes, EventsShowTheirLineAndBanner)
         ASSERT_TRUE(tln::proto::decode_mode_event(tln::proto::encode_mode_event(row.event), decoded));
         world->on_mode_event(decoded);
         if (row.feed) {
-            ASSERT_EQ(world->mode_messages.size(), 1u);
-            EXPECT_EQ(world->mode_messages.back().text, row.feed);
-            EXPECT_EQ(world->mode_messages.back().colour, palette(row.colour));
-            EXPECT_EQ(world->mode_messages.back().time, 100.0);
+            ASSERT_EQ(world->event_lines.size(), 1u);
+            EXPECT_EQ(world->event_lines.back().text, row.feed);
+            EXPECT_EQ(world->event_lines.back().colour, palette(row.colour));
+            EXPECT_EQ(world->event_lines.back().time, 100.0);
         } else {
-            EXPECT_TRUE(world->mode_messages.empty());
+            EXPECT_TRUE(world->event_lines.empty());
         }
         if (row.banner) {
             EXPECT_EQ(world->banner, row.banner);
@@ -212,8 +212,8 @@ TEST_F(Modes, SidesChangedTwiceRestoresSidesAndScores)
     EXPECT_EQ(world->team, 0);
     EXPECT_EQ(world->red_score, 4);
     EXPECT_EQ(world->blue_score, 7);
-    EXPECT_EQ(world->mode_messages.back().text, "Sides changed: you are Red now, and attack");
-    EXPECT_EQ(world->mode_messages.back().colour, palette(red));
+    EXPECT_EQ(world->event_lines.back().text, "Sides changed: you are Red now, and attack");
+    EXPECT_EQ(world->event_lines.back().colour, palette(red));
 }
 
 TEST_F(Modes, EscapeLeavesTheSoldierOutOfTheMode)
@@ -225,9 +225,9 @@ TEST_F(Modes, EscapeLeavesTheSoldierOutOfTheMode)
     EXPECT_TRUE(world->alive) << "only his own escape ends the local soldier";
     world->on_mode_event(event(9, me, 0, 3));
     EXPECT_FALSE(world->alive);
-    EXPECT_EQ(world->mode_messages.back().text, "You escaped (3 of 3)");
+    EXPECT_EQ(world->event_lines.back().text, "You escaped (3 of 3)");
     world->on_mode_event(event(9, stranger, 0, 1)); // no soldier: only the line
-    EXPECT_EQ(world->mode_messages.back().text, "Someone escaped (1 of 3)");
+    EXPECT_EQ(world->event_lines.back().text, "Someone escaped (1 of 3)");
 }
 
 TEST_F(Modes, BombBlastShakesTheCameraByDistance)

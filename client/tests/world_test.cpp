@@ -369,13 +369,13 @@ TEST(WorldRecord, TheModeFeedKeepsTheFourNewestLines)
     GameWorld w(app);
     for (int i = 0; i < 5; ++i) {
         app.frame_time = 100.0 + i;
-        w.push_mode_message("line " + std::to_string(i), 0xFF0000FFu + uint32_t(i));
+        w.push_event_line("line " + std::to_string(i), 0xFF0000FFu + uint32_t(i));
     }
-    ASSERT_EQ(w.mode_messages.size(), 4u);
-    EXPECT_EQ(w.mode_messages.front().text, "line 1");
-    EXPECT_EQ(w.mode_messages.back().text, "line 4");
-    EXPECT_EQ(w.mode_messages.back().colour, 0xFF0000FFu + 4);
-    EXPECT_EQ(w.mode_messages.back().time, 104.0);
+    ASSERT_EQ(w.event_lines.size(), 4u);
+    EXPECT_EQ(w.event_lines.front().text, "line 1");
+    EXPECT_EQ(w.event_lines.back().text, "line 4");
+    EXPECT_EQ(w.event_lines.back().colour, 0xFF0000FFu + 4);
+    EXPECT_EQ(w.event_lines.back().time, 104.0);
 }
 
 } // namespace

@@ -188,15 +188,15 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
 
     switch (event.kind) {
     case 1:
-        push_mode_message(format("The bomb is set at site %c: %.0f seconds!", char('A' + value), 35.0),
+        push_event_line(format("The bomb is set at site %c: %.0f seconds!", char('A' + value), 35.0),
                           colour(red));
         set_banner("BOMB PLANTED");
         break;
     case 2:
-        push_mode_message(subject + " is making the bomb safe", colour(blue));
+        push_event_line(subject + " is making the bomb safe", colour(blue));
         break;
     case 3:
-        push_mode_message(subject + " made the bomb safe", colour(blue));
+        push_event_line(subject + " made the bomb safe", colour(blue));
         set_banner("BOMB DEFUSED");
         break;
     case 4: {
@@ -205,24 +205,24 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
                              camera.eye.z - at.z};
         const bool near = d.x * d.x + d.y * d.y + d.z * d.z < 3000.0f * 3000.0f;
         camera_kick = std::max(camera_kick, near ? 1.0f : 0.3f);
-        push_mode_message("The bomb went off!", colour(red));
+        push_event_line("The bomb went off!", colour(red));
         break;
     }
     case 5:
-        push_mode_message((local ? std::string("You have the ") : subject + " has the ") + object,
+        push_event_line((local ? std::string("You have the ") : subject + " has the ") + object,
                           side_colour(side));
         break;
     case 6:
-        push_mode_message("The " + object + " is down", colour(amber));
+        push_event_line("The " + object + " is down", colour(amber));
         break;
     case 7:
-        push_mode_message("The " + object + " is back in its place", colour(blue));
+        push_event_line("The " + object + " is back in its place", colour(blue));
         break;
     case 8:
-        push_mode_message(subject + " brought the " + object + " home!", side_colour(side));
+        push_event_line(subject + " brought the " + object + " home!", side_colour(side));
         break;
     case 9: {
-        push_mode_message(format("%s escaped (%u of %u)", subject.c_str(), unsigned(value),
+        push_event_line(format("%s escaped (%u of %u)", subject.c_str(), unsigned(value),
                                  unsigned(escape_target)),
                           colour(red));
         const auto it = soldiers.find(player);
@@ -236,11 +236,11 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
     case 11: {
         std::string line = std::string(side == 0 ? "Red's" : "Blue's") + " captain is down";
         if (other != 0) line += ": " + mode_subject_name(other);
-        push_mode_message(line, colour(side == 0 ? red : blue));
+        push_event_line(line, colour(side == 0 ? red : blue));
         break;
     }
     case 12:
-        push_mode_message((local ? std::string("You were") : subject + " was") + " infected",
+        push_event_line((local ? std::string("You were") : subject + " was") + " infected",
                           colour(rose));
         break;
     case 13:
@@ -249,29 +249,29 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
             mode_event_times[0] = now;
         }
         if (local)
-            push_mode_message("You are a host zombie: spread it to every last human", colour(rose));
+            push_event_line("You are a host zombie: spread it to every last human", colour(rose));
         break;
     case 14:
-        push_mode_message(format("Console %c taken", char('A' + value)), colour(red));
+        push_event_line(format("Console %c taken", char('A' + value)), colour(red));
         break;
     case 15:
-        push_mode_message(std::string(side == 0 ? "The pirates" : "The marines") + " took " +
+        push_event_line(std::string(side == 0 ? "The pirates" : "The marines") + " took " +
                               stronghold_name(value),
                           side_colour(side));
         break;
     case 16:
         if (value == 0)
-            push_mode_message("A treasure box has washed up!", colour(gold));
+            push_event_line("A treasure box has washed up!", colour(gold));
         else
-            push_mode_message(subject + format(" opened the treasure: +%d", 10), side_colour(side));
+            push_event_line(subject + format(" opened the treasure: +%d", 10), side_colour(side));
         break;
     case 17:
         if (!local) break;
         if (value == 4 || value == 5) refill_reserves();
-        push_mode_message(std::string("Supply: ") + supply_name(value), colour(green));
+        push_event_line(std::string("Supply: ") + supply_name(value), colour(green));
         break;
     case 18:
-        push_mode_message(subject + " rescued the girl: every human made whole", colour(green));
+        push_event_line(subject + " rescued the girl: every human made whole", colour(green));
         break;
     case 19:
         if (value == 5 || value == 6 || value == 8) {
@@ -280,7 +280,7 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
             move.pos = at;
             move.vel = {};
             move_prev = move;
-            push_mode_message("A Hunter dragged you in!", colour(rose));
+            push_event_line("A Hunter dragged you in!", colour(rose));
         }
         break;
     case 20:
@@ -290,7 +290,7 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
         if (local) refill_reserves();
         break;
     case 23:
-        push_mode_message(subject + format(" evolved: rank %u", unsigned(value)), colour(rose));
+        push_event_line(subject + format(" evolved: rank %u", unsigned(value)), colour(rose));
         break;
     case 24: {
         const auto swap_side = [](uint8_t& s) {
@@ -303,7 +303,7 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
         mode_event_times[1] = now;
         set_banner("SIDES CHANGED");
         if (team == 0 || team == 1)
-            push_mode_message(std::string("Sides changed: you are ") + (team == 0 ? "Red" : "Blue") +
+            push_event_line(std::string("Sides changed: you are ") + (team == 0 ? "Red" : "Blue") +
                                   " now, and " + (team == 0 ? "attack" : "defend"),
                               side_colour(team));
         break;

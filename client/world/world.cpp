@@ -219,17 +219,9 @@ const GameWorld::ModePlayer* GameWorld::find_player(uint32_t id) const
     return nullptr;
 }
 
-void GameWorld::push_mode_message(const std::string& text, uint32_t colour)
-{
-    mode_messages.push_back({text, colour, app->frame_time});
-    while (mode_messages.size() > 4) mode_messages.pop_front();
-}
-
 bool GameWorld::local_player_out() const
 {
-    if (watch_only) return true;
-    const ModePlayer* own = find_player(own_id);
-    return own && (own->role == 2 || own->role == 3);
+    return watch_only || is_player_out(own_id);
 }
 
 uint32_t GameWorld::followed_player() const

@@ -37,6 +37,8 @@
 #include "Game/Render/camera.h"
 #include "Game/Render/world_renderer.h"
 #include "client/seams.h"
+#include "client/world/kill_effects.h"
+#include "client/world/kill_flags.h"
 #include "data/assets.h"
 #include "data/map.h"
 #include "data/model.h"
@@ -192,7 +194,7 @@ struct GameWorld {
         uint8_t flags = 0;
     };
 
-    struct ModeMessage {
+    struct EventLine {
         std::string text;
         uint32_t colour = 0; // packed, red in the low byte
         double time = long_ago;
@@ -496,7 +498,8 @@ struct GameWorld {
     uint8_t rage_points = 0;
     uint8_t mode_bytes[2] = {0, 0};
     double mode_state_at = long_ago;
-    std::deque<ModeMessage> mode_messages; // at most 4
+    std::deque<EventLine> event_lines; // oldest first, at most 4
+    KillEffectTable kill_effects;      // read on first use
     int32_t undead_choice = 0;
     bool undead_chosen = false;
     // The last hosts-turned banner and the last side change.
@@ -575,8 +578,18 @@ struct GameWorld {
 
     // [SECTION] Mode list, mode messages and the followed soldier
     const ModePlayer* find_player(uint32_t id) const;
-    void push_mode_message(const std::string& text, uint32_t colour);
+    // Appends with the time now; beyond 4 lines the oldest goes.
+    void push_event_line(const std::string& text, uint32_t colour);
+    // Watching only, or the own mode entry in state 2 or 3 (out of play).
     bool local_player_out() const;
+    // State 2 or 3; false for an id the mode list lacks.
+    bool is_player_out(uint32_t id) const;
+
+    // [SECTION] HUD helpers (client/world/hud.cpp)
+    // The weapon's HUD picture: kind 'w' for lists and the feed, 'h', any
+    // other letter the plain one; the lobby art when the menu library has
+    // none of the candidates.
+    ui::Picture hud_texture(const WeaponInfo& weapon, char kind);
     uint32_t followed_player() const;
 
     // [SECTION] Game-mode state and events (client/world/modes.cpp)

@@ -173,9 +173,13 @@ TEST_F(GameDataTest, ListFiltersByPrefixAndSuffixInKeyOrder)
     EXPECT_EQ(keys_of(data.list(menu, "inf/", ".png")),
               std::vector<std::string>{"inf/class/0.png"});
     EXPECT_EQ(keys_of(data.list(menu, "", "")),
-              (std::vector<std::string>{"inf/broken.jpg", "inf/class/0.png", "inf/class/74.bmp",
-                                        "inf/killeffect/killimage.txt", "inf/ring.bmp",
-                                        "inf/weapon/w_m4a1.bmp", "load/cv_l_shanghai.jpg"}));
+              (std::vector<std::string>{
+                  "inf/0.tga", "inf/1.tga", "inf/2.tga", "inf/3.tga", "inf/4.tga", "inf/5.tga",
+                  "inf/6.tga", "inf/7.tga", "inf/8.tga", "inf/9.tga", "inf/broken.jpg",
+                  "inf/class/0.png", "inf/class/74.bmp", "inf/killeffect/icon_head.tga",
+                  "inf/killeffect/killimage.txt", "inf/killeffect/text_head.tga", "inf/ring.bmp",
+                  "inf/slash.tga", "inf/weapon/h_m4a1.bmp", "inf/weapon/w_m4a1.bmp",
+                  "load/cv_l_shanghai.jpg"}));
     EXPECT_EQ(keys_of(data.list(area, "CV_M_", ".XML")),
               (std::vector<std::string>{"cv_m_missile/cv_m_missile.xml",
                                         "cv_m_shanghai/cv_m_shanghai.xml"}));

@@ -25,7 +25,7 @@ TEST_F(SoundTables, DefinitionsEntriesAndVariantsOfTheFixture)
     EXPECT_FLOAT_EQ(walk->far, 30.0f);
     EXPECT_FLOAT_EQ(walk->volume, 0.8f);
     EXPECT_EQ(walk->positional, 1);
-    ASSERT_EQ(walk->entries.size(), 2u); // listable for the preload
+    ASSERT_EQ(walk->entries.size(), 4u); // listable for the preload
 
     const auto* soil = table.find_material("Walk", "Soil");
     ASSERT_TRUE(soil);
