@@ -13,7 +13,9 @@
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/tests/temp_folder.h"
+#include "eng/gui/gui_host.h"
 #include "ui/kit/space.h"
+#include "ui/kit/text.h"
 
 namespace {
 
@@ -140,6 +142,10 @@ TEST(HudDigits, TextFallbackStaysInsideTheCells)
     tln::ui::set_scale_mode(0);
     tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
     tln::ui::set_sheets(nullptr);
+    // Earlier tests leave the kit's font slots naming fonts of hosts that
+    // are gone: empty slots fall back to the GUI's own font.
+    eng::GuiHost no_fonts;
+    tln::ui::set_fonts(no_fonts);
     auto drawn = [](const char* text, int alignment, float x, float* left, float* right) {
         ImGui::NewFrame();
         ImDrawList* list = ImGui::GetForegroundDrawList();
