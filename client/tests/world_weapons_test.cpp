@@ -399,4 +399,101 @@ TEST(LocalWeapons, ThePadWalksTheRadioMenuAndSaysOrShutsIt)
     }
 }
 
+TEST(LocalWeapons, HoldToScopeScopesWhileHeldAndNotWhileReloading)
+{
+    const tln::WeaponInfo* sniper =
+        find_weapon([](const auto& w) { return w.scoped && w.zoom > 1 && w.magazine > 1; });
+    ASSERT_NE(sniper, nullptr);
+    Rig r;
+    r.app.settings.scope_hold = true;
+    arm(r, 0, *sniper);
+    r.action(action::zoom, true);
+    r.frame(1.0f / 60);
+    EXPECT_TRUE(r.w.scoped);
+    EXPECT_EQ(r.w.zoom_step, 2);
+    // The view narrows by the magnification from the next frame (the
+    // weapon runs after the camera).
+    r.frame(1.0f / 60);
+    const float fov = r.app.settings.fov * 0.017453292f;
+    EXPECT_NEAR(r.w.camera.fov * 0.017453292f,
+                2 * std::atan(std::tan(fov / 2) / sniper->zoom), 1e-3f);
+    r.w.magazine[0] = 1;
+    r.action(action::reload, true);
+    r.frame(1.0f / 60);
+    EXPECT_FALSE(r.w.scoped);
+    r.frame(1.0f / 60);
+    EXPECT_FALSE(r.w.scoped); // still held, but reloading
+    r.action(action::zoom, false);
+    r.frame(1.0f / 60);
+    EXPECT_FALSE(r.w.scoped);
+    EXPECT_EQ(r.w.zoom_step, 0);
+}
+
+TEST(LocalWeapons, TheSoldiersOwnEntryAndInputFlagsFollowTheWeapon)
+{
+    const tln::WeaponInfo* weapon =
+        find_weapon([](const auto& w) { return gun(w) && w.automatic && w.reload > 0.2f; });
+    const tln::WeaponInfo* sniper =
+        find_weapon([](const auto& w) { return w.scoped && w.zoom > 1 && w.magazine > 1; });
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> act;
+        uint16_t set, clear;
+    };
+    using namespace tln::proto;
+    const Case cases[] = {
+        {"standing", [](Rig&) {}, soldier_alive | soldier_on_ground,
+         soldier_reloading | soldier_scoped | soldier_fired | soldier_walking},
+        {"firing", [](Rig& r) { r.action(action::shoot, true); }, soldier_fired, soldier_reloading},
+        {"reloading",
+         [](Rig& r) {
+             r.w.magazine[0] = 1;
+             r.action(action::reload, true);
+         },
+         soldier_reloading, soldier_fired},
+        {"scoped",
+         [&](Rig& r) {
+             arm(r, 0, *sniper);
+             r.action(action::zoom, true);
+         },
+         soldier_scoped, soldier_reloading},
+        {"walking", [](Rig& r) { r.app.settings.always_run = false; }, soldier_walking, 0},
+        {"crouched", [](Rig& r) { r.w.test_move_flags = tln::move_crouch; }, soldier_crouched, 0},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.w.soldiers[r.w.own_id].id = r.w.own_id;
+        arm(r, 0, *weapon);
+        c.act(r);
+        for (int i = 0; i < 12; ++i) r.frame(1.0f / 60);
+        const tln::GameWorld::Soldier& own = r.w.soldiers[r.w.own_id];
+        EXPECT_EQ(own.flags & c.set, c.set) << c.what;
+        EXPECT_EQ(own.flags & c.clear, 0) << c.what;
+        EXPECT_EQ(own.weapon, r.w.loadout[size_t(r.w.slot)]) << c.what;
+        EXPECT_TRUE(own.alive) << c.what;
+        EXPECT_EQ(own.position, r.w.shown_position) << c.what;
+    }
+}
+
+TEST(LocalWeapons, AHeavierWeaponSlowsTheSoldier)
+{
+    const tln::WeaponInfo* slow = nullptr;
+    const tln::WeaponInfo* fast = nullptr;
+    for (uint32_t id = 0; id < 0x400; ++id)
+        if (const tln::WeaponInfo* w = tln::weapon_by_id(uint16_t(id))) {
+            if (!slow || w->move_speed < slow->move_speed) slow = w;
+            if (!fast || w->move_speed > fast->move_speed) fast = w;
+        }
+    ASSERT_LT(slow->move_speed, fast->move_speed);
+    float covered[2];
+    for (int k = 0; k < 2; ++k) {
+        Rig r;
+        arm(r, 0, k == 0 ? *slow : *fast);
+        r.w.test_move_flags = tln::test_forward;
+        for (int i = 0; i < 128; ++i) r.frame(1.0f / 64);
+        covered[k] = r.w.move.pos.z;
+    }
+    EXPECT_NEAR(covered[0] / covered[1], slow->move_speed / fast->move_speed, 0.05f);
+}
+
 } // namespace
