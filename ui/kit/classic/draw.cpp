@@ -31,7 +31,23 @@ float aligned_x(int alignment, float x0, float x1, float width)
 
 float text_pixels(float size) { return std::max(size * classic_scale().y, 6.0f); }
 
+// The text cut to the limit, or nothing when `copies` of it do not fit.
+std::string_view fitting(const ImDrawList* list, std::string_view text, size_t copies)
+{
+    if (!list) return {};
+    text = text.substr(0, std::min(text.size(), classic_text_limit));
+    return draw_list_has_room(list, 4 * copies * text.size()) ? text : std::string_view{};
+}
+
 } // namespace
+
+bool draw_list_has_room(const ImDrawList* list, size_t vertices)
+{
+    if (sizeof(ImDrawIdx) >= 4 ||
+        (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset))
+        return true;
+    return size_t(list->_VtxCurrentIdx) + vertices < 65536;
+}
 
 uint32_t classic_shadow(uint32_t colour) { return (2 * (colour >> 24) / 3) << 24; }
 
@@ -39,7 +55,8 @@ void draw_classic_text(ImDrawList* list, std::string_view text, uint32_t colour,
                        bool bold, float left, float top, float right, float bottom, float size,
                        bool clip, bool top_aligned)
 {
-    if (text.empty() || !list) return;
+    text = fitting(list, text, 2);
+    if (text.empty()) return;
     ImFont* font = bold ? font_classic_bold() : font_classic();
     const float px = text_pixels(size);
     const char* begin = text.data();
@@ -67,8 +84,9 @@ void classic_text(std::string_view text, uint32_t colour, int alignment, bool bo
 void classic_text_fit(std::string_view text, uint32_t colour, float left, float top, float right,
                       float bottom, float size)
 {
-    if (text.empty()) return;
     ImDrawList* list = ImGui::GetWindowDrawList();
+    text = fitting(list, text, 1);
+    if (text.empty()) return;
     const ImVec2 p0 = classic_to_screen(left, top);
     const ImVec2 p1 = classic_to_screen(right, bottom);
     list->PushClipRect(p0, p1, true);
@@ -81,7 +99,8 @@ void classic_text_fit(std::string_view text, uint32_t colour, float left, float 
 void draw_flow_text(ImDrawList* list, std::string_view text, uint32_t colour, float left,
                     float top, float right, float bottom)
 {
-    if (text.empty() || !list) return;
+    text = fitting(list, text, 1);
+    if (text.empty()) return;
     ImFont* font = font_classic_bold();
     const float px = classic_scaled_y(12.0f);
     const char* begin = text.data();
@@ -112,7 +131,8 @@ uint32_t name_colour(int index)
 void draw_name(ImDrawList* list, ImFont* font, std::string_view text, int colour_index,
                uint32_t colour, float font_size, ImVec2 position)
 {
-    if (!list || !font) return;
+    text = fitting(list, text, 10);
+    if (text.empty() || !font) return;
     const char* begin = text.data();
     const char* end = begin + text.size();
     const uint32_t alpha = colour >> 24;
@@ -139,8 +159,9 @@ void draw_name(ImDrawList* list, ImFont* font, std::string_view text, int colour
 void classic_text_colour(std::string_view text, int colour_index, int alignment, float left,
                          float top, float right, float bottom, float size)
 {
-    if (text.empty()) return;
     ImDrawList* list = ImGui::GetWindowDrawList();
+    text = fitting(list, text, 10);
+    if (text.empty()) return;
     ImFont* font = font_classic_bold();
     const float px = text_pixels(size);
     const ImVec2 measured =
@@ -157,7 +178,7 @@ void classic_text_colour(std::string_view text, int colour_index, int alignment,
 void draw_classic_tab(ImDrawList* list, std::string_view text, bool selected, bool hovered,
                       float left, float top, float right, float bottom)
 {
-    if (!list) return;
+    if (!list || !draw_list_has_room(list, 2048)) return;
     const ImVec2 p0 = classic_to_screen(left, top);
     const ImVec2 p1 = classic_to_screen(right, bottom);
     if (sharp_interface()) {
@@ -185,7 +206,8 @@ void draw_classic_sprite(ImDrawList* list, std::string_view name, int k, int n, 
                          float left, float top, float right, float bottom)
 {
     const SheetSet* set = sheets();
-    if (!set || !list) return;
+    // The sharp redraw of one sprite stays well within this.
+    if (!set || !list || !draw_list_has_room(list, 2048)) return;
     const std::string_view resolved = resolve_sprite_name(name);
     const ImVec2 p0 = classic_to_screen(left, top);
     const ImVec2 p1 = classic_to_screen(right, bottom);
@@ -209,7 +231,7 @@ void classic_backdrop_sprite(std::string_view name)
 void classic_image(const Picture& picture, uint32_t tint, bool keep_aspect, float left, float top,
                    float right, float bottom)
 {
-    if (!picture.id) return;
+    if (!picture.id || !draw_list_has_room(ImGui::GetWindowDrawList(), 4)) return;
     if (keep_aspect && picture.width > 0 && picture.height > 0) {
         const float s = std::min((bottom - top) / picture.height, (right - left) / picture.width);
         const float w = picture.width * s, h = picture.height * s;
@@ -226,6 +248,7 @@ void classic_image(const Picture& picture, uint32_t tint, bool keep_aspect, floa
 
 void classic_fill(uint32_t colour, float left, float top, float right, float bottom)
 {
+    if (!draw_list_has_room(ImGui::GetWindowDrawList(), 4)) return;
     ImGui::GetWindowDrawList()->AddRectFilled(classic_to_screen(left, top),
                                               classic_to_screen(right, bottom), colour);
 }

@@ -20,6 +20,13 @@
 
 namespace tln::ui {
 
+// Whether `vertices` more fit in the list's current command: with 16-bit
+// indices and a renderer that cannot offset them, a list holds 65,536. Pages
+// from packs may hold any number of nodes; what does not fit is not drawn.
+bool draw_list_has_room(const ImDrawList* list, size_t vertices);
+// Texts are drawn up to this many bytes.
+inline constexpr size_t classic_text_limit = 4096;
+
 // Black at two thirds of the colour's alpha.
 uint32_t classic_shadow(uint32_t colour);
 
