@@ -260,6 +260,21 @@ struct Session {
     bool edit_motd(const std::string& text);
     bool edit_games(const GamesConfig& games);
 
+    // [SECTION] Chat, friends and mail
+    // Whispers and clan chat go to the central service, every other scope
+    // to the game server as Chat; `to` is the addressee where the scope has
+    // one. Clan chat brings the next poll to about 0.5 s from now.
+    void chat(proto::ChatScope scope, const std::string& text, const std::string& to);
+    void friend_action(proto::FriendOp op, const std::string& name);
+    void mail_action(proto::MailOp op, uint32_t id);
+    void send_mail(const std::string& to, const std::string& text);
+    // A friend on the joined server is joined at once (channel, then room);
+    // one elsewhere becomes `server_invitation`.
+    void join_friend(const std::string& name);
+    // Through the service only for an online friend on another server while
+    // the player is in a room; otherwise RoomInvite to the game server.
+    void room_invite(const std::string& name);
+
     // [SECTION] The server list
     // Refused while a list request is in flight.
     void request_servers(double now);
@@ -511,6 +526,10 @@ private:
     void on_lobby_message(std::span<const uint8_t> message, double now);
     void on_replay_chunk(std::span<const uint8_t> message);
     void on_match_rewards(std::span<const uint8_t> message);
+    void on_whisper_reply(const QuReply& reply, const std::string& to, const std::string& text);
+    void on_join_friend_reply(const QuReply& reply);
+    // A failed reply as a warning; a good one's "text", kind 1 when "ok".
+    void notice_of_reply(const QuReply& reply);
 };
 
 // The central service's clock for a session.

@@ -23,8 +23,26 @@
 //   POST /v1/social/settings -> {"ok": true}
 //   POST /v1/poll           the next reply queued by push_poll_reply, else
 //                           {"cursor": the one sent, "events": []}
-//   GET  /v1/friends {"friends": []}, /v1/mail {"items": []},
-//        /v1/clan {"member": false}
+//   GET  /v1/friends, /v1/mail: the documents set_friends and set_mail
+//        hold ({"entries": []}, {"items": []} at first); /v1/clan
+//        {"member": false}
+//   POST /v1/whisper        {"to", "text"} -> {"ok": true, "to": the code
+//                           name as stored}; 404 "no_player" for a name no
+//                           account has (capitals aside)
+//   POST /v1/clan           {"op": "chat", "text"} -> {"ok": true}
+//   POST /v1/friends        {"op", "code_name"} -> the friends document
+//                           changed, with "ok": true; 400 "bad_op", 404
+//                           "no_player" (add) or "not_friend"
+//   POST /v1/mail           {"op", "id"} -> the mailbox changed, "ok": true;
+//                           400 "bad_op", 404 "no_mail"
+//   POST /v1/mail/send      {"to", "text"} -> {"ok": true, "text"}; 404
+//                           "no_player"
+//   POST /v1/join-friend    {"code_name"} -> for a friend online on a
+//                           server {"ok": true, "server": its list entry,
+//                           "friend", "channel", "room"}, else {"ok": false,
+//                           "text"}; 404 "not_friend"
+//   POST /v1/invite         {"code_name", ...} -> {"ok", "text"}: ok for an
+//                           online friend
 //   Every account path but the two sign-ins answers 401 "signed_out" for
 //   a token it does not know.
 //   POST /v1/server/...     signed requests only (X-QUAS-*: known server,
@@ -178,6 +196,12 @@ public:
     void set_central_shop(eng::json::Value config);
     // Each poll takes the next of these documents, in order.
     void push_poll_reply(eng::json::Value reply);
+    // The friends list and mailbox documents the social paths read and
+    // change ({"entries": []} and {"items": []} at first).
+    void set_friends(eng::json::Value document);
+    void set_mail(eng::json::Value document);
+    eng::json::Value friends() const;
+    eng::json::Value mail() const;
 
     // The ticket text and the signature header, as the routes make them.
     std::string make_ticket(const StandinAccount& account, uint64_t sid) const;
@@ -191,6 +215,12 @@ private:
     std::optional<StandinAccount> bearer(const StandinRequest& request) const;
     eng::json::Value profile_of(const StandinAccount& account) const; // mutex_ held
     void add_account_routes();
+    using AccountRoute = std::function<void(
+        const char*, const char*,
+        std::function<StandinAnswer(const StandinRequest&, const StandinAccount&)>)>;
+    void add_social_routes(const AccountRoute& account_route);
+    std::string known_code_name(const std::string& name) const; // mutex_ held
+    eng::json::Value* friend_named(const std::string& name);    // mutex_ held
     void add_default_routes();
 
     mutable std::mutex mutex_;
@@ -222,6 +252,14 @@ private:
     eng::json::Value heartbeat_reply_;
     eng::json::Value reach_jobs_{eng::json::Kind::array};
     eng::json::Value central_shop_{eng::json::Kind::object};
+    eng::json::Value friends_ = list_document("entries");
+    eng::json::Value mail_ = list_document("items");
+    static eng::json::Value list_document(const char* key)
+    {
+        eng::json::Value doc(eng::json::Kind::object);
+        doc[key] = eng::json::Value(eng::json::Kind::array);
+        return doc;
+    }
     uint64_t next_server_id_ = 9001;
 };
 
