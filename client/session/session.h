@@ -530,6 +530,7 @@ private:
     void on_join_friend_reply(const QuReply& reply);
     // A failed reply as a warning; a good one's "text", kind 1 when "ok".
     void notice_of_reply(const QuReply& reply);
+    QuasClient::Callback list_action_reply(std::function<void(const eng::json::Value&)> replace);
 };
 
 // The central service's clock for a session.

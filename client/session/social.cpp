@@ -107,14 +107,9 @@ void Session::friend_action(proto::FriendOp op, const std::string& name)
     eng::json::Value body(eng::json::Kind::object);
     body["op"] = op_word<7>(uint8_t(op), friend_op_name);
     body["code_name"] = name;
-    qu_post("/v1/friends", body, [this](const QuReply& reply) {
-        if (!reply.ok()) {
-            notices.push_back({2, quas_error_text(reply)});
-            return;
-        }
-        friends = FriendList::from_json(reply.json);
-        notice_of_reply(reply);
-    });
+    qu_post("/v1/friends", body, list_action_reply([this](const eng::json::Value& document) {
+                friends = FriendList::from_json(document);
+            }));
 }
 
 void Session::mail_action(proto::MailOp op, uint32_t id)
@@ -122,14 +117,9 @@ void Session::mail_action(proto::MailOp op, uint32_t id)
     eng::json::Value body(eng::json::Kind::object);
     body["op"] = op_word<7>(uint8_t(op), mail_op_name);
     body["id"] = id;
-    qu_post("/v1/mail", body, [this](const QuReply& reply) {
-        if (!reply.ok()) {
-            notices.push_back({2, quas_error_text(reply)});
-            return;
-        }
-        mail = Mailbox::from_json(reply.json);
-        notice_of_reply(reply);
-    });
+    qu_post("/v1/mail", body, list_action_reply([this](const eng::json::Value& document) {
+                mail = Mailbox::from_json(document);
+            }));
 }
 
 void Session::send_mail(const std::string& to, const std::string& text)
@@ -138,6 +128,17 @@ void Session::send_mail(const std::string& to, const std::string& text)
     body["to"] = to;
     body["text"] = text;
     qu_post("/v1/mail/send", body, [this](const QuReply& reply) { notice_of_reply(reply); });
+}
+
+QuasClient::Callback
+Session::list_action_reply(std::function<void(const eng::json::Value&)> replace)
+{
+    // A good reply is the whole list as it now stands; a failed one leaves
+    // the list as it was.
+    return [this, replace = std::move(replace)](const QuReply& reply) {
+        if (reply.ok()) replace(reply.json);
+        notice_of_reply(reply);
+    };
 }
 
 void Session::notice_of_reply(const QuReply& reply)
