@@ -29,6 +29,9 @@ uint32_t MatchSounds::play_footstep(uint32_t, eng::Vec3, eng::Vec3, bool, bool, 
 void GameWorld::load_effect_art() {}
 void GameWorld::grenade_effect(eng::Vec3, uint16_t) {}
 void GameWorld::show_mode_effect(const std::string&, int32_t) {}
+void GameWorld::use_spray() {}
+void GameWorld::footstep_effect(eng::Vec3, uint8_t, bool) {}
+void GameWorld::spectator_input() {}
 void build_radar_floorplan(GameWorld&, const cv::Map&) {}
 
 // [SECTION] Menu screens

@@ -11,6 +11,7 @@
 #include "eng/input/names.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"
+#include "game/rules/modes.h"
 #include "game/rules/radio.h"
 
 namespace tln {
@@ -276,6 +277,7 @@ void GameWorld::update_local(float dt)
         if (action_held(action::jump)) buttons |= move_jump;
         if (action_held(action::knee)) buttons |= move_crouch;
         if (action_held(action::use)) buttons |= proto::key_use;
+        if (action_pressed(action::spray)) use_spray();
         if (action_held(action::walk) == options.always_run) buttons |= move_walk;
     }
     if (test_move_flags & test_forward) {
@@ -339,6 +341,7 @@ void GameWorld::update_local(float dt)
             own_id, move.pos, move.vel, move.on_ground != 0, move.on_ladder != 0,
             walking || move.crouching != 0, now, true);
         if (heard & 0x1) ++footsteps;
+        if (heard & 0x101) footstep_effect(move.pos, uint8_t(heard >> 24), (heard & 0x100) != 0);
     }
 
     // 13. The shown state between the last two steps.
@@ -408,6 +411,10 @@ void GameWorld::update_local(float dt)
                              : 16.0f / 9.0f;
     Camera::update(camera, aspect);
     app->sound_bank.set_listener(camera.eye, camera.yaw);
+
+    // 19. A dead soldier of a mode without respawn watches the others.
+    if (!alive && !mode_info(settings.mode).respawn && !match_over && now - died_at > 2.5)
+        spectator_input();
 
     // 20. Input.
     uint16_t flags = 0;

@@ -618,6 +618,12 @@ struct GameWorld {
     void grenade_effect(eng::Vec3 point, uint16_t weapon);
     // Starts that centre effect of the kill-effect table now.
     void show_mode_effect(const std::string& code, int32_t value);
+    // Sprays the carried spray on the wall ahead, or says he carries none.
+    void use_spray();
+    // Dust, grass, snow or water where a soldier steps or lands.
+    void footstep_effect(eng::Vec3 position, uint8_t surface, bool landing);
+    // The watching player's next or previous soldier and camera switches.
+    void spectator_input();
 };
 
 // [SECTION] Match presentation seam: the radar floorplan.
