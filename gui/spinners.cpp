@@ -30,19 +30,14 @@ float unit(float v)
     return v < 1.0f ? v : 1.0f;
 }
 
-// The colour with its alpha byte scaled by the fade, rounded.
 ImU32 faded(ImU32 colour, float fade)
 {
-    ImU32 alpha = colour >> IM_COL32_A_SHIFT;
-    ImU32 scaled = static_cast<ImU32>(static_cast<float>(alpha) * unit(fade) + 0.5f);
-    return (colour & ~IM_COL32_A_MASK) | scaled << IM_COL32_A_SHIFT;
+    return FadeColour(colour, fade);
 }
 
 ImU32 accent(ImU32 own)
 {
-    if (own) return own;
-    if (busy_style.accent) return busy_style.accent;
-    return ImGui::GetColorU32(ImGuiCol_PlotHistogram);
+    return BusyAccent(own);
 }
 
 // Periods are divided by this; a speed of 0, below it or NaN is 0.05.
@@ -141,6 +136,20 @@ SpinnerSpec convenience(SpinnerStyle style, ImU32 colour, float radius, float th
 BusyStyle* GetBusyStyle()
 {
     return &busy_style;
+}
+
+ImU32 BusyAccent(ImU32 colour)
+{
+    if (colour) return colour;
+    if (busy_style.accent) return busy_style.accent;
+    return ImGui::GetColorU32(ImGuiCol_PlotHistogram);
+}
+
+ImU32 FadeColour(ImU32 colour, float fade)
+{
+    ImU32 alpha = colour >> IM_COL32_A_SHIFT;
+    ImU32 scaled = static_cast<ImU32>(static_cast<float>(alpha) * unit(fade) + 0.5f);
+    return (colour & ~IM_COL32_A_MASK) | scaled << IM_COL32_A_SHIFT;
 }
 
 // [SECTION] Figures

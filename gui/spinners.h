@@ -27,6 +27,13 @@ struct BusyStyle {
 
 BusyStyle* GetBusyStyle(); // never null
 
+// The colour of a busy or progress widget: its own when non-zero, else the
+// busy style's accent, else the style's PlotHistogram colour.
+ImU32 BusyAccent(ImU32 colour);
+// The colour with its alpha byte scaled by `fade` (clamped to 0..1, NaN
+// as 0), rounded.
+ImU32 FadeColour(ImU32 colour, float fade);
+
 // Any number outside 0..9 draws nothing.
 using SpinnerStyle = int;
 enum : SpinnerStyle {
