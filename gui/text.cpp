@@ -164,9 +164,11 @@ void TextEllipsis(const char* text, float max_width)
     while (lo > 0 && text[lo - 1] == ' ') --lo;
     char local[256];
     const size_t n = lo + ellipsis_length;
-    char* shown = n <= sizeof local ? local : static_cast<char*>(IM_ALLOC(n));
+    // Terminated as well: the library's text log reads one byte past the end.
+    char* shown = n < sizeof local ? local : static_cast<char*>(IM_ALLOC(n + 1));
     std::memcpy(shown, text, lo);
     std::memcpy(shown + lo, ellipsis, ellipsis_length);
+    shown[n] = 0;
     ImGui::TextUnformatted(shown, shown + n);
     if (shown != local) IM_FREE(shown);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
