@@ -575,6 +575,23 @@ TEST_F(RealJoin, TheServersCopyOfTheLocalSoldierIsHisLastInput)
     EXPECT_TRUE(copy->input_flags & proto::soldier_alive);
     EXPECT_TRUE(copy->input_flags & proto::soldier_walking);
     EXPECT_EQ(copy->held, uint8_t(w.slot));
+
+    // Alt and a digit say that chat macro to the match, and it comes back.
+    app.settings.macros[3] = "Hold this corner";
+    app.window.input.set_key(18, true);
+    app.window.input.set_key('3', true);
+    app.frame_time += 1.0 / 60;
+    w.update_local(1.0f / 60);
+    w.update_weapon(1.0f / 60);
+    app.window.input.end_frame();
+    const std::string said = app.settings.macros[3];
+    ASSERT_TRUE(until([&] {
+        for (const auto& message : session.match_queue)
+            if (std::search(message.begin(), message.end(), said.begin(), said.end()) !=
+                message.end())
+                return true;
+        return false;
+    }));
 }
 
 } // namespace

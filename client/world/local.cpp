@@ -243,6 +243,11 @@ void GameWorld::update_local(float dt)
                     radio_line = 0;
                 }
             digits_owned = radio_group >= 0 || alt_held(in);
+            if (radio_group < 0 && alt_held(in) && !watch_only) {
+                for (int d = 0; d < 10; ++d)
+                    if (key_went_down(in, '0' + d) && !options.macros[size_t(d)].empty())
+                        app->session.chat(proto::ChatScope::match, options.macros[size_t(d)], "");
+            }
             if (radio_group >= 0) {
                 const int n = radio_group_size(radio_group);
                 for (int d = 0; d < 10; ++d) {
