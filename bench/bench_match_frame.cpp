@@ -6,13 +6,22 @@
 // ladder, walls) with the automatic rifle's trigger held: the whole of the
 // prediction's cost, since the server takes the Input's position and
 // nothing is replayed.
+//
+// The others' frame: 16 soldiers on the map, a Snapshot of all of them
+// arriving 20 times a second through the session's match queue, their
+// buffers blended 0.1 s behind, and grenades flying and bouncing over a
+// floor with walls, at 144 frames a second. The soldiers have no models
+// here, so their animation is not in that figure.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "client/app.h"
 #include "client/world/world.h"
 #include "eng/log.h"
+#include "game/proto/match_world.h"
 #include "game/rules/weapons.h"
 #include "game/tests/room_fixture.h"
 
@@ -58,5 +67,99 @@ void BM_LocalSoldierWorstFrame(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_LocalSoldierWorstFrame)->Unit(benchmark::kMicrosecond);
+
+constexpr int soldier_count = 16;
+constexpr double frame_time = 1.0 / 144.0;
+constexpr double snapshot_period = 1.0 / 20.0;
+
+std::shared_ptr<eng::CollisionTree> arena()
+{
+    auto tree = std::make_shared<eng::CollisionTree>();
+    std::vector<eng::Vec3> v;
+    std::vector<uint32_t> idx;
+    auto quad = [&](eng::Vec3 a, eng::Vec3 b, eng::Vec3 c, eng::Vec3 d) {
+        const uint32_t base = uint32_t(v.size());
+        v.insert(v.end(), {a, b, c, d});
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    // A floor of 20 x 20 tiles and four walls.
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const float x = -2000.0f + float(i) * 200.0f, z = -2000.0f + float(j) * 200.0f;
+            quad({x, 0, z}, {x, 0, z + 200}, {x + 200, 0, z + 200}, {x + 200, 0, z});
+        }
+    quad({-2000, 0, -2000}, {2000, 0, -2000}, {2000, 600, -2000}, {-2000, 600, -2000});
+    quad({-2000, 0, 2000}, {2000, 0, 2000}, {2000, 600, 2000}, {-2000, 600, 2000});
+    quad({-2000, 0, -2000}, {-2000, 0, 2000}, {-2000, 600, 2000}, {-2000, 600, -2000});
+    quad({2000, 0, -2000}, {2000, 0, 2000}, {2000, 600, 2000}, {2000, 600, -2000});
+    tree->build(v, idx, {});
+    return tree;
+}
+
+const tln::WeaponInfo* blast_grenade()
+{
+    for (const tln::WeaponInfo& w : tln::weapons())
+        if (w.grenade == tln::grenade_blast && w.damage > 0) return &w;
+    return nullptr;
+}
+
+void BM_SixteenSoldiersFrame(benchmark::State& state)
+{
+    tln::App app;
+    tln::GameWorld world(app);
+    world.is_ready = true;
+    world.own_id = 1;
+    world.alive = true;
+    world.watch_only = true; // no link: the claims are built, not sent
+    world.collision = arena();
+    const tln::WeaponInfo* grenade = blast_grenade();
+    app.frame_time = 100.0;
+
+    double next_snapshot = app.frame_time;
+    double server_time = 0;
+    uint64_t snapshot_bytes = 0;
+    uint32_t thrown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.frame_time += frame_time;
+        while (app.frame_time >= next_snapshot) {
+            tln::proto::Snapshot s;
+            s.time_left = 300;
+            for (int i = 0; i < soldier_count; ++i) {
+                const float a = float(server_time) * 0.8f + float(i);
+                tln::proto::SoldierState r;
+                r.id = 2 + i;
+                r.position = {std::sin(a) * 1500.0f, 0, std::cos(a) * 1500.0f};
+                r.velocity = {std::cos(a) * 400.0f, 0, -std::sin(a) * 400.0f};
+                r.yaw = std::fmod(a * 57.29578f, 360.0f) - 180.0f;
+                r.state = tln::proto::soldier_alive | tln::proto::soldier_on_ground;
+                r.health = 100;
+                r.weapon = -1;
+                s.soldiers.push_back(r);
+            }
+            tln::proto::Bytes m = tln::proto::encode_snapshot(s);
+            snapshot_bytes += m.size();
+            app.session.match_queue.push_back(std::move(m));
+            next_snapshot += snapshot_period;
+            server_time += snapshot_period;
+            // A grenade every 0.5 s from one of them, one in four the local one's.
+            if (grenade && ++thrown % 10 == 0) {
+                tln::GameWorld::ThrownGrenade g;
+                g.position = {0, 150, 0};
+                g.velocity = {float(thrown % 7) * 120.0f - 400.0f, 300, 500};
+                g.fuse = grenade->fuse > 0 ? grenade->fuse : 2.0f;
+                g.weapon = grenade->id;
+                g.own = thrown % 40 == 0 ? 1 : 0;
+                world.grenades.push_back(g);
+            }
+        }
+        state.ResumeTiming();
+        world.update(float(frame_time));
+    }
+    state.counters["snapshot_bytes_per_s"] = benchmark::Counter(
+        double(snapshot_bytes) / (double(state.iterations()) * frame_time));
+    state.counters["grenades_in_flight"] = double(world.grenades.size());
+}
+BENCHMARK(BM_SixteenSoldiersFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

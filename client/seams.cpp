@@ -22,16 +22,27 @@ void MatchSounds::play_fire(uint32_t, uint16_t, const eng::Vec3*) {}
 void MatchSounds::end_fire(uint32_t, uint16_t, const eng::Vec3*) {}
 void MatchSounds::queue_weapon_sounds(uint32_t, int32_t, const eng::Vec3*, float) {}
 void MatchSounds::play_voice(int, int, bool) {}
+void MatchSounds::play_body_hit(eng::Vec3, int, bool, bool, int) {}
+void MatchSounds::play_knife_impact(eng::Vec3, eng::Vec3, bool) {}
+void MatchSounds::play_grenade_bounce(eng::Vec3, eng::Vec3) {}
+void MatchSounds::play_explosion(int, eng::Vec3) {}
 uint32_t MatchSounds::play_footstep(uint32_t, eng::Vec3, eng::Vec3, bool, bool, bool, double, bool)
 {
     return 0;
 }
+void MatchSounds::forget_footsteps(uint32_t) {}
 void GameWorld::load_effect_art() {}
 void GameWorld::grenade_effect(eng::Vec3, uint16_t) {}
 void GameWorld::show_mode_effect(const std::string&, int32_t) {}
 void GameWorld::use_spray() {}
 void GameWorld::footstep_effect(eng::Vec3, uint8_t, bool) {}
 void GameWorld::spectator_input() {}
+void GameWorld::show_kill_effect(uint16_t) {}
+void GameWorld::add_blood_mark(eng::Vec3, eng::Vec3, bool) {}
+void GameWorld::add_bullet_mark(eng::Vec3, eng::Vec3) {}
+void GameWorld::eject_case(eng::Vec3, const eng::Vec3[3], eng::Vec3, uint16_t) {}
+void GameWorld::update_effects(float, double) {}
+void GameWorld::update_spectator(float) {}
 void build_radar_floorplan(GameWorld&, const cv::Map&) {}
 
 // [SECTION] Menu screens

@@ -100,6 +100,11 @@ struct MatchSounds {
     // Bit 0: a step sounded, bit 8: a landing; the surface in bits 24..31.
     uint32_t play_footstep(uint32_t player, eng::Vec3 position, eng::Vec3 velocity,
                            bool on_ground, bool on_ladder, bool quiet, double now, bool local);
+    void play_body_hit(eng::Vec3 position, int zone, bool local, bool female, int variant);
+    void play_knife_impact(eng::Vec3 point, eng::Vec3 direction, bool knife);
+    void play_grenade_bounce(eng::Vec3 point, eng::Vec3 direction);
+    void play_explosion(int weapon, eng::Vec3 position);
+    void forget_footsteps(uint32_t player);
 
     SoundBank* bank = nullptr;
     std::string language;

@@ -256,6 +256,8 @@ struct Session {
     bool send_input(const proto::Input& input);
     bool send_throw(const proto::Throw& thrown);
     bool send_radio(uint8_t group, uint8_t line);
+    // Shots and grenade hit claims, reliably.
+    bool send_shoot(const proto::Shoot& shoot);
     bool edit_channel(uint8_t op, const proto::ChannelInfo& info);
     bool edit_motd(const std::string& text);
     bool edit_games(const GamesConfig& games);

@@ -53,13 +53,6 @@ void GameWorld::stop()
     app->window.set_mouse_captured(false);
 }
 
-void GameWorld::update(float dt)
-{
-    // Until ready the frame only carries the upload on; the match itself
-    // runs once the messages, soldiers and weapons are handled.
-    if (!is_ready) finish_loading(dt);
-}
-
 void GameWorld::draw() {}
 
 // [SECTION] Small queries

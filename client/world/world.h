@@ -46,6 +46,7 @@
 #include "eng/image.h"
 #include "eng/mat4.h"
 #include "eng/vec3.h"
+#include "game/proto/match.h"
 #include "game/proto/match_world.h"
 #include "game/proto/room_settings.h"
 #include "game/proto/round_score.h"
@@ -127,8 +128,9 @@ struct GameWorld {
         float yaw = 0, pitch = 0;
         uint16_t flags = 0; // of the shown pose
         uint16_t weapon = no_weapon;
-        // Set by the Score message.
-        uint16_t kills = 0, deaths = 0, points = 0;
+        // Set by the Score message: the nine counters of a score row.
+        uint16_t kills = 0, deaths = 0, assists = 0, points = 0;
+        uint16_t fifth_counter = 0; // written 0 by the server; MatchOver leaves it
         uint16_t goal_a = 0, goal_b = 0, goal_c = 0;
         // From the match description.
         uint32_t xp = 0;
@@ -433,6 +435,11 @@ struct GameWorld {
 
     // [SECTION] Effects
     std::vector<ThrownGrenade> grenades;
+    double blinded_until = long_ago; // a flash grenade's white-out
+    double rebirth_at = long_ago;
+    // Ray casts of the frame step and the message handling against the map,
+    // counted for the tests of what a seek leaves out.
+    uint32_t effect_rays = 0;
     std::vector<MatchEffects::Smoke> smokes;
     bool grenade_held = false;
     double throw_at = -1.0; // -1: none
@@ -518,6 +525,14 @@ struct GameWorld {
     GameWorld& operator=(const GameWorld&) = delete;
 
     void update(float dt);
+    // Places and animates every soldier but the local one from his
+    // snapshots, drawn 0.1 s behind their arrival.
+    void update_others(float dt);
+    // Moves the grenades in flight, then sets off those whose fuse ran out.
+    void update_grenades(float dt);
+    // The hits a grenade of the local player claims where it went off: the
+    // live soldiers (him too) within the radius and in its sight.
+    proto::Shoot grenade_claim(const ThrownGrenade& grenade, float radius) const;
     void draw();
     bool ready() const { return is_ready; }
     // Joins a running loader, releases the mouse: the destructor's first
@@ -606,6 +621,24 @@ struct GameWorld {
     // Slots 0 to 3 that hold a known weapon get its full reserve.
     void refill_reserves();
 
+    // [SECTION] Match messages and recordings (client/world/messages.cpp)
+    // Hands every queued message to on_message, oldest first: the world's
+    // own queue while a recording is shown, else the session's match queue.
+    void drain_messages();
+    // One whole message from the server (its first byte the id). Anything
+    // malformed is dropped whole; nothing is logged.
+    void on_message(const uint8_t* data, size_t size);
+    void note_hit_given(uint32_t victim, int damage, bool headshot, double now);
+    // Marks the world as showing a recording, then loads as for a match.
+    void start_loading_replay(const proto::MatchSetup& description);
+    // One recorded message: queued for the next frame, or while seeking
+    // handled at once without the shot, grenade, damage, chat and radio
+    // effects.
+    void feed(const uint8_t* data, size_t size, bool seeking);
+    // Back to the start of a recording before it is fed again from its
+    // first message.
+    void reset_for_seek();
+
     // [SECTION] Soldier animation (client/world/animation.cpp)
     // Poses the entry for this frame; nothing when it has no model.
     void animate_soldier(Soldier& entry, float dt);
@@ -624,6 +657,17 @@ struct GameWorld {
     void footstep_effect(eng::Vec3 position, uint8_t surface, bool landing);
     // The watching player's next or previous soldier and camera switches.
     void spectator_input();
+    // The centre effect and call of a kill by the local player.
+    void show_kill_effect(uint16_t kill_flags);
+    // The blood of a body hit at the point, shot along the direction.
+    void add_blood_mark(eng::Vec3 point, eng::Vec3 direction, bool show);
+    void add_bullet_mark(eng::Vec3 point, eng::Vec3 normal);
+    // A spent case from the point; axes: forward, right, up.
+    void eject_case(eng::Vec3 point, const eng::Vec3 axes[3], eng::Vec3 velocity, uint16_t weapon);
+    // Ages the spent cases, marks, puffs, blasts and smoke.
+    void update_effects(float dt, double now);
+    // Keeps the followed soldier valid and places the watching camera.
+    void update_spectator(float dt);
 };
 
 // [SECTION] Match presentation seam: the radar floorplan.

@@ -6,7 +6,7 @@
 //                     blue_rounds byte (each clamped to 255)
 //   88 Score          red_rounds u16, blue_rounds u16,
 //                     rows list<=24 of ScoreRow
-//       ScoreRow      id i32, kills u16, deaths u16, reserved_a u16,  (22)
+//       ScoreRow      id i32, kills u16, deaths u16, assists u16,     (22)
 //                     points u16, reserved_b u16, goal_a u16,
 //                     goal_b u16, goal_c u16, head_kills u16
 //   89 MatchOver      winner byte, top i32, scores list<=24 of

@@ -110,7 +110,7 @@ struct ScoreRow {
     int32_t id = 0;
     uint16_t kills = 0;
     uint16_t deaths = 0;
-    uint16_t reserved_a = 0; // always 0
+    uint16_t reserved_a = 0; // the assists
     uint16_t points = 0;
     uint16_t reserved_b = 0; // always 0
     uint16_t goal_a = 0;     // the mode rules' three objective tallies
