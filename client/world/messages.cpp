@@ -508,6 +508,11 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
         std::erase_if(sprays, [&](const SprayMark& m) { return m.owner == player; });
         sprays.push_back({fx.point, fx.normal, uint16_t(fx.spray), player, now});
         if (sprays.size() > sprays_kept) sprays.erase(sprays.begin());
+        const uint16_t spray = uint16_t(fx.spray);
+        if (renderer_ok && !spray_pictures.count(spray))
+            spray_pictures[spray] =
+                renderer.textures.load_keyed(int(cv1::data::LibraryId::effect), spray_by_id(spray)->texture);
+        app->sound_bank.play_event("Spray", "Default", fx.point, 1.0f, 1.0f);
         return;
     }
 
