@@ -16,6 +16,7 @@
 #include "client/world/world.h"
 #include "game/proto/match_world.h"
 #include "game/proto/round_score.h"
+#include "game/rules/items.h"
 #include "game/rules/weapons.h"
 
 namespace {
@@ -288,6 +289,17 @@ TEST_F(WorldMessages, SprayOfOnePlayerReplacesHisFirstAndTheSixtyFifthDropsTheOl
     fx.player = 7;
     send(tln::proto::encode_spray_fx(fx));
     EXPECT_EQ(world->sprays.back().owner, 150u) << "an unknown spray is ignored";
+}
+
+TEST_F(WorldMessages, AnotherPlayersHorrorItemGoesToTheEventLines)
+{
+    send(tln::proto::encode_horror_item_used({int32_t(rex), 0, 1}));
+    send(tln::proto::encode_horror_item_used({int32_t(rex), 2, 1}));
+    send(tln::proto::encode_horror_item_used({int32_t(stranger), 2, 1}));
+    ASSERT_EQ(world->event_lines.size(), 2u);
+    EXPECT_EQ(world->event_lines[0].text, "Rex is reborn");
+    EXPECT_EQ(world->event_lines[1].text, std::string("Rex used ") + tln::horror_item_info(2).name);
+    EXPECT_TRUE(world->notices.empty());
 }
 
 // [SECTION] Recordings

@@ -571,7 +571,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
         if (found == soldiers.end()) return;
         const std::string text = used.item == 0 ? found->second.name + " is reborn"
                                                 : found->second.name + " used " + item.name;
-        push_mode_message(text, ui::palette()[9].packed(1.0f));
+        push_event_line(text, ui::palette()[9].packed(1.0f));
         return;
     }
 
