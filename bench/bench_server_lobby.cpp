@@ -2,7 +2,8 @@
 // encoded and queued in a channel of 300 soldiers and 20 rooms, and the same
 // for each of the 300 in turn; and the
 // scan of a recordings folder of 10,000 ".info" notes with their recordings,
-// which a server runs once as it starts, before its thread ticks.
+// which a server runs once as it starts, before its thread ticks; and a
+// staff edit of a server of 64 channels, saved to "channels.cfg" at once.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -116,5 +117,46 @@ void BM_ScanTenThousandRecordings(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_ScanTenThousandRecordings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One saved edit of a full list: the revision raised, the new list to the
+// rig's 300 soldiers, and (argument 1) the file handed to the writer thread.
+void BM_SaveSixtyFourChannels(benchmark::State& state)
+{
+    SoldierRig rig;
+    if (!rig.start(300, "tln-bench-channels-")) {
+        state.SkipWithError("the soldiers did not connect");
+        return;
+    }
+    tlns::Server& server = rig.server;
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                ("tln-bench-channels-" + std::to_string(getpid())))
+                                   .string();
+    std::filesystem::create_directories(folder);
+    server.options.channels_file = state.range(0) ? folder + "/channels.cfg" : "";
+    while (server.channels.size() < 64) {
+        tln::ChannelConfig c;
+        c.id = uint8_t(server.channels.size() + 1);
+        c.name = "Channel " + std::to_string(c.id);
+        c.min_kd = 0.5f;
+        c.modes = 0x7;
+        c.maps = {"missile", "arena", "dock"};
+        c.order = c.id;
+        server.channels.push_back(c);
+    }
+    for (auto _ : state) {
+        server.channels_changed();
+        state.PauseTiming();
+        rig.settle();
+        state.ResumeTiming();
+    }
+    state.counters["channels"] = double(server.channels.size());
+    state.counters["players"] = double(server.peers.size());
+    server.disk.finish();
+    if (state.range(0) && !std::filesystem::exists(server.options.channels_file))
+        state.SkipWithError("channels.cfg was not written");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_SaveSixtyFourChannels)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

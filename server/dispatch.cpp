@@ -361,14 +361,6 @@ void Server::on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message)
 {
     (void)peer, (void)id, (void)message;
 }
-void Server::apply_channel_edit(Peer& peer, const tln::proto::ChannelEdit& edit)
-{
-    (void)peer, (void)edit;
-}
-void Server::apply_games_edit(Peer& peer, const tln::GamesConfig& edit)
-{
-    (void)peer, (void)edit;
-}
 void Server::follow_ticket_intent(Peer& peer)
 {
     if (peer.ticket.friend_id) join_friend(peer, peer.ticket.friend_id);

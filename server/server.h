@@ -280,8 +280,6 @@ public:
     // [SECTION] Services still to come: each does nothing yet
     void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
-    void apply_channel_edit(Peer& peer, const tln::proto::ChannelEdit& edit);
-    void apply_games_edit(Peer& peer, const tln::GamesConfig& edit);
     void follow_ticket_intent(Peer& peer);
     void join_friend(Peer& peer, uint64_t friend_id);
     void buy(Peer& peer, const tln::proto::Buy& buy);
@@ -323,6 +321,13 @@ public:
     // Beside the channels file; empty when that has no name.
     std::string games_path() const;
     const tln::ChannelConfig* find_channel(uint8_t number) const;
+    // ChannelEdit and GamesEdit of a joined soldier (lobby/settings_edit.cpp).
+    void apply_channel_edit(Peer& peer, const tln::proto::ChannelEdit& edit);
+    void apply_games_edit(Peer& peer, const tln::GamesConfig& edit);
+    // A saved change: the revision raised, the file handed to the writer
+    // thread, the players sent the new list.
+    void channels_changed();
+    void send_channel_list_to_joined();
     bool is_clan_war_channel(uint8_t number) const;
 
     // [SECTION] Lobby and chat (lobby/lobby.cpp)
@@ -343,7 +348,9 @@ public:
     void send_games_state(const Peer& peer);
     // Clears a mute that has run out (and marks the account changed).
     bool is_muted(Account& account);
-    void send_channel_list(const Peer& peer);
+    // `limit_texts`, when given, are the channels' limit texts in list order,
+    // made once for a list sent to many.
+    void send_channel_list(const Peer& peer, std::span<const std::string> limit_texts = {});
     void enter_channel(Peer& peer, uint8_t number);
     void leave_channel(Peer& peer);
     void lobby_chat(Peer& peer, const tln::proto::Chat& chat, double now_clock);

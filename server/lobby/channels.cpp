@@ -262,7 +262,7 @@ bool Server::save_games()
     const std::string path = games_path();
     if (path.empty()) return false;
     if (eng::fs::write_text_atomic(path, games_file_text(games))) return true;
-    eng::log_message(3, "Games: cannot write %s", path.c_str());
+    eng::log_message(3, "Games: %s cannot be written", path.c_str());
     return false;
 }
 

@@ -4,6 +4,7 @@
 //
 // Server thread only.
 #include <algorithm>
+#include <array>
 
 #include "eng/log.h"
 #include "eng/text.h"
@@ -188,20 +189,25 @@ bool Server::is_muted(Account& account)
     return false;
 }
 
-void Server::send_channel_list(const Peer& peer)
+void Server::send_channel_list(const Peer& peer, std::span<const std::string> limit_texts)
 {
     const Standing viewer = standing_of(peer);
     tln::proto::ChannelList list;
     list.server_name = options.name;
     list.revision = channels_revision;
     list.may_edit = viewer.staff_view ? 1 : 0;
-    for (const tln::ChannelConfig& c : channels) {
+    // One pass over the peers, not one for each channel: an edit sends this
+    // list to every joined soldier at once.
+    std::array<size_t, 256> users{};
+    for (const auto& [id, p] : peers) ++users[p.channel];
+    for (size_t i = 0; i < channels.size(); ++i) {
+        const tln::ChannelConfig& c = channels[i];
         tln::proto::ChannelInfo info;
         info.id = c.id;
         info.name = c.name;
         info.kind = c.kind;
-        info.limit_text = c.limit_text();
-        info.players = int16_t(std::min<size_t>(users_in(peers, c.id), 32767));
+        info.limit_text = i < limit_texts.size() ? limit_texts[i] : c.limit_text();
+        info.players = int16_t(std::min<size_t>(users[c.id], 32767));
         info.capacity = int16_t(std::min<int>(c.capacity, 32767));
         info.may_enter = may_enter(peer, c) ? 1 : 0;
         if (!info.may_enter && !viewer.staff_view && c.hidden) continue;
