@@ -1,0 +1,111 @@
+// Progress, skeleton and status widgets within a menu GUI frame (budget
+// 1 ms), a GUI frame from new frame to render without a renderer, in the
+// host's fonts, with the library's hooks running the motion update:
+//   BM_ExtrasFrame     20 progress widgets (bars, buffered, steps, sweeps,
+//                      rings, countdowns), 10 skeletons and 10 status icons
+//                      in one window; argument 0 is the empty frame.
+//   BM_TextHelpers     the same window with 10 shortcuts, 10 cut lines and
+//                      10 highlighted paragraphs.
+// Times are per frame; the frame time is fixed, never slept. Values move
+// every frame so the tweens keep running.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <cstdio>
+
+#include "bench/headless_gui.h"
+#include "gui/busy.h"
+#include "gui/library_hooks.h"
+#include "gui/motion.h"
+#include "gui/progress.h"
+#include "gui/text.h"
+
+namespace {
+
+struct ExtrasGui {
+    HeadlessGui gui{1280, 720};
+    ExtrasGui()
+    {
+        TlnGui::ShutdownMotion();
+        TlnGui::SetMotionDeltaTimeOverride(1.0f / 60.0f);
+        TlnGui::InstallLibraryHooks();
+    }
+    ~ExtrasGui()
+    {
+        TlnGui::RemoveLibraryHooks();
+        TlnGui::ShutdownMotion();
+        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+    }
+    template <typename Body> void frame(Body&& body)
+    {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1280, 720));
+        ImGui::Begin("extras", nullptr, ImGuiWindowFlags_NoDecoration);
+        body();
+        ImGui::End();
+        ImGui::Render();
+    }
+};
+
+void extras(int f)
+{
+    const float v = static_cast<float>(f % 120) / 120.0f;
+    char label[16];
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(label, sizeof label, "bar%d", i);
+        TlnGui::ProgressBar(label, v, "Loading", 0, ImVec2(300, 0));
+        std::snprintf(label, sizeof label, "buf%d", i);
+        TlnGui::ProgressBarBuffered(label, 0, v, v + 0.2f, ImVec2(300, 0));
+        std::snprintf(label, sizeof label, "steps%d", i);
+        TlnGui::ProgressSteps(label, 5, 0, 5.0f * v, ImVec2(300, 0));
+        std::snprintf(label, sizeof label, "sweep%d", i);
+        TlnGui::ProgressIndeterminate(label, 0, ImVec2(300, 0));
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::snprintf(label, sizeof label, "ring%d", i);
+        TlnGui::ProgressRing(label, 0, i ? -1.0f : v, 20.0f);
+        ImGui::SameLine();
+        std::snprintf(label, sizeof label, "count%d", i);
+        TlnGui::Countdown(label, 0, 10.0f * (1.0f - v), 10.0f, 20.0f);
+    }
+    for (int i = 0; i < 10; ++i) TlnGui::Skeleton(ImVec2(400, 0), 4.0f);
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(label, sizeof label, "status%d", i);
+        // Each icon changes state once a second, at its own moment.
+        const int state = 1 + ((f + 6 * i) / 60) % 3;
+        TlnGui::StatusIcon(label, state, 0, 12.0f);
+        if (i % 5 != 4) ImGui::SameLine();
+    }
+}
+
+void BM_ExtrasFrame(benchmark::State& state)
+{
+    ExtrasGui gui;
+    int f = 0;
+    for (auto _ : state) {
+        gui.frame([&] {
+            if (state.range(0)) extras(f);
+        });
+        ++f;
+    }
+}
+BENCHMARK(BM_ExtrasFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_TextHelpers(benchmark::State& state)
+{
+    ExtrasGui gui;
+    const char* paragraph = "The quick brown fox jumps over the lazy dog.\nA second line with the fox again.";
+    for (auto _ : state) {
+        gui.frame([&] {
+            for (int i = 0; i < 10; ++i) {
+                TlnGui::KeyboardShortcut("Ctrl+Shift+P");
+                TlnGui::TextEllipsis("A line that is a good deal wider than the room it is given here", 200.0f);
+                TlnGui::TextHighlighted(paragraph, "FOX");
+            }
+        });
+    }
+}
+BENCHMARK(BM_TextHelpers)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,165 @@
+// Text helpers, progress widgets, skeletons and status widgets through the
+// real GUI host on the device (a private Xvfb, GLES on Mesa), rendered and
+// read back. The frame is saved as "gui_extras_frame.png" in the build
+// folder. Motion is switched off and the frame time fixed, so every figure
+// stands at its final place.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "eng/files.h"
+#include "eng/image.h"
+#include "eng/tests/gui_display.h"
+#include "gui/busy.h"
+#include "gui/motion.h"
+#include "gui/progress.h"
+#include "gui/spinners.h"
+#include "gui/text.h"
+
+namespace {
+
+constexpr ImU32 accent = IM_COL32(80, 160, 255, 255);
+
+struct Rgb {
+    int r, g, b;
+};
+
+class ExtrasOnDisplay : public engtest::GuiOnDisplay {
+protected:
+    ExtrasOnDisplay() : GuiOnDisplay(800, 600) {}
+
+    void SetUp() override
+    {
+        open_window(U"Extras", 640, 480);
+        if (HasFatalFailure()) return;
+        open_gui(nullptr);
+        if (HasFatalFailure()) return;
+        TlnGui::SetMotionDeltaTimeOverride(1.0f / 60.0f);
+        TlnGui::GetMotionSettings()->duration_scale = 0.0f;
+        TlnGui::GetBusyStyle()->accent = accent;
+    }
+    void TearDown() override
+    {
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
+        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+        GuiOnDisplay::TearDown();
+    }
+
+    void frame(const std::function<void()>& body, eng::Image* picture = nullptr)
+    {
+        window.pump_events();
+        const float clear[4] = {0.1f, 0.1f, 0.12f, 1.0f};
+        device->begin_frame(clear);
+        host.new_frame(1.0f);
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(640, 480));
+        ImGui::Begin("extras", nullptr, ImGuiWindowFlags_NoDecoration);
+        body();
+        ImGui::End();
+        host.render();
+        if (picture) {
+            ASSERT_TRUE(device->read_back(*picture));
+        }
+        device->present();
+    }
+
+    static Rgb pixel(const eng::Image& img, float x, float y)
+    {
+        const uint8_t* p = &img.pixels[(size_t(y) * img.width + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+bool near(Rgb a, ImU32 c, int tolerance = 6)
+{
+    return std::abs(a.r - int(c & 0xFF)) <= tolerance && std::abs(a.g - int((c >> 8) & 0xFF)) <= tolerance &&
+           std::abs(a.b - int((c >> 16) & 0xFF)) <= tolerance;
+}
+
+TEST_F(ExtrasOnDisplay, EveryWidgetOnTheHostLooksRight)
+{
+    ImVec2 bar_min, bar_max, steps_min, icon_centre, countdown_min;
+    float icon_r = 14.0f;
+    auto body = [&] {
+        TlnGui::KeyboardShortcut("Ctrl+Shift+P");
+        ImGui::SameLine(0, 20);
+        TlnGui::KeyboardShortcut("Ctrl++");
+        TlnGui::TextEllipsis("A line far too long to fit into the room it has been given here", 260.0f);
+        TlnGui::LabelValue("Server", "Tessaline test host", 120.0f);
+        TlnGui::LabelValueF("Players", "%d of %d", 12, 16);
+        TlnGui::LabeledSeparator("Progress##section");
+        TlnGui::TextHighlighted("Find the fox: the quick brown fox\njumps over the lazy Fox.", "FOX");
+        TlnGui::ProgressBar("bar", 0.5f, "50%", 0, ImVec2(300, 0));
+        bar_min = ImGui::GetItemRectMin();
+        bar_max = ImGui::GetItemRectMax();
+        TlnGui::ProgressBarBuffered("buffered", 0, 0.3f, 0.7f, ImVec2(300, 0));
+        TlnGui::ProgressSteps("steps", 4, 0, 2.5f, ImVec2(300, 0));
+        steps_min = ImGui::GetItemRectMin();
+        TlnGui::ProgressIndeterminate("sweep", 0, ImVec2(300, 0));
+        TlnGui::ProgressRingSpec ring;
+        ring.radius = 22.0f;
+        ring.format = "%.0f%%";
+        ring.end_colour = IM_COL32(255, 120, 200, 255);
+        TlnGui::ProgressRingEx("ring", ring, 0.7f);
+        ImGui::SameLine();
+        TlnGui::ProgressRing("chase", 0, -1.0f, 22.0f);
+        ImGui::SameLine();
+        TlnGui::Countdown("count", 0, 65.0f, 120.0f, 22.0f);
+        countdown_min = ImGui::GetItemRectMin();
+        ImGui::SameLine();
+        TlnGui::Countdown("late", 0, 2.5f, 60.0f, 22.0f);
+        TlnGui::SkeletonCircle(16.0f);
+        ImGui::SameLine();
+        ImGui::BeginGroup();
+        TlnGui::SkeletonText(3, 0.0f);
+        ImGui::EndGroup();
+        TlnGui::StatusIcon("busy", TlnGui::StatusBusy, 0, icon_r);
+        ImGui::SameLine();
+        TlnGui::StatusIcon("done", TlnGui::StatusSuccess, 0, icon_r);
+        icon_centre = ImVec2(ImGui::GetItemRectMin().x + icon_r, ImGui::GetItemRectMin().y + icon_r);
+        ImGui::SameLine();
+        TlnGui::StatusIcon("failed", TlnGui::StatusError, 0, icon_r);
+        ImGui::SameLine();
+        TlnGui::BusyButton("Save", TlnGui::StatusNone, ImVec2(90, 0));
+        ImGui::SameLine();
+        TlnGui::BusyButton("Saving", TlnGui::StatusBusy, ImVec2(90, 0));
+        TlnGui::BeginBusy("region", true);
+        ImGui::Button("Covered content", ImVec2(300, 50));
+        TlnGui::EndBusy("Working");
+    };
+    for (int i = 0; i < 20; ++i) frame(body); // fonts up, fades done
+    ASSERT_FALSE(HasFatalFailure());
+    eng::Image picture;
+    frame(body, &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_extras_frame.png";
+    const std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+
+    // The bar is filled to its middle in the accent, its right half is track.
+    const float y = 0.5f * (bar_min.y + bar_max.y);
+    const float x25 = bar_min.x + 0.25f * (bar_max.x - bar_min.x);
+    const float x75 = bar_min.x + 0.85f * (bar_max.x - bar_min.x);
+    EXPECT_TRUE(near(pixel(picture, x25, y - 5), accent));
+    EXPECT_FALSE(near(pixel(picture, x75, y), accent, 40));
+    // Two whole step segments in the accent, the fourth left as track.
+    const float sh = std::fmax(4.0f, 0.3f * ImGui::GetFontSize());
+    const float gap = std::fmax(2.0f, 0.6f * sh);
+    const float sw = (300.0f - 3 * gap) / 4;
+    EXPECT_TRUE(near(pixel(picture, steps_min.x + 0.5f * sw, steps_min.y + 0.5f * sh), accent));
+    EXPECT_FALSE(near(pixel(picture, steps_min.x + 3 * (sw + gap) + 0.5f * sw, steps_min.y + 0.5f * sh), accent, 40));
+    // The success icon's ring is green at its top.
+    const ImU32 green = TlnGui::GetBusyStyle()->success;
+    const float th = std::fmax(1.5f, 0.16f * icon_r);
+    EXPECT_TRUE(near(pixel(picture, icon_centre.x, icon_centre.y - icon_r + 0.5f * th), green, 30));
+    // The countdown with 65 of 120 s keeps its arc on the left half, in the accent.
+    EXPECT_TRUE(near(pixel(picture, countdown_min.x + 1.5f, countdown_min.y + 22.0f), accent, 30));
+}
+
+} // namespace
