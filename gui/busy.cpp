@@ -43,17 +43,6 @@ TweenSpec timed(float duration, Easing easing)
     return spec;
 }
 
-StrokeStyle round_stroke(ImU32 colour, float width)
-{
-    StrokeStyle s;
-    s.Color = colour;
-    s.Width = width;
-    s.Cap = LineCap::Round;
-    s.Join = LineJoin::Round;
-    s.MiterLimit = 4.0f;
-    return s;
-}
-
 struct SwapLevel {
     ImGuiID id;
     ImVec2 cursor;
@@ -194,12 +183,12 @@ void DrawStatusIcon(ImDrawList* list, int state, ImU32 colour, const ImVec2& c, 
     }
     const ImU32 mixed = MixColorsU32(colour, status, ColorMixOklab, o);
     const ImU32 k = FadeColour(mixed, presence);
-    StrokeStyle ring = round_stroke(k, th);
+    StrokeStyle ring = RoundStroke(k, th);
     ring.TrimEnd = o;
     StrokeCircle(list, c, ring, 0, r - 0.5f * th);
     if (o >= 1.0f) list->AddCircleFilled(c, r - th, FadeColour(mixed, unit(presence) * 0.14f * l));
     if (l > 0.0f) {
-        StrokeStyle mark = round_stroke(k, 1.1f * th);
+        StrokeStyle mark = RoundStroke(k, 1.1f * th);
         if (state == StatusSuccess) {
             const ImVec2 tick[3] = {ImVec2(c.x - 0.42f * r, c.y + 0.02f * r), ImVec2(c.x - 0.10f * r, c.y + 0.34f * r),
                                     ImVec2(c.x + 0.46f * r, c.y - 0.32f * r)};

@@ -30,17 +30,6 @@ float tween(ImGuiID id, float duration, Easing easing, float target)
     return TweenFloat(id, spec, target);
 }
 
-StrokeStyle ring_stroke(ImU32 colour, float width)
-{
-    StrokeStyle s;
-    s.Color = colour;
-    s.Width = width;
-    s.Cap = LineCap::Round;
-    s.Join = LineJoin::Round;
-    s.MiterLimit = 4.0f;
-    return s;
-}
-
 ImU32 frame_bg()
 {
     return ImGui::GetColorU32(ImGuiCol_FrameBg);
@@ -209,7 +198,7 @@ void ProgressRingEx(const char* label, const ProgressRingSpec& spec, float value
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 centre(min.x + r, min.y + r);
     const ImU32 colour = BusyAccent(spec.colour);
-    StrokeCircle(list, centre, ring_stroke(spec.track_colour ? spec.track_colour : frame_bg(), th), 0,
+    StrokeCircle(list, centre, RoundStroke(spec.track_colour ? spec.track_colour : frame_bg(), th), 0,
                  r - 0.5f * th);
     if (value < 0.0f || spec.indeterminate) {
         DrawSpinnerChase(list, colour, centre, r, th, 1.0f, 1.0f);
@@ -217,7 +206,7 @@ void ProgressRingEx(const char* label, const ProgressRingSpec& spec, float value
     }
     const float v = tween(id, 0.35f, EasingCubicOut, std::isnan(value) ? 0.0f : ImMin(1.0f, value));
     if (v > 0.0005f) {
-        StrokeStyle s = ring_stroke(colour, th);
+        StrokeStyle s = RoundStroke(colour, th);
         s.Color2 = spec.end_colour;
         s.TrimEnd = v;
         StrokeCircle(list, centre, s, 0, r - 0.5f * th);
@@ -256,10 +245,10 @@ void Countdown(const char* label, ImU32 colour, float remaining, float total, fl
     ImU32 c = BusyAccent(colour);
     if (m < 0.3f) c = MixColorsU32(c, busy.warning, ColorMixOklab, ImClamp((0.3f - m) / 0.1f, 0.0f, 1.0f));
     if (m < 0.15f) c = MixColorsU32(c, busy.error, ColorMixOklab, ImClamp((0.15f - m) / 0.08f, 0.0f, 1.0f));
-    StrokeCircle(list, centre, ring_stroke(frame_bg(), th), 0, r - 0.5f * th);
+    StrokeCircle(list, centre, RoundStroke(frame_bg(), th), 0, r - 0.5f * th);
     if (m > 0.0005f) {
         // The arc left ends at 12 o'clock and retracts toward it.
-        StrokeStyle s = ring_stroke(c, th);
+        StrokeStyle s = RoundStroke(c, th);
         s.TrimStart = 1.0f - m;
         StrokeCircle(list, centre, s, 0, r - 0.5f * th);
     }

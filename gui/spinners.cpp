@@ -70,13 +70,7 @@ ImVec2 item_size(SpinnerStyle style, float r)
 
 StrokeStyle stroke(ImU32 colour, float width)
 {
-    StrokeStyle s;
-    s.Color = colour;
-    s.Width = width;
-    s.Cap = LineCap::Round;
-    s.Join = LineJoin::Round;
-    s.MiterLimit = 4.0f;
-    return s;
+    return RoundStroke(colour, width);
 }
 
 void arc(ImDrawList* list, const ImVec2& centre, ImU32 colour, float width, float radius,
@@ -143,6 +137,17 @@ ImU32 BusyAccent(ImU32 colour)
     if (colour) return colour;
     if (busy_style.accent) return busy_style.accent;
     return ImGui::GetColorU32(ImGuiCol_PlotHistogram);
+}
+
+StrokeStyle RoundStroke(ImU32 colour, float width)
+{
+    StrokeStyle s;
+    s.Color = colour;
+    s.Width = width;
+    s.Cap = LineCap::Round;
+    s.Join = LineJoin::Round;
+    s.MiterLimit = 4.0f;
+    return s;
 }
 
 ImU32 FadeColour(ImU32 colour, float fade)

@@ -14,6 +14,8 @@
 
 #include <imgui.h>
 
+#include "gui/draw/stroke.h"
+
 namespace TlnGui {
 
 // One process-wide record; change it in place.
@@ -33,6 +35,8 @@ ImU32 BusyAccent(ImU32 colour);
 // The colour with its alpha byte scaled by `fade` (clamped to 0..1, NaN
 // as 0), rounded.
 ImU32 FadeColour(ImU32 colour, float fade);
+// The stroke of the busy and progress figures: round caps and joins.
+StrokeStyle RoundStroke(ImU32 colour, float width);
 
 // Any number outside 0..9 draws nothing.
 using SpinnerStyle = int;

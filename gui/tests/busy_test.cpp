@@ -13,7 +13,7 @@
 #include <limits>
 #include <vector>
 
-#include "gui/library_hooks.h"
+#include "gui/tests/gui_frame_fixture.h"
 #include "gui/motion.h"
 #include "gui/spinners.h"
 
@@ -24,17 +24,7 @@ constexpr ImU32 accent = IM_COL32(20, 120, 250, 255);
 constexpr ImU32 frame_bg = IM_COL32(40, 44, 48, 255);
 constexpr float pi = 3.14159265f;
 
-struct Drawn {
-    std::vector<ImDrawVert> v;
-    std::vector<ImDrawVert> of(ImU32 colour, int min_alpha = 1) const
-    {
-        std::vector<ImDrawVert> out;
-        for (const ImDrawVert& d : v)
-            if ((d.col & ~IM_COL32_A_MASK) == (colour & ~IM_COL32_A_MASK) && int(d.col >> IM_COL32_A_SHIFT) >= min_alpha)
-                out.push_back(d);
-        return out;
-    }
-};
+using guitest::Drawn;
 
 // The largest angular gap, in turns, between the vertices of a ring.
 float ring_gap(const std::vector<ImDrawVert>& v, ImVec2 c, float r_lo, float r_hi)
@@ -51,59 +41,14 @@ float ring_gap(const std::vector<ImDrawVert>& v, ImVec2 c, float r_lo, float r_h
     return gap;
 }
 
-class Busy : public ::testing::Test {
+class Busy : public guitest::GuiFrame {
 protected:
-    ImGuiContext* context = nullptr;
-    ImVec2 origin;
-
     void SetUp() override
     {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 0.01f;
-        io.Fonts->AddFontDefault();
+        GuiFrame::SetUp();
         ImGui::GetStyle().Colors[ImGuiCol_FrameBg] = ImGui::ColorConvertU32ToFloat4(frame_bg);
         ImGui::GetStyle().Colors[ImGuiCol_Text] = ImVec4(0.9f, 0.9f, 0.2f, 1.0f);
-        TlnGui::ShutdownMotion();
-        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
-        *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
         TlnGui::GetBusyStyle()->accent = accent;
-        TlnGui::InstallLibraryHooks();
-    }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
-        *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
-        TlnGui::RemoveLibraryHooks();
-        TlnGui::ShutdownMotion();
-        ImGui::DestroyContext(context);
-    }
-    void frame(const std::function<void()>& body)
-    {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(600, 400));
-        ImGui::Begin("busy", nullptr, ImGuiWindowFlags_NoDecoration);
-        origin = ImGui::GetCursorScreenPos();
-        body();
-        ImGui::End();
-        ImGui::Render();
-    }
-    static Drawn drawn(const std::function<void()>& draw)
-    {
-        ImDrawList* list = ImGui::GetWindowDrawList();
-        const int from = list->VtxBuffer.Size;
-        draw();
-        return Drawn{std::vector<ImDrawVert>(list->VtxBuffer.Data + from, list->VtxBuffer.Data + list->VtxBuffer.Size)};
-    }
-    Drawn over(int frames, const std::function<void()>& body)
-    {
-        Drawn d;
-        for (int i = 0; i < frames; ++i) frame([&] { d = drawn(body); });
-        return d;
     }
     // Every vertex the last frame draws.
     static std::vector<ImDrawVert> everything()
@@ -335,7 +280,7 @@ TEST_F(Busy, AnOverlayWindowCoversTheWindowWhileBusy)
         over(3, [&] { shown = TlnGui::BusyOverlay("overlay", busy, "Wait"); });
         EXPECT_EQ(shown, busy);
         char name[48];
-        std::snprintf(name, sizeof name, "##tln_overlay_%08X", ImHashStr("overlay", 0, ImHashStr("busy")));
+        std::snprintf(name, sizeof name, "##tln_overlay_%08X", ImHashStr("overlay", 0, ImHashStr("widgets")));
         ImGuiWindow* w = ImGui::FindWindowByName(name);
         if (busy) {
             ASSERT_NE(w, nullptr);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/library_hooks.h"
+#include "gui/tests/gui_frame_fixture.h"
 #include "gui/motion.h"
 #include "gui/spinners.h"
 
@@ -23,30 +23,7 @@ constexpr ImU32 accent = IM_COL32(20, 120, 250, 255);
 constexpr ImU32 track = IM_COL32(40, 40, 40, 255);
 constexpr ImU32 sheen = IM_COL32(255, 255, 255, 0);
 
-struct Drawn {
-    std::vector<ImDrawVert> v;
-    // Visible vertices of a colour, alpha aside.
-    std::vector<ImDrawVert> of(ImU32 colour) const
-    {
-        std::vector<ImDrawVert> out;
-        for (const ImDrawVert& d : v)
-            if ((d.col & ~IM_COL32_A_MASK) == (colour & ~IM_COL32_A_MASK) && (d.col >> IM_COL32_A_SHIFT) > 0)
-                out.push_back(d);
-        return out;
-    }
-    float max_x(ImU32 colour) const
-    {
-        float x = -1e9f;
-        for (const ImDrawVert& d : of(colour)) x = std::fmax(x, d.pos.x);
-        return x;
-    }
-    bool finite() const
-    {
-        for (const ImDrawVert& d : v)
-            if (!std::isfinite(d.pos.x) || !std::isfinite(d.pos.y)) return false;
-        return true;
-    }
-};
+using guitest::Drawn;
 
 bool same_positions(const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b)
 {
@@ -56,59 +33,15 @@ bool same_positions(const std::vector<ImDrawVert>& a, const std::vector<ImDrawVe
     return true;
 }
 
-class Progress : public ::testing::Test {
+class Progress : public guitest::GuiFrame {
 protected:
-    ImGuiContext* context = nullptr;
-
     void SetUp() override
     {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 0.01f;
-        io.Fonts->AddFontDefault();
+        GuiFrame::SetUp();
         ImGui::GetStyle().Colors[ImGuiCol_FrameBg] = ImGui::ColorConvertU32ToFloat4(track);
         ImGui::GetStyle().FrameRounding = 4.0f;
         ImGui::GetStyle().Colors[ImGuiCol_Text] = ImVec4(0.9f, 0.9f, 0.2f, 1.0f); // not the sheen's white
-        TlnGui::ShutdownMotion();
-        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
-        *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
         TlnGui::GetBusyStyle()->accent = accent;
-        TlnGui::InstallLibraryHooks();
-    }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
-        *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
-        TlnGui::RemoveLibraryHooks();
-        TlnGui::ShutdownMotion();
-        ImGui::DestroyContext(context);
-    }
-    void frame(const std::function<void()>& body)
-    {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(600, 400));
-        ImGui::Begin("progress", nullptr, ImGuiWindowFlags_NoDecoration);
-        body();
-        ImGui::End();
-        ImGui::Render();
-    }
-    static Drawn drawn(const std::function<void()>& draw)
-    {
-        ImDrawList* list = ImGui::GetWindowDrawList();
-        const int from = list->VtxBuffer.Size;
-        draw();
-        return Drawn{std::vector<ImDrawVert>(list->VtxBuffer.Data + from, list->VtxBuffer.Data + list->VtxBuffer.Size)};
-    }
-    // Runs `body` for `frames` frames and returns what it drew on the last.
-    Drawn over(int frames, const std::function<void()>& body)
-    {
-        Drawn d;
-        for (int i = 0; i < frames; ++i) frame([&] { d = drawn(body); });
-        return d;
     }
     void motion_off() { TlnGui::GetMotionSettings()->reduced_motion = true; }
 };

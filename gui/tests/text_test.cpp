@@ -3,6 +3,8 @@
 // the text they show through the library's text log.
 #include "gui/text.h"
 
+#include "gui/tests/gui_frame_fixture.h"
+
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -19,20 +21,11 @@ namespace {
 
 constexpr ImU32 mark = IM_COL32(10, 200, 30, 255);
 
-class TextHelpers : public ::testing::Test {
+class TextHelpers : public guitest::GuiFrame {
 protected:
-    ImGuiContext* context = nullptr;
-    ImVec2 origin; // the window's first cursor position
-
     void SetUp() override
     {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.Fonts->AddFontDefault();
+        GuiFrame::SetUp();
         // Colours no other part of a frame uses, so vertices tell who drew them.
         ImGuiStyle& style = ImGui::GetStyle();
         style.Colors[ImGuiCol_TextSelectedBg] = ImVec4(0.1f, 0.2f, 0.9f, 1.0f);
@@ -40,32 +33,10 @@ protected:
         style.Colors[ImGuiCol_Separator] = ImVec4(0.3f, 0.9f, 0.7f, 1.0f);
         style.Colors[ImGuiCol_Text] = ImVec4(1, 1, 1, 1);
     }
-    void TearDown() override { ImGui::DestroyContext(context); }
-
-    void frame(const std::function<void()>& body)
+    static std::vector<ImVec2> of(const guitest::Drawn& d, ImGuiCol which)
     {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(600, 400));
-        ImGui::Begin("text", nullptr, ImGuiWindowFlags_NoDecoration);
-        origin = ImGui::GetCursorScreenPos();
-        body();
-        ImGui::End();
-        ImGui::Render();
-    }
-    static std::vector<ImDrawVert> drawn(const std::function<void()>& draw)
-    {
-        ImDrawList* list = ImGui::GetWindowDrawList();
-        const int from = list->VtxBuffer.Size;
-        draw();
-        return std::vector<ImDrawVert>(list->VtxBuffer.Data + from, list->VtxBuffer.Data + list->VtxBuffer.Size);
-    }
-    static std::vector<ImVec2> of(const std::vector<ImDrawVert>& v, ImGuiCol which)
-    {
-        const ImU32 c = ImGui::GetColorU32(which) & ~IM_COL32_A_MASK;
         std::vector<ImVec2> out;
-        for (const ImDrawVert& d : v)
-            if ((d.col & ~IM_COL32_A_MASK) == c && (d.col >> IM_COL32_A_SHIFT) > 0) out.push_back(d.pos);
+        for (const ImDrawVert& v : d.of(which)) out.push_back(v.pos);
         return out;
     }
     // The text the helper hands to the library's text output.
@@ -107,7 +78,7 @@ TEST_F(TextHelpers, ShortcutsSplitIntoKeyCapsJoinedByPlusSigns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         frame([&] {
-            const std::vector<ImDrawVert> v = drawn([&] { TlnGui::KeyboardShortcut(c.text); });
+            const guitest::Drawn v = drawn([&] { TlnGui::KeyboardShortcut(c.text); });
             float expected = 0.0f;
             for (const char* key : c.keys) expected += cap_width(key);
             const float joint = ImGui::CalcTextSize("+").x + 6.0f;
@@ -126,7 +97,7 @@ TEST_F(TextHelpers, EmptyShortcutsDrawNothing)
     for (const char* text : {static_cast<const char*>(nullptr), ""}) {
         frame([&] {
             const ImVec2 before = ImGui::GetCursorScreenPos();
-            EXPECT_TRUE(drawn([&] { TlnGui::KeyboardShortcut(text); }).empty());
+            EXPECT_TRUE(drawn([&] { TlnGui::KeyboardShortcut(text); }).v.empty());
             EXPECT_EQ(ImGui::GetCursorScreenPos().y, before.y);
         });
     }
@@ -164,7 +135,7 @@ TEST_F(TextHelpers, EllipsisCutsAtWholeCharactersAndNoTrailingSpace)
             EXPECT_EQ(got.size(), c.shown.size());
             EXPECT_EQ(got, c.shown);
         }
-        EXPECT_TRUE(drawn([] { TlnGui::TextEllipsis(nullptr, 10.0f); }).empty());
+        EXPECT_TRUE(drawn([] { TlnGui::TextEllipsis(nullptr, 10.0f); }).v.empty());
     });
 }
 
@@ -189,7 +160,7 @@ TEST_F(TextHelpers, MegabyteTextsAreCutAndHighlightedWithinTheView)
         EXPECT_EQ(shown.substr(0, 4), "aaaa");
         // A million matches on one line: only what the window shows is drawn.
         bool found = false;
-        const std::vector<ImDrawVert> v = drawn([&] { found = TlnGui::TextHighlighted(big.c_str(), "a"); });
+        const guitest::Drawn v = drawn([&] { found = TlnGui::TextHighlighted(big.c_str(), "a"); });
         EXPECT_TRUE(found);
         EXPECT_LT(of(v, ImGuiCol_TextSelectedBg).size(), 20000u);
         EXPECT_FALSE(of(v, ImGuiCol_TextSelectedBg).empty());
@@ -223,11 +194,11 @@ TEST_F(TextHelpers, HighlightsEveryMatchIgnoringTheCaseOfLatinLetters)
         SCOPED_TRACE(std::string(c.text) + " / " + (c.query ? c.query : "null"));
         frame([&] {
             const float lh = ImGui::GetTextLineHeight();
-            std::vector<ImDrawVert> plain = drawn([&] { ImGui::TextUnformatted(c.text); });
+            guitest::Drawn plain = drawn([&] { ImGui::TextUnformatted(c.text); });
             ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + 100.0f));
             const ImVec2 p = ImGui::GetCursorScreenPos();
             bool found = false;
-            const std::vector<ImDrawVert> v = drawn([&] { found = TlnGui::TextHighlighted(c.text, c.query, 0); });
+            const guitest::Drawn v = drawn([&] { found = TlnGui::TextHighlighted(c.text, c.query, 0); });
             EXPECT_EQ(found, !c.hits.empty());
             const std::vector<ImVec2> fill = of(v, ImGuiCol_TextSelectedBg);
             // Text ink: the text once, plus each match once more when found.
@@ -255,9 +226,9 @@ TEST_F(TextHelpers, HighlightsEveryMatchIgnoringTheCaseOfLatinLetters)
 TEST_F(TextHelpers, HighlightedDefaultColourAndOwnColour)
 {
     frame([&] {
-        const std::vector<ImDrawVert> v = drawn([] { TlnGui::TextHighlighted("Hello hello", "HELLO", mark); });
+        const guitest::Drawn v = drawn([] { TlnGui::TextHighlighted("Hello hello", "HELLO", mark); });
         size_t own = 0;
-        for (const ImDrawVert& d : v) own += (d.col & ~IM_COL32_A_MASK) == (mark & ~IM_COL32_A_MASK);
+        for (const ImDrawVert& d : v.v) own += (d.col & ~IM_COL32_A_MASK) == (mark & ~IM_COL32_A_MASK);
         EXPECT_GT(own, 0u);
         EXPECT_TRUE(of(v, ImGuiCol_TextSelectedBg).empty());
         EXPECT_FALSE(TlnGui::TextHighlighted(nullptr, "a"));
@@ -297,7 +268,7 @@ TEST_F(TextHelpers, SeparatorBreaksRoundItsCentredLabel)
     frame([&] {
         const float avail = ImGui::GetContentRegionAvail().x;
         const ImVec2 p = ImGui::GetCursorScreenPos();
-        std::vector<ImDrawVert> v = drawn([] { TlnGui::LabeledSeparator(nullptr); });
+        guitest::Drawn v = drawn([] { TlnGui::LabeledSeparator(nullptr); });
         std::vector<ImVec2> line = of(v, ImGuiCol_Separator);
         ASSERT_FALSE(line.empty());
         float lo = 1e9f, hi = -1e9f;
