@@ -10,27 +10,6 @@
 namespace tln {
 
 // [SECTION] Match world
-MatchSounds::MatchSounds(SoundBank& sound_bank, std::string voice_language, uint32_t pitch_seed)
-    : bank(&sound_bank), language(std::move(voice_language)), seed(pitch_seed)
-{
-}
-void MatchSounds::preload(const cv::Map&, const std::vector<uint16_t>&) {}
-void MatchSounds::play_special_point() {}
-void MatchSounds::update(double) {}
-void MatchSounds::play_empty_click() {}
-void MatchSounds::play_fire(uint32_t, uint16_t, const eng::Vec3*) {}
-void MatchSounds::end_fire(uint32_t, uint16_t, const eng::Vec3*) {}
-void MatchSounds::queue_weapon_sounds(uint32_t, int32_t, const eng::Vec3*, float) {}
-void MatchSounds::play_voice(int, int, bool) {}
-void MatchSounds::play_body_hit(eng::Vec3, int, bool, bool, int) {}
-void MatchSounds::play_knife_impact(eng::Vec3, eng::Vec3, bool) {}
-void MatchSounds::play_grenade_bounce(eng::Vec3, eng::Vec3) {}
-void MatchSounds::play_explosion(int, eng::Vec3) {}
-uint32_t MatchSounds::play_footstep(uint32_t, eng::Vec3, eng::Vec3, bool, bool, bool, double, bool)
-{
-    return 0;
-}
-void MatchSounds::forget_footsteps(uint32_t) {}
 void GameWorld::load_effect_art() {}
 void GameWorld::grenade_effect(eng::Vec3, uint16_t) {}
 void GameWorld::show_mode_effect(const std::string&, int32_t) {}

@@ -75,51 +75,14 @@ struct ServerEntry {
 
 // [SECTION] Match world
 // The match world itself is client/world/world.h. What it holds of the match
-// presentation, built with the HUD, effects, radar, sounds and touch
-// controls, waits here doing nothing: the sound-event player, the touch
-// controls, the effect pools and (declared with the world) the effect art,
-// grenade effects, the mode's centre effect and the radar floorplan.
+// presentation, built with the effects, radar and touch controls, waits
+// here doing nothing: the touch controls, the effect pools and (declared
+// with the world) the effect art, grenade effects, the mode's centre effect
+// and the radar floorplan.
 
 struct GameWorld;
-struct SoundBank;
-
-struct MatchSounds {
-    MatchSounds(SoundBank& bank, std::string language, uint32_t seed);
-    // Loads the sounds the map and these weapons (sorted ids) use.
-    void preload(const cv::Map& map, const std::vector<uint16_t>& weapons);
-    void play_special_point();
-    void update(double now);
-    void play_empty_click();
-    // A null position is the player's own sound.
-    void play_fire(uint32_t shooter, uint16_t weapon, const eng::Vec3* position);
-    void end_fire(uint32_t shooter, uint16_t weapon, const eng::Vec3* position);
-    // Weapon -1 only drops the player's pending timed sounds.
-    void queue_weapon_sounds(uint32_t player, int32_t weapon, const eng::Vec3* position,
-                             float duration);
-    void play_voice(int group, int line, bool female);
-    // Bit 0: a step sounded, bit 8: a landing; the surface in bits 24..31.
-    uint32_t play_footstep(uint32_t player, eng::Vec3 position, eng::Vec3 velocity,
-                           bool on_ground, bool on_ladder, bool quiet, double now, bool local);
-    void play_body_hit(eng::Vec3 position, int zone, bool local, bool female, int variant);
-    void play_knife_impact(eng::Vec3 point, eng::Vec3 direction, bool knife);
-    void play_grenade_bounce(eng::Vec3 point, eng::Vec3 direction);
-    void play_explosion(int weapon, eng::Vec3 position);
-    void forget_footsteps(uint32_t player);
-
-    SoundBank* bank = nullptr;
-    std::string language;
-    uint32_t seed = 0;
-};
 
 struct TouchControls {};
-
-// [SECTION] Menu screens
-// The lobby art of the weapon's category, the HUD picture's last fallback.
-struct WeaponInfo;
-namespace ui {
-struct Picture;
-}
-ui::Picture load_weapon_category_art(App& app, const WeaponInfo& weapon);
 
 // The marks, puffs, blasts, smoke and spent cases of a match.
 struct MatchEffects {
@@ -128,6 +91,14 @@ struct MatchEffects {
         double ends_at = 0;
     };
 };
+
+// [SECTION] Menu screens
+// The lobby art of the weapon's category, the HUD picture's last fallback.
+struct WeaponInfo;
+namespace ui {
+struct Picture;
+}
+ui::Picture load_weapon_category_art(App& app, const WeaponInfo& weapon);
 
 } // namespace tln
 

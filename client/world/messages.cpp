@@ -363,7 +363,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
                                                                vec::add(fx.end, vec::scale(unit, 20.0f)));
             if (vec::blocked(hit)) {
                 const bool knife = weapon && weapon->weapon_class == 6;
-                sounds->play_knife_impact(hit.point, unit, knife);
+                sounds->play_impact(hit.point, unit, knife);
                 if (!knife && !hit.started_inside) add_bullet_mark(hit.point, hit.normal);
             }
         }

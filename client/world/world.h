@@ -39,6 +39,7 @@
 #include "client/seams.h"
 #include "client/world/kill_effects.h"
 #include "client/world/kill_flags.h"
+#include "client/world/sounds.h"
 #include "data/assets.h"
 #include "data/map.h"
 #include "data/model.h"
