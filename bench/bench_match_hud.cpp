@@ -1,0 +1,152 @@
+// The match's sounds and HUD tables: a frame's footsteps of 24 soldiers
+// with 50 timed sounds waiting, parsing a kill-effect table of 200
+// pictures, and the fixture match's sound preload from a cold bank.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "client/sound_bank.h"
+#include "client/world/kill_effects.h"
+#include "client/world/sounds.h"
+#include "data/game_data.h"
+#include "data/map.h"
+#include "data/tests/fixtures/corvane_fixture.h"
+#include "eng/collision.h"
+#include "eng/log.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+const std::string& folder()
+{
+    static const std::string path = [] {
+        std::string p = (stdfs::temp_directory_path() /
+                         ("tln-bench-match-hud-" + std::to_string(getpid())))
+                            .string();
+        cvtest::write_corvane_fixture(p);
+        std::atexit([] {
+            std::error_code ec;
+            stdfs::remove_all(folder(), ec);
+        });
+        return p;
+    }();
+    return path;
+}
+
+// The fixture's missile map with its collision (layer bytes as materials).
+cv::Map missile(cv1::data::GameData& data)
+{
+    std::optional<cv::Map> map = cv::load_map(data, "missile", cv::map_part_collision);
+    return map ? std::move(*map) : cv::Map{};
+}
+
+struct Rig {
+    cv1::data::GameData data;
+    eng::audio::Mixer mixer;
+    tln::SoundBank bank;
+    cv::Map map;
+
+    Rig()
+    {
+        eng::set_log_sink([](int, const std::string&) {});
+        data.set_root(folder());
+        bank.data = &data;
+        bank.mixer = &mixer;
+        bank.sound_table.load(data, nullptr);
+        map = missile(data);
+    }
+};
+
+// One iteration is a frame: 24 soldiers running at 330 cm/s on the missile floor, and
+// the update over 50 timed sounds still ahead.
+void BM_FootstepsAndTimedSoundsAFrame(benchmark::State& state)
+{
+    Rig rig;
+    tln::MatchSounds sounds(rig.bank, "eng", 0x2545F491u);
+    sounds.preload(rig.map, {39});
+    for (uint32_t p = 0; p < 50; ++p) {
+        tln::MatchSounds::Timed t;
+        t.time = 1e9;
+        t.file = "weapon/beretta_t1.wav";
+        t.player = 100 + p;
+        sounds.pending.push_back(t);
+    }
+    state.counters["map_triangles"] =
+        double(rig.map.collision ? rig.map.collision->triangles.size() : 0);
+    const eng::Vec3 velocity{330, 0, 0};
+    double now = 0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        now += 1.0 / 60;
+        for (uint32_t soldier = 0; soldier < 24; ++soldier) {
+            const float x = float(std::fmod(now * 330 + soldier * 37, 900.0)) - 450;
+            const eng::Vec3 position{x, 0, float(soldier) * 30 - 360};
+            benchmark::DoNotOptimize(sounds.play_footstep(soldier + 1, position, velocity, true,
+                                                          false, false, now, soldier == 0));
+        }
+        sounds.update(now);
+        if (++frames % 60 == 0) {
+            state.PauseTiming();
+            rig.mixer.advance(1.0); // the steps' voices end
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_FootstepsAndTimedSoundsAFrame)->Unit(benchmark::kMicrosecond);
+
+std::string table_of_200()
+{
+    std::string text = "// a big table\n[BASIC]\nSHOW_TIME = 1.5\nFADE_OUT_TIME = 0.2\n[END]\n";
+    for (int i = 0; i < 200; ++i) {
+        text += "[PICTURE " + std::to_string(i) + "]\nINDEX = " + std::to_string(i) +
+                "\nX_POS = 0.5\nY_POS = \"0.3\"\nWIDTH = 120\nHEIGHT = 80\nFADE_STATE = 7\n"
+                "TEXTURE = inf\\killeffect\\Icon_Head.TGA\nTEXTURE = inf/killeffect/text head.tga\n"
+                "[END]\n";
+        if (i % 2 == 1)
+            text += "<EFFECT_" + std::to_string(i) + ">\nIMAGE_INDEX = " + std::to_string(i - 1) +
+                    "\nTEXT_INDEX = " + std::to_string(i) + "\n<END>\n";
+    }
+    return text;
+}
+
+void BM_ParseKillTable200Pictures(benchmark::State& state)
+{
+    Rig rig;
+    const std::string text = table_of_200();
+    for (auto _ : state) {
+        tln::KillEffectTable table;
+        benchmark::DoNotOptimize(
+            tln::parse_kill_effects(table, text.data(), text.size(), &rig.data));
+        benchmark::DoNotOptimize(table.pictures.data());
+    }
+}
+BENCHMARK(BM_ParseKillTable200Pictures)->Unit(benchmark::kMicrosecond);
+
+// The whole preload of the fixture match (its map, a rifle, the pistol and
+// a grenade) into a bank that has loaded nothing yet.
+void BM_FixtureMatchPreload(benchmark::State& state)
+{
+    Rig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bank = std::make_unique<tln::SoundBank>();
+        bank->data = &rig.data;
+        bank->mixer = &rig.mixer;
+        bank->sound_table.load(rig.data, nullptr);
+        tln::MatchSounds sounds(*bank, "eng", 0x2545F491u);
+        state.ResumeTiming();
+        sounds.preload(rig.map, {10, 39, 52});
+        benchmark::DoNotOptimize(bank->sounds.size());
+    }
+}
+BENCHMARK(BM_FixtureMatchPreload)->Unit(benchmark::kMillisecond);
+
+} // namespace
