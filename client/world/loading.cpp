@@ -273,8 +273,8 @@ void GameWorld::load(const proto::MatchSetup& description)
                 m ? std::make_shared<const cv::Model>(std::move(*m)) : nullptr;
         }
 
-    auto single = [&data](std::optional<cv::Model> m, const char* what,
-                          const std::string& why) -> std::shared_ptr<const cv::Model> {
+    auto single = [](std::optional<cv::Model> m, const char* what,
+                     const std::string& why) -> std::shared_ptr<const cv::Model> {
         if (!m) {
             eng::log_message(2, "%s: %s", what, why.c_str());
             return nullptr;
