@@ -309,6 +309,10 @@ TEST_F(WorldMessages, SeekingLeavesEveryEffectOut)
     using namespace tln::proto;
     world->showing_recording = true;
     app.settings.radio_voice = 1;
+    auto wall = std::make_shared<eng::CollisionTree>();
+    const std::vector<eng::Vec3> corners = {{500, -100, -100}, {500, 300, -100}, {500, 300, 100}};
+    wall->build(corners, std::vector<uint32_t>{0, 1, 2}, {});
+    world->collision = wall;
     ShotFx shot;
     shot.shooter = int32_t(rex);
     shot.origin = {0, 100, 0};
@@ -330,6 +334,7 @@ TEST_F(WorldMessages, SeekingLeavesEveryEffectOut)
     EXPECT_EQ(world->hit_flash_at, tln::long_ago);
     EXPECT_EQ(world->sounds->language, "eng");
     EXPECT_EQ(rex_entry().last_shot_at, tln::long_ago);
+    EXPECT_EQ(world->effect_rays, 0u) << "no impact traced";
 
     // Everything else is applied at once while seeking...
     const Bytes kill = kill_message(rex, me);
@@ -347,6 +352,7 @@ TEST_F(WorldMessages, SeekingLeavesEveryEffectOut)
     EXPECT_EQ(world->grenades.size(), 1u);
     EXPECT_EQ(world->health, 80);
     EXPECT_EQ(world->sounds->language, "ger");
+    EXPECT_EQ(world->effect_rays, 1u) << "the shot's impact traced once";
 }
 
 TEST_F(WorldMessages, ResetForSeekBringsTheRecordingBackToItsStart)
