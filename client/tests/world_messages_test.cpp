@@ -237,6 +237,28 @@ TEST_F(WorldMessages, SecondMatchBeginKeepsTheBanner)
     EXPECT_EQ(world->banner, "ROUND 2");
 }
 
+TEST_F(WorldMessages, RoundStartBannerNamesTheRoundAndARecentSideChange)
+{
+    struct Case {
+        uint8_t mode;
+        double sides_changed_ago;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {0, 100, "ROUND 2"},                         // Team Battle plays rounds
+        {0, 2.5, "SIDES CHANGED  -  ROUND 2"},
+        {0, 3.5, "ROUND 2"},
+        {1, 1.0, "SIDES CHANGED  -  Team Deathmatch"}, // no rounds: the mode's name
+    };
+    for (const Case& c : cases) {
+        world->settings.mode = c.mode;
+        world->mode_event_times[1] = app.frame_time - c.sides_changed_ago;
+        send(tln::proto::encode_round_start({2, 120.0f}));
+        EXPECT_EQ(world->banner, c.banner) << int(c.mode) << " " << c.sides_changed_ago;
+        EXPECT_EQ(world->banner_at, app.frame_time);
+    }
+}
+
 TEST_F(WorldMessages, DamageWithoutAmountOnlySetsHealth)
 {
     tln::proto::Damage d;
@@ -268,6 +290,22 @@ TEST_F(WorldMessages, RearmOfNothingIntoTheHeldSlotPicksTheFirstWeapon)
     send(tln::proto::encode_rearm({int32_t(me), 3, -1, 0, 0}));
     EXPECT_EQ(world->loadout[3], tln::no_weapon);
     EXPECT_EQ(world->slot, 2) << "the first later non-empty slot";
+
+    world->loadout[0] = b;
+    send(tln::proto::encode_rearm({int32_t(me), 2, -1, 0, 0}));
+    EXPECT_EQ(world->slot, 0) << "slot 0 first when it holds a weapon";
+
+    // A weapon into another slot: taken with its rounds, selected only by
+    // the switch-on-pick-up setting.
+    app.settings.auto_switch = false;
+    send(tln::proto::encode_rearm({int32_t(me), 1, int16_t(a), 7, 21}));
+    EXPECT_EQ(world->loadout[1], a);
+    EXPECT_EQ(world->magazine[1], 7);
+    EXPECT_EQ(world->reserve[1], 21);
+    EXPECT_EQ(world->slot, 0);
+    app.settings.auto_switch = true;
+    send(tln::proto::encode_rearm({int32_t(me), 4, int16_t(a), 1, 2}));
+    EXPECT_EQ(world->slot, 4);
 }
 
 TEST_F(WorldMessages, SprayOfOnePlayerReplacesHisFirstAndTheSixtyFifthDropsTheOldest)
