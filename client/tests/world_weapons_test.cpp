@@ -231,7 +231,18 @@ TEST(LocalWeapons, AGrenadeIsHeldThenThrownAndASwitchThrowsItAtOnce)
         EXPECT_GT(g.velocity.z, 1000.0f);
         EXPECT_GT(g.velocity.y, 150.0f);
         EXPECT_GT(g.position.z, r.w.camera.eye.z - 1.0f);
+        EXPECT_NEAR(g.position.z - r.w.local_eye.z, 55.0f, 0.5f);
     }
+
+    // In third person it still leaves from his eye, not the camera's.
+    Rig r;
+    arm(r, 3, *grenade);
+    r.w.third_person = true;
+    r.frame(1.0f / 60);
+    ASSERT_GT(r.w.local_eye.z - r.w.camera.eye.z, 100.0f);
+    r.w.throw_grenade();
+    ASSERT_EQ(r.w.grenades.size(), 1u);
+    EXPECT_GT(r.w.grenades[0].position.z, r.w.local_eye.z);
 }
 
 TEST(LocalWeapons, TheLastGrenadeThrownMovesToTheNextThrowingSlotOrTheFirst)

@@ -383,6 +383,8 @@ void GameWorld::update_local(float dt)
             eye.y -= std::min(1.0f, 1.5f * since) * (tuning.stand_eye - 30.0f);
     }
 
+    local_eye = eye;
+
     // 16. Third person.
     eng::Vec3 camera_eye = eye;
     if (alive && third_person && !scoped) {

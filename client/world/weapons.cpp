@@ -151,7 +151,8 @@ void GameWorld::throw_grenade()
 
     const float y = camera.yaw * degrees, p = camera.pitch * degrees;
     const eng::Vec3 d{std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
-    const eng::Vec3 eye = camera.eye;
+    // From the soldier's eye: in third person the camera stands behind him.
+    const eng::Vec3 eye = local_eye;
     eng::Vec3 start = add(eye, scale(d, 55.0f));
     if (collision) {
         const eng::CollisionHit hit = collision->ray_cast(eye, start);

@@ -365,6 +365,7 @@ struct GameWorld {
     uint32_t step_counter = 0; // movement steps, never reset in a match
     float move_forward = 0, move_side = 0;
     eng::Vec3 shown_position, shown_velocity;
+    eng::Vec3 local_eye; // the soldier's own eye, wherever the camera stands
     bool digits_owned = false;
     float test_side = 0;       // the self-test's forced sideways input
     float test_camera_yaw = 0; // the self-test's third-person yaw offset; 0 off
