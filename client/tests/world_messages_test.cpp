@@ -282,6 +282,47 @@ TEST_F(WorldMessages, DamageWithoutAmountOnlySetsHealth)
     EXPECT_EQ(world->hit_marker_zone, 1);
 }
 
+// The hit on the local soldier asks the application for its rumble, so the
+// pad and vibration settings and the never-weaker rule hold for it too.
+TEST_F(WorldMessages, DamageToTheLocalSoldierRumblesThroughTheApplication)
+{
+    tln::proto::Damage d;
+    d.attacker = int32_t(rex);
+    d.victim = int32_t(me);
+    d.amount = 10;
+    d.health = 90;
+    struct Case {
+        bool pad_active, vibration, recording;
+        float strength;
+        double until;
+    };
+    const Case cases[] = {
+        {true, true, false, 0.75f, 100.18},
+        {true, false, false, 0.0f, 0.0},
+        {false, true, false, 0.0f, 0.0},
+        {true, true, true, 0.0f, 0.0},
+    };
+    for (const Case& c : cases) {
+        app.pad_active = c.pad_active;
+        app.settings.pad_vibration = c.vibration;
+        app.rumble_strength = 0.0f;
+        app.rumble_until = 0.0;
+        world->showing_recording = c.recording;
+        send(tln::proto::encode_damage(d));
+        EXPECT_FLOAT_EQ(app.rumble_strength, c.strength) << c.pad_active << c.vibration << c.recording;
+        EXPECT_NEAR(app.rumble_until, c.until, 1e-6) << c.pad_active << c.vibration << c.recording;
+    }
+    // A stronger rumble already running is not weakened by the hit.
+    world->showing_recording = false;
+    app.pad_active = true;
+    app.settings.pad_vibration = true;
+    app.rumble_strength = 1.0f;
+    app.rumble_until = 101.0;
+    send(tln::proto::encode_damage(d));
+    EXPECT_FLOAT_EQ(app.rumble_strength, 1.0f);
+    EXPECT_DOUBLE_EQ(app.rumble_until, 101.0);
+}
+
 TEST_F(WorldMessages, RearmOfNothingIntoTheHeldSlotPicksTheFirstWeapon)
 {
     const uint16_t a = tln::weapons()[0].id, b = tln::weapons()[1].id;

@@ -234,10 +234,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
             health = d.health;
             hit_flash_at = now;
             hit_taken_at = now;
-            if (!showing_recording) {
-                app->rumble_strength = 0.75f;
-                app->rumble_until = now + 0.18;
-            }
+            if (!showing_recording) app->rumble(0.75f, 0.18f);
             attacker_position = d.from;
             if (attacker != own_id) {
                 DamageTally& t = damage_taken[attacker];
