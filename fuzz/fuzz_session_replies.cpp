@@ -1,8 +1,9 @@
 // The central service's documents the session reads itself: the server
-// list's entries and the poll reply with its events, from JSON text.
-// Whatever comes, entries keep their texts within bounds and the poll
-// changes nothing it should not: its intervals stay in their ranges and it
-// asks for each list at most once.
+// list's entries, the poll reply with its events, and the whisper and
+// join-friend replies, from JSON text. Whatever comes, entries keep their
+// texts within bounds and the poll changes nothing it should not: its
+// intervals stay in their ranges and it asks for each list at most once; a
+// whisper's echo and a friend's invitation keep theirs.
 #include <cstdint>
 #include <cstdlib>
 
@@ -35,5 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (notice.kind > 3 || notice.text.size() > 300 + 64) abort();
     if (session.lobby_chat.size() > tln::Session::chat_lines_max) abort();
     if (session.server_invitation && !session.server_invitation->valid) abort();
+
+    // Not joined, so an accepted join-friend reply always waits as an
+    // invitation; a whisper's echo is the one line it may add.
+    tln::Session social;
+    social.code_name = "Me";
+    social.on_join_friend_reply(reply);
+    if (social.server_invitation) {
+        const tln::Session::ServerInvitation& inv = *social.server_invitation;
+        if (!inv.valid || inv.inviter.size() > 16 || inv.server.name.size() > 48) abort();
+    }
+    social.on_whisper_reply(reply, "Pal", "hello");
+    if (social.lobby_chat.size() > 1) abort();
+    for (const tln::Session::ChatEntry& entry : social.lobby_chat)
+        if (entry.line.text != "hello" || entry.line.target.empty() ||
+            entry.line.target.size() > 16 || entry.line.scope != 4)
+            abort();
+    if (social.notices.size() > 2) abort();
+    for (const tln::Session::Notice& notice : social.notices)
+        if (notice.kind > 3 || notice.text.size() > 300) abort();
     return 0;
 }

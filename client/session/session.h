@@ -276,6 +276,10 @@ struct Session {
     // Through the service only for an online friend on another server while
     // the player is in a room; otherwise RoomInvite to the game server.
     void room_invite(const std::string& name);
+    // The replies of a whisper (with the addressee and text as typed) and
+    // of a join-friend request.
+    void on_whisper_reply(const QuReply& reply, const std::string& to, const std::string& text);
+    void on_join_friend_reply(const QuReply& reply);
 
     // [SECTION] The server list
     // Refused while a list request is in flight.
@@ -528,8 +532,6 @@ private:
     void on_lobby_message(std::span<const uint8_t> message, double now);
     void on_replay_chunk(std::span<const uint8_t> message);
     void on_match_rewards(std::span<const uint8_t> message);
-    void on_whisper_reply(const QuReply& reply, const std::string& to, const std::string& text);
-    void on_join_friend_reply(const QuReply& reply);
     // A failed reply as a warning; a good one's "text", kind 1 when "ok".
     void notice_of_reply(const QuReply& reply);
     QuasClient::Callback list_action_reply(std::function<void(const eng::json::Value&)> replace);
