@@ -355,6 +355,10 @@ bool name_claims_official(std::string_view text)
 
 void Server::on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message)
 {
+    if (id == id_of(Msg::CallVote) || id == id_of(Msg::CastVote)) {
+        on_vote_message(peer, id, message);
+        return;
+    }
     (void)peer, (void)id, (void)message;
 }
 void Server::on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message)

@@ -3,7 +3,6 @@
 // [SECTION] Shut-down
 // [SECTION] Tick
 // [SECTION] Small operations
-// [SECTION] Services still to come
 #include "server/server.h"
 
 #include <algorithm>
@@ -304,7 +303,7 @@ void Server::tick(double time)
         it = next;
     }
 
-    update_votes();
+    expire_votes();
     ready_countdown();
     pump_replay_downloads();
     pump_pack_downloads(clock);
@@ -409,13 +408,5 @@ void Server::set_bot_mode(Match& match, int32_t link_id, uint8_t mode)
     (void)link_id;
     match.set_bot_mode(mode);
 }
-
-// [SECTION] Services still to come
-//
-// Each is the named place a later part of the server fills; none of them
-// does anything yet, except where a line says otherwise.
-
-
-void Server::update_votes() {}
 
 } // namespace tlns

@@ -82,6 +82,7 @@ struct Peer {
     double last_invite_at = -1000;
     double last_global_chat_at = -1000;
     double last_refresh_at = -1000;
+    double last_vote_call = -1000; // server clock of the last vote he called
     std::string presence_text;
     bool presence_sent = false;
     std::optional<PackDownload> pack_download;
@@ -375,8 +376,19 @@ public:
     void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     // Still to come: each does nothing yet.
     void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
-    // Settles the room's running kick vote once a soldier has left it.
-    void resolve_vote(Room& room);
+
+    // [SECTION] Votes to remove a soldier (lobby/votes.cpp)
+    // CallVote and CastVote of a joined soldier.
+    void on_vote_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void call_vote(Peer& peer, uint32_t target);
+    void cast_vote(Peer& peer, bool yes);
+    // Decides the room's vote when it can be decided: `final` once its
+    // deadline passed. May take the target out of the room.
+    void resolve_vote(Room& room, bool final);
+    // The vote's state to every seat of its side; a text ends it.
+    void send_vote_state(Room& room, const std::string& text);
+    // Once per tick: votes past their deadline, removals that ran out.
+    void expire_votes();
 
     // One update of the room's match (match/rounds.cpp); true once it has
     // finished, for the tick to free it and reopen the room.
@@ -409,9 +421,6 @@ public:
     // [SECTION] The self-test's hooks, taken from the main thread's queues
     void put_bots_in_front(Match& match, int32_t link_id, float distance);
     void set_bot_mode(Match& match, int32_t link_id, uint8_t mode);
-
-    // [SECTION] Services still to come: each does nothing yet
-    void update_votes();
 
     // [SECTION] Status queries (status.cpp)
     // Every datagram without the connection magic: queries are answered,

@@ -163,7 +163,13 @@ void Server::leave_room(Peer& peer, const std::string& text)
     if (room->match) room->match->remove_player(peer.link_id, text.empty());
     std::erase_if(room->seats, [&](const Room::Seat& s) { return s.link_id == peer.link_id; });
     room->settle_clan_sides();
-    if (room->current_vote) resolve_vote(*room);
+    if (room->current_vote) {
+        const uint16_t number = room->number;
+        resolve_vote(*room, false);
+        // Deciding the vote may take its target out too.
+        room = find_room(number);
+        if (!room) return;
+    }
     if (!room->seats.empty()) {
         if (was_host) {
             room->host = room->seats.front().link_id;
@@ -504,6 +510,5 @@ void Server::start_room_match(Room& room, const std::string& map)
 
 void Server::global_chat(Peer&, const tln::proto::ChatLine&, double) {}
 
-void Server::resolve_vote(Room&) {}
 
 } // namespace tlns
