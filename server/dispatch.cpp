@@ -373,21 +373,5 @@ void Server::join_friend(Peer& peer, uint64_t friend_id)
 {
     (void)peer, (void)friend_id;
 }
-void Server::buy(Peer& peer, const tln::proto::Buy& buy)
-{
-    (void)peer, (void)buy;
-}
-void Server::send_gift(Peer& peer, const tln::proto::SendGift& gift)
-{
-    (void)peer, (void)gift;
-}
-void Server::custom_capsule(Peer& peer, uint16_t capsule, const std::string& approval)
-{
-    (void)peer, (void)capsule, (void)approval;
-}
-void Server::custom_sell(Peer& peer, uint8_t kind, uint16_t item)
-{
-    (void)peer, (void)kind, (void)item;
-}
 
 } // namespace tlns

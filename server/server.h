@@ -283,12 +283,24 @@ public:
     void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void follow_ticket_intent(Peer& peer);
     void join_friend(Peer& peer, uint64_t friend_id);
+
+    // [SECTION] Purchases settled by the central service (shop/purchases.cpp)
     void buy(Peer& peer, const tln::proto::Buy& buy);
     void send_gift(Peer& peer, const tln::proto::SendGift& gift);
     // A turn of one of the server's own capsules (id 1000 and up).
     void custom_capsule(Peer& peer, uint16_t capsule, const std::string& approval);
     // A pack ware sold back to the server.
     void custom_sell(Peer& peer, uint8_t kind, uint16_t item);
+    // The capsule's prize for the dev roll when one is set, else a drawn one.
+    tln::CapsulePrize draw_prize(const tln::ShopCapsule& capsule);
+    // The peer of that link while it still plays that account, else null.
+    Peer* buyer_still_here(uint32_t link_id, uint64_t account_id);
+    void send_message_shop_result(uint32_t link_id, const tln::proto::ShopResult& result,
+                                  bool reliable);
+    void send_message_capsule_result(uint32_t link_id, const tln::PrizeReply& result,
+                                     bool reliable);
+    void send_message_service_result(uint32_t link_id, const tln::ServiceReply& result,
+                                     bool reliable);
 
     // [SECTION] The shop (shop/config.cpp)
     // At start: the shop file, or the catalog when there is none (then

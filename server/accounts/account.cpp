@@ -204,4 +204,21 @@ void Account::drop_pack_item_ids()
     std::erase_if(equipped, [](uint16_t id) { return id >= 0xC000; });
 }
 
+void Account::add_custom(const std::string& name, uint16_t days, tln::ShopKind kind, int64_t now)
+{
+    const uint64_t wall = now > 0 ? uint64_t(now) : 0;
+    const uint64_t length = uint64_t(days) * 86400;
+    for (PackWare& ware : pack_wares) {
+        if (ware.name != name) continue;
+        if (ware.expires != 0) ware.expires = days > 0 ? std::max(ware.expires, wall) + length : 0;
+        return;
+    }
+    pack_wares.push_back({name, days > 0 ? wall + length : 0, kind});
+}
+
+void Account::remove_custom(const std::string& name)
+{
+    std::erase_if(pack_wares, [&](const PackWare& w) { return w.name == name; });
+}
+
 } // namespace tlns

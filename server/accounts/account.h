@@ -119,6 +119,11 @@ struct Account {
     void drop_equipped_in_slot(const tln::pack::PackItem& item);
     // Takes every pack item id (0xC000 and up) from `equipped`.
     void drop_pack_item_ids();
+    // A pack ware bought or given for `days` (0: for good) at Unix time
+    // `now`: added, or its time lengthened from its expiry or from now,
+    // whichever is later. One held for good stays so.
+    void add_custom(const std::string& name, uint16_t days, tln::ShopKind kind, int64_t now);
+    void remove_custom(const std::string& name);
 };
 
 } // namespace tlns

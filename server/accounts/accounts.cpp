@@ -1,6 +1,7 @@
 #include "server/accounts/accounts.h"
 
 #include <algorithm>
+#include <functional>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -438,10 +439,11 @@ void Accounts::unload(uint64_t id)
     records.erase(rec);
 }
 
-void Accounts::add_pack_ware(uint64_t id, const Account::PackWare& ware)
+
+void Accounts::change(uint64_t id, const std::function<void(Account&)>& change)
 {
     if (Account* a = find(id)) {
-        a->pack_wares.push_back(ware);
+        change(*a);
         mark_changed(id);
         return;
     }
@@ -450,8 +452,19 @@ void Accounts::add_pack_ware(uint64_t id, const Account::PackWare& ware)
     auto name = names.find(id);
     if (name != names.end()) record.code_name = name->second;
     load_account(record);
-    record.pack_wares.push_back(ware);
+    change(record);
     save_account(record);
+}
+
+void Accounts::add_pack_ware(uint64_t id, const Account::PackWare& ware)
+{
+    change(id, [&](Account& a) { a.pack_wares.push_back(ware); });
+}
+
+void Accounts::add_custom(uint64_t id, const std::string& name, uint16_t days,
+                          tln::ShopKind kind, int64_t now)
+{
+    change(id, [&](Account& a) { a.add_custom(name, days, kind, now); });
 }
 
 uint8_t Accounts::staff_role(uint64_t id) const

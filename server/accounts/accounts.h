@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,7 +89,12 @@ struct Accounts {
     bool save_account(const Account& record);
     bool save_staff();
     void unload(uint64_t id);
+    // Changes a loaded account (then marked changed), or the account's file,
+    // read and written at once.
+    void change(uint64_t id, const std::function<void(Account&)>& change);
     void add_pack_ware(uint64_t id, const Account::PackWare& ware);
+    void add_custom(uint64_t id, const std::string& name, uint16_t days, tln::ShopKind kind,
+                    int64_t now);
     uint8_t staff_role(uint64_t id) const;
     // The central service's profile document (an object whose "id" is the
     // soldier's) applied to the soldier's record, made when absent.
