@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/json.h"
 #include "eng/net/client.h"
 #include "eng/net/socket.h"
 #include "eng/log.h"
@@ -131,6 +132,21 @@ struct ServerRig {
     bool await(TestPlayer& p, tln::proto::Msg id, size_t from = 0, double seconds = 5.0)
     {
         return run_until([&] { return p.find(id, from) != nullptr; }, seconds);
+    }
+    // A player past its Hello whose peer is put straight into the joined
+    // state with an account of this id and name; null when it did not connect.
+    Peer* joined(TestPlayer& p, uint64_t account, const std::string& name)
+    {
+        if (!hello(p)) return nullptr;
+        Peer* peer = peer_of(p);
+        if (!peer) return nullptr;
+        eng::json::Value doc(eng::json::Kind::object);
+        doc["id"] = account;
+        doc["code_name"] = name;
+        peer->state = 5;
+        peer->account = &server.accounts.apply_profile(doc);
+        p.received.clear();
+        return peer;
     }
     // The server's peer of this player.
     Peer* peer_of(const TestPlayer& p)

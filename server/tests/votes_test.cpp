@@ -48,21 +48,9 @@ protected:
     Soldier& soldier(const std::string& name, uint8_t server_role = 0)
     {
         Soldier& s = soldiers.emplace_back();
-        rig.players.push_back(&s.player);
-        EXPECT_TRUE(s.player.connect(rig.port(), rig.t));
-        EXPECT_TRUE(rig.run_until([&] { return s.player.connected; }));
-        s.player.send(tln::proto::encode_hello({}), rig.t);
-        EXPECT_TRUE(rig.await(s.player, Msg::ServerInfo));
-        s.peer = rig.peer_of(s.player);
+        s.peer = rig.joined(s.player, 7000 + soldiers.size(), name);
         EXPECT_NE(s.peer, nullptr);
-        if (!s.peer) return s;
-        eng::json::Value doc(eng::json::Kind::object);
-        doc["id"] = double(7000 + soldiers.size());
-        doc["code_name"] = name;
-        Account& account = server.accounts.apply_profile(doc);
-        account.server_role = server_role;
-        s.peer->state = 5;
-        s.peer->account = &account;
+        if (s.peer) s.peer->account->server_role = server_role;
         return s;
     }
     // A room of that mode with the soldiers seated on the teams given.
