@@ -3,7 +3,8 @@
 // for each of the 300 in turn; and the
 // scan of a recordings folder of 10,000 ".info" notes with their recordings,
 // which a server runs once as it starts, before its thread ticks; and a
-// staff edit of a server of 64 channels, saved to "channels.cfg" at once.
+// staff edit of a server of 64 channels, saved to "channels.cfg" at once;
+// and 1,000 global chat lines to 500 soldiers.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -158,5 +159,33 @@ void BM_SaveSixtyFourChannels(benchmark::State& state)
     std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_SaveSixtyFourChannels)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A thousand lines, each from one of the 500 in turn and heard by all.
+void BM_GlobalChatThousandLinesTo500(benchmark::State& state)
+{
+    SoldierRig rig;
+    if (!rig.start(500, "tln-bench-global-")) {
+        state.SkipWithError("the soldiers did not connect");
+        return;
+    }
+    tlns::Server& server = rig.server;
+    tln::proto::ChatLine line;
+    line.scope = uint8_t(tln::proto::ChatScope::global);
+    line.text = "anyone up for a clan war on the dock map tonight?";
+    double clock = 0;
+    for (auto _ : state) {
+        clock += 10;
+        for (int i = 0; i < 1000; ++i) {
+            tlns::Peer& sender = server.peers[rig.links[size_t(i) % rig.links.size()]];
+            line.sender = sender.account->code_name;
+            server.global_chat(sender, line, clock + 3.0 * (i / 500));
+        }
+        state.PauseTiming();
+        rig.settle();
+        state.ResumeTiming();
+    }
+    state.counters["listeners"] = double(server.peers.size());
+}
+BENCHMARK(BM_GlobalChatThousandLinesTo500)->Unit(benchmark::kMicrosecond);
 
 } // namespace

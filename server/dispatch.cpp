@@ -361,17 +361,9 @@ void Server::on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& messag
     }
     (void)peer, (void)id, (void)message;
 }
-void Server::on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message)
-{
-    (void)peer, (void)id, (void)message;
-}
 void Server::follow_ticket_intent(Peer& peer)
 {
     if (peer.ticket.friend_id) join_friend(peer, peer.ticket.friend_id);
-}
-void Server::join_friend(Peer& peer, uint64_t friend_id)
-{
-    (void)peer, (void)friend_id;
 }
 
 } // namespace tlns

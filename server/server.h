@@ -280,9 +280,7 @@ public:
 
     // [SECTION] Services still to come: each does nothing yet
     void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
-    void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     void follow_ticket_intent(Peer& peer);
-    void join_friend(Peer& peer, uint64_t friend_id);
 
     // [SECTION] Purchases settled by the central service (shop/purchases.cpp)
     void buy(Peer& peer, const tln::proto::Buy& buy);
@@ -369,6 +367,16 @@ public:
     void lobby_chat(Peer& peer, const tln::proto::Chat& chat, double now_clock);
     // ListChannels, JoinChannel, LeaveChannel and Chat of a joined soldier.
     void on_lobby_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    // [SECTION] Social features (lobby/social.cpp)
+    // ChatPrefs, RoomInvite and RoomInviteAnswer of a joined soldier.
+    void on_social(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    void invite(Peer& peer, const std::string& name);
+    void answer_invite(Peer& peer, uint16_t room, bool accept);
+    void send_message_room_invited(uint32_t link_id, const tln::proto::RoomInvited& record);
+    // Into the friend's room, or his channel, once the soldier has joined.
+    void join_friend(Peer& peer, uint64_t friend_id);
+    // A line of the global scope, its mute and limits checked here.
+    void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
     // [SECTION] Rooms (lobby/rooms.cpp)
     Room& make_room(Peer& peer, const tln::proto::RoomSettings& settings);
     bool join_room(Peer& peer, Room& room, bool observer, std::string* text);
@@ -386,9 +394,6 @@ public:
     void set_team(Peer& peer, Room& room, uint8_t wanted);
     // The room messages of a joined soldier.
     void on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);
-    // Still to come: each does nothing yet.
-    void global_chat(Peer& peer, const tln::proto::ChatLine& line, double now_clock);
-
     // [SECTION] Votes to remove a soldier (lobby/votes.cpp)
     // CallVote and CastVote of a joined soldier.
     void on_vote_message(Peer& peer, uint8_t id, const eng::net::Bytes& message);

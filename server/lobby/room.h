@@ -67,6 +67,8 @@ struct Room {
     std::optional<Vote> current_vote;
     // Invited account id -> the invitation.
     std::map<uint64_t, Invitation> invitations;
+    // The account's entry, added (until 0, no inviter) when it has none.
+    Invitation& invitation_for(uint64_t account);
     // Account id -> its wrong guesses at the password (password_budget).
     std::map<uint64_t, Budget> password_guesses;
 

@@ -508,7 +508,6 @@ void Server::start_room_match(Room& room, const std::string& map)
                      tln::mode_info(room.settings.mode).name, map.c_str(), room.seats.size());
 }
 
-void Server::global_chat(Peer&, const tln::proto::ChatLine&, double) {}
 
 
 } // namespace tlns
