@@ -8,6 +8,7 @@
 #include "data/map.h"
 #include "data/names.h"
 #include "eng/collision.h"
+#include "game/pack/registry.h"
 #include "game/rules/radio.h"
 #include "game/rules/weapons.h"
 
@@ -48,7 +49,13 @@ void MatchSounds::preload(const cv::Map& map, const std::vector<uint16_t>& weapo
         if (!file.empty()) bank->load(file);
     };
     for (uint16_t id : weapons) {
-        const cv1::data::WeaponSoundRow* row = bank->weapon_sound(id);
+        const cv1::data::WeaponSoundRow* row = nullptr;
+        {
+            // Pack weapons live in the registry, which the main thread may
+            // replace while the loader runs; the row itself is the table's.
+            const auto lock = pack::registry_read_lock();
+            row = bank->weapon_sound(id);
+        }
         if (!row) continue;
         load(row->fire.file);
         load(row->end.file);
