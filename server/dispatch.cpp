@@ -359,6 +359,15 @@ void Server::on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& messag
         on_vote_message(peer, id, message);
         return;
     }
+    const Account& sender = *peer.account;
+    const bool staff = sender.server_role != 0 || sender.global_role != 0;
+    if (id != id_of(Msg::ReportPlayer) && !staff) return; // the rest is staff's
+    if (id == id_of(Msg::StaffAction)) {
+        tln::proto::StaffAction action;
+        if (tln::proto::decode_staff_action(message, action) && action.op < 8)
+            staff_action(peer, action);
+        return;
+    }
     (void)peer, (void)id, (void)message;
 }
 void Server::follow_ticket_intent(Peer& peer)

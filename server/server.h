@@ -280,6 +280,8 @@ public:
 
     // [SECTION] Services still to come: each does nothing yet
     void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
+    // A staff member's StaffAction, op below 8 (staff_actions.cpp).
+    void staff_action(Peer& peer, const tln::proto::StaffAction& action);
     void follow_ticket_intent(Peer& peer);
 
     // [SECTION] Purchases settled by the central service (shop/purchases.cpp)

@@ -5,6 +5,7 @@
 
 #include "game/pack/registry.h"
 #include "game/rules/items.h"
+#include "game/rules/name_tables.h"
 #include "game/rules/ranks.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
@@ -23,6 +24,26 @@ tln::ClanMark Account::new_clan_mark()
 bool Account::has_blocked(uint64_t account) const
 {
     return std::find(blocks.begin(), blocks.end(), account) != blocks.end();
+}
+
+bool Account::may_act_on(const Account& target, std::string& text) const
+{
+    if (target.id == id) {
+        text = "You cannot use that on your own account.";
+        return false;
+    }
+    if (target.global_role != 0 && global_role == 0) {
+        text = target.code_name + " is Tessaline Staff: nobody on a server acts on them.";
+        return false;
+    }
+    if (target.global_role != 0 && global_role <= target.global_role) {
+        text = target.code_name + " is Tessaline Staff of your tier or above.";
+        return false;
+    }
+    if (global_role != 0 || target.staff_rank() < staff_rank()) return true;
+    text = target.code_name + " is a " + tln::global_role_name(target.staff_rank()) +
+           " here: they outrank you or share your rank.";
+    return false;
 }
 
 uint8_t Account::staff_rank() const

@@ -100,6 +100,9 @@ struct Account {
 
     bool has_blocked(uint64_t account) const;
     uint8_t staff_rank() const;
+    // Whether this staff member may act on `target`; the refusal's text
+    // when not.
+    bool may_act_on(const Account& target, std::string& text) const;
     bool owns_weapon(uint16_t weapon) const;
     bool owns_force(uint8_t force_id) const;
     const Item* find_item(uint16_t item) const;
