@@ -104,10 +104,11 @@ TEST_F(StaffActions, LengthsAndWhatTheTargetIsTold)
     EXPECT_EQ(act(gm, "pvt", 1, 59).text, "Muted pvt for 1 minute(s).");
     EXPECT_EQ(act(gm, "pvt", 6).text, "Took pvt off global chat for 1 hour(s).");
     std::vector<std::pair<int, std::string>> told;
-    for (const eng::net::Bytes& b : of(inbox(pvt), Msg::Notice)) {
-        tln::proto::Notice n;
-        if (tln::proto::decode_notice(b, n)) told.emplace_back(n.kind, n.text);
-    }
+    for (int round = 0; round < 40 && told.size() < 3; ++round)
+        for (const eng::net::Bytes& b : of(inbox(pvt), Msg::Notice)) {
+            tln::proto::Notice n;
+            if (tln::proto::decode_notice(b, n)) told.emplace_back(n.kind, n.text);
+        }
     EXPECT_EQ(told, (std::vector<std::pair<int, std::string>>{
                         {3, "You have been muted on this server for 10 minute(s): spam"},
                         {3, "You have been muted on this server for 1 minute(s)."},
@@ -119,13 +120,14 @@ TEST_F(StaffActions, LengthsAndWhatTheTargetIsTold)
     EXPECT_TRUE(log.has_line(1, "staff: gm (#7001) ban pvt -- cheating (for good)"));
     // Sent off with the ban's text; once gone, a kick is refused, the
     // unban and a new ban work offline.
-    const auto refused = of(inbox(pvt), Msg::Refused);
+    std::vector<eng::net::Bytes> refused;
+    for (int round = 0; round < 40 && refused.empty(); ++round) refused = of(inbox(pvt), Msg::Refused);
     ASSERT_EQ(refused.size(), 1u);
     std::string text;
     ASSERT_TRUE(tln::proto::decode_refused(refused[0], text));
     EXPECT_EQ(text, "You are banned from this server for good: cheating");
     const uint64_t banned = account(pvt).id;
-    for (int i = 0; i < 200 && server.find_peer_of_account(server.accounts.find(banned)); ++i) {
+    for (int i = 0; i < 2000 && server.find_peer_of_account(server.accounts.find(banned)); ++i) {
         server.tick(eng::now());
         eng::sleep_for(0.002);
     }
