@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/json.h"
 #include "eng/log.h"
 #include "eng/net/client.h"
 #include "game/proto/framing.h"
@@ -59,6 +60,18 @@ protected:
         clients.push_back(std::move(client));
         links.push_back(id);
         return id;
+    }
+
+    // As join, but the account is the server's own, found by name and id as
+    // the server finds the accounts it loaded; returns the soldier's index.
+    size_t join_known(const std::string& name, uint64_t id)
+    {
+        const uint32_t link = join(name);
+        eng::json::Value doc(eng::json::Kind::object);
+        doc["id"] = id;
+        doc["code_name"] = name;
+        server.peers[link].account = &server.accounts.apply_profile(doc);
+        return links.size() - 1;
     }
 
     // Everything soldier i was sent since the last call.

@@ -22,14 +22,9 @@ class Social : public test::LoopbackSoldiers {
 protected:
     size_t soldier(const std::string& name, uint8_t server_role = 0)
     {
-        const uint32_t link = join(name);
-        eng::json::Value doc(eng::json::Kind::object);
-        doc["id"] = uint64_t(5000 + links.size());
-        doc["code_name"] = name;
-        Account& a = server.accounts.apply_profile(doc);
-        a.server_role = server_role;
-        server.peers[link].account = &a;
-        return links.size() - 1;
+        const size_t i = join_known(name, 5001 + links.size());
+        account(i).server_role = server_role;
+        return i;
     }
     Peer& peer(size_t i) { return server.peers.at(links[i]); }
     Account& account(size_t i) { return *peer(i).account; }

@@ -20,15 +20,10 @@ protected:
     // A joined soldier whose account the server knows by name.
     size_t soldier(const std::string& name, uint8_t server_role = 0, uint8_t global_role = 0)
     {
-        const uint32_t link = join(name);
-        eng::json::Value doc(eng::json::Kind::object);
-        doc["id"] = uint64_t(7000 + links.size());
-        doc["code_name"] = name;
-        Account& a = server.accounts.apply_profile(doc);
-        a.server_role = server_role;
-        a.global_role = global_role;
-        server.peers[link].account = &a;
-        return links.size() - 1;
+        const size_t i = join_known(name, 7001 + links.size());
+        account(i).server_role = server_role;
+        account(i).global_role = global_role;
+        return i;
     }
     Account& account(size_t i) { return *server.peers.at(links[i]).account; }
     tln::proto::StaffResult act(size_t i, const std::string& target, uint8_t op, uint32_t seconds = 0,
