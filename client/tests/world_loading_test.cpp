@@ -187,6 +187,20 @@ TEST_F(WorldLoad, TheLoaderPublishesEachStepInOrderThenHandsOver)
     EXPECT_FLOAT_EQ(w->light.exposure, app.settings.brightness);
 }
 
+TEST_F(WorldLoad, TheVoiceLinesArePreloadedInThePlayersLanguage)
+{
+    app.settings.radio_voice = 1; // German
+    app.sound_bank.data = &app.data;
+    app.sound_bank.mixer = &app.mixer; // silent: no device is opened in tests
+    std::string error;
+    ASSERT_TRUE(app.sound_bank.sound_table.load(app.data, &error)) << error;
+    auto w = start(six_alike());
+    wait_read(*w);
+    std::lock_guard<std::mutex> lock(app.sound_bank.mutex);
+    EXPECT_EQ(app.sound_bank.sounds.count("radio_ger_go.wav"), 1u);
+    EXPECT_EQ(app.sound_bank.sounds.count("radio_eng_go.wav"), 0u);
+}
+
 TEST_F(WorldLoad, SixSoldiersDressedAlikeShareOneModelAndItsMotions)
 {
     auto w = start(six_alike());

@@ -154,6 +154,10 @@ void GameWorld::start_loading(const proto::MatchSetup& description, bool watch)
     argument->world = this;
     argument->description = description;
     argument->brightness = app->settings.brightness;
+    // The loader preloads the voice lines, so it must find the player's
+    // language already chosen; set here, before the thread exists, it is
+    // never written while the loader reads it.
+    sounds->language = std::string(Settings::language_code(app->settings.radio_voice));
     loader = std::thread(&GameWorld::loader_main, std::move(argument));
 }
 
