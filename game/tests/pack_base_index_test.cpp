@@ -67,7 +67,8 @@ TEST_F(BaseIndexTest, NamesAndStemsPerLibrary)
         {Library::area, "gun.dds", {0, 0}},      // another library
         {Library::sound, "bu4.mp3", {1, 0}},     // pack library 3 is the data root's 6
         {Library::effect, "blood.tga", {1, 1}},  {Library::lobby, "sheet_main.jpg", {0, 1}},
-        {Library::menu, "0.png", {1, 1}},        {Library(7), "gun.dds", {0, 0}},
+        {Library::menu, "0.png", {1, 2}}, // the HUD's digit 0.tga shares the stem
+        {Library(7), "gun.dds", {0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ask(c.library, c.name), c.expected) << c.name;
