@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/kit/classic/draw.h"
+#include "ui/kit/classic/nodes.h"
 #include "ui/kit/timers.h"
 #include "ui/tests/classic_rig.h"
 
@@ -324,6 +326,21 @@ TEST_F(ClassicPage, PagesAtTheirLimitsCostBoundedWork)
         end();
     }
     tln::ui::set_time(0);
+    // A button's hit area from a huge rectangle stays where the library's
+    // int truncations of places and sizes hold (the sanitizers check it).
+    const std::string huge_buttons[] = {
+        "BUTTON { ID 2; RECT 10 10 74 99999999999; UNITTEX c_button }",
+        "BUTTON { ID 2; RECT -99999999999 -99999999999 99999999999 99999999999 }",
+    };
+    for (const std::string& text : huge_buttons) {
+        tln::ui::PageHolder p = parsed(text);
+        ASSERT_TRUE(p);
+        begin();
+        tln::ui::node_button(p, 2, true);
+        const ImVec2 cursor = ImGui::GetCursorScreenPos();
+        EXPECT_LE(std::abs(cursor.y), 3.0e6f) << text;
+        end();
+    }
     // Deeper than the reader's bound does not parse, so never reaches the kit.
     std::string deeper;
     for (int i = 0; i < 65; ++i) deeper += "PANEL {\n";

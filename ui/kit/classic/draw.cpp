@@ -256,12 +256,18 @@ void classic_fill(uint32_t colour, float left, float top, float right, float bot
 bool classic_hit_button(const char* label, int id, bool* hovered, bool* held, float left,
                         float top, float right, float bottom)
 {
-    ImGui::SetCursorScreenPos(classic_to_screen(left, top));
+    // The library truncates item places and sizes to int, so a page's huge
+    // rectangle is held to a million pixels either way: far off any screen.
+    constexpr float reach = 1.0e6f;
+    const auto held_to = [](float v, float low) {
+        return v >= low ? (v <= reach ? v : reach) : low;
+    };
+    const ImVec2 at = classic_to_screen(left, top);
+    ImGui::SetCursorScreenPos(ImVec2(held_to(at.x, -reach), held_to(at.y, -reach)));
     ImGui::PushID(id);
     // A side that is no number (or below a pixel) becomes one pixel.
     const float w = classic_scaled_x(right - left), h = classic_scaled_y(bottom - top);
-    const bool clicked = ImGui::InvisibleButton(label, ImVec2(w >= 1.0f ? w : 1.0f,
-                                                              h >= 1.0f ? h : 1.0f));
+    const bool clicked = ImGui::InvisibleButton(label, ImVec2(held_to(w, 1.0f), held_to(h, 1.0f)));
     if (hovered) *hovered = ImGui::IsItemHovered();
     if (held) *held = ImGui::IsItemActive();
     ImGui::PopID();
