@@ -326,17 +326,20 @@ TEST_F(ClassicPage, PagesAtTheirLimitsCostBoundedWork)
         end();
     }
     tln::ui::set_time(0);
-    // A button's hit area from a huge rectangle stays where the library's
-    // int truncations of places and sizes hold (the sanitizers check it).
+    // Hit areas and texts from a huge rectangle stay where the library's int
+    // truncations of places and sizes hold (the sanitizers check it).
     const std::string huge_buttons[] = {
         "BUTTON { ID 2; RECT 10 10 74 99999999999; UNITTEX c_button }",
         "BUTTON { ID 2; RECT -99999999999 -99999999999 99999999999 99999999999 }",
+        "BUTTON { ID 2; RECT 99999999999 99999999999 99999999999 99999999999 }",
     };
     for (const std::string& text : huge_buttons) {
         tln::ui::PageHolder p = parsed(text);
         ASSERT_TRUE(p);
         begin();
         tln::ui::node_button(p, 2, true);
+        tln::ui::node_text_fit(p, 2, "far off", 0xFFFFFFFF);
+        tln::ui::node_text(p, 2, "far off", 0xFFFFFFFF, 1, true);
         const ImVec2 cursor = ImGui::GetCursorScreenPos();
         EXPECT_LE(std::abs(cursor.y), 3.0e6f) << text;
         end();

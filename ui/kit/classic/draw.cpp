@@ -256,18 +256,13 @@ void classic_fill(uint32_t colour, float left, float top, float right, float bot
 bool classic_hit_button(const char* label, int id, bool* hovered, bool* held, float left,
                         float top, float right, float bottom)
 {
-    // The library truncates item places and sizes to int, so a page's huge
-    // rectangle is held to a million pixels either way: far off any screen.
-    constexpr float reach = 1.0e6f;
-    const auto held_to = [](float v, float low) {
-        return v >= low ? (v <= reach ? v : reach) : low;
-    };
-    const ImVec2 at = classic_to_screen(left, top);
-    ImGui::SetCursorScreenPos(ImVec2(held_to(at.x, -reach), held_to(at.y, -reach)));
+    ImGui::SetCursorScreenPos(classic_to_screen(left, top));
     ImGui::PushID(id);
-    // A side that is no number (or below a pixel) becomes one pixel.
+    // A side that is no number (or below a pixel) becomes one pixel; the
+    // library truncates sizes to int, so a huge one is held to a million.
+    const auto side = [](float v) { return v >= 1.0f ? (v <= 1.0e6f ? v : 1.0e6f) : 1.0f; };
     const float w = classic_scaled_x(right - left), h = classic_scaled_y(bottom - top);
-    const bool clicked = ImGui::InvisibleButton(label, ImVec2(held_to(w, 1.0f), held_to(h, 1.0f)));
+    const bool clicked = ImGui::InvisibleButton(label, ImVec2(side(w), side(h)));
     if (hovered) *hovered = ImGui::IsItemHovered();
     if (held) *held = ImGui::IsItemActive();
     ImGui::PopID();

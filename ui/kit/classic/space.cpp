@@ -13,6 +13,15 @@ struct ClassicSpace {
 
 ClassicSpace space;
 
+// The GUI library truncates places to int (text, items), so a page's huge or
+// broken coordinate is held to a million pixels either way: far off any
+// screen, and never past what an int holds.
+float on_reachable_screen(float v)
+{
+    constexpr float reach = 1.0e6f;
+    return v >= -reach ? (v <= reach ? v : reach) : -reach;
+}
+
 } // namespace
 
 void set_classic_space()
@@ -25,7 +34,8 @@ void set_classic_space()
 
 ImVec2 classic_to_screen(float x, float y)
 {
-    return ImVec2(x * space.sx + space.origin.x, y * space.sy + space.origin.y);
+    return ImVec2(on_reachable_screen(x * space.sx + space.origin.x),
+                  on_reachable_screen(y * space.sy + space.origin.y));
 }
 
 float classic_scaled_x(float length) { return length * space.sx; }
