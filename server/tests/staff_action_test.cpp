@@ -130,7 +130,9 @@ TEST_F(StaffActions, LengthsAndWhatTheTargetIsTold)
     EXPECT_EQ(act(gm, "pvt", 0).text, "pvt is not on this server.");
     EXPECT_EQ(act(gm, "pvt", 4).text, "Unbanned pvt.");
     EXPECT_EQ(server.accounts.find(banned)->banned_until, 0u);
-    EXPECT_EQ(act(gm, "pvt", 3, 7200).text, "Banned pvt from this server for 2 hour(s).");
+    // Two and a half hours: the whole hours left stay 2 while the test's
+    // seconds tick on.
+    EXPECT_EQ(act(gm, "pvt", 3, 9000).text, "Banned pvt from this server for 2 hour(s).");
     EXPECT_EQ(server.ban_text(*server.accounts.find(banned)),
               "You are banned from this server for another 2 hour(s).");
 }
