@@ -384,9 +384,10 @@ TEST_F(ClassicNodes, ThePageWithItsWidgets)
     EXPECT_TRUE(pixel_is(shot, beside.x, beside.y, 0xFF5A5A5A, 6));
     // The selected button shows its orange frame 2. The shot's one frame of
     // the real host can catch the button a few steps short of its colour
-    // (seen 222 137 34 for 230 140 30), still far from the other frames'.
+    // (seen down to 211 133 39 for 230 140 30), still far from the grey,
+    // green and violet of the other frames.
     const ImVec2 selected = tln::ui::classic_to_screen(152, 52);
-    EXPECT_TRUE(pixel_is(shot, selected.x, selected.y, 0xFF1E8CE6, 12));
+    EXPECT_TRUE(pixel_is(shot, selected.x, selected.y, 0xFF1E8CE6, 32));
     // The backdrop fill.
     EXPECT_TRUE(pixel_is(shot, 1590, 890, 0xFF24201C, 4));
     tln::ui::set_time(0);
