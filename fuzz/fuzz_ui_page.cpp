@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     picture.height = 3;
     for (int id : ids) {
         tln::ui::node_button(page, id, size & 1, (size & 2) ? "b" : nullptr, "help", size & 4);
-        tln::ui::node_tabs(page, id, id + 1, [](int tab) { return tab % 2 == 0; }, labels);
+        // The current tab is the next id, wrapping rather than overflowing at the top.
+        tln::ui::node_tabs(page, id, int(uint32_t(id) + 1u), [](int tab) { return tab % 2 == 0; }, labels);
         tln::ui::node_toggle_tabs(page, id, size & 1);
         tln::ui::node_horizbar(page, id, "text", size & 2);
         tln::ui::node_valuebar(page, id, ~0u, float(size % 7) / 4.0f);
