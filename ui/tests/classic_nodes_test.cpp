@@ -24,57 +24,7 @@ namespace {
 
 using uitest::UvVertex;
 
-class ClassicNodes : public uitest::ClassicFrames {
-protected:
-    int clicks = 0;
-
-    void SetUp() override
-    {
-        ClassicFrames::SetUp();
-        if (HasFatalFailure()) return;
-        tln::ui::set_click_hook([this] { ++clicks; });
-    }
-    void TearDown() override
-    {
-        tln::ui::set_click_hook({});
-        ClassicFrames::TearDown();
-    }
-
-    // One frame of the page window with the mouse at (x, y), its left
-    // button as given; what `draw` adds to the window's list.
-    std::vector<UvVertex> frame_at(float x, float y, bool down, const std::function<void()>& draw)
-    {
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddMousePosEvent(x, y);
-        io.AddMouseButtonEvent(0, down);
-        begin();
-        tln::ui::begin_classic_page("##page_test");
-        std::vector<UvVertex> out = added_uv(ImGui::GetWindowDrawList(), draw);
-        tln::ui::end_classic_page();
-        end();
-        return out;
-    }
-    // Hover, press, release over (x, y): the results of the release frame.
-    template <typename Widget>
-    auto click_at(float x, float y, Widget widget)
-    {
-        decltype(widget()) result{};
-        frame_at(x, y, false, [&] { widget(); });
-        frame_at(x, y, true, [&] { widget(); });
-        frame_at(x, y, false, [&] { result = widget(); });
-        return result;
-    }
-    void rest() { frame_at(-100, -100, false, [] {}); }
-
-    // The sprite quads among the vertices (those with the sheet's UVs).
-    static std::vector<UvVertex> quads(const std::vector<UvVertex>& v, uint32_t colour)
-    {
-        std::vector<UvVertex> out;
-        for (const UvVertex& x : v)
-            if (x.colour == colour) out.push_back(x);
-        return out;
-    }
-};
+using ClassicNodes = uitest::ClassicInput;
 
 TEST_F(ClassicNodes, AFourFrameButtonByState)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sharp.h"
 #include "ui/kit/sheets.h"
+#include "ui/kit/widgets.h"
 #include "ui/tests/classic_fixture.h"
 #include "ui/tests/frame_rig.h"
 
@@ -73,6 +75,72 @@ protected:
             const ImDrawVert& v = to->VtxBuffer[i];
             out.push_back({v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col});
         }
+        return out;
+    }
+};
+
+// The page window a frame at a time with the mouse given through the GUI's
+// input events, and the click sounds counted by the click hook.
+class ClassicInput : public ClassicFrames {
+protected:
+    int clicks = 0;
+
+    struct Mouse {
+        float x = -100, y = -100;
+        bool left = false, right = false;
+        float wheel = 0; // notches, toward the user negative
+    };
+
+    void SetUp() override
+    {
+        ClassicFrames::SetUp();
+        if (HasFatalFailure()) return;
+        tln::ui::set_click_hook([this] { ++clicks; });
+    }
+    void TearDown() override
+    {
+        tln::ui::set_click_hook({});
+        ClassicFrames::TearDown();
+    }
+
+    // One frame of the page window with the mouse as given; what `draw`
+    // adds to the window's list.
+    std::vector<UvVertex> frame(const Mouse& mouse, const std::function<void()>& draw)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(mouse.x, mouse.y);
+        io.AddMouseButtonEvent(0, mouse.left);
+        io.AddMouseButtonEvent(1, mouse.right);
+        if (mouse.wheel != 0) io.AddMouseWheelEvent(0, mouse.wheel);
+        begin();
+        tln::ui::begin_classic_page("##page_test");
+        std::vector<UvVertex> out = added_uv(ImGui::GetWindowDrawList(), draw);
+        tln::ui::end_classic_page();
+        end();
+        return out;
+    }
+    std::vector<UvVertex> frame_at(float x, float y, bool down, const std::function<void()>& draw)
+    {
+        return frame({x, y, down}, draw);
+    }
+    // Hover, press, release over (x, y): the results of the release frame.
+    template <typename Widget>
+    auto click_at(float x, float y, Widget widget)
+    {
+        decltype(widget()) result{};
+        frame_at(x, y, false, [&] { widget(); });
+        frame_at(x, y, true, [&] { widget(); });
+        frame_at(x, y, false, [&] { result = widget(); });
+        return result;
+    }
+    void rest() { frame_at(-100, -100, false, [] {}); }
+
+    // The vertices of one colour (sprites: their tint).
+    static std::vector<UvVertex> quads(const std::vector<UvVertex>& v, uint32_t colour)
+    {
+        std::vector<UvVertex> out;
+        for (const UvVertex& x : v)
+            if (x.colour == colour) out.push_back(x);
         return out;
     }
 };

@@ -253,6 +253,16 @@ void classic_fill(uint32_t colour, float left, float top, float right, float bot
                                               classic_to_screen(right, bottom), colour);
 }
 
+void classic_frame(ImDrawList* list, uint32_t colour, float left, float top, float right,
+                   float bottom)
+{
+    if (!list || !draw_list_has_room(list, 8)) return;
+    const ImVec2 p0 = classic_to_screen(left, top);
+    const ImVec2 p1 = classic_to_screen(right, bottom);
+    list->AddRect(ImVec2(std::floor(p0.x) + 0.5f, std::floor(p0.y) + 0.5f),
+                  ImVec2(std::floor(p1.x) - 0.5f, std::floor(p1.y) - 0.5f), colour, 0.0f, 0, 1.0f);
+}
+
 bool classic_hit_button(const char* label, int id, bool* hovered, bool* held, float left,
                         float top, float right, float bottom)
 {

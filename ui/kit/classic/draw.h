@@ -72,6 +72,9 @@ void classic_backdrop_sprite(std::string_view name);
 void classic_image(const Picture& picture, uint32_t tint, bool keep_aspect, float left, float top,
                    float right, float bottom);
 void classic_fill(uint32_t colour, float left, float top, float right, float bottom);
+// A one-pixel frame on the pixel grid just inside the rectangle's edges.
+void classic_frame(ImDrawList* list, uint32_t colour, float left, float top, float right,
+                   float bottom);
 
 // An invisible button over the rectangle (at least 1 x 1 pixel) in the ID
 // scope of `id`; true when clicked.

@@ -20,14 +20,6 @@ bool listed(std::span<const int32_t> skip, int id)
     return std::find(skip.begin(), skip.end(), id) != skip.end();
 }
 
-void frame_rect(ImDrawList* list, uint32_t colour, const ClassicRect& r)
-{
-    const ImVec2 p0 = classic_to_screen(r.left, r.top);
-    const ImVec2 p1 = classic_to_screen(r.right, r.bottom);
-    list->AddRect(ImVec2(std::floor(p0.x) + 0.5f, std::floor(p0.y) + 0.5f),
-                  ImVec2(std::floor(p1.x) - 0.5f, std::floor(p1.y) - 0.5f), colour, 0.0f, 0, 1.0f);
-}
-
 void draw_strip_frame0(ImDrawList* list, const std::string& name, float left, float top,
                        float right, float bottom, float frame_height)
 {
@@ -56,7 +48,7 @@ void draw_node(ImDrawList* list, const Page& node, const ClassicRect& r)
                                 classic_to_screen(r.right, r.bottom), *back);
         }
     } else if (type == "LINEFRAME") {
-        frame_rect(list, 0xFF4E5050, r);
+        classic_frame(list, 0xFF4E5050, r.left, r.top, r.right, r.bottom);
     } else if (type == "TEXT") {
         const std::string text = node.attribute("TEXT");
         if (!text.empty() && text.find("Coin") == std::string::npos &&
