@@ -12,6 +12,7 @@
 
 #include "data/game_data.h"
 #include "eng/tests/temp_folder.h"
+#include "gui/motion.h"
 #include "ui/kit/classic/page.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sharp.h"
@@ -33,6 +34,7 @@ protected:
     cv1::data::GameData data;
     tln::ui::SheetSet set;
     tln::ui::PageHolder page;
+    TlnGui::MotionSettings motion;
 
     void SetUp() override
     {
@@ -48,9 +50,14 @@ protected:
         tln::ui::set_sheets(&set);
         ASSERT_TRUE(tln::ui::load_page(page, data, "PageClassic"));
         classic_identity();
+        // A window fades in over its first frames by the wall clock; the
+        // pictures read back after three frames would catch it part way.
+        motion = *TlnGui::GetMotionSettings();
+        TlnGui::GetMotionSettings()->window_animations = false;
     }
     void TearDown() override
     {
+        *TlnGui::GetMotionSettings() = motion;
         tln::ui::set_sheets(nullptr);
         tln::ui::set_sharp_interface(false);
         KitFrames::TearDown();
