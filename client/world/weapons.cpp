@@ -194,44 +194,6 @@ void GameWorld::say_radio(int group, int line)
     app->session.send_radio(uint8_t(group), uint8_t(line));
 }
 
-// [SECTION] The weapon's share of a shot
-
-void GameWorld::fire()
-{
-    const WeaponInfo* weapon = slot_weapon(unsigned(slot));
-    if (!weapon) return;
-    const double now = app->frame_time;
-    const bool knife = weapon->weapon_class == class_melee;
-    weapon_state[fire_delay] = 60.0f / std::max(weapon->rpm, 1.0f);
-    if (!knife && magazine[size_t(slot)] > 0) --magazine[size_t(slot)];
-    sounds->play_fire(own_id, weapon->id, nullptr);
-    start_fp_motion("shoot", 0);
-    ++shots_fired;
-    const auto own = soldiers.find(own_id);
-    if (own != soldiers.end()) {
-        Soldier& entry = own->second;
-        if (now - entry.last_shot_at > 0.35) entry.burst_started_at = now;
-        entry.last_shot_at = now;
-        ++entry.shots_seen;
-    }
-    if (knife) return;
-    std::mt19937& rng = world_rng();
-    const float burst_gap = std::max(90.0f / std::max(weapon->rpm, 1.0f), 0.15f);
-    if (now - last_shot_at > burst_gap)
-        recoil_side = (rng() & 1u) ? 1 : -1;
-    else if (float(rng()) * 2.3283064e-10f < 0.2f)
-        recoil_side = -recoil_side;
-    last_shot_at = now;
-    flash_index = rng() % 3u;
-    weapon_state[bloom] = std::min(weapon_state[bloom] + weapon->spread.per_shot, weapon->spread.max);
-    weapon_state[pitch_target] =
-        std::min(weapon_state[pitch_target] + weapon->recoil.up, weapon->recoil.up_max);
-    const float u = float(rng()) * 2.3283064e-10f;
-    weapon_state[yaw_target] =
-        std::clamp(weapon_state[yaw_target] + float(recoil_side) * weapon->recoil.side * (0.5f + 0.5f * u),
-                   -weapon->recoil.side_max, weapon->recoil.side_max);
-}
-
 // [SECTION] The frame
 
 void GameWorld::update_weapon(float dt)

@@ -589,9 +589,16 @@ struct GameWorld {
     // Starts that first-person motion once from its start; above 0.05 s of
     // `fit_to` the carried model's motion of that name is paced to it.
     void start_fp_motion(const char* name, float fit_to);
-    // The weapon's own share of a shot: its delay, round, recoil and the
-    // soldier entry's shot record.
+    // One shot of the held weapon; nothing without a weapon in the slot.
     void fire();
+    // The pellets of one shot from the camera eye with their spread, and
+    // what they show at once; gives the Shoot that claims their hits.
+    proto::Shoot cast_pellets(const WeaponInfo& weapon, double now);
+    // The nearest live, shown soldier on the ray other than the local one
+    // (and, in team modes, not of his side); without a hit the distance is
+    // the range.
+    bool trace_soldiers(eng::Vec3 origin, eng::Vec3 direction, uint32_t& target, int& zone,
+                        float& distance, float range) const;
 
     // [SECTION] Mode list, mode messages and the followed soldier
     const ModePlayer* find_player(uint32_t id) const;
