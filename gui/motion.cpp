@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/blocks.h"
 #include "gui/frame_pacing.h"
 
 namespace TlnGui {
@@ -941,6 +942,7 @@ int GetTweenPoolSize()
 void ShutdownMotion()
 {
     reset_engine();
+    ResetBlocks();
     engine.context = nullptr;
 }
 
@@ -1003,7 +1005,7 @@ void UpdateMotion()
         engine.follow_countdown = 0.0f;
     }
 
-    // The appear blocks' record pool takes its turn here once it exists.
+    UpdateBlocks();
 
     UpdateFramePacing(dt);
 
