@@ -161,6 +161,16 @@ const AppearSpec& spec_or_default(const AppearSpec* spec)
     return spec ? *spec : defaults;
 }
 
+// The record under the tag's key; `stale` when it is new or was last used
+// more than 30 frames ago, so its block starts over.
+Record& block_record(ImGuiID id, uint32_t tag, bool& stale)
+{
+    bool fresh = false;
+    Record& r = record_of(key_of(id, tag), fresh);
+    stale = fresh || frames_since(r) > 30;
+    return r;
+}
+
 } // namespace
 
 void BeginAppear(ImGuiID id, const AppearSpec* given)
@@ -168,10 +178,10 @@ void BeginAppear(ImGuiID id, const AppearSpec* given)
     check_context();
     const AppearSpec& spec = spec_or_default(given);
     const ImGuiID tween = key_of(id, tag_appear_tween);
-    bool fresh = false;
-    Record& r = record_of(key_of(id, tag_appear), fresh);
+    bool stale = false;
+    Record& r = block_record(id, tag_appear, stale);
     float start = 1.0f;
-    if (fresh || frames_since(r) > 30) {
+    if (stale) {
         ResetTween(tween);
         start = 0.0f;
     }
@@ -187,10 +197,10 @@ void BeginPageTransition(ImGuiID id, int page, const AppearSpec* given)
     check_context();
     const AppearSpec& spec = spec_or_default(given);
     const ImGuiID tween = key_of(id, tag_page_tween);
-    bool fresh = false;
-    Record& r = record_of(key_of(id, tag_page), fresh);
+    bool stale = false;
+    Record& r = block_record(id, tag_page, stale);
     float p = 1.0f;
-    if (fresh || frames_since(r) > 30) {
+    if (stale) {
         r.page = page;
         r.value[0] = 0.0f;
         ResetTween(tween);

@@ -59,54 +59,38 @@ protected:
         }
         return s;
     }
-    // One frame of an appear block around the rectangle.
-    Seen appear(ImGuiID id)
+    // One frame of a block around the rectangle.
+    Seen around(const std::function<void()>& begin, void (*end)())
     {
         Seen s;
         frame([&] {
             ImVec2 at;
             const guitest::Drawn d = drawn([&] {
-                TlnGui::BeginAppear(id, &spec);
+                begin();
                 content(at);
-                TlnGui::EndAppear();
+                end();
             });
             s = seen(d, at);
         });
         return s;
     }
+    Seen appear(ImGuiID id)
+    {
+        return around([&] { TlnGui::BeginAppear(id, &spec); }, TlnGui::EndAppear);
+    }
     Seen page(ImGuiID id, int index)
     {
-        Seen s;
-        frame([&] {
-            ImVec2 at;
-            const guitest::Drawn d = drawn([&] {
-                TlnGui::BeginPageTransition(id, index, &spec);
-                content(at);
-                TlnGui::EndPageTransition();
-            });
-            s = seen(d, at);
-        });
-        return s;
+        return around([&] { TlnGui::BeginPageTransition(id, index, &spec); }, TlnGui::EndPageTransition);
     }
     // The rectangle under a glide, `drop` pixels below the window's top.
     Seen glide(ImGuiID id, float drop)
     {
-        Seen s;
-        frame([&] {
-            if (drop > 0) ImGui::Dummy(ImVec2(1, drop));
-            ImVec2 at;
-            const guitest::Drawn d = drawn([&] {
+        return around(
+            [&] {
+                if (drop > 0) ImGui::Dummy(ImVec2(1, drop));
                 TlnGui::BeginLayoutGlide(id, 0.2f);
-                content(at);
-                TlnGui::EndLayoutGlide();
-            });
-            s = seen(d, at);
-        });
-        return s;
-    }
-    void idle(int frames)
-    {
-        for (int i = 0; i < frames; ++i) frame([] {});
+            },
+            TlnGui::EndLayoutGlide);
     }
 };
 

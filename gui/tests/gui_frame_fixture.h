@@ -1,7 +1,8 @@
 // GUI frames without a renderer for the widget tests: a fresh context with
 // the default font, a 600 x 400 window at (0, 0) without decoration, a
-// fixed 10 ms frame, the motion settings and busy style reset and the
-// library's hooks installed (they run the motion update each new frame).
+// fixed 10 ms frame taken from the GUI (no override left by another test),
+// the motion settings and busy style reset and the library's hooks
+// installed (they run the motion update each new frame).
 // What a widget draws is read back from the window's draw list.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -33,6 +35,21 @@ struct Drawn {
         return out;
     }
     std::vector<ImDrawVert> of(ImGuiCol which) const { return of(ImGui::GetColorU32(which)); }
+    int max_alpha() const // -1 when nothing was drawn
+    {
+        int a = -1;
+        for (const ImDrawVert& d : v) a = std::max(a, int(d.col >> IM_COL32_A_SHIFT));
+        return a;
+    }
+    float width() const
+    {
+        float lo = INFINITY, hi = -INFINITY;
+        for (const ImDrawVert& d : v) {
+            lo = std::fmin(lo, d.pos.x);
+            hi = std::fmax(hi, d.pos.x);
+        }
+        return hi - lo;
+    }
     float max_x(ImU32 colour) const
     {
         float x = -1e9f;
@@ -62,6 +79,7 @@ protected:
         io.DeltaTime = 0.01f;
         io.Fonts->AddFontDefault();
         TlnGui::ShutdownMotion();
+        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
         *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
         *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
         TlnGui::InstallLibraryHooks();
@@ -86,6 +104,11 @@ protected:
         body();
         ImGui::End();
         ImGui::Render();
+    }
+    // Frames with an empty window, to move the animation clock on.
+    void idle(int frames)
+    {
+        for (int i = 0; i < frames; ++i) frame([] {});
     }
     // What `draw` appends to the window's draw list.
     static Drawn drawn(const std::function<void()>& draw)

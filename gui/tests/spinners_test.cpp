@@ -14,6 +14,7 @@
 
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
+#include "gui/tests/gui_frame_fixture.h"
 
 namespace {
 
@@ -21,42 +22,13 @@ constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 constexpr ImU32 white = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 green = IM_COL32(0, 255, 0, 255);
 
-struct Drawn {
-    std::vector<ImDrawVert> vertices;
-
-    int max_alpha() const
-    {
-        int a = -1;
-        for (const ImDrawVert& v : vertices)
-            a = std::max(a, int(v.col >> IM_COL32_A_SHIFT));
-        return a;
-    }
-    // Vertices of this colour (alpha aside) that show.
-    std::vector<ImVec2> of(ImU32 colour) const
-    {
-        std::vector<ImVec2> out;
-        for (const ImDrawVert& v : vertices)
-            if ((v.col & ~IM_COL32_A_MASK) == (colour & ~IM_COL32_A_MASK) &&
-                (v.col >> IM_COL32_A_SHIFT) > 0)
-                out.push_back(v.pos);
-        return out;
-    }
-    float width() const
-    {
-        float lo = INFINITY, hi = -INFINITY;
-        for (const ImDrawVert& v : vertices) {
-            lo = std::fmin(lo, v.pos.x);
-            hi = std::fmax(hi, v.pos.x);
-        }
-        return hi - lo;
-    }
-};
+using guitest::Drawn;
 
 bool same(const Drawn& a, const Drawn& b)
 {
-    if (a.vertices.size() != b.vertices.size()) return false;
-    for (size_t i = 0; i < a.vertices.size(); ++i) {
-        const ImDrawVert &x = a.vertices[i], &y = b.vertices[i];
+    if (a.v.size() != b.v.size()) return false;
+    for (size_t i = 0; i < a.v.size(); ++i) {
+        const ImDrawVert &x = a.v[i], &y = b.v[i];
         if (x.pos.x != y.pos.x || x.pos.y != y.pos.y || x.col != y.col) return false;
     }
     return true;
@@ -67,62 +39,10 @@ float distance(ImVec2 a, ImVec2 b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-class Spinners : public ::testing::Test {
+class Spinners : public guitest::GuiFrame {
 protected:
-    ImGuiContext* context = nullptr;
     const ImVec2 centre{200, 150};
 
-    void SetUp() override
-    {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 0.01f;
-        io.Fonts->AddFontDefault();
-        TlnGui::ShutdownMotion();
-        TlnGui::SetMotionDeltaTimeOverride(-1.0f);
-        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
-        *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
-        TlnGui::InstallLibraryHooks();
-    }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
-        *TlnGui::GetBusyStyle() = TlnGui::BusyStyle{};
-        TlnGui::RemoveLibraryHooks();
-        TlnGui::ShutdownMotion();
-        ImGui::DestroyContext(context);
-    }
-
-    // One frame with a window at (0, 0); `body` runs inside it.
-    void frame(const std::function<void()>& body)
-    {
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(600, 400));
-        ImGui::Begin("spinners", nullptr, ImGuiWindowFlags_NoDecoration);
-        body();
-        ImGui::End();
-        ImGui::Render();
-    }
-    void idle(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            frame([] {});
-    }
-    // What `draw` appends to the window's draw list.
-    static Drawn drawn(const std::function<void()>& draw)
-    {
-        ImDrawList* list = ImGui::GetWindowDrawList();
-        int from = list->VtxBuffer.Size;
-        draw();
-        Drawn d;
-        for (int i = from; i < list->VtxBuffer.Size; ++i)
-            d.vertices.push_back(list->VtxBuffer[i]);
-        return d;
-    }
     Drawn figure(const TlnGui::SpinnerSpec& spec, float fade = 1.0f) const
     {
         return drawn([&] { TlnGui::DrawSpinner(ImGui::GetWindowDrawList(), centre, spec, fade); });
@@ -148,7 +68,7 @@ TEST_F(Spinners, SpeedsAtOrBelowTheFloorRunAtTheFloor)
         for (int style = 0; style <= 9; ++style) {
             SCOPED_TRACE(style);
             Drawn floor = figure(spec_of(style, 20, 0, 0.05f));
-            ASSERT_FALSE(floor.vertices.empty());
+            ASSERT_FALSE(floor.v.empty());
             for (float speed : {0.0f, 0.01f, -2.0f, nan_f})
                 EXPECT_TRUE(same(figure(spec_of(style, 20, 0, speed)), floor)) << speed;
             EXPECT_FALSE(same(figure(spec_of(style, 20, 0, 1.0f)), floor));
@@ -205,7 +125,7 @@ TEST_F(Spinners, ItemSizesByStyleAndNothingForUnknownStyles)
                 if (f < 29) continue;
                 EXPECT_FLOAT_EQ(size.x, c.size.x);
                 EXPECT_FLOAT_EQ(size.y, c.size.y);
-                EXPECT_EQ(!d.vertices.empty(), c.draws);
+                EXPECT_EQ(!d.v.empty(), c.draws);
             }
         });
     }
@@ -263,13 +183,14 @@ TEST_F(Spinners, DoubleArcDrawsItsInnerArcOnlyWhileThereIsRoom)
     frame([&] {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.thickness);
-            std::vector<ImVec2> inner = figure(spec_of(8, 20, c.thickness)).of(green);
+            const std::vector<ImDrawVert> inner = figure(spec_of(8, 20, c.thickness)).of(green);
             EXPECT_EQ(!inner.empty(), c.inner);
             if (inner.empty()) continue;
             // Centred on radius 20 - 2.4 th, 0.8 th wide, with a pixel of
             // smoothing on either side.
             float ring = 20 - 2.4f * c.thickness;
-            for (ImVec2 p : inner) {
+            for (const ImDrawVert& vertex : inner) {
+                const ImVec2 p = vertex.pos;
                 EXPECT_GE(distance(p, centre), ring - 0.4f * c.thickness - 1.01f);
                 EXPECT_LE(distance(p, centre), ring + 0.4f * c.thickness + 1.01f);
             }
@@ -285,7 +206,7 @@ TEST_F(Spinners, TheCometShadesFromAClearTailToASolidHead)
         // its solid core and its clear smoothing fringe.
         auto shaded = [](const Drawn& d) {
             int n = 0;
-            for (const ImDrawVert& v : d.vertices) {
+            for (const ImDrawVert& v : d.v) {
                 int a = int(v.col >> IM_COL32_A_SHIFT);
                 if (a > 16 && a < 239) ++n;
             }
@@ -313,8 +234,8 @@ TEST_F(Spinners, DotsWithNoneOrOneMakeASingleDotAtTheTop)
         EXPECT_TRUE(same(dots(0), one));
         EXPECT_TRUE(same(dots(-5), one));
         const ImVec2 top(centre.x, centre.y - (20 - 3.2f));
-        ASSERT_FALSE(one.vertices.empty());
-        for (const ImDrawVert& v : one.vertices)
+        ASSERT_FALSE(one.v.empty());
+        for (const ImDrawVert& v : one.v)
             EXPECT_LE(distance(v.pos, top), 3.2f + 1.01f);
         // Eight dots go all round.
         EXPECT_GT(dots(8).width(), 2 * (20 - 3.2f));
@@ -381,7 +302,7 @@ TEST_F(Spinners, AClippedSpinnerDrawsNothingAndAsksForNoFade)
     frame([&] {
         ImGui::SetCursorPos(ImVec2(10, 2000)); // far below the window's bottom
         Drawn d = drawn([] { TlnGui::Spinner("##gone", white, 20); });
-        EXPECT_TRUE(d.vertices.empty());
+        EXPECT_TRUE(d.v.empty());
     });
     EXPECT_EQ(TlnGui::CountActiveTweens(), before);
 }
@@ -453,7 +374,7 @@ TEST_F(Spinners, SpinnerWhenFadesInGrowingAndOutShrinking)
     for (int i = 0; i < 40 && result; ++i)
         step();
     EXPECT_FALSE(result);
-    EXPECT_TRUE(d.vertices.empty());
+    EXPECT_TRUE(d.v.empty());
     EXPECT_FLOAT_EQ(cursor_step, row); // its space is kept
     s.keep_space = false;
     step();
