@@ -15,68 +15,25 @@
 //   7      3     red, green, blue
 //   10     1     alpha
 //   11     1     flags
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
+#include "fuzz/headless_draw_list.h"
 #include "game/rules/clans.h"
 #include "ui/kit/emblems.h"
-
-namespace {
-
-ImDrawList* draw_list()
-{
-    static ImDrawList* list = [] {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.Fonts->AddFontDefault();
-        ImGui::NewFrame(); // the atlas's white pixel; the frame stays open
-        return IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
-    }();
-    return list;
-}
-
-void check(const ImDrawList* list)
-{
-    for (const ImDrawVert& v : list->VtxBuffer)
-        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y)) abort();
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.IdxOffset + cmd.ElemCount > unsigned(list->IdxBuffer.Size)) abort();
-        for (unsigned k = 0; k < cmd.ElemCount; ++k)
-            if (cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + k)] >= unsigned(list->VtxBuffer.Size))
-                abort();
-    }
-}
-
-void reset(ImDrawList* list, uint8_t flags)
-{
-    list->_ResetForNewFrame();
-    list->PushClipRectFullScreen();
-    list->PushTexture(ImGui::GetIO().Fonts->TexRef);
-    list->Flags = ((flags & 1) ? ImDrawListFlags_AntiAliasedLines : 0) |
-                  ((flags & 2) ? ImDrawListFlags_AntiAliasedFill : 0) | ImDrawListFlags_AllowVtxOffset;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3) return 0;
-    ImDrawList* list = draw_list();
+    ImDrawList* list = fuzzgui::draw_list();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float r = data[1] == 255 ? nan : float(data[1]) / 2.0f;
     const float opacity = data[2] == 255 ? nan : float(data[2]) / 128.0f;
 
-    reset(list, data[0]);
+    fuzzgui::reset(list, data[0]);
     std::string hex;
     static const char digits[] = "0123456789abcdef";
     for (size_t at = 3, n = 0; at + 12 <= size && n < 64; at += 12, ++n) {
@@ -99,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             hex += digits[b[i] & 15];
         }
     }
-    check(list);
+    fuzzgui::check(list);
 
-    reset(list, data[0]);
+    fuzzgui::reset(list, data[0]);
     tln::ClanMark mark;
     mark.layers_from_hex(hex);
     tln::ui::draw_emblem(list, mark, ImVec2(400 - r, 300 - r), ImVec2(400 + r, 300 + r), opacity);
-    check(list);
+    fuzzgui::check(list);
     return 0;
 }

@@ -10,35 +10,17 @@
 // below 8); then one signed byte of point count per contour; then points,
 // two little-endian 16-bit coordinates each (/8; 0x7FFF NaN, 0x7FFE and
 // 0x8000 infinite).
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
+#include "fuzz/headless_draw_list.h"
 #include "gui/draw/fill.h"
 #include "gui/draw/stroke.h"
 
 namespace {
-
-ImDrawList* draw_list()
-{
-    static ImDrawList* list = [] {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(800, 600);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.Fonts->AddFontDefault();
-        ImGui::NewFrame(); // the atlas's white pixel; the frame stays open
-        return IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
-    }();
-    return list;
-}
 
 float coordinate(const uint8_t* p)
 {
@@ -49,26 +31,12 @@ float coordinate(const uint8_t* p)
     return float(v) / 8.0f;
 }
 
-void check(const ImDrawList* list)
-{
-    for (const ImDrawVert& v : list->VtxBuffer)
-        if (!std::isfinite(v.pos.x) || !std::isfinite(v.pos.y)) abort();
-    unsigned total = 0;
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.IdxOffset + cmd.ElemCount > unsigned(list->IdxBuffer.Size)) abort();
-        for (unsigned k = 0; k < cmd.ElemCount; ++k)
-            if (cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + k)] >= unsigned(list->VtxBuffer.Size)) abort();
-        total += cmd.ElemCount;
-    }
-    if (total != unsigned(list->IdxBuffer.Size) || total % 3 != 0) abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 6) return 0;
-    ImDrawList* list = draw_list();
+    ImDrawList* list = fuzzgui::draw_list();
     const uint8_t flags = data[0];
     TlnGui::StrokeStyle style;
     style.Color = IM_COL32(200, 220, 255, 255);
@@ -94,13 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (; at + 4 <= size && points.size() < 4096; at += 4)
         points.push_back(ImVec2(coordinate(data + at), coordinate(data + at + 2)));
 
-    list->_ResetForNewFrame();
-    list->PushClipRectFullScreen();
-    list->PushTexture(ImGui::GetIO().Fonts->TexRef);
-    list->Flags = ((flags & 1) ? ImDrawListFlags_AntiAliasedLines : 0) |
-                  ((flags & 2) ? ImDrawListFlags_AntiAliasedFill : 0) | ImDrawListFlags_AllowVtxOffset;
+    fuzzgui::reset(list, flags);
     TlnGui::StrokePolyline(list, points.data(), int(points.size()), style, closed);
-    check(list);
+    fuzzgui::check(list);
 
     // The contours take the points in turn; a count past the end is cut.
     std::vector<const ImVec2*> starts;
@@ -115,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A count of contours at or below 0 goes in as it is.
     int n = contours > 0 ? int(counts.size()) : contours;
     TlnGui::FillPolygons(list, starts.data(), counts.data(), n, IM_COL32(90, 160, 230, 255), rule);
-    check(list);
+    fuzzgui::check(list);
     return 0;
 }
