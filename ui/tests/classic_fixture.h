@@ -2,7 +2,8 @@
 // the Corvane fixture as loose lobby files: "PageClassic.txt" with every
 // node type the classic kit reads, "classic.atlas.txt" naming the sprites
 // it uses, and "sheet_classic.bmp", whose state frames are told apart by
-// colour (frame 0 grey, 1 green, 2 orange, 3 violet).
+// colour (frame 0 grey, 1 green, 2 orange, 3 violet); "lists.atlas.txt"
+// and "sheet_lists.bmp" with the sprites of the lists and fields.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,21 @@ WINDOW
         COLUMN { TITLE "Players"; WIDTH 80 }
     }
     BTNON3BTNCTRL { ID 73; RECT 560 300 1000 600 }
+    // Fields, drop-downs, logs and lists
+    EDIT { ID 80; RECT 40 450 240 470; LIMITTEXT 300 }
+    EDIT { ID 81; RECT 260 450 500 470; LIMITTEXT 0; BACKCOLOR 255 40 20 20; FONTCOLOR 255 120 230 255 }
+    COMBOBOX { ID 82; RECT 40 480 240 500 }
+    COMBOBOX { ID 83; RECT 260 480 500 500; STYLE "UP" }
+    TEXT { ID 84; RECT 40 510 500 590 }
+    LISTBOX
+    {
+        ID 85
+        RECT 40 600 500 740
+        TITLEBAR "false"
+        COLUMN { TITLE "Icon"; WIDTH 40 }
+        COLUMN { TITLE "Room"; WIDTH 120 }
+        COLUMN { TITLE "Map" }
+    }
 }
 )";
 
@@ -78,6 +94,30 @@ SPRITE { NAME c_trough; SHEET classic; RECT 0 208 128 224 }
 SPRITE { NAME c_bar; SHEET classic; RECT 0 224 128 240 }
 SPRITE { NAME ready_1; SHEET classic; RECT 96 96 128 120 }
 )";
+
+// The sprites of the selectors, lists and fields, on a sheet of their own:
+// arrows of three frames 16 high, scroll buttons of two frames 20 high, the
+// selector's plate, the trackbar's knob and the row highlight.
+inline const char* const lists_atlas = R"(SHEET { NAME lists; FILE sheet_lists.bmp }
+SPRITE { NAME m_left_1; SHEET lists; RECT 0 0 16 48 }
+SPRITE { NAME m_right_1; SHEET lists; RECT 16 0 32 48 }
+SPRITE { NAME scroll_up_button_1; SHEET lists; RECT 32 0 48 40 }
+SPRITE { NAME scroll_down_button_1; SHEET lists; RECT 48 0 64 40 }
+SPRITE { NAME bg_gray_1; SHEET lists; RECT 0 48 64 64 }
+SPRITE { NAME trackbar; SHEET lists; RECT 0 64 10 81 }
+SPRITE { NAME list_selected_1; SHEET lists; RECT 0 96 64 117 }
+)";
+
+inline uint32_t lists_sheet_pixel(uint32_t x, uint32_t y)
+{
+    static const uint32_t frames[4] = {0x5A5A5A, 0x3CB428, 0x1E8CE6, 0xA03C8C};
+    if (y < 48 && x < 32) return frames[(y / 16) % 4];
+    if (y < 40) return frames[(y / 20) % 4];
+    if (y >= 48 && y < 64) return 0x707070;
+    if (y >= 64 && y < 81 && x < 10) return 0xE0E0E0;
+    if (y >= 96 && y < 117) return 0x8C6A28;
+    return 0;
+}
 
 // Frames of 24 rows (16 for the arrows) by colour; the picture, trough and
 // bar in colours of their own.
@@ -99,7 +139,10 @@ inline bool write_classic_fixture(const std::string& folder)
            cvtest::write_file(folder + "/lobby/PageClassic.txt", classic_page) &&
            cvtest::write_file(folder + "/lobby/classic.atlas.txt", classic_atlas) &&
            cvtest::write_file(folder + "/lobby/sheet_classic.bmp",
-                              cvtest::make_bmp(128, 240, classic_sheet_pixel));
+                              cvtest::make_bmp(128, 240, classic_sheet_pixel)) &&
+           cvtest::write_file(folder + "/lobby/lists.atlas.txt", lists_atlas) &&
+           cvtest::write_file(folder + "/lobby/sheet_lists.bmp",
+                              cvtest::make_bmp(64, 128, lists_sheet_pixel));
 }
 
 } // namespace uitest
