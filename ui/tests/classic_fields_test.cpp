@@ -58,15 +58,6 @@ protected:
             if (x.colour == 0xFFFFFFFF && x.u == 0 && x.v == 0) out.push_back(x);
         return out;
     }
-    static bool has(const std::vector<UvVertex>& v, uint32_t colour)
-    {
-        return std::any_of(v.begin(), v.end(), [&](const UvVertex& x) { return x.colour == colour; });
-    }
-    void wheel_at(float x, float y, float notches, const std::function<void()>& draw)
-    {
-        frame({x, y}, draw);
-        frame({x, y, false, false, notches}, draw);
-    }
     static ImGuiWindow* child_named(const char* part)
     {
         for (ImGuiWindow* w : GImGui->Windows)

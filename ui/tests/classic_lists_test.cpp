@@ -22,18 +22,6 @@ class ClassicLists : public uitest::ClassicInput {
 protected:
     // Sheet rows of the lists' sheet (128 high) as V coordinates.
     static float lists_row(float y) { return y / 128.0f; }
-
-    // A frame with the wheel turned over (x, y), the mouse brought there the
-    // frame before (the GUI holds a wheel back to the frame after a move).
-    std::vector<UvVertex> wheel_at(float x, float y, float notches, const std::function<void()>& draw)
-    {
-        frame({x, y}, draw);
-        return frame({x, y, false, false, notches}, draw);
-    }
-    static bool has(const std::vector<UvVertex>& v, uint32_t colour)
-    {
-        return std::any_of(v.begin(), v.end(), [&](const UvVertex& x) { return x.colour == colour; });
-    }
 };
 
 std::vector<std::string> numbered(int count)

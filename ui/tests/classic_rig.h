@@ -141,6 +141,13 @@ protected:
         return result;
     }
     void rest() { frame_at(-100, -100, false, [] {}); }
+    // A frame with the wheel turned over (x, y), the mouse brought there the
+    // frame before (the GUI holds a wheel back to the frame after a move).
+    std::vector<UvVertex> wheel_at(float x, float y, float notches, const std::function<void()>& draw)
+    {
+        frame({x, y}, draw);
+        return frame({x, y, false, false, notches}, draw);
+    }
 
     // The vertices of one colour (sprites: their tint).
     static std::vector<UvVertex> quads(const std::vector<UvVertex>& v, uint32_t colour)
@@ -149,6 +156,12 @@ protected:
         for (const UvVertex& x : v)
             if (x.colour == colour) out.push_back(x);
         return out;
+    }
+    static bool has(const std::vector<UvVertex>& v, uint32_t colour)
+    {
+        for (const UvVertex& x : v)
+            if (x.colour == colour) return true;
+        return false;
     }
 };
 
