@@ -5,6 +5,7 @@
 // names an offered pack within its size.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "eng/json.h"
 #include "game/rules/channels.h"
@@ -45,7 +46,8 @@ void check_rooms(const tlns::Server& server)
 } // namespace
 
 // Records of [peer][state][length][length bytes of message]; a state byte
-// below 6 puts the peer in that state first (5 with an account).
+// below 6 puts the peer in that state first (5 with an account named "p"
+// and the link).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static tlns::Server* server = [] {
@@ -67,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The thirteen channels, so that peers can enter them and make rooms.
     if (server->channels.empty()) server->channels = tln::default_channels();
     server->accounts.records.clear();
+    server->accounts.reports.clear();
+    server->staff_log.items.clear();
     server->used_tickets.clear();
     server->options.motd = "m";
     double t = 10.0;
@@ -84,8 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (state == 5 && !peer.account) {
                 eng::json::Value doc(eng::json::Kind::object);
                 doc["id"] = 100 + link;
+                doc["code_name"] = "p" + std::to_string(link);
                 peer.account = &server->accounts.apply_profile(doc);
-                peer.account->server_role = uint8_t(data[i - 2] >> 5);
+                // Links 1 and 5 play, the others hold each server role in
+                // turn, so that reports and staff messages are reached too.
+                peer.account->server_role = uint8_t((link - 1) % 4);
             }
         }
         server->clock = t;

@@ -1,7 +1,7 @@
 // [SECTION] The gate and the routing
 // [SECTION] Loadout, equipment, refresh and the message of the day
 // [SECTION] Staff answers, bans and the name check
-// [SECTION] Services still to come
+// [SECTION] Following the ticket
 //
 // Nothing here answers malformed input: a wrong length, a failed decoder or a
 // message outside its state is dropped without a word.
@@ -351,25 +351,8 @@ bool name_claims_official(std::string_view text)
     return false;
 }
 
-// [SECTION] Services still to come
+// [SECTION] Following the ticket
 
-void Server::on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message)
-{
-    if (id == id_of(Msg::CallVote) || id == id_of(Msg::CastVote)) {
-        on_vote_message(peer, id, message);
-        return;
-    }
-    const Account& sender = *peer.account;
-    const bool staff = sender.server_role != 0 || sender.global_role != 0;
-    if (id != id_of(Msg::ReportPlayer) && !staff) return; // the rest is staff's
-    if (id == id_of(Msg::StaffAction)) {
-        tln::proto::StaffAction action;
-        if (tln::proto::decode_staff_action(message, action) && action.op < 8)
-            staff_action(peer, action);
-        return;
-    }
-    (void)peer, (void)id, (void)message;
-}
 void Server::follow_ticket_intent(Peer& peer)
 {
     if (peer.ticket.friend_id) join_friend(peer, peer.ticket.friend_id);

@@ -278,11 +278,27 @@ public:
     void send_content_chunk(uint32_t link_id, const tln::proto::ContentChunk& chunk,
                             bool reliable);
 
-    // [SECTION] Services still to come: each does nothing yet
+    // What the soldier's ticket asked for once he has joined (dispatch.cpp).
+    void follow_ticket_intent(Peer& peer);
+
+    // [SECTION] Moderation (moderation.cpp)
+    // Messages 35 to 44 of a joined soldier: reports and votes from anyone,
+    // the rest from staff only.
     void on_moderation(Peer& peer, uint8_t id, const eng::net::Bytes& message);
     // A staff member's StaffAction, op below 8 (staff_actions.cpp).
     void staff_action(Peer& peer, const tln::proto::StaffAction& action);
-    void follow_ticket_intent(Peer& peer);
+    void report_player(Peer& peer, const tln::proto::ReportPlayer& report);
+    // The reporter's last match when its recording is kept and the target
+    // played in it, else 0.
+    uint32_t report_match(const Peer& reporter, const Account& target) const;
+    void send_report_list(Peer& peer, bool open_only);
+    void resolve_report(Peer& peer, const tln::proto::StaffResolveReport& resolve);
+    tln::proto::AccountCard account_card(const Account& account);
+    void find_account(Peer& peer, const std::string& text);
+    void edit_account(Peer& peer, const tln::proto::StaffEditAccount& edit);
+    void send_staff_recording_list(Peer& peer);
+    // A recording sent to a staff member, or refused with one chunk.
+    void watch_recording(Peer& peer, uint32_t match);
 
     // [SECTION] Purchases settled by the central service (shop/purchases.cpp)
     void buy(Peer& peer, const tln::proto::Buy& buy);

@@ -356,28 +356,41 @@ Account* Accounts::find(uint64_t id) const
 Account* Accounts::find_by_name(std::string_view text) const
 {
     const std::string_view name = eng::trim(text);
-    for (const auto& [id, record] : records)
+    // Of names that differ only in letter case the exact one wins, else the
+    // highest id, so the answer never hangs on the table's order.
+    Account* found = nullptr;
+    for (const auto& [id, record] : records) {
+        if (!eng::equals_nocase(record->code_name, name)) continue;
         if (record->code_name == name) return record.get();
-    return nullptr;
+        if (!found || id > found->id) found = record.get();
+    }
+    return found;
 }
 
 Account* Accounts::find_or_load(std::string_view text)
 {
     const std::string_view t = eng::trim(text);
     uint64_t id = 0;
+    if (t.empty()) return nullptr; // not the records of files that name nobody
     if (t.starts_with("#")) {
         id = read_unsigned(t.substr(1));
         if (Account* a = find(id)) return a;
         if (!names.count(id)) return nullptr;
     } else {
-        if (Account* a = find_by_name(t)) return a;
-        for (auto it = names.rbegin(); it != names.rend(); ++it)
-            if (it->second == t) {
-                id = it->first;
-                break;
-            }
+        // The exact name first, loaded then on file; only then one that
+        // differs in letter case, loaded then on file.
+        Account* loaded = find_by_name(t);
+        if (loaded && loaded->code_name == t) return loaded;
+        for (auto it = names.rbegin(); it != names.rend() && id == 0; ++it)
+            if (it->second == t) id = it->first;
+        if (id == 0 && loaded) return loaded;
+        for (auto it = names.rbegin(); it != names.rend() && id == 0; ++it)
+            if (eng::equals_nocase(it->second, t)) id = it->first;
     }
     if (id == 0) return nullptr;
+    // A loaded record stays the one record of its id (peers point at it),
+    // also when the file's name is older than the record's.
+    if (Account* a = find(id)) return a;
     auto record = std::make_unique<Account>();
     record->id = id;
     record->code_name = names[id];

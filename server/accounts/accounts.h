@@ -82,7 +82,10 @@ struct Accounts {
     // With a writer, true once handed over; a failed write is logged there.
     bool save();
     Account* find(uint64_t id) const;
+    // By code name, trimmed, ASCII letter case ignored.
     Account* find_by_name(std::string_view text) const;
+    // "#" + id, or a code name as find_by_name: a loaded record first, else
+    // the one of `names` with the highest id, read from its file and kept.
     Account* find_or_load(std::string_view text);
     void mark_changed(uint64_t id);
     void load_account(Account& record);

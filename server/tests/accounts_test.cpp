@@ -260,8 +260,8 @@ TEST_F(AccountsStore, FindOrLoadByIdAndName)
         const char* text;
         uint64_t id; // 0: none
     } cases[] = {
-        {"Echo", 6}, {"#5", 5},     {"  #7 ", 7}, {"#9", 0},      {"#", 0},
-        {"#abc", 0}, {" Golf ", 7}, {"golf", 0},  {"NotAnId", 0}, {"Nobody", 0},
+        {"Echo", 6}, {"#5", 5},     {"  #7 ", 7}, {"#9", 0},      {"#", 0},      {"#abc", 0},
+        {" Golf ", 7}, {"golf", 7}, {"eCHO", 6},  {"NotAnId", 0}, {"Nobody", 0},
     };
     for (const Case& c : cases) {
         Account* a = store.find_or_load(c.text);
@@ -273,6 +273,46 @@ TEST_F(AccountsStore, FindOrLoadByIdAndName)
     EXPECT_EQ(five->muted_until, 99u);
     EXPECT_EQ(store.find_or_load("Echo")->code_name, "Echo");
     EXPECT_EQ(store.records.size(), 3u);
+}
+
+TEST_F(AccountsStore, ARecordRenamedSinceItsFileStaysTheOneRecord)
+{
+    std::filesystem::create_directories(folder);
+    write(folder + "/7.cfg", "code_name = Golf\n");
+    store.load(folder, staff);
+    Account* loaded = store.find_or_load("#7");
+    ASSERT_NE(loaded, nullptr);
+    loaded->code_name = "Hotel"; // a newer profile
+    loaded->muted_until = 42;
+    EXPECT_EQ(store.find_or_load("Golf"), loaded);
+    EXPECT_EQ(loaded->muted_until, 42u);
+    EXPECT_EQ(store.find_or_load("hotel"), loaded);
+}
+
+TEST_F(AccountsStore, NamesThatDifferOnlyInLetterCase)
+{
+    std::filesystem::create_directories(folder);
+    write(folder + "/3.cfg", "code_name = golf\n");
+    write(folder + "/7.cfg", "code_name = Golf\n");
+    write(folder + "/9.cfg", "code_name = GoLf\n");
+    store.load(folder, staff);
+    // The exact name, loaded or on file, before one that differs in case;
+    // of those the highest id.
+    EXPECT_EQ(store.find_or_load("GOLF")->id, 9u);
+    EXPECT_EQ(store.find_or_load("golf")->id, 3u);
+    EXPECT_EQ(store.find_or_load("Golf")->id, 7u);
+    EXPECT_EQ(store.find_or_load("gOLF")->id, 9u);
+    EXPECT_EQ(store.find_or_load("  "), nullptr);
+    EXPECT_EQ(store.records.size(), 3u);
+    // Loaded: the same rule.
+    struct Case {
+        const char* text;
+        uint64_t id;
+    } cases[] = {{"golf", 3}, {" Golf", 7}, {"GoLf ", 9}, {"gOLF", 9}, {"golfer", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        const Account* a = store.find_by_name(c.text);
+        EXPECT_EQ(a ? a->id : 0, c.id) << c.text;
+    }
 }
 
 TEST_F(AccountsStore, UnparsableAccountFileIsLoggedAndLeftOnDisk)
