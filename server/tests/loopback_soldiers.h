@@ -74,6 +74,17 @@ protected:
         return links.size() - 1;
     }
 
+    // As join_known, with the ids from 7001 in joining order and these
+    // roles.
+    size_t soldier(const std::string& name, uint8_t server_role = 0, uint8_t global_role = 0)
+    {
+        const size_t i = join_known(name, 7001 + links.size());
+        Account& a = *server.peers.at(links[i]).account;
+        a.server_role = server_role;
+        a.global_role = global_role;
+        return i;
+    }
+
     // Everything soldier i was sent since the last call.
     std::vector<eng::net::Bytes> inbox(size_t i)
     {

@@ -55,13 +55,6 @@ protected:
         tln::pack::clear_registry();
     }
 
-    size_t soldier(const std::string& name, uint8_t server_role = 0, uint8_t global_role = 0)
-    {
-        const size_t i = join_known(name, 7001 + links.size());
-        account(i).server_role = server_role;
-        account(i).global_role = global_role;
-        return i;
-    }
     Account& account(size_t i) { return *server.peers.at(links[i]).account; }
     Peer& peer(size_t i) { return server.peers.at(links[i]); }
 

@@ -17,14 +17,6 @@ using tln::proto::Msg;
 
 class StaffActions : public test::LoopbackSoldiers {
 protected:
-    // A joined soldier whose account the server knows by name.
-    size_t soldier(const std::string& name, uint8_t server_role = 0, uint8_t global_role = 0)
-    {
-        const size_t i = join_known(name, 7001 + links.size());
-        account(i).server_role = server_role;
-        account(i).global_role = global_role;
-        return i;
-    }
     Account& account(size_t i) { return *server.peers.at(links[i]).account; }
     tln::proto::StaffResult act(size_t i, const std::string& target, uint8_t op, uint32_t seconds = 0,
                                 uint8_t role = 0, const std::string& reason = "")
