@@ -3,7 +3,9 @@
 // node type the classic kit reads, "classic.atlas.txt" naming the sprites
 // it uses, and "sheet_classic.bmp", whose state frames are told apart by
 // colour (frame 0 grey, 1 green, 2 orange, 3 violet); "lists.atlas.txt"
-// and "sheet_lists.bmp" with the sprites of the lists and fields.
+// and "sheet_lists.bmp" with the sprites of the lists and fields;
+// "cards.atlas.txt" and "sheet_cards.bmp" with those of the card grid and
+// the modals.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +81,8 @@ WINDOW
         COLUMN { TITLE "Room"; WIDTH 120 }
         COLUMN { TITLE "Map" }
     }
+    // A grid three cards wide
+    BTNON3BTNCTRL { ID 74; RECT 100 50 741 350 }
 }
 )";
 
@@ -119,6 +123,34 @@ inline uint32_t lists_sheet_pixel(uint32_t x, uint32_t y)
     return 0;
 }
 
+// The card grid's plates (three frames 48 high), a card button and the
+// modal's close button (three frames each), the title band, the radio
+// button (two frames 18 high) and the check box (two frames 13 high).
+inline const char* const cards_atlas = R"(SHEET { NAME cards; FILE sheet_cards.bmp }
+SPRITE { NAME item_bottom_1; SHEET cards; RECT 0 0 64 144 }
+SPRITE { NAME buy_1; SHEET cards; RECT 68 0 111 69 }
+SPRITE { NAME X_1; SHEET cards; RECT 68 72 89 138 }
+SPRITE { NAME radio_btn_1; SHEET cards; RECT 92 72 110 108 }
+SPRITE { NAME checkbox; SHEET cards; RECT 112 72 125 98 }
+SPRITE { NAME title_box_1; SHEET cards; RECT 0 148 128 172 }
+)";
+
+// Strips apart by a few pixels, so that filtering takes in no neighbour.
+inline uint32_t cards_sheet_pixel(uint32_t x, uint32_t y)
+{
+    static const uint32_t frames[4] = {0x5A5A5A, 0x3CB428, 0x1E8CE6, 0xA03C8C};
+    struct Strip {
+        uint32_t x0, y0, x1, y1, frame;
+    };
+    static const Strip strips[] = {{0, 0, 64, 144, 48},   {68, 0, 111, 69, 23},
+                                   {68, 72, 89, 138, 22}, {92, 72, 110, 108, 18},
+                                   {112, 72, 125, 98, 13}};
+    for (const Strip& s : strips)
+        if (x >= s.x0 && x < s.x1 && y >= s.y0 && y < s.y1) return frames[(y - s.y0) / s.frame % 4];
+    if (y >= 148 && y < 172) return 0xF0E0C0;
+    return 0;
+}
+
 // Frames of 24 rows (16 for the arrows) by colour; the picture, trough and
 // bar in colours of their own.
 inline uint32_t classic_sheet_pixel(uint32_t x, uint32_t y)
@@ -142,7 +174,10 @@ inline bool write_classic_fixture(const std::string& folder)
                               cvtest::make_bmp(128, 240, classic_sheet_pixel)) &&
            cvtest::write_file(folder + "/lobby/lists.atlas.txt", lists_atlas) &&
            cvtest::write_file(folder + "/lobby/sheet_lists.bmp",
-                              cvtest::make_bmp(64, 128, lists_sheet_pixel));
+                              cvtest::make_bmp(64, 128, lists_sheet_pixel)) &&
+           cvtest::write_file(folder + "/lobby/cards.atlas.txt", cards_atlas) &&
+           cvtest::write_file(folder + "/lobby/sheet_cards.bmp",
+                              cvtest::make_bmp(128, 172, cards_sheet_pixel));
 }
 
 } // namespace uitest

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/classic/cards.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
@@ -301,6 +302,11 @@ TEST_F(ClassicNodes, TextsPicturesAndScrollingTexts)
 
 TEST_F(ClassicNodes, ThePageWithItsWidgets)
 {
+    // The card grid's scroll outlives pages: back to its top first.
+    auto grid = [&](const tln::ui::CardDrawer& face) { tln::ui::node_card_grid(page, 73, 7, 1, face); };
+    frame({700, 400}, [&] { grid([](const tln::ui::Card&) {}); });
+    frame({700, 400, false, false, 1000}, [&] { grid([](const tln::ui::Card&) {}); });
+    rest();
     tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
     tln::ui::set_time(2.5);
     const std::string_view labels[] = {"Rooms", "Chat"};
@@ -322,22 +328,33 @@ TEST_F(ClassicNodes, ThePageWithItsWidgets)
         tln::ui::node_flowtext(page, 63, "The screen's own news line");
         tln::ui::classic_durability(0xFF40C040, 40, 420, 296, 432, 0.4f);
         tln::ui::classic_text_colour("Ace", 1, 0, 430, 80, 520, 100, 14);
+        // The card grid: card 1 selected, card 3's button disabled.
+        grid([](const tln::ui::Card& card) {
+            const std::string name = "Card " + std::to_string(card.index + 1);
+            tln::ui::classic_text(name, 0xFFE6E6E6, 0, true, card.left + 6, card.top + 4, card.right - 6, card.top + 24, 12);
+            tln::ui::card_button(9000 + card.index, "buy_1", card.index != 3, "Buy it", card.left + 8, card.bottom - 27);
+        });
         tln::ui::end_classic_page();
     }, shot);
     // Under the disabled cover the button's frame 0 is darker than the
     // same frame on the enabled button beside it (20 is selected: frame 2).
     const ImVec2 under = tln::ui::classic_to_screen(232, 52);
     const ImVec2 beside = tln::ui::classic_to_screen(312, 52); // button 22, frame 0, grey
-    const uint8_t* a = &shot.pixels[(size_t(under.y) * shot.width + size_t(under.x)) * 4];
-    const uint8_t* b = &shot.pixels[(size_t(beside.y) * shot.width + size_t(beside.x)) * 4];
-    EXPECT_LT(a[0] + a[1] + a[2], b[0] + b[1] + b[2]);
+    EXPECT_LT(brightness(shot, under), brightness(shot, beside));
     EXPECT_TRUE(pixel_is(shot, beside.x, beside.y, 0xFF5A5A5A, 6));
-    // The selected button shows its orange frame 2. The shot's one frame of
-    // the real host can catch the button a few steps short of its colour
-    // (seen down to 211 133 39 for 230 140 30), still far from the grey,
-    // green and violet of the other frames.
+    // The selected button shows its orange frame 2.
     const ImVec2 selected = tln::ui::classic_to_screen(152, 52);
-    EXPECT_TRUE(pixel_is(shot, selected.x, selected.y, 0xFF1E8CE6, 32));
+    EXPECT_TRUE(pixel_is(shot, selected.x, selected.y, 0xFF1E8CE6, 6));
+    // Card plates: the selected card 1 in frame 2, card 0 in frame 0, and
+    // card 3's button under its dark cover darker than card 0's.
+    const ImVec2 plate1 = tln::ui::classic_to_screen(925, 380);
+    const ImVec2 plate0 = tln::ui::classic_to_screen(712, 380);
+    EXPECT_TRUE(pixel_is(shot, plate1.x, plate1.y, 0xFF1E8CE6, 6));
+    EXPECT_TRUE(pixel_is(shot, plate0.x, plate0.y, 0xFF5A5A5A, 6));
+    const ImVec2 button0 = tln::ui::classic_to_screen(600, 430);
+    const ImVec2 button3 = tln::ui::classic_to_screen(600, 582);
+    EXPECT_TRUE(pixel_is(shot, button0.x, button0.y, 0xFF5A5A5A, 6));
+    EXPECT_LT(brightness(shot, button3), 3 * 0x5A - 30);
     // The backdrop fill.
     EXPECT_TRUE(pixel_is(shot, 1590, 890, 0xFF24201C, 4));
     tln::ui::set_time(0);

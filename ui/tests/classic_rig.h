@@ -71,6 +71,15 @@ protected:
 
     // Sheet rows of the classic sheet (240 high) as V coordinates.
     static float row(float y) { return y / 240.0f; }
+    // And of the cards sheet (172 high).
+    static float cards_row(float y) { return y / 172.0f; }
+
+    // Red, green and blue of a picture's pixel, summed: what is darker.
+    static int brightness(const eng::Image& image, ImVec2 at)
+    {
+        const uint8_t* p = &image.pixels[(size_t(at.y) * image.width + size_t(at.x)) * 4];
+        return p[0] + p[1] + p[2];
+    }
 
     template <typename Draw>
     static std::vector<UvVertex> added_uv(ImDrawList* to, Draw draw)
@@ -147,6 +156,17 @@ protected:
     {
         frame({x, y}, draw);
         return frame({x, y, false, false, notches}, draw);
+    }
+
+    // The quad from vertex `at` on (a fill or a sprite) spans the rectangle.
+    static void expect_rect(const std::vector<UvVertex>& v, float x0, float y0, float x1, float y1,
+                            size_t at = 0)
+    {
+        ASSERT_GE(v.size(), at + 4);
+        EXPECT_FLOAT_EQ(v[at].x, x0);
+        EXPECT_FLOAT_EQ(v[at].y, y0);
+        EXPECT_FLOAT_EQ(v[at + 2].x, x1);
+        EXPECT_FLOAT_EQ(v[at + 2].y, y1);
     }
 
     // The vertices of one colour (sprites: their tint).
