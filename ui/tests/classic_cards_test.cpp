@@ -45,12 +45,16 @@ protected:
             if (result) *result = r;
         });
     }
+    std::vector<UvVertex> wheel_grid(float x, float y, float notches, int id, int count)
+    {
+        cards.clear();
+        return wheel_at(x, y, notches, [&] { grid(id, count); });
+    }
     // The grid's scroll memory outlives pages: a grid that an earlier page
     // at the same address scrolled is wheeled back to the top.
     void to_top(int id, float x, float y)
     {
-        grid_frame({x, y}, id, 1000);
-        grid_frame({x, y, false, false, 1000}, id, 1000);
+        wheel_grid(x, y, 1000, id, 1000);
         rest();
     }
     static std::set<int> indices(const std::map<int, tln::ui::Card>& cards)
@@ -174,7 +178,7 @@ TEST_F(ClassicCards, TheWheelScrollsHalfARowANotchOverTheGridOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        grid_frame({c.x, c.y, false, false, c.wheel}, 73, c.count);
+        wheel_grid(c.x, c.y, c.wheel, 73, c.count);
         std::vector<UvVertex> v = grid_frame({c.x, c.y}, 73, c.count);
         if (c.card3_top >= 0) {
             ASSERT_TRUE(cards.count(3));
@@ -186,7 +190,7 @@ TEST_F(ClassicCards, TheWheelScrollsHalfARowANotchOverTheGridOnly)
     }
     // One notch down: the top row is half cut and so is its hit area.
     to_top(73, 700, 400);
-    grid_frame({700, 400, false, false, -1}, 73, 7);
+    wheel_grid(700, 400, -1, 73, 7);
     grid_frame({}, 73, 7);
     EXPECT_FLOAT_EQ(cards[0].top, 226);
     frame({}, [&] {
@@ -230,7 +234,7 @@ TEST_F(ClassicCards, MissingNodesAndCountsOutOfRange)
     EXPECT_EQ(tln::ui::node_card_grid({}, 73, 7, -1, recorder()), -1);
     // No cards (or a negative count): the backing and the column, no thumb.
     for (int count : {0, -5}) {
-        std::vector<UvVertex> v = grid_frame({700, 400, false, false, -1}, 73, count);
+        std::vector<UvVertex> v = wheel_grid(700, 400, -1, 73, count);
         EXPECT_TRUE(cards.empty());
         EXPECT_EQ(quads(v, 0xA5000000).size(), 4u);
         EXPECT_EQ(quads(v, 0xC80C0E0E).size(), 4u);
@@ -242,7 +246,7 @@ TEST_F(ClassicCards, MissingNodesAndCountsOutOfRange)
     std::vector<UvVertex> thumb = quads(v, 0xFF565C5C);
     ASSERT_EQ(thumb.size(), 4u);
     EXPECT_FLOAT_EQ(thumb[2].y - thumb[0].y, 14);
-    for (int i = 0; i < 3; ++i) grid_frame({700, 400, false, false, -1000}, 73, INT_MAX);
+    for (int i = 0; i < 3; ++i) wheel_grid(700, 400, -1000, 73, INT_MAX);
     grid_frame({}, 73, INT_MAX);
     // Three wheels of 1000 notches: 228,000 units, row 1500 at the top.
     EXPECT_EQ(indices(cards), (std::set<int>{4500, 4501, 4502, 4503, 4504, 4505}));

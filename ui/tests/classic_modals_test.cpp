@@ -52,7 +52,6 @@ protected:
         });
         return out;
     }
-    static bool has(const std::vector<UvVertex>& v, uint32_t colour) { return !quads(v, colour).empty(); }
 };
 
 TEST_F(ClassicModals, TheModalsLookByItsRectangle)

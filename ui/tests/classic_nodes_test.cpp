@@ -304,8 +304,7 @@ TEST_F(ClassicNodes, ThePageWithItsWidgets)
 {
     // The card grid's scroll outlives pages: back to its top first.
     auto grid = [&](const tln::ui::CardDrawer& face) { tln::ui::node_card_grid(page, 73, 7, 1, face); };
-    frame({700, 400}, [&] { grid([](const tln::ui::Card&) {}); });
-    frame({700, 400, false, false, 1000}, [&] { grid([](const tln::ui::Card&) {}); });
+    wheel_at(700, 400, 1000, [&] { grid([](const tln::ui::Card&) {}); });
     rest();
     tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
     tln::ui::set_time(2.5);
