@@ -315,7 +315,6 @@ void Server::edit_account(Peer& peer, const tln::proto::StaffEditAccount& edit)
         return;
     }
     const std::string key(eng::trim(edit.text));
-    const int64_t wall = now();
     std::string result;
     if (edit.field == field_clear_loadout) {
         for (std::string& name : target->pack_loadout)
@@ -339,9 +338,8 @@ void Server::edit_account(Peer& peer, const tln::proto::StaffEditAccount& edit)
         // Grants 4, 6 and 8 give kinds 0 weapon, 1 force and 2 item. Each
         // grant is an entry of its own, so one revoke takes them all.
         const auto kind = tln::ShopKind((edit.field - field_grant_weapon) / 2);
-        const uint64_t wall_at = wall > 0 ? uint64_t(wall) : 0;
         target->pack_wares.push_back(
-            {key, edit.value > 0 ? wall_at + uint64_t(edit.value) * day_seconds : 0, kind});
+            {key, edit.value > 0 ? wall_seconds() + uint64_t(edit.value) * day_seconds : 0, kind});
         result = edit.value > 0 ? eng::format("granted %s for %u days", key.c_str(), edit.value)
                                 : "granted " + key + " for good";
     } else {
@@ -354,7 +352,7 @@ void Server::edit_account(Peer& peer, const tln::proto::StaffEditAccount& edit)
         result = "revoked " + key;
     }
     // What the soldier fights with follows what he still holds here.
-    target->refresh_pack_loadout(wall);
+    target->refresh_pack_loadout(now());
     accounts.mark_changed(target->id);
     log_staff_action(actor, target, "edit", "", result);
     if (Peer* theirs = find_peer_of_account(target)) {

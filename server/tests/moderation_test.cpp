@@ -531,7 +531,12 @@ TEST_F(Moderation, GrantTwiceRevokeOnce)
 
     const std::vector<std::string> told = notices(inbox(pvt), 0);
     EXPECT_EQ(told, std::vector<std::string>(4, "This server's staff changed your items here."));
+    // Taken in his loadout, the weapon leaves it with the revoke.
+    account(pvt).pack_loadout[1] = gun;
+    account(pvt).refresh_pack_loadout(Server::now());
+    ASSERT_EQ(account(pvt).loadout.weapons[1], pack_gun);
     EXPECT_EQ(edit(revoke_weapon, 0, gun).result.text, "revoked x:pk:gun");
+    EXPECT_NE(account(pvt).loadout.weapons[1], pack_gun);
     ASSERT_EQ(wares.size(), 1u);
     EXPECT_EQ(wares[0].name, "x:pk:crew");
     const Answer again = edit(revoke_weapon, 0, gun);

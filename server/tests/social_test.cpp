@@ -109,6 +109,22 @@ TEST_F(Social, AnInvitationReachesThePlayerAndIsAccepted)
     EXPECT_NE(std::find(host.notices.begin(), host.notices.end(), came), host.notices.end());
 }
 
+TEST_F(Social, TheInvitedSoldiersNameIsMatchedWithLetterCaseIgnored)
+{
+    Room& room = host_room(1);
+    invite(0, "GUEST0", t0);
+    const Heard guest = heard(1);
+    ASSERT_EQ(guest.invited.size(), 1u);
+    EXPECT_EQ(guest.invited[0].inviter, "host");
+    EXPECT_EQ(heard(0).notices,
+              (std::vector<std::pair<int, std::string>>{{0, "You invited GUEST0 to the room."}}));
+    answer(1, room.number, true, t0 + 1);
+    EXPECT_EQ(peer(1).room, room.number);
+    const std::pair<int, std::string> came{1, "guest0 came on your invitation."};
+    const Heard host = heard(0);
+    EXPECT_NE(std::find(host.notices.begin(), host.notices.end(), came), host.notices.end());
+}
+
 TEST_F(Social, RefusedInvitationsSendNothing)
 {
     Room& room = host_room(2);
