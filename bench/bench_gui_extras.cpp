@@ -6,6 +6,11 @@
 //                      in one window; argument 0 is the empty frame.
 //   BM_TextHelpers     the same window with 10 shortcuts, 10 cut lines and
 //                      10 highlighted paragraphs.
+//   BM_PaletteKeystroke  the command palette open over 512 commands, one
+//                      keystroke a frame (a letter typed, then taken back),
+//                      so every frame rescores and sorts all 512 and draws
+//                      the rows; argument 0 is the same frame without keys.
+//   BM_ScoreCommands   the scoring alone of 512 commands for one query.
 // Times are per frame; the frame time is fixed, never slept. Values move
 // every frame so the tweens keep running.
 #include <benchmark/benchmark.h>
@@ -15,6 +20,7 @@
 
 #include "bench/headless_gui.h"
 #include "gui/busy.h"
+#include "gui/command_palette.h"
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
 #include "gui/progress.h"
@@ -107,5 +113,82 @@ void BM_TextHelpers(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TextHelpers)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Command palette
+// Names and hints as a large screen's commands would have them.
+struct PaletteCommands {
+    char names[TlnGui::CommandPaletteCapacity][40];
+    char hints[TlnGui::CommandPaletteCapacity][40];
+    PaletteCommands()
+    {
+        static const char* verbs[] = {"Open", "Close", "Toggle", "Show", "Hide", "Reset", "Save", "Load"};
+        static const char* things[] = {"file", "grid", "map list", "player card", "server log", "chat filter",
+                                       "crosshair", "radar", "sound test", "key bindings", "replay", "shop"};
+        TlnGui::ClearCommands();
+        for (int i = 0; i < TlnGui::CommandPaletteCapacity; ++i) {
+            std::snprintf(names[i], sizeof names[i], "%s %s %d", verbs[i % 8], things[(i / 8) % 12], i);
+            std::snprintf(hints[i], sizeof hints[i], "%s:%s", things[(i / 3) % 12], verbs[(i / 5) % 8]);
+            TlnGui::Command c;
+            c.name = names[i];
+            c.hint = hints[i];
+            TlnGui::RegisterCommand(c);
+        }
+    }
+    ~PaletteCommands()
+    {
+        TlnGui::CloseCommandPalette();
+        TlnGui::ClearCommands();
+    }
+};
+
+void BM_PaletteKeystroke(benchmark::State& state)
+{
+    ExtrasGui gui;
+    ImGui::GetIO().ConfigInputTrickleEventQueue = false;
+    PaletteCommands commands;
+    auto palette_frame = [&] {
+        ImGui::NewFrame();
+        TlnGui::ShowCommandPalette();
+        ImGui::Render();
+    };
+    TlnGui::OpenCommandPalette();
+    for (int i = 0; i < 10; ++i) palette_frame(); // the field has the keyboard
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddInputCharacter('o');
+    palette_frame();
+    const bool keys = state.range(0) != 0;
+    int n = 0;
+    for (auto _ : state) {
+        if (keys) {
+            if (n % 2 == 0) {
+                io.AddKeyEvent(ImGuiKey_Backspace, false);
+                io.AddInputCharacter('p');
+            } else {
+                io.AddKeyEvent(ImGuiKey_Backspace, true);
+            }
+        }
+        palette_frame();
+        ++n;
+    }
+    state.counters["listed"] = TlnGui::GetCommandPaletteResultCount();
+}
+BENCHMARK(BM_PaletteKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ScoreCommands(benchmark::State& state)
+{
+    ExtrasGui gui;
+    PaletteCommands commands;
+    for (auto _ : state) {
+        int listed = 0;
+        for (int i = 0; i < TlnGui::CommandPaletteCapacity; ++i) {
+            TlnGui::Command c;
+            c.name = commands.names[i];
+            c.hint = commands.hints[i];
+            listed += TlnGui::ScoreCommand(c, "opr") > 0;
+        }
+        benchmark::DoNotOptimize(listed);
+    }
+}
+BENCHMARK(BM_ScoreCommands)->Unit(benchmark::kMicrosecond);
 
 } // namespace
