@@ -1,8 +1,9 @@
-// Text helpers, progress widgets, skeletons and status widgets through the
-// real GUI host on the device (a private Xvfb, GLES on Mesa), rendered and
-// read back. The frame is saved as "gui_extras_frame.png" in the build
-// folder. Motion is switched off and the frame time fixed, so every figure
-// stands at its final place.
+// Text helpers, progress widgets, skeletons, status widgets, gesture widgets
+// and blocks through the real GUI host on the device (a private Xvfb, GLES
+// on Mesa), rendered and read back. The frame is saved as
+// "gui_extras_frame.png" in the build folder, the command palette the host
+// shows as "gui_palette_frame.png". Motion is switched off and the frame
+// time fixed, so every figure stands at its final place.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -15,7 +16,10 @@
 #include "eng/files.h"
 #include "eng/image.h"
 #include "eng/tests/gui_display.h"
+#include "gui/blocks.h"
 #include "gui/busy.h"
+#include "gui/command_palette.h"
+#include "gui/gestures.h"
 #include "gui/motion.h"
 #include "gui/progress.h"
 #include "gui/spinners.h"
@@ -31,11 +35,12 @@ struct Rgb {
 
 class ExtrasOnDisplay : public engtest::GuiOnDisplay {
 protected:
-    ExtrasOnDisplay() : GuiOnDisplay(800, 600) {}
+    ExtrasOnDisplay() : GuiOnDisplay(1024, 768) {}
+    float width = 640, height = 480;
 
     void SetUp() override
     {
-        open_window(U"Extras", 640, 480);
+        open_window(U"Extras", int(width), int(height));
         if (HasFatalFailure()) return;
         open_gui(nullptr);
         if (HasFatalFailure()) return;
@@ -58,7 +63,7 @@ protected:
         device->begin_frame(clear);
         host.new_frame(1.0f);
         ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(640, 480));
+        ImGui::SetNextWindowSize(ImVec2(width, height));
         ImGui::Begin("extras", nullptr, ImGuiWindowFlags_NoDecoration);
         body();
         ImGui::End();
@@ -84,7 +89,10 @@ bool near(Rgb a, ImU32 c, int tolerance = 6)
 
 TEST_F(ExtrasOnDisplay, EveryWidgetOnTheHostLooksRight)
 {
-    ImVec2 bar_min, bar_max, steps_min, icon_centre, countdown_min;
+    ImVec2 bar_min, bar_max, steps_min, icon_centre, countdown_min, canvas_min;
+    TlnGui::CanvasState canvas;
+    canvas.zoom = 2.0f;
+    const ImU32 dot = IM_COL32(240, 90, 40, 255);
     float icon_r = 14.0f;
     auto body = [&] {
         TlnGui::KeyboardShortcut("Ctrl+Shift+P");
@@ -132,6 +140,33 @@ TEST_F(ExtrasOnDisplay, EveryWidgetOnTheHostLooksRight)
         TlnGui::BeginBusy("region", true);
         ImGui::Button("Covered content", ImVec2(300, 50));
         TlnGui::EndBusy("Working");
+
+        // The right-hand column: gestures and blocks.
+        ImGui::SetCursorScreenPos(ImVec2(330, 310));
+        ImGui::BeginGroup();
+        TlnGui::CanvasState& c = canvas;
+        TlnGui::BeginZoomPanCanvas("canvas", &c, true, ImVec2(300, 90), ImVec2(0.25f, 0), ImVec2(4, 0));
+        canvas_min = ImGui::GetItemRectMin();
+        const ImVec2 spot(c.origin.x + (40 - c.pan.x) * c.zoom, c.origin.y + (30 - c.pan.y) * c.zoom);
+        ImGui::GetWindowDrawList()->AddCircleFilled(spot, 12 * c.zoom, dot);
+        TlnGui::EndZoomPanCanvas();
+        const TlnGui::SwipeAction keep{"Keep", 0, -1}, remove{"Remove", 0, -1};
+        TlnGui::BeginSwipeRow("row", &keep, &remove);
+        ImGui::Button("Swipe me", ImVec2(300, 0));
+        TlnGui::EndSwipeRow();
+        TlnGui::AppearSpec spec;
+        TlnGui::BeginAppear(ImGui::GetID("appear"), &spec);
+        ImGui::TextUnformatted("Appeared");
+        TlnGui::EndAppear();
+        ImGui::SameLine();
+        TlnGui::BeginPageTransition(ImGui::GetID("pages"), 2, &spec);
+        ImGui::TextUnformatted("Page 2 of 3");
+        TlnGui::EndPageTransition();
+        ImGui::SameLine();
+        TlnGui::BeginLayoutGlide(ImGui::GetID("glide"), 0.3f);
+        ImGui::TextUnformatted("Glided");
+        TlnGui::EndLayoutGlide();
+        ImGui::EndGroup();
     };
     for (int i = 0; i < 20; ++i) frame(body); // fonts up, fades done
     ASSERT_FALSE(HasFatalFailure());
@@ -160,6 +195,73 @@ TEST_F(ExtrasOnDisplay, EveryWidgetOnTheHostLooksRight)
     EXPECT_TRUE(near(pixel(picture, icon_centre.x, icon_centre.y - icon_r + 0.5f * th), green, 30));
     // The countdown with 65 of 120 s keeps its arc on the left half, in the accent.
     EXPECT_TRUE(near(pixel(picture, countdown_min.x + 1.5f, countdown_min.y + 22.0f), accent, 30));
+    // The canvas point (40, 30) at zoom 2 lies 80, 60 px in, in the dot's colour.
+    EXPECT_TRUE(near(pixel(picture, canvas_min.x + 80, canvas_min.y + 60), dot, 10));
+    EXPECT_FALSE(near(pixel(picture, canvas_min.x + 200, canvas_min.y + 60), dot, 60));
+}
+
+// The palette is 580 px wide and up to 420 high, its point (0.5, 0.3) on
+// the window's centre: a window of the menu's size holds it whole.
+class PaletteOnDisplay : public ExtrasOnDisplay {
+protected:
+    PaletteOnDisplay()
+    {
+        width = 800;
+        height = 600;
+    }
+};
+
+TEST_F(PaletteOnDisplay, ThePaletteOpensOnCtrlKAndRunsTheChosenCommand)
+{
+    static int ran = -1;
+    static const char* names[] = {"Open file", "Options", "Stop recording", "Quit"};
+    TlnGui::ClearCommands();
+    for (int i = 0; i < 4; ++i) {
+        TlnGui::Command c;
+        c.name = names[i];
+        c.hint = i == 3 ? "exit leave" : nullptr;
+        c.callback = [](void* user) { ran = int(reinterpret_cast<intptr_t>(user)); };
+        c.user_data = reinterpret_cast<void*>(intptr_t(i));
+        ASSERT_TRUE(TlnGui::RegisterCommand(c));
+    }
+    auto screen = [] { ImGui::TextUnformatted("A screen under the palette"); };
+    ImGuiIO& io = ImGui::GetIO();
+    frame(screen);
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(ImGuiKey_K, true);
+    frame(screen);
+    io.AddKeyEvent(ImGuiKey_K, false);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    for (int i = 0; i < 3; ++i) frame(screen);
+    ASSERT_TRUE(TlnGui::IsCommandPaletteOpen());
+    io.AddInputCharactersUTF8("op");
+    for (int i = 0; i < 20; ++i) frame(screen);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(TlnGui::GetCommandPaletteResultCount(), 3); // Open file, Options, Stop recording
+    eng::Image picture;
+    frame(screen, &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_palette_frame.png";
+    const std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+    // The matched letters are drawn in the highlight somewhere on the shot.
+    int highlighted = 0;
+    for (uint32_t y = 0; y < picture.height; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x)
+            highlighted += near(pixel(picture, float(x), float(y)), IM_COL32(255, 217, 77, 255), 12);
+    EXPECT_GT(highlighted, 20);
+
+    io.AddKeyEvent(ImGuiKey_DownArrow, true);
+    frame(screen);
+    io.AddKeyEvent(ImGuiKey_DownArrow, false);
+    frame(screen);
+    io.AddKeyEvent(ImGuiKey_Enter, true);
+    frame(screen);
+    io.AddKeyEvent(ImGuiKey_Enter, false);
+    frame(screen);
+    EXPECT_EQ(ran, 1); // the second best: Options
+    EXPECT_FALSE(TlnGui::IsCommandPaletteOpen());
+    TlnGui::ClearCommands();
 }
 
 } // namespace
