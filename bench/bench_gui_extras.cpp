@@ -11,16 +11,28 @@
 //                      so every frame rescores and sorts all 512 and draws
 //                      the rows; argument 0 is the same frame without keys.
 //   BM_ScoreCommands   the scoring alone of 512 commands for one query.
+//   BM_CachedRegion    a region of 2,000 numbered labels on a 1600 x 900
+//                      display: argument 0 draws it every frame (forced
+//                      recording), 1 replays the cache; the region alone is
+//                      timed.
+//   BM_SoftwareShot    a 1600 x 900 frame of windows and widgets rasterised
+//                      in software (argument 0) and then also encoded as PNG
+//                      (argument 1); per shot, the GUI frame itself untimed.
 // Times are per frame; the frame time is fixed, never slept. Values move
 // every frame so the tweens keep running.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "bench/headless_gui.h"
 #include "gui/busy.h"
 #include "gui/command_palette.h"
+#include "gui/draw/image.h"
+#include "gui/draw/png.h"
+#include "gui/draw/raster.h"
+#include "gui/draw_cache.h"
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
 #include "gui/progress.h"
@@ -190,5 +202,82 @@ void BM_ScoreCommands(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScoreCommands)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Draw cache and software screenshots
+
+void labels()
+{
+    for (int i = 0; i < 2000; ++i) {
+        ImGui::Text("%d", i);
+        if (i % 40 != 39) ImGui::SameLine(float(i % 40 + 1) * 38.0f);
+    }
+}
+
+void BM_CachedRegion(benchmark::State& state)
+{
+    HeadlessGui gui{1600, 900};
+    const bool replay = state.range(0) != 0;
+    int replays = 0;
+    for (auto _ : state) {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1600, 900));
+        ImGui::Begin("labels", nullptr, ImGuiWindowFlags_NoDecoration);
+        const auto start = std::chrono::steady_clock::now();
+        if (TlnGui::BeginDrawCache("labels", !replay)) {
+            labels();
+            TlnGui::EndDrawCache();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        TlnGui::GetDrawCacheStats(nullptr, &replays);
+        ImGui::End();
+        ImGui::Render();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    TlnGui::ClearDrawCache();
+    state.counters["replays"] = replays;
+}
+BENCHMARK(BM_CachedRegion)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void shot_frame()
+{
+    ImGui::NewFrame();
+    for (int w = 0; w < 4; ++w) {
+        char name[16];
+        std::snprintf(name, sizeof name, "window %d", w);
+        ImGui::SetNextWindowPos(ImVec2(40.0f + 390.0f * float(w), 60.0f));
+        ImGui::SetNextWindowSize(ImVec2(370, 780));
+        ImGui::Begin(name);
+        for (int i = 0; i < 12; ++i) {
+            ImGui::Text("Line %d of window %d", i, w);
+            ImGui::Button("Button");
+            ImGui::SameLine();
+            bool on = i & 1;
+            ImGui::Checkbox("Check", &on);
+            float v = 0.1f * float(i % 10);
+            ImGui::SliderFloat("Value", &v, 0.0f, 1.0f);
+        }
+        ImGui::End();
+    }
+    ImGui::Render();
+}
+
+void BM_SoftwareShot(benchmark::State& state)
+{
+    HeadlessGui gui{1600, 900};
+    for (int i = 0; i < 3; ++i) shot_frame();
+    TlnGui::TlnImage image;
+    ImVector<unsigned char> png;
+    TlnGui::RasterizeOptions options;
+    options.ClearColor = IM_COL32(20, 20, 24, 255);
+    options.Clear = true;
+    for (auto _ : state) {
+        TlnGui::RasterizeDrawData(image, options);
+        if (state.range(0)) TlnGui::EncodePng(image, png);
+        benchmark::DoNotOptimize(image.Pixels.Data);
+    }
+    state.counters["png_bytes"] = png.Size;
+}
+BENCHMARK(BM_SoftwareShot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
