@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -79,6 +80,54 @@ std::optional<std::string> read_text(const std::string& path)
     auto bytes = read_file(path);
     if (!bytes) return std::nullopt;
     return std::string(bytes->begin(), bytes->end());
+}
+
+namespace {
+
+template <typename Bytes> std::optional<Bytes> read_bounded(const std::string& path, size_t max_bytes)
+{
+    // Non-blocking, so a FIFO without a writer does not hold the open; a
+    // regular file ignores the flag.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    if (static_cast<uint64_t>(st.st_size) > max_bytes) return std::nullopt;
+    Bytes bytes;
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t have = 0;
+    // One byte past the bound tells a file that grew since fstat.
+    const size_t cap = max_bytes < SIZE_MAX ? max_bytes + 1 : max_bytes;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= cap) break;
+            bytes.resize(std::min(cap, have + std::max<size_t>(4096, have / 2)));
+        }
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+    }
+    if (have > max_bytes) return std::nullopt;
+    bytes.resize(have);
+    return bytes;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> read_file_bounded(const std::string& path, size_t max_bytes)
+{
+    return read_bounded<std::vector<uint8_t>>(path, max_bytes);
+}
+
+std::optional<std::string> read_text_bounded(const std::string& path, size_t max_bytes)
+{
+    return read_bounded<std::string>(path, max_bytes);
 }
 
 namespace {

@@ -24,6 +24,12 @@ std::string normalise_key(std::string_view text);
 
 std::optional<std::vector<uint8_t>> read_file(const std::string& path);
 std::optional<std::string> read_text(const std::string& path);
+// The same for a file from outside: only a regular file of at most
+// `max_bytes` is read. A larger file, a FIFO, a device, a folder or a file
+// whose size cannot be taken gives nothing, without blocking, and never more
+// than `max_bytes` + 1 bytes are read, however the file grows meanwhile.
+std::optional<std::vector<uint8_t>> read_file_bounded(const std::string& path, size_t max_bytes);
+std::optional<std::string> read_text_bounded(const std::string& path, size_t max_bytes);
 
 // Writes to path + ".tmp", flushes, fsyncs and renames over the path, then
 // fsyncs the folder: the target is either the old file or the whole new one,

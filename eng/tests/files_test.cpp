@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -92,6 +93,47 @@ TEST_F(Folder, ReadsWholeFilesAndTellsMissingFromEmpty)
     EXPECT_FALSE(eng::fs::read_file(path("missing.bin")).has_value());
     EXPECT_FALSE(eng::fs::read_text(path("missing.bin")).has_value());
     EXPECT_FALSE(eng::fs::read_file(dir_).has_value()); // a folder cannot be read
+}
+
+TEST_F(Folder, BoundedReadTakesOnlyARegularFileWithinTheBound)
+{
+    put("ten.bin", "0123456789");
+    put("empty.bin", "");
+    // A sparse 100 MB file: its size alone must refuse it.
+    {
+        FILE* f = std::fopen(path("huge.bin").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(ftruncate(fileno(f), 100 * 1024 * 1024), 0);
+        std::fclose(f);
+    }
+    // Nobody writes to the FIFO: a blocking read would hang the test.
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string file;
+        size_t bound;
+        bool read;
+        size_t size;
+    } cases[] = {
+        {path("ten.bin"), 10, true, 10},
+        {path("ten.bin"), 11, true, 10},
+        {path("ten.bin"), 9, false, 0},
+        {path("empty.bin"), 0, true, 0},
+        {path("huge.bin"), 1024 * 1024, false, 0},
+        {path("pipe"), 1024, false, 0},
+        {"/dev/zero", 1024, false, 0}, // endless, and no size to take
+        {dir_, 1024, false, 0},
+        {path("missing.bin"), 1024, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " within " + std::to_string(c.bound));
+        auto bytes = eng::fs::read_file_bounded(c.file, c.bound);
+        auto text = eng::fs::read_text_bounded(c.file, c.bound);
+        ASSERT_EQ(bytes.has_value(), c.read);
+        ASSERT_EQ(text.has_value(), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(bytes->size(), c.size);
+        EXPECT_EQ(*text, std::string("0123456789").substr(0, c.size));
+    }
 }
 
 TEST_F(Folder, FileHandleReadsAtOffsetsWithinTheSize)
