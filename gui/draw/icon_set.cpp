@@ -10,6 +10,7 @@
 // stroked; no routine picks a colour.
 #include "gui/draw/icon_set.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -1868,6 +1869,19 @@ void DrawMicrophone(Canvas c)
     c.Rect(9.2f, 2.6f, 14.8f, 13.4f, 2.8f);
     c.Arc(12.0f, 12.0f, 5.6f, 0.0f, pi);
     c.Line(12.0f, 17.6f, 12.0f, 21.2f);
+}
+
+void DrawGlyphShape(Canvas c, int kind, float state)
+{
+    const float t = std::isnan(state) ? 0.0f : std::clamp(state, 0.0f, 1.0f);
+    switch (kind) {
+    case 7:
+        DrawEyeOutline(c);
+        // The slash grows from its top-left end.
+        if (t > 0.0f) c.Line(3.4f, 3.4f, 3.4f + 17.2f * t, 3.4f + 17.2f * t);
+        return;
+    default: return;
+    }
 }
 
 void DrawBuiltinIcon(Canvas canvas, int id)

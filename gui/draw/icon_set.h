@@ -16,6 +16,11 @@ void DrawBuiltinIcon(const IconCanvas& canvas, int id);
 void DrawEyeOutline(const IconCanvas& canvas);
 void DrawMicrophone(const IconCanvas& canvas);
 
+// The animated glyph `kind` at `state` (clamped to 0..1). Kind 7 is the eye,
+// crossed out as the state runs to 1; kinds without a drawing yet, and
+// kinds outside 0..9, draw nothing.
+void DrawGlyphShape(const IconCanvas& canvas, int kind, float state);
+
 // The fixed names, indexed by id.
 extern const char* const BuiltinIconNames[256];
 

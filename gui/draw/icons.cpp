@@ -156,9 +156,12 @@ void RenderIcon(ImDrawList* list, const IconDrawCall& call, const IconColors& co
     canvas.Style.TrimEnd = 1.0f;
     canvas.Recording = &rec;
 
-    if (call.GlyphKind >= 0) return; // the animated glyphs are not drawn yet
-    if (call.Id < 0 || call.Id > 255) return;
-    DrawBuiltinIcon(canvas, call.Id);
+    if (call.GlyphKind >= 0) {
+        DrawGlyphShape(canvas, call.GlyphKind, call.State);
+    } else {
+        if (call.Id < 0 || call.Id > 255) return;
+        DrawBuiltinIcon(canvas, call.Id);
+    }
 
     if (call.Rotation != 0.0f) {
         float cs = std::cos(call.Rotation), sn = std::sin(call.Rotation);
@@ -239,33 +242,82 @@ void RenderIcon(ImDrawList* list, const IconDrawCall& call, const IconColors& co
 
 // [SECTION] Entry points
 
+namespace {
+
+// The placing an icon and a glyph share: colours, the effective size and
+// stroke width, the offset and, at rest, the snap to whole pixels. False
+// when the place or sizes are not finite.
+bool place_call(const ImVec2& pos, const IconStyle& style, float size, IconDrawCall* call, IconColors* colors)
+{
+    if (!std::isfinite(size) || !std::isfinite(style.Scale) || !std::isfinite(style.Rotation) || !finite(pos) ||
+        !finite(style.Offset) || std::isnan(style.StrokeWidth))
+        return false;
+    *colors = ResolveIconColors(style);
+    float effective = size * style.Scale;
+    float width = style.StrokeWidth > 0.0f ? style.StrokeWidth * style.Scale : effective / 24.0f * 2.0f;
+    if (!std::isfinite(effective) || !std::isfinite(width)) return false;
+    ImVec2 centre(pos.x + style.Offset.x, pos.y + style.Offset.y);
+    if (style.Rotation == 0.0f && style.Scale == 1.0f) {
+        float x0 = std::floor(centre.x - size * 0.5f + 0.5f), y0 = std::floor(centre.y - size * 0.5f + 0.5f);
+        centre = ImVec2(x0 + size * 0.5f, y0 + size * 0.5f);
+    }
+    call->Centre = centre;
+    call->Size = effective;
+    call->StrokeWidth = width;
+    call->Rotation = style.Rotation;
+    return true;
+}
+
+} // namespace
+
 void DrawIcon(ImDrawList* list, int id, const ImVec2& pos, const IconStyle& style, float size)
 {
     if (!list || !(size > 0.0f) || !(style.Scale > 0.0f) || !(style.Opacity > 0.0f) || !(style.Progress > 0.0f))
         return;
     // Registered ids come with the icon registry; until then only the built-in set draws.
     if (id < 0 || id > 255) return;
-    if (!std::isfinite(size) || !std::isfinite(style.Scale) || !std::isfinite(style.Rotation) ||
-        !finite(pos) || !finite(style.Offset) || std::isnan(style.StrokeWidth))
-        return;
-    IconColors colors = ResolveIconColors(style);
-    float effective = size * style.Scale;
-    float width = style.StrokeWidth > 0.0f ? style.StrokeWidth * style.Scale : effective / 24.0f * 2.0f;
-    if (!std::isfinite(effective) || !std::isfinite(width)) return;
-    ImVec2 centre(pos.x + style.Offset.x, pos.y + style.Offset.y);
-    if (style.Rotation == 0.0f && style.Scale == 1.0f) {
-        float x0 = std::floor(centre.x - size * 0.5f + 0.5f), y0 = std::floor(centre.y - size * 0.5f + 0.5f);
-        centre = ImVec2(x0 + size * 0.5f, y0 + size * 0.5f);
-    }
     IconDrawCall call;
+    IconColors colors;
+    if (!place_call(pos, style, size, &call, &colors)) return;
     call.Id = id;
     call.GlyphKind = -1;
     call.State = 0.0f;
-    call.Centre = centre;
-    call.Size = effective;
-    call.StrokeWidth = width;
-    call.Rotation = style.Rotation;
     RenderIcon(list, call, colors);
+}
+
+void DrawAnimatedGlyph(ImDrawList* list, int kind, const ImVec2& pos, const IconStyle& style, float state,
+                       float size)
+{
+    if (!list || !(size > 0.0f) || !(style.Scale > 0.0f) || !(style.Opacity > 0.0f) || kind < 0 || kind > 9)
+        return;
+    IconDrawCall call;
+    IconColors colors;
+    if (!place_call(pos, style, size, &call, &colors)) return;
+    call.Id = -1;
+    call.GlyphKind = kind;
+    call.State = state;
+    RenderIcon(list, call, colors);
+}
+
+void DrawIconTransition(ImDrawList* list, int from, int to, const ImVec2& pos, const IconStyle& style, float t,
+                        float size)
+{
+    const float c = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+    const float e = c * c * (3.0f - 2.0f * c);
+    if (e < 1.0f) {
+        IconStyle out = style;
+        out.Scale = style.Scale * (1.0f - 0.45f * e);
+        out.Rotation = style.Rotation + 0.9f * e;
+        out.Opacity = style.Opacity * (1.0f - e);
+        DrawIcon(list, from, pos, out, size);
+    }
+    if (e > 0.0f) {
+        IconStyle in = style;
+        in.Scale = style.Scale * (0.55f + 0.45f * e);
+        in.Rotation = style.Rotation - 0.9f * (1.0f - e);
+        in.Opacity = style.Opacity * e;
+        DrawIcon(list, to, pos, in, size);
+    }
 }
 
 void AddIcon(ImDrawList* list, int id, const ImVec2& pos, ImU32 colour, float size, float stroke_width)

@@ -51,6 +51,16 @@ struct IconDrawCall {
 };
 
 void DrawIcon(ImDrawList* list, int id, const ImVec2& pos, const IconStyle& style, float size);
+// An animated glyph at a state 0..1 (clamped), drawn as DrawIcon draws an
+// icon; kind 7 is the eye that is crossed out toward 1. Nothing for a kind
+// outside 0..9.
+void DrawAnimatedGlyph(ImDrawList* list, int kind, const ImVec2& pos, const IconStyle& style, float state,
+                       float size);
+// Morphs icon `from` into `to` by t (clamped to 0..1, eased by smoothstep
+// into e): the outgoing icon shrinks to 0.55, turns 0.9 rad and fades out
+// while the incoming one grows from 0.55, turns back from -0.9 rad and fades in.
+void DrawIconTransition(ImDrawList* list, int from, int to, const ImVec2& pos, const IconStyle& style, float t,
+                        float size);
 // DrawIcon in one colour, outlined, whole, unturned.
 void AddIcon(ImDrawList* list, int id, const ImVec2& pos, ImU32 colour, float size, float stroke_width);
 
