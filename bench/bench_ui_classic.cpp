@@ -2,18 +2,21 @@
 //   BM_ClassicPage  one GUI frame, new frame to render without a renderer,
 //                   of a page of 120 nodes (buttons, tab rows with their
 //                   tabs, arrow bars, value bars, texts, scrolling texts,
-//                   pictures, frames) drawn by the page drawer, with 40 node
-//                   widgets over it; argument 0 draws the page alone.
+//                   pictures, frames, a list box with its columns) drawn by
+//                   the page drawer, with 40 node widgets and the list box
+//                   of 40 rows over it; argument 0 draws the page alone.
 //   BM_PageParse    reading that page's text into nodes.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/headless_gui.h"
 #include "data/document.h"
 #include "eng/gfx/device.h"
+#include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/page.h"
 #include "ui/kit/classic/space.h"
@@ -29,8 +32,9 @@ struct StandInTexture : eng::Texture {
     uint64_t native_handle() const override { return 42; }
 };
 
-// 20 buttons, 4 tab rows of 4 tabs, 8 arrow bars, 8 value bars, 38 texts,
-// 8 scrolling texts, 8 pictures, 8 frames, the backdrop and the root: 120.
+// 20 buttons, 4 tab rows of 4 tabs, 8 arrow bars, 8 value bars, 34 texts,
+// 8 scrolling texts, 8 pictures, 8 frames, a list box of 3 columns, the
+// backdrop and the root: 120.
 std::string page_text()
 {
     std::string s = "WINDOW {\nID 1\nRECT 0 0 1024 768\nIMAGE { ID 2; RECT 0 0 1024 768; BACKCOLOR 255 20 20 20 }\n";
@@ -53,7 +57,7 @@ std::string page_text()
         s += "HORIZBAR { ID " + std::to_string(300 + i) + "; RECT " + rect(slot++, 120, 20) + "; LEFTUT arrow; RIGHTUT arrow }\n";
     for (int i = 0; i < 8; ++i)
         s += "VALUEBAR { ID " + std::to_string(400 + i) + "; RECT " + rect(slot++, 120, 12) + "; BOTTOMUT trough; BARUT bar }\n";
-    for (int i = 0; i < 38; ++i)
+    for (int i = 0; i < 34; ++i)
         s += "TEXT { ID " + std::to_string(500 + i) + "; RECT " + rect(slot++, 120, 18) + "; TEXT \"Label " + std::to_string(i) + "\"; FONTCOLOR 255 230 230 230 }\n";
     for (int i = 0; i < 8; ++i)
         s += "FLOWTEXT { ID " + std::to_string(600 + i) + "; RECT " + rect(slot++, 120, 18) + "; MSG \"News of the day\" }\n";
@@ -61,6 +65,8 @@ std::string page_text()
         s += "IMAGE { ID " + std::to_string(700 + i) + "; RECT " + rect(slot++, 60, 28) + "; UNITTEX picture }\n";
     for (int i = 0; i < 8; ++i)
         s += "LINEFRAME { ID " + std::to_string(800 + i) + "; RECT " + rect(slot++, 120, 28) + " }\n";
+    s += "LISTBOX { ID 900; RECT 560 470 1000 700; SCROLLID 1\n"
+         "COLUMN { TITLE \"Room\"; WIDTH 200 }\nCOLUMN { TITLE \"Map\"; WIDTH 120 }\nCOLUMN { TITLE \"Players\" }\n}\n";
     return s + "}\n";
 }
 
@@ -81,6 +87,12 @@ struct Sheets {
         for (uint32_t i = 0; i < 6; ++i) {
             set.sprites.push_back({names[i], 0, int(i) * 32, 0, int(i) * 32 + 32, heights[i]});
             set.sprite_index[names[i]].push_back(i);
+        }
+        // The list box's highlight and scroll buttons.
+        for (const char* name : {"list_selected_1", "scroll_up_button_1", "scroll_down_button_1"}) {
+            const uint32_t i = uint32_t(set.sprites.size());
+            set.sprites.push_back({name, 0, 192, int(i - 6) * 40, 256, int(i - 6) * 40 + 40});
+            set.sprite_index[name].push_back(i);
         }
         auto texture = std::make_shared<StandInTexture>();
         texture->desc.width = 256;
@@ -106,6 +118,17 @@ void BM_ClassicPage(benchmark::State& state)
     const bool widgets = state.range(0) != 0;
     const int32_t skip[] = {600};
     const std::string_view labels[] = {"Rooms", "Chat"};
+    std::vector<tln::ui::ListRow> rows(40);
+    for (int i = 0; i < 40; ++i) {
+        tln::ui::ListCell room, map, players;
+        room.text = "Room " + std::to_string(i + 1);
+        room.bold = true;
+        room.sprite = tln::ui::sprite(sheets.set, "picture", 0, 1);
+        map.text = "Shanghai";
+        players.text = std::to_string(i % 17) + " / 16";
+        players.align = 1;
+        rows[size_t(i)] = {{room, map, players}, i};
+    }
     double clock = 0;
     int clicks = 0;
     auto frame = [&] {
@@ -122,6 +145,7 @@ void BM_ClassicPage(benchmark::State& state)
             for (int i = 0; i < 6; ++i) tln::ui::node_text(page, 500 + i, "A value", ~0u, i % 3, true);
             tln::ui::node_flowtext(page, 600, "The screen's own news");
             tln::ui::node_text_fit(page, 520, "A wrapped text of a few words in its node", ~0u);
+            clicks += tln::ui::node_listbox(page, 900, rows.data(), 40, 5).row_id;
         }
         tln::ui::end_classic_page();
         ImGui::Render();

@@ -1,5 +1,6 @@
 // Arbitrary bytes read as a classic page, then drawn by the page drawer and
-// offered to every node widget in a GUI frame without a renderer, under a
+// offered to every node widget, field and list (and the selectors and lists
+// over the nodes' rectangles) in a GUI frame without a renderer, under a
 // sheet set whose sprites the pages may name: no crash, no draw list past
 // what 16-bit indices reach, every vertex a number.
 #include <imgui.h>
@@ -9,11 +10,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/document.h"
 #include "eng/gfx/device.h"
+#include "ui/kit/classic/fields.h"
+#include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/page.h"
 #include "ui/kit/classic/space.h"
@@ -49,6 +53,14 @@ struct Rig {
         texture->desc.width = 64;
         texture->desc.height = 256;
         set.textures.push_back(texture);
+        // The selectors', lists' and fields' sprites.
+        const char* lists[] = {"bg_gray_1", "m_left_1", "m_right_1", "trackbar", "list_selected_1",
+                               "scroll_up_button_1", "scroll_down_button_1"};
+        for (const char* name : lists) {
+            const uint32_t i = uint32_t(set.sprites.size());
+            set.sprites.push_back({name, 0, 0, int(i % 6) * 8, 32, int(i % 6) * 8 + 40});
+            set.sprite_index[name].push_back(i);
+        }
         tln::ui::set_sheets(&set);
         tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
     }
@@ -103,6 +115,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tln::ui::node_rect(page, id, l, t, r, b);
     }
     tln::ui::classic_durability(~0u, 0, 0, 100, 10, float(size % 3) / 2.0f);
+    // Fields, drop-downs, logs and lists on the page's nodes, and the
+    // selectors and lists over their rectangles.
+    static const std::string items[] = {"One", "Two", "Three", "Four"};
+    static const tln::ui::LogLine lines[] = {{"a line", ~0u}, {"a longer line that wraps in a narrow log", 0xFF00FF00}};
+    static std::vector<tln::ui::ListRow> rows;
+    if (rows.empty()) {
+        for (int i = 0; i < 30; ++i) {
+            tln::ui::ListCell cell;
+            cell.text = i % 3 ? "cell" : "";
+            cell.align = i % 3;
+            cell.picture.id = i % 2 ? 9 : 0;
+            cell.sprite = tln::ui::sprite(rig.set, "a", 0, 1);
+            rows.push_back({{cell, cell, cell}, i});
+        }
+    }
+    const std::string titles[] = {"Title"};
+    const int row_count = int(size % 31);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const int id = ids[k];
+        std::string text = (size & 1) ? std::string(300, 'x') : "text";
+        tln::ui::node_edit(page, id, text, "hint", size & 2);
+        // Untouched without a field, else cut to the field's limit.
+        if (text.size() > 250 && text.size() != 300) std::abort();
+        int selected = int(size % 9) - 2;
+        tln::ui::node_combobox(page, id, selected, items, int(size % 5));
+        tln::ui::node_log(page, id, lines, 2);
+        tln::ui::node_listbox(page, id, rows.data(), row_count, int(size % 7), titles, int(size % 2));
+        float l, t, r, b;
+        if (!tln::ui::node_rect(page, id, l, t, r, b)) continue;
+        // The controls keep their scroll per id for the run: a few ids.
+        const int control = int(k % 4);
+        tln::ui::classic_arrow_selector(control, "text", size & 1, l, t, r, b);
+        float value = float(size % 11);
+        tln::ui::classic_trackbar(control, &value, (size & 1) ? "%.1f" : nullptr, size & 2, l, t, r, b,
+                                  float(size % 3), float(size % 5));
+        tln::ui::classic_picker(control, items, int(size % 5), int(size % 6) - 1, nullptr, l, t, r, b);
+        tln::ui::classic_list(control, row_count, 1, [](int, float, float, float, float, bool, bool) {},
+                              l, t, r, b, float(size % 4) * 9.0f);
+        tln::ui::classic_tiles(control, row_count, 2, [](int, float, float, float, float) {}, l, t, r, b,
+                               float(size % 5) * 11.0f);
+        tln::ui::classic_tab_text(control, "tab", size & 1, l, t, r, b);
+        tln::ui::classic_text_button(control, "button", size & 2, "help", l, t, r, b);
+    }
     check(ImGui::GetWindowDrawList());
     tln::ui::end_classic_page();
     check(ImGui::GetBackgroundDrawList());

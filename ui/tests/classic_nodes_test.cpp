@@ -17,6 +17,8 @@
 
 #include "ui/kit/classic/cards.h"
 #include "ui/kit/classic/draw.h"
+#include "ui/kit/classic/fields.h"
+#include "ui/kit/classic/lists.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
 #include "ui/tests/classic_rig.h"
@@ -310,6 +312,27 @@ TEST_F(ClassicNodes, ThePageWithItsWidgets)
     tln::ui::set_time(2.5);
     const std::string_view labels[] = {"Rooms", "Chat"};
     const int32_t skip[] = {63};
+    // Fields, drop-downs, logs, list boxes and the selectors and lists.
+    std::string name = "Corporal", secret = "hidden", initial = "K";
+    int mode = 1;
+    const std::string modes[] = {"Team", "Solo", "Clan"};
+    const std::vector<tln::ui::LogLine> log = {{"Welcome to the channel.", 0xFFE6E6E6},
+                                               {"Ace joined the room.", 0xFF5EDDE0},
+                                               {"The match starts in ten seconds; check your weapons and your team.", 0xFFE6E6E6}};
+    std::vector<tln::ui::ListRow> rooms(7);
+    for (int i = 0; i < 7; ++i) {
+        tln::ui::ListCell cell;
+        cell.text = "Room " + std::to_string(i + 1);
+        cell.bold = true;
+        cell.sprite = tln::ui::sprite(set, "c_image", 0, 1);
+        tln::ui::ListCell players;
+        players.text = std::to_string(i * 2) + " / 16";
+        players.align = 1;
+        players.colour = 0xFFC8CECE;
+        rooms[size_t(i)] = {{cell, players}, i};
+    }
+    const std::string maps[] = {"Shanghai", "Harbour", "Desert", "Factory", "Old town", "Bridge", "Depot", "Canal"};
+    float volume = 0.7f;
     eng::Image shot;
     picture("ui_classic_page.png", [&] {
         tln::ui::begin_classic_page("##page_shot");
@@ -333,6 +356,25 @@ TEST_F(ClassicNodes, ThePageWithItsWidgets)
             tln::ui::classic_text(name, 0xFFE6E6E6, 0, true, card.left + 6, card.top + 4, card.right - 6, card.top + 24, 12);
             tln::ui::card_button(9000 + card.index, "buy_1", card.index != 3, "Buy it", card.left + 8, card.bottom - 27);
         });
+        tln::ui::node_edit(page, 70, name, "Code name", false);
+        tln::ui::node_edit(page, 80, secret, nullptr, true);
+        tln::ui::node_edit(page, 81, initial, nullptr, false);
+        tln::ui::node_combobox(page, 82, mode, modes, 3);
+        tln::ui::node_log(page, 84, log.data(), int(log.size()));
+        const std::string titles[] = {"Room"};
+        tln::ui::node_listbox(page, 72, rooms.data(), int(rooms.size()), 2, titles, 1);
+        tln::ui::node_listbox(page, 85, rooms.data(), 3, 0);
+        tln::ui::classic_arrow_selector(90, "Shanghai", true, 560, 610, 760, 630);
+        tln::ui::classic_trackbar(91, &volume, "%.2f", true, 780, 610, 1000, 630, 0, 1);
+        tln::ui::classic_picker(92, maps, 8, 3, nullptr, 560, 640, 760, 760);
+        tln::ui::classic_tab_text(93, "Rooms", true, 780, 640, 860, 660);
+        tln::ui::classic_text_button(94, "Refresh", false, nullptr, 870, 640, 1000, 660);
+        tln::ui::classic_list(95, 9, 1, [&](int row, float l, float t, float r, float b, bool, bool) {
+            tln::ui::classic_text(maps[row % 8], 0xFFE6E6E6, 0, true, l + 2, t, r, b, 12);
+        }, 780, 670, 880, 760, 18);
+        tln::ui::classic_tiles(96, 11, 5, [&](int i, float l, float t, float r, float b) {
+            tln::ui::classic_sprite("c_image", 0, 1, i % 2 ? 0xFFFFFFFF : 0xFF80FF80, l + 2, t + 2, r - 2, b - 2);
+        }, 890, 670, 1010, 760, 20);
         tln::ui::end_classic_page();
     }, shot);
     // Under the disabled cover the button's frame 0 is darker than the
@@ -356,6 +398,15 @@ TEST_F(ClassicNodes, ThePageWithItsWidgets)
     EXPECT_LT(brightness(shot, button3), 3 * 0x5A - 30);
     // The backdrop fill.
     EXPECT_TRUE(pixel_is(shot, 1590, 890, 0xFF24201C, 4));
+    // The list box's selected row (the third, 185..206) shows the highlight
+    // sprite's colour between its cells; the disabled text button is darker
+    // than the selected tab beside it.
+    const ImVec2 row = tln::ui::classic_to_screen(700, 196);
+    EXPECT_TRUE(pixel_is(shot, row.x, row.y, 0xFF8C6A28, 8));
+    const ImVec2 tab = tln::ui::classic_to_screen(782, 650), button = tln::ui::classic_to_screen(872, 650);
+    const uint8_t* t = &shot.pixels[(size_t(tab.y) * shot.width + size_t(tab.x)) * 4];
+    const uint8_t* d = &shot.pixels[(size_t(button.y) * shot.width + size_t(button.x)) * 4];
+    EXPECT_LT(d[0] + d[1] + d[2], t[0] + t[1] + t[2]);
     tln::ui::set_time(0);
 }
 
