@@ -22,6 +22,10 @@ void GameWorld::add_bullet_mark(eng::Vec3, eng::Vec3) {}
 void GameWorld::eject_case(eng::Vec3, const eng::Vec3[3], eng::Vec3, uint16_t) {}
 void GameWorld::update_effects(float, double) {}
 void GameWorld::update_spectator(float) {}
+void GameWorld::draw_ground_shadows(bool, double) {}
+void GameWorld::draw_grenades() {}
+void GameWorld::draw_effects() {}
+void GameWorld::draw_cannon() {}
 void build_radar_floorplan(GameWorld&, const cv::Map&) {}
 
 // [SECTION] Menu screens

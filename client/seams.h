@@ -90,6 +90,13 @@ struct MatchEffects {
         eng::Vec3 centre;
         double ends_at = 0;
     };
+    // A grenade's flash or blast, read by the frame lights.
+    struct Blast {
+        eng::Vec3 position;
+        double start = 0; // the application clock
+        uint8_t kind = 0; // 0 flash, otherwise blast
+    };
+    std::vector<Blast> blasts;
 };
 
 // [SECTION] Menu screens

@@ -290,4 +290,14 @@ bool Session::send_shoot(const proto::Shoot& shoot)
     return send(proto::encode_shoot(shoot), true);
 }
 
+bool Session::send_drop_weapon(const proto::DropWeapon& drop)
+{
+    return send(proto::encode_drop_weapon(drop), true);
+}
+
+bool Session::send_pick_up_weapon(const proto::PickUpWeapon& pick)
+{
+    return send(proto::encode_pick_up_weapon(pick), true);
+}
+
 } // namespace tln

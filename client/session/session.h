@@ -258,6 +258,9 @@ struct Session {
     bool send_radio(uint8_t group, uint8_t line);
     // Shots and grenade hit claims, reliably.
     bool send_shoot(const proto::Shoot& shoot);
+    // Reliably; the server answers with the mode state and a re-arming.
+    bool send_drop_weapon(const proto::DropWeapon& drop);
+    bool send_pick_up_weapon(const proto::PickUpWeapon& pick);
     bool edit_channel(uint8_t op, const proto::ChannelInfo& info);
     bool edit_motd(const std::string& text);
     bool edit_games(const GamesConfig& games);

@@ -50,6 +50,9 @@ TEST(SessionRequests, EachSenderQueuesItsMessageReliably)
     cannon.action = 1;
     cannon.cannon = 2;
     cannon.aim = {0.0f, 1.0f, 0.0f};
+    proto::PickUpWeapon pick;
+    pick.magazine[0] = 12;
+    pick.reserve[1] = 40;
 
     struct Case {
         const char* what;
@@ -124,6 +127,10 @@ TEST(SessionRequests, EachSenderQueuesItsMessageReliably)
          proto::encode_motd_edit("Be nice.")},
         {"GamesEdit", [&](Session& s) { return s.edit_games(games); },
          proto::encode_games_edit(games)},
+        {"DropWeapon", [](Session& s) { return s.send_drop_weapon({1, 30, 90}); },
+         proto::encode_drop_weapon({1, 30, 90})},
+        {"PickUpWeapon", [&](Session& s) { return s.send_pick_up_weapon(pick); },
+         proto::encode_pick_up_weapon(pick)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

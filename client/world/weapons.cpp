@@ -267,17 +267,23 @@ void GameWorld::update_weapon(float dt)
     if (in.wheel < 0 || action_pressed(action::next_weapon)) select_weapon(next_usable(*this, slot, 1));
     if (in.wheel > 0 || action_pressed(action::prev_weapon)) select_weapon(next_usable(*this, slot, -1));
 
-    // Last weapon: on a key it shares with the drop, a tap swaps.
+    // Last weapon and drop: on a shared key a tap swaps and a hold of
+    // 0.4 s drops.
     const int last_key = app->settings.keys[size_t(action::last_weapon)];
     if (last_key != 0 && last_key == app->settings.keys[size_t(action::drop_weapon)]) {
         if (action_pressed(action::last_weapon)) switch_hold_since = now;
         if (switch_hold_since >= 0 && !action_held(action::last_weapon)) {
             if (now - switch_hold_since < 0.4) select_weapon(previous_slot);
             switch_hold_since = -1;
+        } else if (switch_hold_since >= 0 && now - switch_hold_since >= 0.4) {
+            drop_weapon();
+            switch_hold_since = -1;
         }
-    } else if (action_pressed(action::last_weapon)) {
-        select_weapon(previous_slot);
+    } else {
+        if (action_pressed(action::last_weapon)) select_weapon(previous_slot);
+        if (action_pressed(action::drop_weapon)) drop_weapon();
     }
+    if (action_pressed(action::pick_up)) pick_up_weapon();
 
     weapon = slot_weapon(unsigned(slot));
     const size_t s = size_t(slot);

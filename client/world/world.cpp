@@ -53,8 +53,6 @@ void GameWorld::stop()
     app->window.set_mouse_captured(false);
 }
 
-void GameWorld::draw() {}
-
 // [SECTION] Small queries
 
 const WeaponInfo* GameWorld::slot_weapon(unsigned slot_index) const

@@ -221,6 +221,7 @@ struct GameWorld {
         eng::Mat4 cartridge;
         float scale = 1;
         eng::Vec3 centre;
+        float hand_scale = 0; // of a right hand's pose; 0 until a soldier is posed
     };
 
     struct SprayMark {
@@ -535,6 +536,7 @@ struct GameWorld {
     // The hits a grenade of the local player claims where it went off: the
     // live soldiers (him too) within the radius and in its sight.
     proto::Shoot grenade_claim(const ThrownGrenade& grenade, float radius) const;
+    // The frame's 3-D match, between the frame pipeline's begin and end.
     void draw();
     bool ready() const { return is_ready; }
     // Joins a running loader, releases the mouse: the destructor's first
@@ -654,7 +656,56 @@ struct GameWorld {
     // The motion `name` of the look's model, null when it has none.
     const cv::ModelAnimation* motion(std::string_view name, std::string_view look) const;
 
+    // [SECTION] Drawing the match (client/world/draw.cpp, first_person.cpp)
+    // One soldier and the weapon in his hand; outside the shadow pass his
+    // muzzle and case points for the flashes, lights and spent cases.
+    void draw_soldier(Soldier& entry, uint32_t id, bool shadow_pass, double now);
+    void draw_tracers(double now);
+    void draw_muzzle_flashes(double now);
+    // "12 25 = 37" for the local player's hits on him; empty when none is
+    // recorded or the last is more than 3 s old.
+    std::string damage_numbers_text(uint32_t id) const;
+    // Poses the view model for the frame and leaves its muzzle, tracer
+    // start and case point; false when it is not to be drawn.
+    bool draw_first_person();
+    // Starts a first-person motion from its start at rate 1.
+    void play_fp_motion(const char* name, bool loop);
+
+    // [SECTION] Frame lights and coronas (client/world/lights.cpp)
+    // What the frame pipeline offers the lights this frame.
+    struct FrameLightPasses {
+        bool finishing = false;   // the finishing passes are on and have their targets
+        bool lamps_bound = false; // its surface targets are bound this frame
+        std::vector<FrameLamp>* lamps = nullptr;
+        std::shared_ptr<eng::Texture> corona;
+    };
+    void add_frame_lights(double now);
+    void add_frame_lights(double now, const FrameLightPasses& passes);
+
+    // [SECTION] Dropped weapons (client/world/dropped.cpp)
+    // Alive, playing (not watching, no recording) and not an undead.
+    bool may_handle_weapons() const;
+    void drop_weapon();
+    void pick_up_weapon();
+    // What the two send: none when the soldier may not, for a slot other
+    // than 0 and 1 or an empty one, or with nothing within reach; rounds
+    // held to 0..65535.
+    std::optional<proto::DropWeapon> drop_request() const;
+    std::optional<proto::PickUpWeapon> pick_up_request() const;
+    // Within 140 cm of the local soldier; on equal distances the later one.
+    const ModeObjective* nearest_dropped_weapon() const;
+    size_t dropped_weapon_count() const;
+    // False until a soldier with a right hand gives the hand scale, or for
+    // a model without a valid box.
+    bool dropped_weapon_matrix(const ModeObjective& objective, CarriedWeapon& entry, eng::Mat4& out);
+    void draw_dropped_weapons();
+    void draw_pickup_hint();
+
     // [SECTION] Match presentation seams (client/seams.cpp)
+    void draw_ground_shadows(bool sun_shadows, double now);
+    void draw_grenades();
+    void draw_effects();
+    void draw_cannon();
     void load_effect_art();
     // A grenade of that weapon going off at the point (0xFFFF: a blast).
     void grenade_effect(eng::Vec3 point, uint16_t weapon);
@@ -681,5 +732,14 @@ struct GameWorld {
 
 // [SECTION] Match presentation seam: the radar floorplan.
 void build_radar_floorplan(GameWorld& world, const cv::Map& map);
+
+// The part of a tracer drawn at that age: a 260 cm streak leaving 91 cm from
+// its start at 16000 cm/s and stopping at its end; false when nothing shows.
+bool tracer_streak(eng::Vec3 start, eng::Vec3 end, double age, eng::Vec3& from, eng::Vec3& to);
+// A map lamp's 0xRRGGBB as the light's colour.
+eng::Vec3 lamp_colour(uint32_t colour);
+std::string pickup_hint_text(int key, const std::string& weapon_name);
+// Whether a dropped weapon with that time left shows at that clock.
+bool dropped_weapon_shown(float time_left, double clock);
 
 } // namespace tln

@@ -1,0 +1,316 @@
+// The match drawn on a real device: the fixture's "missile" map loaded and
+// uploaded, two soldiers posed in front of the camera and the local
+// soldier's rifle in first person; frames are read back from the window
+// and compared region by region.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/app.h"
+#include "client/world/world.h"
+#include "data/game_data.h"
+#include "data/tests/fixtures/corvane_fixture.h"
+#include "eng/files.h"
+#include "eng/image.h"
+#include "eng/tests/temp_folder.h"
+#include "eng/tests/xvfb_display.h"
+#include "eng/log.h"
+#include "eng/platform.h"
+#include "eng/window/window.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+constexpr uint16_t m4a1 = 10;
+constexpr uint32_t own = 1, mate = 2, rival = 3;
+
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+
+class MatchPicture : public ::testing::Test {
+protected:
+    engtest::XvfbDisplay xvfb{640, 360};
+    engtest::TempFolder folder{"match-picture"};
+    tln::App app;
+    std::unique_ptr<tln::GameWorld> w;
+    int width = 0, height = 0;
+
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa keeps its compiler's allocations for the process's life.
+        __lsan_disable();
+#endif
+        ASSERT_TRUE(xvfb.ok()) << xvfb.error;
+        std::string error;
+        ASSERT_TRUE(cvtest::write_corvane_fixture(folder.path, &error)) << error;
+        ASSERT_TRUE(app.data.set_root(folder.path));
+        ASSERT_TRUE(app.window.create(eng::WindowDesc{U"match", 480, 270, 0, true}));
+        width = app.window.width;
+        height = app.window.height;
+        eng::DeviceDesc desc;
+        desc.native_display = app.window.display;
+        ASSERT_TRUE(app.device->init(reinterpret_cast<void*>(app.window.native_window), width, height, desc));
+        ASSERT_TRUE(app.frame_pipe.init(app.device));
+        app.picture_width = width;
+        app.picture_height = height;
+        app.settings.keys[size_t(tln::action::blood)] = 0;
+
+        tln::proto::MatchSetup setup;
+        setup.seed = 77;
+        setup.you = own;
+        setup.room.map = "missile";
+        setup.room.mode = 0; // Team Battle
+        for (uint32_t id : {own, mate, rival}) {
+            tln::proto::MatchPlayer p;
+            p.id = int32_t(id);
+            p.name = "Soldier" + std::to_string(id);
+            p.team = id == rival ? 1 : 0;
+            p.force = 11;
+            p.loadout.weapons = {m4a1, tln::no_weapon, tln::no_weapon, tln::no_weapon, tln::no_weapon,
+                                 tln::no_weapon};
+            setup.players.push_back(p);
+        }
+        w = std::make_unique<tln::GameWorld>(app);
+        w->start_loading(setup, false);
+        const double end = eng::now() + 30.0;
+        while (!w->ready() && !w->load_failed.load() && eng::now() < end) {
+            w->update(0.016f);
+            eng::sleep_for(0.001);
+        }
+        ASSERT_TRUE(w->ready()) << w->load_status();
+
+        app.frame_time = 100.0;
+        place(mate, {-120, 0, -110});
+        place(rival, {-120, 0, 110});
+        place(own, {-700, 0, 0}); // behind the camera
+        w->alive = true;
+        w->loadout[0] = m4a1;
+        w->slot = 0;
+        w->play_fp_motion("idle", true);
+        // The stand-in rifle lies along +x from the eye: turned ahead and to
+        // the right, and set 40 cm out, it shows in the lower right.
+        tln::ViewFraming& framing = app.settings.view_framings[0];
+        framing.own_framing = false;
+        framing.arm_length = 0;
+        framing.gun_below_eye = 7;
+        framing.gun_right_of_eye = 40;
+        framing.yaw = 1.27f;
+        framing.pitch = 0;
+        w->camera.eye = {-300, 150, 0};
+        w->camera.yaw = 90;
+        w->camera.pitch = -10;
+        tln::Camera::update(w->camera, float(width) / float(height));
+    }
+    void TearDown() override
+    {
+        w.reset();
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+
+    void place(uint32_t id, eng::Vec3 at)
+    {
+        tln::GameWorld::Soldier& s = w->soldiers.at(id);
+        s.alive = true;
+        s.position = at;
+        s.yaw = 270; // facing the camera
+        s.weapon = m4a1;
+        s.flags = tln::proto::soldier_alive | tln::proto::soldier_on_ground;
+        w->animate_soldier(s, 0.016f);
+    }
+
+    eng::Image frame()
+    {
+        const float black[4] = {0, 0, 0, 1};
+        app.device->begin_frame(black);
+        tln::FrameDescription d;
+        d.picture_width = width;
+        d.picture_height = height;
+        d.area_width = float(width);
+        d.area_height = float(height);
+        const float clear[4] = {0.02f, 0.02f, 0.018f, 1.0f};
+        app.frame_pipe.begin(d, clear);
+        w->draw();
+        app.frame_pipe.end();
+        eng::Image image;
+        EXPECT_TRUE(app.device->read_back(image));
+        app.device->present();
+        return image;
+    }
+
+    void save(const eng::Image& image, const std::string& name)
+    {
+        const std::vector<uint8_t> png = eng::encode_png(image);
+        const std::string path = std::string(TLN_ARTEFACT_DIR) + "/" + name + ".png";
+        EXPECT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size())) << path;
+    }
+
+    // The pixels that differ between two frames.
+    static std::vector<size_t> changed(const eng::Image& a, const eng::Image& b)
+    {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < size_t(a.width) * a.height; ++i) {
+            const uint8_t* p = &a.pixels[i * 4];
+            const uint8_t* q = &b.pixels[i * 4];
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) out.push_back(i);
+        }
+        return out;
+    }
+    static double difference(const Mean& a, const Mean& b)
+    {
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+    }
+    static Mean mean(const eng::Image& im, const std::vector<size_t>& at)
+    {
+        Mean m;
+        for (size_t i : at) {
+            m.r += im.pixels[i * 4];
+            m.g += im.pixels[i * 4 + 1];
+            m.b += im.pixels[i * 4 + 2];
+        }
+        if (!at.empty()) m.r /= double(at.size()), m.g /= double(at.size()), m.b /= double(at.size());
+        return m;
+    }
+    // A frame without that soldier.
+    eng::Image frame_without(uint32_t id)
+    {
+        w->soldiers.at(id).hidden = true;
+        const eng::Image image = frame();
+        w->soldiers.at(id).hidden = false;
+        return image;
+    }
+    // Pixels of the lower right quarter that differ between two frames.
+    static int lower_right_changes(const eng::Image& a, const eng::Image& b)
+    {
+        int n = 0;
+        for (uint32_t y = a.height / 2; y < a.height; ++y)
+            for (uint32_t x = a.width / 2; x < a.width; ++x) {
+                const uint8_t* p = &a.pixels[(size_t(y) * a.width + x) * 4];
+                const uint8_t* q = &b.pixels[(size_t(y) * b.width + x) * 4];
+                if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24) ++n;
+            }
+        return n;
+    }
+};
+
+TEST_F(MatchPicture, TwoSoldiersAndTheViewModelInTheLowerRight)
+{
+    const eng::Image shown = frame();
+    save(shown, "match_two_soldiers_and_rifle");
+    ASSERT_EQ(shown.width, uint32_t(width));
+    ASSERT_EQ(shown.height, uint32_t(height));
+    EXPECT_TRUE(w->fp_muzzle_valid);
+
+    app.settings.hide_weapon = true;
+    const eng::Image hidden = frame();
+    save(hidden, "match_two_soldiers_no_rifle");
+    const int quarter = (width / 2) * (height / 2);
+    EXPECT_GT(lower_right_changes(shown, hidden), quarter / 20);
+    app.settings.hide_weapon = false;
+
+    struct Case {
+        const char* what;
+        std::function<void(bool)> set;
+    } const cases[] = {
+        {"scoped", [this](bool on) { w->scoped = on; }},
+        {"third person", [this](bool on) { w->third_person = on; }},
+    };
+    for (const Case& c : cases) {
+        c.set(true);
+        const eng::Image without = frame();
+        c.set(false);
+        EXPECT_EQ(lower_right_changes(without, hidden), 0) << c.what;
+    }
+
+    // Each soldier shows on his side of the picture: the mate (at -z) on
+    // the right, the rival on the left.
+    for (uint32_t id : {mate, rival}) {
+        const std::vector<size_t> his = changed(shown, frame_without(id));
+        ASSERT_GT(his.size(), 200u) << id;
+        double x = 0;
+        for (size_t i : his) x += double(i % size_t(width));
+        x /= double(his.size());
+        if (id == mate)
+            EXPECT_GT(x, width / 2) << id;
+        else
+            EXPECT_LT(x, width / 2) << id;
+    }
+    save(frame_without(mate), "match_without_the_mate");
+}
+
+TEST_F(MatchPicture, ASoldierOfTeamOneIsTintedInATeamModeOnly)
+{
+    const std::vector<size_t> his = changed(frame(), frame_without(rival));
+    ASSERT_GT(his.size(), 200u);
+    struct Case {
+        uint8_t mode;
+        bool tinted;
+    } const cases[] = {{0, true}, {2, false}, {7, false}};
+    for (const Case& c : cases) {
+        w->settings.mode = c.mode;
+        w->soldiers.at(rival).team = 1;
+        const Mean blue = mean(frame(), his);
+        w->soldiers.at(rival).team = 0;
+        const Mean red = mean(frame(), his);
+        if (c.tinted) {
+            EXPECT_LT(blue.r, red.r - 3) << int(c.mode);
+            EXPECT_LT(blue.g, red.g - 1) << int(c.mode);
+            EXPECT_GE(blue.b, red.b - 0.5) << int(c.mode);
+        } else {
+            EXPECT_LT(difference(blue, red), 0.5) << int(c.mode);
+        }
+    }
+}
+
+TEST_F(MatchPicture, ADeadSoldierIsDrawnForFiveSecondsThenVanishes)
+{
+    const eng::Image empty = frame_without(mate);
+    tln::GameWorld::Soldier& s = w->soldiers.at(mate);
+    s.alive = false;
+    s.death_started_at = app.frame_time - 4.9;
+    EXPECT_GT(changed(frame(), empty).size(), 200u);
+    s.death_started_at = app.frame_time - 5.1;
+    EXPECT_EQ(changed(frame(), empty).size(), 0u);
+    // The local soldier stays drawn (in third person) however long ago.
+    w->alive = false;
+    tln::GameWorld::Soldier& me = w->soldiers.at(own);
+    me.alive = false;
+    me.death_started_at = app.frame_time - 60;
+    me.position = {-120, 0, -110};
+    w->third_person = true;
+    EXPECT_GT(changed(frame(), empty).size(), 200u);
+}
+
+TEST_F(MatchPicture, TheSoldiersWeaponGivesHisMuzzlePointOutsideTheShadowPass)
+{
+    tln::GameWorld::Soldier& s = w->soldiers.at(rival);
+    ASSERT_TRUE(w->carried_model(m4a1));
+    frame();
+    EXPECT_EQ(s.drawn_at, app.frame_time);
+    EXPECT_NEAR(std::hypot(s.muzzle_direction.x, s.muzzle_direction.y, s.muzzle_direction.z), 1.0, 1e-4);
+    // The muzzle lies near his hands, ahead of him (toward the camera).
+    EXPECT_LT(s.muzzle_point.x, s.position.x);
+    EXPECT_GT(s.muzzle_point.y, s.position.y + 10);
+    EXPECT_LT(s.muzzle_point.y, s.position.y + 200);
+    EXPECT_LT(std::fabs(s.muzzle_point.z - s.position.z), 100);
+
+    // An undead is drawn without a weapon and leaves the point alone.
+    auto& models = w->soldier_render_models;
+    models["undead:zombie"] = std::move(models[s.look_key]);
+    s.look_key = "undead:zombie";
+    s.drawn_at = tln::long_ago;
+    frame();
+    EXPECT_EQ(s.drawn_at, tln::long_ago);
+}
+
+} // namespace
