@@ -27,18 +27,6 @@ constexpr float tracer_speed = 16000.0f;
 constexpr float tracer_lead = 91.0f;
 constexpr float tracer_length = 260.0f;
 
-eng::Vec3 direction_of(float yaw_degrees, float pitch_degrees)
-{
-    const float y = yaw_degrees * degrees, p = pitch_degrees * degrees;
-    return {std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
-}
-
-eng::Vec3 normalised(eng::Vec3 a)
-{
-    const float l = vec::length(a);
-    return l > 1e-8f ? vec::scale(a, 1.0f / l) : eng::Vec3{};
-}
-
 bool shows_flash(const WeaponInfo* weapon)
 {
     return weapon && weapon->weapon_class != class_melee && weapon->weapon_class != class_throwing;
@@ -86,10 +74,8 @@ void GameWorld::draw_soldier(Soldier& entry, uint32_t id, bool shadow_pass, doub
 
     const float a = (entry.yaw - 90.0f) * degrees;
     const float c = std::cos(a), s = std::sin(a);
-    eng::Mat4 world;
-    const float rows[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, entry.position.x, entry.position.y,
-                            entry.position.z, 1};
-    std::copy(std::begin(rows), std::end(rows), world.m);
+    const eng::Mat4 world = vec::rows({c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, entry.position.x,
+                                       entry.position.y, entry.position.z, 1});
     const Rgba tint = entry.team == 1 && mode_info(settings.mode).teams ? Rgba{0.92f, 0.95f, 1.05f, 1.0f}
                                                                         : Rgba{};
     renderer.draw_model(render->second.get(), world, &entry.palette, tint, 0, 0);
@@ -105,7 +91,7 @@ void GameWorld::draw_soldier(Soldier& entry, uint32_t id, bool shadow_pass, doub
     if (shadow_pass) return;
     if (weapon->flame_node >= 0) {
         entry.muzzle_point = (weapon->flame * weapon_matrix).translation();
-        entry.muzzle_direction = normalised(vec::sub(entry.muzzle_point, weapon_matrix.translation()));
+        entry.muzzle_direction = vec::normalise(vec::sub(entry.muzzle_point, weapon_matrix.translation()));
         entry.drawn_at = now;
     }
     entry.has_case_point = weapon->cartridge_node >= 0;
@@ -197,7 +183,7 @@ void GameWorld::draw()
 
     sun_shadows_drawn = false;
     if (options.shadows == 2) {
-        const eng::Vec3 centre = vec::add(camera.eye, vec::scale(direction_of(camera.yaw, camera.pitch), 800.0f));
+        const eng::Vec3 centre = vec::add(camera.eye, vec::scale(vec::direction(camera.yaw, camera.pitch), 800.0f));
         if (renderer.begin_shadows(centre, 2600.0f)) {
             for (auto& [id, s] : soldiers)
                 if (!s.hidden) draw_soldier(s, id, true, now);

@@ -29,13 +29,6 @@ uint16_t rounds(int32_t value)
     return uint16_t(std::clamp(value, 0, 65535));
 }
 
-eng::Mat4 rows(const float (&r)[16])
-{
-    eng::Mat4 m;
-    std::copy(std::begin(r), std::end(r), m.m);
-    return m;
-}
-
 } // namespace
 
 std::string pickup_hint_text(int key, const std::string& weapon_name)
@@ -131,10 +124,10 @@ bool GameWorld::dropped_weapon_matrix(const ModeObjective& o, CarriedWeapon& ent
     const bool z_thinnest = ey < ex ? ez <= ey : ez < ex;
     const bool x_thinnest = !z_thinnest && !(ey < ex);
     if (z_thinnest) {
-        lay = rows({1, 0, 0, 0, 0, c, 1, 0, 0, -1, c, 0, 0, 0, 0, 1});
+        lay = vec::rows({1, 0, 0, 0, 0, c, 1, 0, 0, -1, c, 0, 0, 0, 0, 1});
         thickness = ez;
     } else if (x_thinnest) {
-        lay = rows({c, 1, 0, 0, -1, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        lay = vec::rows({c, 1, 0, 0, -1, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         thickness = ex;
     }
     // The position comes from the server: a sum beyond the 32-bit range (or

@@ -30,18 +30,6 @@ eng::Vec3 cross(eng::Vec3 a, eng::Vec3 b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-eng::Vec3 normalised(eng::Vec3 a)
-{
-    const float l = vec::length(a);
-    return l > 1e-8f ? vec::scale(a, 1.0f / l) : eng::Vec3{};
-}
-
-eng::Vec3 direction_of(float yaw_degrees, float pitch_degrees)
-{
-    const float y = yaw_degrees * degrees, p = pitch_degrees * degrees;
-    return {std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
-}
-
 float angle_between(eng::Vec3 a, eng::Vec3 b)
 {
     return std::acos(std::clamp(vec::dot(a, b), -1.0f, 1.0f)) * to_degrees;
@@ -82,8 +70,8 @@ proto::Shoot GameWorld::cast_pellets(const WeaponInfo& weapon, double now)
     const bool knife = weapon.weapon_class == class_melee;
     const float spread = crosshair_spread(1.0f);
     const eng::Vec3 eye = camera.eye;
-    const eng::Vec3 aim = direction_of(yaw + weapon_state[8], pitch + weapon_state[7]);
-    const eng::Vec3 view = direction_of(yaw, pitch);
+    const eng::Vec3 aim = vec::direction(yaw + weapon_state[8], pitch + weapon_state[7]);
+    const eng::Vec3 view = vec::direction(yaw, pitch);
 
     proto::Shoot shot;
     shot.step = int32_t(step_counter);
@@ -105,7 +93,7 @@ proto::Shoot GameWorld::cast_pellets(const WeaponInfo& weapon, double now)
         const float phi = unit(rng) * 6.2831853f;
         const float r = unit(rng) * spread * degrees;
         const float t = std::tan(r);
-        const eng::Vec3 d = normalised(vec::add(
+        const eng::Vec3 d = vec::normalise(vec::add(
             aim, vec::scale(vec::add(vec::scale(right, std::cos(phi)), vec::scale(up, std::sin(phi))), t)));
         if (pellet_offsets.size() < pellet_offsets_kept)
             pellet_offsets.emplace_back(angle_between(d, view), angle_between(d, aim));

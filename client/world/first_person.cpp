@@ -44,13 +44,6 @@ eng::Vec3 camera_point(const cv::CarriedModel& carried)
     return point;
 }
 
-eng::Mat4 rows(const float (&r)[16])
-{
-    eng::Mat4 m;
-    std::copy(std::begin(r), std::end(r), m.m);
-    return m;
-}
-
 // The view model draws with its own field of view: a point moved in view
 // space so that it shows where the view model's point shows.
 eng::Vec3 into_view(const Camera& camera, eng::Vec3 p)
@@ -153,13 +146,12 @@ bool GameWorld::draw_first_person()
     }
     const float cy = std::cos(-framing.yaw), sy = std::sin(-framing.yaw);
     const float cp = std::cos(framing.pitch), sp = std::sin(framing.pitch);
-    const eng::Mat4 turn = rows({cy, 0, -sy, 0, 0, 1, 0, 0, sy, 0, cy, 0, 0, 0, 0, 1});
-    const eng::Mat4 tilt = rows({1, 0, 0, 0, 0, cp, sp, 0, 0, -sp, cp, 0, 0, 0, 0, 1});
+    const eng::Mat4 turn = vec::rows({cy, 0, -sy, 0, 0, 1, 0, 0, sy, 0, cy, 0, 0, 0, 0, 1});
+    const eng::Mat4 tilt = vec::rows({1, 0, 0, 0, 0, cp, sp, 0, 0, -sp, cp, 0, 0, 0, 0, 1});
     const eng::Mat4 view_inverse = camera.view.inverse();
     fp_matrix = eng::Mat4::translation(vec::scale(p, -1.0f)) * turn * tilt * view_inverse;
 
-    const float yaw_r = camera.yaw * degrees, pitch_r = camera.pitch * degrees;
-    fp_forward = {std::sin(yaw_r) * std::cos(pitch_r), std::sin(pitch_r), std::cos(yaw_r) * std::cos(pitch_r)};
+    fp_forward = vec::direction(camera.yaw, camera.pitch);
     const cv::ModelPoint* flame = cv::Model::find_point(model, "flame");
     if (flame && flame->node < entry.world.size())
         fp_muzzle = mat4_transform_point(fp_matrix, entry.world[flame->node].translation());

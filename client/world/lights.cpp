@@ -14,7 +14,6 @@ namespace tln {
 
 namespace {
 
-constexpr float degrees = 0.017453292f;
 constexpr float lamp_reach_squared = 9000000.0f; // 3000 cm
 constexpr float lamp_reach = 3000.0f;
 constexpr float behind_eye = -600.0f;
@@ -71,9 +70,7 @@ void GameWorld::add_frame_lights(double now, const FrameLightPasses& passes)
         out.push_back({p.x, p.y, p.z, radius, colour.x, colour.y, colour.z, fourth});
     };
 
-    const float yaw_r = camera.yaw * degrees, pitch_r = camera.pitch * degrees;
-    const eng::Vec3 forward{std::sin(yaw_r) * std::cos(pitch_r), std::sin(pitch_r),
-                            std::cos(yaw_r) * std::cos(pitch_r)};
+    const eng::Vec3 forward = vec::direction(camera.yaw, camera.pitch);
 
     if (lamps) {
         const eng::Vec3 muzzle_colour{2.6f, 1.924f, 1.092f};
