@@ -11,6 +11,10 @@ std::shared_mutex& registry_mutex()
     return m;
 }
 
+// Written under the lock, by the one writer; read by it without.
+uint64_t installed_generation = 0;
+uint64_t last_generation = 0;
+
 } // namespace
 
 void aim_registry_texts(Registry& r)
@@ -37,29 +41,44 @@ Registry& registry()
     return one;
 }
 
-void install_registry(Registry& from)
+uint64_t install_registry(Registry& from)
 {
     // The old content is destroyed outside the lock: readers only need the
     // swap itself kept from overlapping them.
     Registry old;
+    uint64_t generation = 0;
     {
         std::unique_lock<std::shared_mutex> hold(registry_mutex());
         Registry& one = registry();
         old = std::move(one);
         one = std::move(from);
         aim_registry_texts(one);
+        generation = installed_generation = ++last_generation;
     }
     from = Registry{};
+    return generation;
 }
 
-void install_registry(Registry&& from)
+uint64_t install_registry(Registry&& from)
 {
-    install_registry(from);
+    return install_registry(from);
 }
 
 void clear_registry()
 {
     install_registry(Registry{});
+}
+
+bool clear_registry(uint64_t generation)
+{
+    if (generation == 0 || generation != installed_generation) return false;
+    clear_registry();
+    return true;
+}
+
+uint64_t registry_generation()
+{
+    return installed_generation;
 }
 
 bool registry_empty()

@@ -10,6 +10,11 @@
 // replaces the whole content, each clear empties it. Lookups return pointers
 // that stay valid until the next install or clear.
 //
+// Every install (a clear too) gets a new generation number. One process may
+// hold a client that mounted a server's packs and a game server that built
+// its own set; each owner keeps the generation its install returned and
+// clears by it, so stopping one never empties the set the other installed.
+//
 // Guard: install and clear take the registry's lock exclusively. This PC's
 // server thread reads the registry while the main thread may mount or
 // unmount, so a reader that looks up or holds pointers from another thread
@@ -63,14 +68,20 @@ Registry& registry();
 
 // Moves `from` into the one registry (what it held is destroyed; `from` is
 // left empty) and re-aims every force and item record's texts at its own
-// strings, which short-string storage moved with the record.
-void install_registry(Registry& from);
-void install_registry(Registry&& from);
+// strings, which short-string storage moved with the record. The install's
+// generation, never 0.
+uint64_t install_registry(Registry& from);
+uint64_t install_registry(Registry&& from);
 // Points every force and item record's text fields at its own strings; for
 // a registry built aside, whose records have stopped moving.
 void aim_registry_texts(Registry& r);
 // Installs an empty registry: content and digest.
 void clear_registry();
+// Clears only while the install of that generation is still the one in
+// place; true when it was.
+bool clear_registry(uint64_t generation);
+// The generation of the install in place; 0 before the first.
+uint64_t registry_generation();
 // True when no weapon, force, item or map is installed; the digest does not count.
 bool registry_empty();
 // Held by readers on other threads than the writer's (see above).

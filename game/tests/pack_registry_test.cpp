@@ -170,6 +170,30 @@ TEST_F(Install, ClearEmptiesContentAndDigest)
     EXPECT_TRUE(registry_empty());
 }
 
+TEST_F(Install, ClearingByGenerationEmptiesOnlyTheInstallStillInPlace)
+{
+    // A server's set, then a client's mounted over it in the same process.
+    const uint64_t server = install_registry(sample());
+    Registry client;
+    client.weapons = {pack_weapon(0x8000, "clients")};
+    const uint64_t mounted = install_registry(client);
+    EXPECT_NE(server, 0u);
+    EXPECT_GT(mounted, server);
+    EXPECT_EQ(registry_generation(), mounted);
+
+    // The server stopping leaves the client's set whole.
+    EXPECT_FALSE(clear_registry(server));
+    ASSERT_NE(registry_weapon_by_name("x:pk:clients"), nullptr);
+    EXPECT_FALSE(clear_registry(0));
+    EXPECT_FALSE(registry_empty());
+
+    // The client's own unmount empties it; a second one finds nothing of its.
+    EXPECT_TRUE(clear_registry(mounted));
+    EXPECT_TRUE(registry_empty());
+    EXPECT_GT(registry_generation(), mounted);
+    EXPECT_FALSE(clear_registry(mounted));
+}
+
 TEST_F(Install, LookupsByNumberAndName)
 {
     install_registry(sample());

@@ -147,7 +147,7 @@ bool PackSet::build_normal(const std::string& packs_folder, MapCache& maps, std:
     if (!entries.empty()) {
         digest = tln::sha256_hex(manifest.data(), manifest.size());
         registry.digest = digest;
-        tln::pack::install_registry(std::move(registry));
+        generation = tln::pack::install_registry(std::move(registry));
         installed = true;
         eng::log_message(1, "Packs: %zu, %.1f MB, manifest %s", entries.size(),
                          double(total_bytes()) / 1048576.0, digest.substr(0, 12).c_str());
@@ -199,8 +199,9 @@ bool PackSet::build_faulty(const std::string& packs_folder, uint32_t faults)
 void PackSet::unload(MapCache& maps)
 {
     if (installed) {
-        tln::pack::clear_registry();
+        tln::pack::clear_registry(generation);
         installed = false;
+        generation = 0;
     }
     if (!folder.empty()) {
         maps.reset("");

@@ -74,7 +74,8 @@ struct PackSet {
     std::string manifest;           // the manifest's JSON text, cut into parts as bytes
     std::string digest;             // its SHA-256 hex; empty when no pack is offered
     std::string folder;             // the lay-out folder; empty when none exists
-    bool installed = false;         // this set's content is in the registry
+    bool installed = false;         // this set's content went into the registry
+    uint64_t generation = 0;        // the registry install it made
     double upload_tokens = 0;       // bytes the upload may still send; may go below 0
     double upload_refilled = 0;     // server clock of the last refill
 
@@ -89,8 +90,10 @@ struct PackSet {
     // the self-test offers instead: nothing checked, laid out or installed.
     bool build(const std::string& packs_folder, MapCache& maps, std::string* error,
                uint32_t faults);
-    // Clears the registry when this set installed it, then resets the map
-    // cache and removes the lay-out folder. Entries, manifest and digest stay.
+    // Clears the registry when the install in place is this set's (a client
+    // in the same process may have mounted its own since), then resets the
+    // map cache and removes the lay-out folder. Entries, manifest and digest
+    // stay.
     void unload(MapCache& maps);
 
     uint64_t total_bytes() const;
