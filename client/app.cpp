@@ -13,6 +13,7 @@
 #include "eng/platform.h"
 #include "eng/text.h"
 #include "game/pack/pack_set_load.h"
+#include "game/pack/registry.h"
 #include "game/rules/name_tables.h"
 #include "gui/notifications.h"
 #include "ui/kit/text.h"
@@ -189,7 +190,9 @@ App::~App()
         model_stage.reset();
     }
     session.leave_server("closed");
-    pack::clear_registry();
+    // Only the set this application mounted: a server in this process
+    // clears its own when it stops.
+    pack::clear_registry(mounted_registry);
     data.set_patch_folder("");
     pack::remove_folder(packs_folder);
     if (local_server) local_server->stop();

@@ -5,7 +5,9 @@
 //
 // Sections, by file: construction, init and shut-down (app.cpp); the run
 // loop and the frame (app_frame.cpp); screen switching and the overlays
-// (app_screens.cpp); the loading thread and the map lists (app_loading.cpp).
+// (app_screens.cpp); the loading thread and the map lists (app_loading.cpp);
+// the session's events (app_events.cpp); content packs (app_packs.cpp);
+// recordings and entering a match (app_replay.cpp).
 //
 // Main thread only, except the loading thread's hand-over: the loading text
 // under the loading mutex, the progress and the loaded flag atomically, and
@@ -18,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +66,26 @@ struct DeviceStart {
     std::string renderer;
 };
 
+// A recording being watched: its messages in file order with their times
+// (milliseconds from its start, never negative), the replay clock and where
+// leaving it goes.
+struct Replay {
+    std::vector<std::vector<uint8_t>> messages;
+    std::vector<int32_t> times;
+    uint64_t next = 0; // the next message to feed
+    double time = 0.0; // milliseconds
+    float speed = 1.0f;
+    bool paused = false;
+    bool complete = false; // false: the recording was cut short
+    uint32_t match = 0;
+    std::string map;
+    Screen return_screen = Screen::lobby; // when the session is joined
+    bool own_packs = false; // mounted for it, unmounted when it ends
+
+    // The time of the last message; 0 without any.
+    double end_time() const { return times.empty() ? 0.0 : double(times.back()); }
+};
+
 struct MapModes {
     std::string name;
     MapGameTypes types;
@@ -97,11 +121,25 @@ public:
     bool save_screenshot(const std::string& path);
     void request_screenshot(const std::string& name) { screenshot_request = name; }
     std::vector<ServerEntry> server_list();
+
+    // [SECTION] Session events (app_events.cpp)
     void handle_session_events();
-    void unmount_packs();
+
+    // [SECTION] Content packs (app_packs.cpp)
+    // An empty list only asks for the unmount, served at the next frame.
     bool mount_packs(const std::vector<std::string>& files, const eng::json::Value& manifest,
                      const std::string& digest, std::string* error);
+    void unmount_packs();
+    void refresh_map_lists();
+
+    // [SECTION] Recordings and entering a match (app_replay.cpp)
+    // The whole file; true when the replay screen is entered.
+    bool play_recording(std::span<const uint8_t> bytes);
     void step_replay();
+    void replay_seek(double target_ms);
+    void leave_replay();
+    void begin_match_loading();
+    void leave_match();
 
     // [SECTION] Server list, sign-in and this PC's server (app_servers.cpp)
     void sign_in(bool create);
@@ -172,9 +210,13 @@ public:
     bool base_index_built = false;
     bool pack_unmount_requested = false;
     std::atomic<uint32_t> pack_generation{0};
+    // The registry install the last mount made, 0 when none: a game server in
+    // this process may hold the registry instead, and is not ours to clear.
+    uint64_t mounted_registry = 0;
     std::string notice;
     bool world_teardown_requested = false;
-    bool watching_recording = false;
+    bool watching_recording = false; // exactly while `replay` is present
+    std::optional<Replay> replay;
     ServerEntry pending_server;
     std::string screenshot_request;
     int32_t autotest_step = 0;
@@ -190,6 +232,12 @@ public:
     void shot_countdown_step();
 
 private:
+    // Drops the replay, asking for its packs' unmount when it mounted them.
+    void close_replay();
+    // The match world and any recording it showed.
+    void close_world();
+    void restart_model_stage();
+    void stop_model_stage();
     void set_loading_step(const char* text, float progress);
     void on_local_identity(const QuReply& reply, const KeyPair& key);
     void connect_local();

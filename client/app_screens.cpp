@@ -32,14 +32,16 @@ void App::go(Screen next)
     if (ImGui::GetCurrentContext()) ImGui::SetWindowFocus(nullptr);
     if (next == Screen::channels || next == Screen::lobby) {
         TlnGui::ClearNotifications();
-        // Toasts become notice lines of the lobby chat, appended as they are
-        // (the session's own 200-line trim is for the lines it adds).
+        // Toasts become notice lines of the lobby chat, held to the chat's
+        // own length: a server can send results without end.
         ui::set_toast_sink([this](int, const std::string& text) {
             proto::ChatLine line;
             line.scope = 5;
             line.team = 2;
             line.text = text;
             session.lobby_chat.push_back({std::move(line), frame_time});
+            while (session.lobby_chat.size() > Session::chat_lines_max)
+                session.lobby_chat.pop_front();
         });
     } else {
         ui::set_toast_sink(nullptr);

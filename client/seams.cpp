@@ -5,7 +5,6 @@
 
 #include "client/app.h"
 #include "client/world/world.h"
-#include "game/pack/registry.h"
 
 namespace tln {
 
@@ -34,26 +33,8 @@ ui::Picture load_weapon_category_art(App&, const WeaponInfo&)
     return {};
 }
 
-// [SECTION] Application parts built later: session events, packs and
-// recordings.
-void App::handle_session_events() {}
-void App::unmount_packs()
-{
-    pack_unmount_requested = false;
-}
-bool App::mount_packs(const std::vector<std::string>& files, const eng::json::Value&,
-                      const std::string&, std::string* error)
-{
-    // A server without packs, or the session leaving one: nothing to mount,
-    // and what is mounted goes at the next frame.
-    if (files.empty()) {
-        if (!packs_folder.empty() || !pack::registry_empty()) pack_unmount_requested = true;
-        return true;
-    }
-    if (error) *error = "Content packs cannot be mounted yet.";
-    return false;
-}
-void App::step_replay() {}
+// [SECTION] Menu pages
+void keep_recording(App&) {}
 
 // [SECTION] Self-test
 void autotest::run(App&) {}

@@ -109,10 +109,6 @@ ui::Picture load_weapon_category_art(App& app, const WeaponInfo& weapon);
 
 } // namespace tln
 
-namespace tln::pack {
-void clear_registry();
-} // namespace tln::pack
-
 // [SECTION] Menu pages and windows, and the self-test
 namespace tln {
 void boot_page(App& app);
@@ -145,6 +141,8 @@ void box_opening_modal(App& app);
 void clan_invitation_modal(App& app);
 void room_invitation_modal(App& app);
 void server_invitation_modal(App& app);
+// Keeps a finished match's recording on this PC when due; run every frame.
+void keep_recording(App& app);
 namespace autotest {
 void run(App& app);
 }

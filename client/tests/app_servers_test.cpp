@@ -230,6 +230,10 @@ TEST_F(ThisPc, JoiningStartsTheServerOnTheServicesIdentityAndJoinsIt)
     app->join_server(this_pc(), "");
     EXPECT_TRUE(app->local_start_pending);
     EXPECT_TRUE(showing("Joining This PC (play and host here)..."));
+    // Told before the join ends: the channel list it leads to clears the
+    // notifications.
+    ASSERT_TRUE(frames_until([this] { return app->local_server != nullptr; }, 20.0));
+    EXPECT_TRUE(showing("Your own server is running on this PC."));
     ASSERT_TRUE(joined()) << app->session.failure_text;
 
     const std::vector<tlntest::StandinRequest> posted = standin.requests_to("/v1/thispc");
@@ -262,7 +266,7 @@ TEST_F(ThisPc, JoiningStartsTheServerOnTheServicesIdentityAndJoinsIt)
     EXPECT_EQ(used.recordings_dir, program() + "/recordings");
     EXPECT_TRUE(used.packs_dir.empty());
     EXPECT_EQ(used.data_dir, app->data.root());
-    EXPECT_TRUE(showing("Your own server is running on this PC."));
+    EXPECT_EQ(app->screen, tln::Screen::channels);
     EXPECT_EQ(app->session.server_address,
               "127.0.0.1:" + std::to_string(app->local_server->host.socket.local_port));
     EXPECT_EQ(app->session.listed_server_id, app->local_server_id);
