@@ -23,6 +23,17 @@ int notice_kind(uint8_t kind)
     return kind >= ui::ToastSuccess && kind <= ui::ToastError ? int(kind) : int(ui::ToastInfo);
 }
 
+// A failure ends its progress toast, or shows as an error of its own.
+void tell_failure(uint32_t& progress_toast, const std::string& text)
+{
+    if (progress_toast != 0) {
+        ui::toast_result(int(progress_toast), false, text.c_str());
+        progress_toast = 0;
+    } else {
+        ui::toast(ui::ToastError, "%s", text.c_str());
+    }
+}
+
 bool in_match(Screen s)
 {
     return s == Screen::loading || s == Screen::match || s == Screen::result ||
@@ -49,12 +60,7 @@ void App::handle_session_events()
         const std::string& text = session.account_message;
         u.signin_busy = false;
         u.signin_status = text;
-        if (u.signin_toast != 0) {
-            ui::toast_result(int(u.signin_toast), false, text.c_str());
-            u.signin_toast = 0;
-        } else {
-            ui::toast(ui::ToastError, "%s", text.c_str());
-        }
+        tell_failure(u.signin_toast, text);
     }
 
     // 3. Signed in.
@@ -118,12 +124,7 @@ void App::handle_session_events()
         const std::string& text = session.failure_text;
         u.joining = false;
         u.signin_status = text;
-        if (u.join_toast != 0) {
-            ui::toast_result(int(u.join_toast), false, text.c_str());
-            u.join_toast = 0;
-        } else {
-            ui::toast(ui::ToastError, "%s", text.c_str());
-        }
+        tell_failure(u.join_toast, text);
     }
 
     // 8. Joined. The server's this-PC notice comes through the session's
