@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -209,6 +210,18 @@ TEST_F(DrawCache, AMoveOfOnePixelAFontSizeOrAStyleValueRecordsAgain)
     }
     ImGui::GetStyle() = ImGuiStyle();
     ImGui::GetIO().DisplayFramebufferScale = ImVec2(1, 1);
+}
+
+TEST_F(DrawCache, TheStylesPaddingBytesNeverCount)
+{
+    // The bytes between the last flag and the next float belong to no field.
+    const size_t from = offsetof(ImGuiStyle, AntiAliasedFill) + sizeof(bool);
+    const size_t to = offsetof(ImGuiStyle, CurveTessellationTol);
+    ASSERT_LT(from, to);
+    region();
+    ASSERT_FALSE(region().recorded);
+    std::memset(reinterpret_cast<unsigned char*>(&ImGui::GetStyle()) + from, 0xAB, to - from);
+    EXPECT_FALSE(region().recorded);
 }
 
 TEST_F(DrawCache, ARegionWithADrawCallbackNeverReplays)
