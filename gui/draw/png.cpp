@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -45,15 +46,14 @@ void put_u32(ImVector<unsigned char>& out, uint32_t v)
 
 inline int cost_of(unsigned char v) { return v < 128 ? v : 256 - v; }
 
-inline unsigned char paeth(int left, int up, int upper_left)
+inline int paeth(int left, int up, int upper_left)
 {
-    const int p = left + up - upper_left;
-    const int pa = p > left ? p - left : left - p;
-    const int pb = p > up ? p - up : up - p;
-    const int pc = p > upper_left ? p - upper_left : upper_left - p;
-    if (pa <= pb && pa <= pc) return (unsigned char)left;
-    if (pb <= pc) return (unsigned char)up;
-    return (unsigned char)upper_left;
+    // |p - left|, |p - up| and |p - upper left| for p = left + up - upper left.
+    const int pa = std::abs(up - upper_left);
+    const int pb = std::abs(left - upper_left);
+    const int pc = std::abs(left + up - 2 * upper_left);
+    const int b_or_c = pb <= pc ? up : upper_left;
+    return pa <= pb && pa <= pc ? left : b_or_c;
 }
 
 inline int predict(int filter, int left, int up, int upper_left)
@@ -72,11 +72,10 @@ inline int predict(int filter, int left, int up, int upper_left)
 template <int Filter> int row_cost(const unsigned char* row, const unsigned char* above, int bytes)
 {
     int cost = 0;
-    for (int i = 0; i < bytes; ++i) {
-        const int left = i >= 4 ? row[i - 4] : 0;
-        const int upper_left = i >= 4 ? above[i - 4] : 0;
-        cost += cost_of((unsigned char)(row[i] - predict(Filter, left, above[i], upper_left)));
-    }
+    const int head = bytes < 4 ? bytes : 4; // no pixel to the left
+    for (int i = 0; i < head; ++i) cost += cost_of((unsigned char)(row[i] - predict(Filter, 0, above[i], 0)));
+    for (int i = 4; i < bytes; ++i)
+        cost += cost_of((unsigned char)(row[i] - predict(Filter, row[i - 4], above[i], above[i - 4])));
     return cost;
 }
 
