@@ -171,9 +171,11 @@ void hash_style(Fnv& h, const ImGuiStyle& s)
     h.field(s.ColumnsMinSpacing);
     h.field(s.ScrollbarSize);
     h.field(s.ScrollbarRounding);
+    h.field(s.ScrollbarPadding);
     h.field(s.GrabMinSize);
     h.field(s.GrabRounding);
     h.field(s.LogSliderDeadzone);
+    h.field(s.ImageRounding);
     h.field(s.ImageBorderSize);
     h.field(s.TabRounding);
     h.field(s.TabBorderSize);
@@ -188,9 +190,15 @@ void hash_style(Fnv& h, const ImGuiStyle& s)
     h.field(s.TreeLinesFlags);
     h.field(s.TreeLinesSize);
     h.field(s.TreeLinesRounding);
+    h.field(s.DragDropTargetRounding);
+    h.field(s.DragDropTargetBorderSize);
+    h.field(s.DragDropTargetPadding);
+    h.field(s.ColorMarkerSize);
     h.field(s.ColorButtonPosition);
     h.field(s.ButtonTextAlign);
     h.field(s.SelectableTextAlign);
+    h.field(s.InputTextCursorSize);
+    h.field(s.SeparatorSize);
     h.field(s.SeparatorTextBorderSize);
     h.field(s.SeparatorTextAlign);
     h.field(s.SeparatorTextPadding);

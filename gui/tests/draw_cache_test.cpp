@@ -184,6 +184,7 @@ TEST_F(DrawCache, AMoveOfOnePixelAFontSizeOrAStyleValueRecordsAgain)
         {"a style flag", [] { ImGui::GetStyle().AntiAliasedFill = !ImGui::GetStyle().AntiAliasedFill; }, nothing,
          nothing},
         {"a tooltip delay", [] { ImGui::GetStyle().HoverDelayNormal += 0.1f; }, nothing, nothing},
+        {"a size the library keeps unread", [] { ImGui::GetStyle().SeparatorSize += 1.0f; }, nothing, nothing},
         {"the framebuffer scale", [] { ImGui::GetIO().DisplayFramebufferScale = ImVec2(2, 2); }, nothing, nothing},
     };
     for (const Case& c : cases) {
