@@ -18,6 +18,14 @@
 //   BM_SoftwareShot    a 1600 x 900 frame of windows and widgets rasterised
 //                      in software (argument 0) and then also encoded as PNG
 //                      (argument 1); per shot, the GUI frame itself untimed.
+//   BM_StyleSave       the current style's file text made (and freed).
+//   BM_StyleLoad       that text read back into the style.
+//   BM_WidgetsFrame    8 copy buttons, 8 avatars, 8 badges on buttons,
+//                      4 stat cards, 8 rolling numbers (one new value every
+//                      10 frames, so some are always rolling), 2 password
+//                      fields, a tag editor of 12 tags, 4 range sliders and
+//                      an empty state in one window; argument 0 is the
+//                      empty frame.
 // Times are per frame; the frame time is fixed, never slept. Values move
 // every frame so the tweens keep running.
 #include <benchmark/benchmark.h>
@@ -27,15 +35,18 @@
 #include <cstdio>
 
 #include "bench/headless_gui.h"
+#include "gui/badges.h"
 #include "gui/busy.h"
 #include "gui/command_palette.h"
 #include "gui/draw/image.h"
 #include "gui/draw/png.h"
 #include "gui/draw/raster.h"
 #include "gui/draw_cache.h"
+#include "gui/inputs.h"
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
 #include "gui/progress.h"
+#include "gui/style_file.h"
 #include "gui/text.h"
 
 namespace {
@@ -279,5 +290,100 @@ void BM_SoftwareShot(benchmark::State& state)
     state.counters["png_bytes"] = png.Size;
 }
 BENCHMARK(BM_SoftwareShot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// [SECTION] Style file and input widgets
+
+void BM_StyleSave(benchmark::State& state)
+{
+    HeadlessGui gui{1280, 720};
+    size_t n = 0;
+    for (auto _ : state) {
+        char* text = TlnGui::SaveStyleToMemory(&n);
+        benchmark::DoNotOptimize(text);
+        ImGui::MemFree(text);
+    }
+    state.counters["bytes"] = double(n);
+}
+BENCHMARK(BM_StyleSave)->Unit(benchmark::kMicrosecond);
+
+void BM_StyleLoad(benchmark::State& state)
+{
+    HeadlessGui gui{1280, 720};
+    size_t n = 0;
+    char* text = TlnGui::SaveStyleToMemory(&n);
+    for (auto _ : state) {
+        TlnGui::LoadStyleFromMemory(text, n);
+        benchmark::DoNotOptimize(ImGui::GetStyle().Alpha);
+    }
+    ImGui::MemFree(text);
+    state.counters["bytes"] = double(n);
+}
+BENCHMARK(BM_StyleLoad)->Unit(benchmark::kMicrosecond);
+
+struct WidgetState {
+    char passwords[2][32] = {"hunter2", "correct horse"};
+    ImVector<char*> tags;
+    float low[4] = {10, 20, 30, 40}, high[4] = {60, 70, 80, 90};
+    WidgetState()
+    {
+        const char* names[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot",
+                               "golf", "hotel", "india", "juliett", "kilo", "lima"};
+        for (const char* n : names) TlnGui::AddTag(&tags, n);
+    }
+    ~WidgetState()
+    {
+        for (char* t : tags) ImGui::MemFree(t);
+    }
+};
+
+void widgets(int f, WidgetState& w)
+{
+    char label[24];
+    const char* names[] = {"red fox", "Ada Lovelace", "grace", "Linus T", "ken", "Barbara Liskov", "dennis", "Alan"};
+    for (int i = 0; i < 8; ++i) {
+        std::snprintf(label, sizeof label, "copy%d", i);
+        TlnGui::CopyButton(label, names[i]);
+        ImGui::SameLine();
+        TlnGui::Avatar(names[i], ImTextureID(0), i & 1 ? IM_COL32(80, 160, 255, 255) : 0, 32.0f);
+        ImGui::SameLine();
+        std::snprintf(label, sizeof label, "Inbox %d", i);
+        ImGui::Button(label);
+        TlnGui::Badge((f / 30 + i) % 120);
+        if (i % 4 != 3) ImGui::SameLine();
+    }
+    for (int i = 0; i < 4; ++i) {
+        TlnGui::StatCard("Kills", "1,284", "%", true, i == 3 ? 0.0f : 2.5f * float(i - 1), ImVec2(180, 0));
+        if (i != 3) ImGui::SameLine();
+    }
+    for (int i = 0; i < 8; ++i) {
+        std::snprintf(label, sizeof label, "roll%d", i);
+        TlnGui::RollingNumber(label, i % 3, i & 1 ? "$" : nullptr, nullptr, double((f / 10) * 37 + i * 1000), 0.4f);
+        if (i % 4 != 3) ImGui::SameLine();
+    }
+    TlnGui::InputPassword("Password", w.passwords[0], sizeof w.passwords[0]);
+    TlnGui::InputPassword("Again", w.passwords[1], sizeof w.passwords[1]);
+    TlnGui::InputTags("Tags", &w.tags, "add a tag");
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(label, sizeof label, "range%d", i);
+        TlnGui::RangeSlider(label, &w.low[i], &w.high[i], 0.0f, 100.0f);
+    }
+    ImGui::BeginChild("empty", ImVec2(400, 200));
+    TlnGui::EmptyState(128, "No friends yet", "Add someone you play with", "Find people");
+    ImGui::EndChild();
+}
+
+void BM_WidgetsFrame(benchmark::State& state)
+{
+    ExtrasGui gui;
+    WidgetState w;
+    int f = 0;
+    for (auto _ : state) {
+        gui.frame([&] {
+            if (state.range(0)) widgets(f, w);
+        });
+        ++f;
+    }
+}
+BENCHMARK(BM_WidgetsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
