@@ -2,7 +2,7 @@
 // a TlnImage becomes an 8-bit RGBA PNG. Separate from the engine's image
 // code, which the game uses for its own screenshots and textures.
 //
-//   part        content (integers big-endian)
+//   section     content (integers big-endian)
 //   signature   137 80 78 71 13 10 26 10
 //   "IHDR"      13 bytes: width (4), height (4), bit depth 8, colour type 6,
 //               compression 0, filter method 0, interlace 0
