@@ -98,6 +98,26 @@ TEST_F(Badges, CopyButtonCopiesAndAPressAgainRestartsTheConfirmation)
     EXPECT_FALSE(after.of(text_colour).empty());
 }
 
+TEST_F(Badges, CopyConfirmationSurvivesTheMillisecondClockWrapping)
+{
+    ImRect rect;
+    auto body = [&] {
+        TlnGui::CopyButton("code", "x");
+        rect = item();
+    };
+    frame(body);
+    // Half a second before the clock's milliseconds pass 2^31 and start again.
+    GImGui->Time = 2147483.648 - 0.5;
+    mouse(centre(rect), true);
+    frame(body);
+    mouse(centre(rect), false);
+    frame(body);
+    wait(0.8f, body);
+    EXPECT_EQ(guitest::tooltip_text(), "Copied");
+    wait(0.5f, body);
+    EXPECT_EQ(guitest::tooltip_text(), "Copy");
+}
+
 TEST_F(Badges, CopyButtonWithoutTextCopiesAnEmptyText)
 {
     ImRect rect;
