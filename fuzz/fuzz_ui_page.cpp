@@ -1,6 +1,7 @@
 // Arbitrary bytes read as a classic page, then drawn by the page drawer and
-// offered to every node widget, field and list (and the selectors and lists
-// over the nodes' rectangles) in a GUI frame without a renderer, under a
+// offered to every node widget, field and list, card grid and dialog
+// control (and the selectors and lists over the nodes' rectangles, and a
+// dialog placed by a node) in a GUI frame without a renderer, under a
 // sheet set whose sprites the pages may name: no crash, no draw list past
 // what 16-bit indices reach, every vertex a number.
 #include <imgui.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +18,10 @@
 
 #include "data/document.h"
 #include "eng/gfx/device.h"
+#include "ui/kit/classic/cards.h"
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/lists.h"
+#include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/page.h"
 #include "ui/kit/classic/space.h"
@@ -44,8 +48,11 @@ struct Rig {
         io.DeltaTime = 1.0f / 60.0f;
         io.Fonts->AddFontDefault();
         set.sheets.push_back({"s", "s.png"});
-        const char* names[] = {"a", "b", "c", "ready_1", "value_bottom_1", "durability_bar_1"};
-        for (uint32_t i = 0; i < 6; ++i) {
+        const char* names[] = {"a", "b", "c", "ready_1", "value_bottom_1", "durability_bar_1",
+                               // the card grid's and the dialogs'
+                               "item_bottom_1", "x_1", "radio_btn_1", "checkbox", "title_box_1",
+                               "scroll_up_button_1"};
+        for (uint32_t i = 0; i < std::size(names); ++i) {
             set.sprites.push_back({names[i], 0, 0, int(i) * 8, 32, int(i) * 8 + 8 * int(i + 1)});
             set.sprite_index[names[i]].push_back(i);
         }
@@ -111,8 +118,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tln::ui::node_text(page, id, "label", ~0u, int(size % 4), size & 1);
         tln::ui::node_text_fit(page, id, "a wrapped label of a few words", ~0u);
         tln::ui::node_flowtext(page, id, (size & 1) ? "" : "news");
-        float l, t, r, b;
+        float l = 0, t = 0, r = 0, b = 0;
         tln::ui::node_rect(page, id, l, t, r, b);
+        // Card grids with their buttons, and the dialog controls placed by
+        // the node's rectangle and labelled with its text.
+        tln::ui::node_card_grid(page, id, int(size % 40) - 2, int(size % 9) - 1,
+                                [&](const tln::ui::Card& card) {
+                                    tln::ui::card_button(card.index, "b", card.index & 1, "help",
+                                                         card.left + 8, card.bottom - 27);
+                                });
+        const tln::ui::Page* node = page->find_by_id(id);
+        const std::string text = node ? node->attribute("TEXT") : std::string();
+        tln::ui::classic_kit_button(id, "b", size & 1, "help", int(size % 5) - 1, l, t, r, b);
+        tln::ui::classic_label(text, l, t, r);
+        tln::ui::classic_panel(l, t, r, b);
+        bool value = size & 2;
+        tln::ui::classic_radio(id, text, size & 1, size & 2, "help", l, t);
+        tln::ui::classic_checkbox(id, text, value, size & 4, "help", r, b);
+    }
+    {
+        // A dialog over the page, placed by the first node's rectangle.
+        float l = 0, t = 0, r = 0, b = 0;
+        tln::ui::node_rect(page, ids[3 % ids.size()], l, t, r, b);
+        bool open = true;
+        if ((size & 8) != 0) tln::ui::guard_next_modal_escape();
+        if (tln::ui::begin_classic_modal("##modal_fuzz", page->attribute("TEXT"), &open, l, t, r, b)) {
+            tln::ui::classic_label("Heading", l + 20, t + 40, r - 20);
+            check(ImGui::GetWindowDrawList());
+            tln::ui::end_classic_modal();
+        }
     }
     tln::ui::classic_durability(~0u, 0, 0, 100, 10, float(size % 3) / 2.0f);
     // Fields, drop-downs, logs and lists on the page's nodes, and the

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <climits>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -251,6 +252,48 @@ TEST_F(ClassicCards, MissingNodesAndCountsOutOfRange)
     // Three wheels of 1000 notches: 228,000 units, row 1500 at the top.
     EXPECT_EQ(indices(cards), (std::set<int>{4500, 4501, 4502, 4503, 4504, 4505}));
     EXPECT_FLOAT_EQ(cards[4500].top, 302);
+}
+
+TEST_F(ClassicCards, GridsOnPagesAtTheirLimits)
+{
+    std::string many = "WINDOW {\n";
+    for (int i = 0; i < 20000; ++i)
+        many += "BTNON3BTNCTRL { ID " + std::to_string(i + 1) + "; RECT 100 50 741 350 }\n";
+    many += "}\n";
+    struct Case {
+        const char* name;
+        std::string page;
+        int id, count;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"the last of 20,000 nodes", many, 20000, 7, true},
+        {"a rectangle of 1e9", "BTNON3BTNCTRL { ID 2; RECT 0 0 1000000000 1000000000 }", 2, 3000, true},
+        {"far off", "BTNON3BTNCTRL { ID 2; RECT 999999000 999999000 1000000000 1000000000 }", 2, 30, true},
+        {"left of the page: not usable", "BTNON3BTNCTRL { ID 2; RECT -1000000000 0 -999999000 300 }", 2, 30, false},
+        {"upside down", "BTNON3BTNCTRL { ID 2; RECT 0 600 700 300 }", 2, 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tln::ui::PageHolder p = cv1::data::TextDocument::parse(c.page);
+        ASSERT_TRUE(p);
+        cards.clear();
+        int result = 0;
+        for (float wheel : {0.0f, -1.0e9f}) {
+            std::vector<UvVertex> v = frame({500, 300, false, false, wheel}, [&] {
+                result = tln::ui::node_card_grid(p, c.id, c.count, 0, recorder());
+                EXPECT_LT(ImGui::GetWindowDrawList()->_VtxCurrentIdx, 65536u);
+                EXPECT_LE(std::abs(ImGui::GetCursorScreenPos().y), 3.0e6f);
+            });
+            for (const UvVertex& x : v) ASSERT_TRUE(std::isfinite(x.x) && std::isfinite(x.y));
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(v.empty(), !c.drawn);
+        }
+        for (const auto& [index, card] : cards) {
+            EXPECT_LT(index, c.count);
+            EXPECT_TRUE(std::isfinite(card.top));
+        }
+    }
 }
 
 TEST_F(ClassicCards, CardButtonsByStateAndOverTheirCard)

@@ -337,6 +337,39 @@ TEST_F(ClassicModals, CheckBoxesToggleOnlyWhileEnabled)
     tln::ui::set_status_sink(nullptr);
 }
 
+TEST_F(ClassicModals, DialogsAtTheirLimits)
+{
+    const std::string long_text(100000, 'W');
+    struct Case {
+        const char* name;
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"huge", -1e9f, -1e9f, 1e9f, 1e9f},
+        {"upside down", 700, 500, 300, 200},
+        {"no number", NAN, 0, INFINITY, -INFINITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool value = false;
+        std::vector<UvVertex> v;
+        frame({400, 300}, [&] {
+            if (!tln::ui::begin_classic_modal("Limits", long_text, nullptr, c.left, c.top, c.right, c.bottom)) return;
+            tln::ui::classic_label(long_text, c.left, c.top, c.right);
+            tln::ui::classic_panel(c.left, c.top, c.right, c.bottom);
+            tln::ui::classic_kit_button(1, "c_three", true, long_text.c_str(), 3, c.left, c.top, c.right, c.bottom);
+            tln::ui::classic_radio(2, long_text, true, true, nullptr, c.left, c.top);
+            tln::ui::classic_checkbox(3, long_text, value, true, nullptr, c.right, c.bottom);
+            const ImDrawList* list = ImGui::GetWindowDrawList();
+            EXPECT_LT(list->_VtxCurrentIdx, 65536u);
+            for (const ImDrawVert& x : list->VtxBuffer) ASSERT_TRUE(std::isfinite(x.pos.x) && std::isfinite(x.pos.y));
+            EXPECT_LE(std::abs(ImGui::GetCursorScreenPos().y), 3.0e6f);
+            tln::ui::close_current_modal();
+            tln::ui::end_classic_modal();
+        });
+    }
+}
+
 TEST_F(ClassicModals, ADialogOverThePage)
 {
     tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
