@@ -2,9 +2,11 @@
 //   BM_ClassicPage  one GUI frame, new frame to render without a renderer,
 //                   of a page of 120 nodes (buttons, tab rows with their
 //                   tabs, arrow bars, value bars, texts, scrolling texts,
-//                   pictures, frames, a list box with its columns) drawn by
-//                   the page drawer, with 40 node widgets and the list box
-//                   of 40 rows over it; argument 0 draws the page alone.
+//                   pictures, frames, a list box with its columns, a card
+//                   grid) drawn by the page drawer, with 40 node widgets,
+//                   the list box of 40 rows and the grid of 30 cards (each
+//                   face a picture, two texts and two card buttons) over it;
+//                   argument 0 draws the page alone.
 //   BM_PageParse    reading that page's text into nodes.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -16,6 +18,8 @@
 #include "bench/headless_gui.h"
 #include "data/document.h"
 #include "eng/gfx/device.h"
+#include "ui/kit/classic/cards.h"
+#include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/page.h"
@@ -32,9 +36,9 @@ struct StandInTexture : eng::Texture {
     uint64_t native_handle() const override { return 42; }
 };
 
-// 20 buttons, 4 tab rows of 4 tabs, 8 arrow bars, 8 value bars, 34 texts,
-// 8 scrolling texts, 8 pictures, 8 frames, a list box of 3 columns, the
-// backdrop and the root: 120.
+// 20 buttons, 4 tab rows of 4 tabs, 8 arrow bars, 8 value bars, 33 texts,
+// 8 scrolling texts, 8 pictures, 8 frames, a list box of 3 columns, a card
+// grid, the backdrop and the root: 120.
 std::string page_text()
 {
     std::string s = "WINDOW {\nID 1\nRECT 0 0 1024 768\nIMAGE { ID 2; RECT 0 0 1024 768; BACKCOLOR 255 20 20 20 }\n";
@@ -57,7 +61,7 @@ std::string page_text()
         s += "HORIZBAR { ID " + std::to_string(300 + i) + "; RECT " + rect(slot++, 120, 20) + "; LEFTUT arrow; RIGHTUT arrow }\n";
     for (int i = 0; i < 8; ++i)
         s += "VALUEBAR { ID " + std::to_string(400 + i) + "; RECT " + rect(slot++, 120, 12) + "; BOTTOMUT trough; BARUT bar }\n";
-    for (int i = 0; i < 34; ++i)
+    for (int i = 0; i < 33; ++i)
         s += "TEXT { ID " + std::to_string(500 + i) + "; RECT " + rect(slot++, 120, 18) + "; TEXT \"Label " + std::to_string(i) + "\"; FONTCOLOR 255 230 230 230 }\n";
     for (int i = 0; i < 8; ++i)
         s += "FLOWTEXT { ID " + std::to_string(600 + i) + "; RECT " + rect(slot++, 120, 18) + "; MSG \"News of the day\" }\n";
@@ -67,6 +71,7 @@ std::string page_text()
         s += "LINEFRAME { ID " + std::to_string(800 + i) + "; RECT " + rect(slot++, 120, 28) + " }\n";
     s += "LISTBOX { ID 900; RECT 560 470 1000 700; SCROLLID 1\n"
          "COLUMN { TITLE \"Room\"; WIDTH 200 }\nCOLUMN { TITLE \"Map\"; WIDTH 120 }\nCOLUMN { TITLE \"Players\" }\n}\n";
+    s += "BTNON3BTNCTRL { ID 950; RECT 20 440 661 740 }\n";
     return s + "}\n";
 }
 
@@ -92,6 +97,12 @@ struct Sheets {
         for (const char* name : {"list_selected_1", "scroll_up_button_1", "scroll_down_button_1"}) {
             const uint32_t i = uint32_t(set.sprites.size());
             set.sprites.push_back({name, 0, 192, int(i - 6) * 40, 256, int(i - 6) * 40 + 40});
+            set.sprite_index[name].push_back(i);
+        }
+        // The card grid's plates and the card buttons.
+        for (const char* name : {"item_bottom_1", "buy_1", "view_1"}) {
+            const uint32_t i = uint32_t(set.sprites.size());
+            set.sprites.push_back({name, 0, 160, int(i - 9) * 60, 192, int(i - 9) * 60 + 60});
             set.sprite_index[name].push_back(i);
         }
         auto texture = std::make_shared<StandInTexture>();
@@ -129,8 +140,16 @@ void BM_ClassicPage(benchmark::State& state)
         players.align = 1;
         rows[size_t(i)] = {{room, map, players}, i};
     }
+    const std::string ware_names[3] = {"Rifle", "Helmet", "Spray"};
     double clock = 0;
     int clicks = 0;
+    const tln::ui::CardDrawer face = [&](const tln::ui::Card& card) {
+        tln::ui::classic_sprite("picture", 0, 1, ~0u, card.left + 30, card.top + 24, card.right - 30, card.bottom - 34);
+        tln::ui::classic_text(ware_names[card.index % 3], 0xFFE6E6E6, 0, true, card.left + 6, card.top + 4, card.right - 6, card.top + 22, 12);
+        tln::ui::classic_text("SP 12,500", 0xFF5AE8E0, 2, true, card.left + 6, card.bottom - 50, card.right - 6, card.bottom - 32, 11);
+        clicks += tln::ui::card_button(4 * card.index, "buy_1", card.index % 4 != 0, "Buy it", card.right - 96, card.bottom - 27);
+        clicks += tln::ui::card_button(4 * card.index + 1, "view_1", true, "Look at it", card.right - 48, card.bottom - 27);
+    };
     auto frame = [&] {
         clock += 1.0 / 60.0;
         tln::ui::set_time(clock);
@@ -146,6 +165,7 @@ void BM_ClassicPage(benchmark::State& state)
             tln::ui::node_flowtext(page, 600, "The screen's own news");
             tln::ui::node_text_fit(page, 520, "A wrapped text of a few words in its node", ~0u);
             clicks += tln::ui::node_listbox(page, 900, rows.data(), 40, 5).row_id;
+            clicks += tln::ui::node_card_grid(page, 950, 30, 4, face);
         }
         tln::ui::end_classic_page();
         ImGui::Render();
