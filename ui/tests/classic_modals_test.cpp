@@ -335,6 +335,11 @@ TEST_F(ClassicModals, CheckBoxesToggleOnlyWhileEnabled)
     EXPECT_TRUE(has(v, 0xFFC8CECE));
     EXPECT_FALSE(has(v, 0xFF50E4CA));
     tln::ui::set_status_sink(nullptr);
+    // The sharp interface draws its own box in place of the sprite.
+    tln::ui::set_sharp_interface(true);
+    v = frame_at(-100, 0, false, [&] { box(true)(); });
+    EXPECT_TRUE(has(v, 0xFF101212));
+    EXPECT_NE(v[0].colour, 0xFFFFFFFFu);
 }
 
 TEST_F(ClassicModals, DialogsAtTheirLimits)
