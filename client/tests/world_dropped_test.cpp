@@ -7,8 +7,13 @@
 #include <functional>
 #include <memory>
 
+#include <imgui.h>
+
 #include "client/tests/world_play_rig.h"
+#include "eng/gui/gui_host.h"
 #include "eng/input/names.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text.h"
 #include "game/rules/weapons.h"
 
 using playtest::Rig;
@@ -123,6 +128,61 @@ TEST(DroppedWeapons, TheHintNamesTheKeyOrAsksForOne)
     EXPECT_EQ(tln::pickup_hint_text(0, "M4A1"), "Bind a key to Pick up a weapon to take the M4A1");
     EXPECT_EQ(tln::pickup_hint_text('E', "M4A1"), eng::input::key_name('E') + "   Pick up the M4A1");
     EXPECT_EQ(tln::pickup_hint_text('E', "M4A1"), "E   Pick up the M4A1");
+}
+
+TEST(DroppedWeapons, TheHintIsDrawnBehindTheWindowsCentredLowInGoldOverItsShadow)
+{
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    io.DisplaySize = {1600, 900};
+    io.DeltaTime = 1.0f / 60.0f;
+    io.Fonts->AddFontDefault();
+    tln::ui::set_scale_mode(0);
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    eng::GuiHost no_fonts; // the kit's slots fall back to the GUI's font
+    tln::ui::set_fonts(no_fonts);
+
+    struct Case {
+        const char* what;
+        std::function<void(tln::GameWorld&)> set;
+        bool drawn;
+    } const cases[] = {
+        {"in reach", [](tln::GameWorld&) {}, true},
+        {"watching still shows it", [](tln::GameWorld& w) { w.showing_recording = true; }, true},
+        {"out of reach", [](tln::GameWorld& w) { w.objectives[0].position.x = 141; }, false},
+        {"no weapon record", [](tln::GameWorld& w) { w.objectives[0].player = 0x7ABC; }, false},
+        {"dead", [](tln::GameWorld& w) { w.alive = false; }, false},
+        {"undead", [](tln::GameWorld& w) { w.mode_players = {{w.own_id, 2}}; }, false},
+    };
+    for (const Case& c : cases) {
+        Ground g;
+        g.r.w.objectives = {dropped({100, 0, 0})};
+        c.set(g.r.w);
+        ImGui::NewFrame();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        const int before = list->VtxBuffer.Size;
+        g.r.w.draw_pickup_hint();
+        float left = 1e9f, right = -1e9f, top = 1e9f;
+        bool gold = false, shadow = false;
+        for (int i = before; i < list->VtxBuffer.Size; ++i) {
+            const ImDrawVert& v = list->VtxBuffer[i];
+            left = std::min(left, v.pos.x);
+            right = std::max(right, v.pos.x);
+            top = std::min(top, v.pos.y);
+            gold |= v.col == 0xFF60DEFFu;
+            shadow |= v.col == 0xC8000000u;
+        }
+        EXPECT_EQ(list->VtxBuffer.Size > before, c.drawn) << c.what;
+        if (c.drawn) {
+            EXPECT_TRUE(gold && shadow) << c.what;
+            EXPECT_NEAR((left + right) / 2, 800.0f, 2.0f) << c.what;
+            EXPECT_NEAR(top, 900.0f - 238.0f, 4.0f) << c.what;
+        }
+        ImGui::EndFrame();
+    }
+    ImGui::DestroyContext(context);
 }
 
 // A weapon model of one mesh with a box of these extents about the origin.
