@@ -138,6 +138,7 @@ TEST(FirstPerson, WithoutFlameTheMuzzleIs60cmAheadAnd8cmLow)
     EXPECT_NEAR(bare.r.w.fp_muzzle.x, 0, 1e-3);
     EXPECT_NEAR(bare.r.w.fp_muzzle.y, 142, 1e-3);
     EXPECT_NEAR(bare.r.w.fp_muzzle.z, 60, 1e-3);
+    EXPECT_FALSE(bare.r.w.fp_case_valid); // no "cartridge" either
 
     // With a flame point and no camera point, the model's origin sits at the
     // eye and its muzzle 50 cm ahead of it.
@@ -146,6 +147,19 @@ TEST(FirstPerson, WithoutFlameTheMuzzleIs60cmAheadAnd8cmLow)
     EXPECT_NEAR(flamed.r.w.fp_muzzle.x, 0, 1e-3);
     EXPECT_NEAR(flamed.r.w.fp_muzzle.y, 150, 1e-3);
     EXPECT_NEAR(flamed.r.w.fp_muzzle.z, 50, 1e-3);
+}
+
+TEST(FirstPerson, TheCasePointIsPulledToEighteenCentimetresAhead)
+{
+    // A "cartridge" 50 cm ahead: a fifth of that is 10 cm, moved out to 18.
+    auto model = carried({"idle"}, true);
+    model->model.points.push_back({"cartridge", 1});
+    View v(model);
+    ASSERT_TRUE(v.r.w.draw_first_person());
+    ASSERT_TRUE(v.r.w.fp_case_valid);
+    EXPECT_NEAR(v.r.w.fp_case_point.x, 0, 1e-3);
+    EXPECT_NEAR(v.r.w.fp_case_point.y, 150, 1e-3);
+    EXPECT_NEAR(v.r.w.fp_case_point.z, 18, 1e-3);
 }
 
 TEST(FirstPerson, TheFramingMovesTheCameraPointUnlessTheWeaponsOwnIsChosen)

@@ -3,7 +3,9 @@
 // the models the loader read, every player's soldier entry, the local
 // soldier, his weapons, the effects, the game-mode state and what the frame
 // draws. The behaviour lives beside it: loading (client/world/loading.cpp),
-// the record, its small queries and the local spawn (client/world/world.cpp).
+// the record, its small queries and the local spawn (client/world/world.cpp),
+// the shots (fire.cpp), the draw (draw.cpp, first_person.cpp, lights.cpp)
+// and the weapons on the ground (dropped.cpp).
 //
 // Threads: every member belongs to the main thread, except while the loader
 // thread runs: it publishes `status_text` under `load_mutex` and
