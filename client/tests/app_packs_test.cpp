@@ -2,9 +2,11 @@
 // process offers two packs over the Corvane fixture, the application joins
 // it, the session downloads them and the application mounts them in a
 // folder of its own, lists their maps and unmounts them the frame after it
-// leaves; recordings of that server find their packs in the cache.
+// leaves; a recording of a match on that server finds its packs in the
+// cache.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include "eng/log.h"
 #include "game/pack/registry.h"
 #include "game/proto/match_world.h"
+#include "game/proto/server_settings.h"
 #include "game/rules/recording.h"
 #include "game/tests/pack_demo_fixture.h"
 #include "server/server.h"
@@ -75,6 +78,8 @@ struct PackedServer : apptest::LiveApp {
         server_options.name = "Packed";
         server_options.packs_dir = folder + "/packs";
         server_options.data_dir = scratch.path + "/data";
+        server_options.recordings_dir = folder + "/recordings";
+        stdfs::create_directories(server_options.recordings_dir);
         std::string error;
         ASSERT_TRUE(server.run(server_options, &error)) << error;
         ASSERT_FALSE(server.packs.digest.empty());
@@ -112,28 +117,48 @@ struct PackedServer : apptest::LiveApp {
         std::lock_guard<std::mutex> lock(log_mutex);
         return size_t(std::count(log.begin(), log.end(), text));
     }
-    // A recording of this server's match: its packs named as the server
-    // offers them, a set-up on a base map, and the given entries.
-    std::vector<uint8_t> recording_of_server()
+    // A match on this server, played by the application and left at once:
+    // the recording the server wrote of it, read once its header is there.
+    std::vector<uint8_t> recording_of_a_match()
     {
-        tln::proto::MatchSetup setup;
-        setup.room.map = "missile";
-        setup.seed = 5;
+        tln::Session& s = app->session;
+        if (!frames_until([&] { return !s.channels.empty(); })) return {};
+        const auto open = std::find_if(s.channels.begin(), s.channels.end(),
+                                       [](const tln::proto::ChannelInfo& c) { return c.may_enter; });
+        if (open == s.channels.end() || !s.enter_channel(open->id)) return {};
+        if (!frames_until([&] { return s.channel != 0; })) return {};
+        tln::proto::RoomSettings settings;
+        settings.name = "Packed room";
+        settings.map = "missile";
+        if (!s.create_room(settings) || !frames_until([&] { return s.room.has_value(); }))
+            return {};
+        if (!s.set_ready(1) || !s.start_game()) return {};
+        if (!frames_until([this] { return app->screen == tln::Screen::loading; })) return {};
+        std::string path;
         tln::RecordingHeader header;
-        header.version = tln::proto::protocol_version;
-        header.match_id = 31;
-        header.server_name = "Packed";
-        header.setup = tln::proto::encode_match_load(setup);
-        header.packs_digest = server.packs.digest;
-        header.packs = server.packs.names();
-        const std::string path = scratch.path + "/packed.replay";
-        tln::RecordingWriter writer;
-        EXPECT_TRUE(writer.open(path, header));
-        const uint8_t begin[] = {uint8_t(tln::proto::Msg::MatchBegin)};
-        writer.append(100, begin, sizeof begin);
-        writer.close();
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        const bool written = frames_until([&] {
+            for (const auto& e : stdfs::directory_iterator(server_options.recordings_dir))
+                if (e.path().extension() == ".replay" &&
+                    tln::RecordingReader::open(e.path().string(), header)) {
+                    path = e.path().string();
+                    return true;
+                }
+            return false;
+        });
+        app->leave_match();
+        if (!written) return {};
+        // The match ends without its one player; the server closes the file.
+        std::vector<uint8_t> bytes;
+        frames_until([&] {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+            std::vector<tln::RecordingEntry> entries;
+            bool complete = false;
+            return tln::RecordingReader::load(bytes.data(), bytes.size(), header, entries,
+                                              complete) &&
+                   complete;
+        });
+        return bytes;
     }
 };
 
@@ -224,7 +249,17 @@ TEST_F(PackedServer, ItsRecordingMountsItsPacksFromTheCacheOnlyWhileNoServerIsJo
 {
     ASSERT_TRUE(sign_in());
     ASSERT_TRUE(join()) << app->session.failure_text;
-    const std::vector<uint8_t> bytes = recording_of_server();
+    const std::vector<uint8_t> bytes = recording_of_a_match();
+    ASSERT_FALSE(bytes.empty());
+    tln::RecordingHeader header;
+    std::vector<tln::RecordingEntry> entries;
+    bool complete = false;
+    ASSERT_TRUE(tln::RecordingReader::load(bytes.data(), bytes.size(), header, entries, complete));
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(header.packs_digest, server.packs.digest);
+    EXPECT_EQ(header.packs, server.packs.names());
+    TlnGui::ClearNotifications();
+    app->go(tln::Screen::lobby);
 
     // Joined there: its packs are the ones mounted, so it plays at once.
     const uint32_t generation = app->pack_generation.load();
@@ -233,7 +268,7 @@ TEST_F(PackedServer, ItsRecordingMountsItsPacksFromTheCacheOnlyWhileNoServerIsJo
     EXPECT_FALSE(app->replay->own_packs);
     EXPECT_EQ(app->pack_generation.load(), generation);
     app->leave_replay();
-    EXPECT_EQ(app->screen, tln::Screen::channels); // where it was started
+    EXPECT_EQ(app->screen, tln::Screen::lobby); // where it was started
     EXPECT_FALSE(app->pack_unmount_requested);
 
     // Joined elsewhere: refused, and what that server mounted stays.
