@@ -74,30 +74,14 @@ struct ServerEntry {
 // The session itself: client/session/session.h.
 
 // [SECTION] Match world
-// The match world itself is client/world/world.h. What it holds of the match
-// presentation, built with the effects, radar and touch controls, waits
-// here doing nothing: the touch controls, the effect pools and (declared
-// with the world) the effect art, grenade effects, the mode's centre effect
-// and the radar floorplan.
+// The match world itself is client/world/world.h, its effects
+// client/world/effects.h. What it holds of the match presentation, built
+// with the radar and touch controls, waits here doing nothing: the touch
+// controls and (declared with the world) the radar floorplan.
 
 struct GameWorld;
 
 struct TouchControls {};
-
-// The marks, puffs, blasts, smoke and spent cases of a match.
-struct MatchEffects {
-    struct Smoke {
-        eng::Vec3 centre;
-        double ends_at = 0;
-    };
-    // A grenade's flash or blast, read by the frame lights.
-    struct Blast {
-        eng::Vec3 position;
-        double start = 0; // the application clock
-        uint8_t kind = 0; // 0 flash, otherwise blast
-    };
-    std::vector<Blast> blasts;
-};
 
 // [SECTION] Menu screens
 // The lobby art of the weapon's category, the HUD picture's last fallback.

@@ -163,12 +163,10 @@ public:
     void add_line(eng::Vec3 a, eng::Vec3 b, uint32_t colour);
     size_t queued_sprites() const { return sprites_.size(); }
 
-private:
-    enum class Pass : uint8_t { none, world, shadow, view_model };
     enum class SpriteKind : uint8_t { sprite, beam, streak };
     struct Sprite {
         std::shared_ptr<eng::Texture> picture;
-        eng::Vec3 a, b; // the point; a beam's ends; a streak's point and normal
+        eng::Vec3 a, b; // the point; a beam's ends; a streak's point (lifted) and unit normal
         UvRect rect;
         uint32_t colour = 0xFFFFFFFFu;
         float size = 0, rotation = 0, aspect = 1;
@@ -176,6 +174,12 @@ private:
         uint8_t blend = blend_alpha;
         float distance = 0;
     };
+    // What this frame has queued so far, in the order it came; the match
+    // world's tests read what its effects queued without a device.
+    const std::vector<Sprite>& queued() const { return sprites_; }
+
+private:
+    enum class Pass : uint8_t { none, world, shadow, view_model };
     struct LineVertex {
         float position[3];
         uint32_t colour;

@@ -285,6 +285,11 @@ bool Session::send_radio(uint8_t group, uint8_t line)
     return send(proto::encode_radio({group, line}));
 }
 
+bool Session::send_spray(const proto::Spray& spray)
+{
+    return send(proto::encode_spray(spray), true);
+}
+
 bool Session::send_shoot(const proto::Shoot& shoot)
 {
     return send(proto::encode_shoot(shoot), true);

@@ -256,6 +256,8 @@ struct Session {
     bool send_input(const proto::Input& input);
     bool send_throw(const proto::Throw& thrown);
     bool send_radio(uint8_t group, uint8_t line);
+    // Reliably; the server answers with SprayFx to everyone in the match.
+    bool send_spray(const proto::Spray& spray);
     // Shots and grenade hit claims, reliably.
     bool send_shoot(const proto::Shoot& shoot);
     // Reliably; the server answers with the mode state and a re-arming.

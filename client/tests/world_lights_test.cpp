@@ -116,7 +116,7 @@ TEST(FrameLights, WithLampsOffCoronasStillShowAndCount)
 {
     Lights l(false, true);
     l.add({0, 150, 1000});
-    l.r.w.effects.blasts.push_back({{0, 0, 500}, l.r.app.frame_time, 0});
+    l.r.w.effects.blasts.push_back({{0, 0, 500}, l.r.app.frame_time, false});
     l.run();
     EXPECT_TRUE(l.lamps.empty());
     EXPECT_EQ(l.r.w.corona_counts[0], 1u);
@@ -154,7 +154,7 @@ TEST(FrameLights, AFlashGrenadeStartsAtFourAndIsGoneAfterThreeTenths)
     };
     for (const Case& c : cases) {
         Lights l(true, false);
-        l.r.w.effects.blasts.push_back({{0, 0, 500}, l.r.app.frame_time - c.age, c.kind});
+        l.r.w.effects.blasts.push_back({{0, 0, 500}, l.r.app.frame_time - c.age, c.kind != 0});
         l.run();
         ASSERT_EQ(l.lamps.size(), c.lamps) << c.age << " " << int(c.kind);
         if (c.lamps) {

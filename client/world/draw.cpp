@@ -195,7 +195,7 @@ void GameWorld::draw()
     renderer.surface_output = pipe.surface_bound() && renderer.surface_programs();
     renderer.draw_sky(level, camera);
     renderer.draw_level(level, camera);
-    draw_ground_shadows(sun_shadows_drawn, now);
+    draw_blob_shadows(sun_shadows_drawn, now);
 
     const uint32_t followed = followed_player();
     for (auto& [id, s] : soldiers) {
@@ -210,8 +210,8 @@ void GameWorld::draw()
     const bool scoped_now = scoped;
     draw_tracers(now);
     draw_muzzle_flashes(now);
-    draw_grenades();
-    draw_effects();
+    draw_thrown_grenades();
+    draw_effects(now);
     add_frame_lights(now);
 
     FinishLight finish;

@@ -90,13 +90,13 @@ void GameWorld::add_frame_lights(double now, const FrameLightPasses& passes)
             if (in_sight(q)) lamp(q, 520.0f, muzzle_colour, 1.0f);
         }
         for (const MatchEffects::Blast& b : effects.blasts) {
-            const float duration = b.kind == 0 ? 0.3f : 0.6f;
-            const float age = float(now - b.start);
+            const float duration = b.explosive ? 0.6f : 0.3f;
+            const float age = float(now - b.time);
             if (!(age < duration)) continue;
             const eng::Vec3 q = vec::add(b.position, {0, 45, 0});
             if (!in_sight(q)) continue;
             const float f = 1.0f - age / duration;
-            if (b.kind == 0) {
+            if (!b.explosive) {
                 lamp(q, 1500.0f, {4 * f, 4 * f, 4 * f}, 1.0f);
             } else {
                 const float g = 3.6f * f * std::sqrt(f);

@@ -370,6 +370,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
     case Msg::GrenadeFx: {
         proto::GrenadeFx fx;
         if (!proto::decode_grenade_fx(message, fx)) return;
+        if (!finite3(fx.start) || !finite3(fx.velocity)) return;
         if (fx.burst) {
             size_t nearest = cannon_balls.size();
             float best = 600.0f;
@@ -501,6 +502,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
     case Msg::SprayFx: {
         proto::SprayFx fx;
         if (!proto::decode_spray_fx(message, fx) || !spray_by_id(uint16_t(fx.spray))) return;
+        if (!finite3(fx.point) || !finite3(fx.normal)) return;
         const uint32_t player = uint32_t(fx.player);
         std::erase_if(sprays, [&](const SprayMark& m) { return m.owner == player; });
         sprays.push_back({fx.point, fx.normal, uint16_t(fx.spray), player, now});

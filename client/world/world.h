@@ -39,6 +39,7 @@
 #include "Game/Render/camera.h"
 #include "Game/Render/world_renderer.h"
 #include "client/seams.h"
+#include "client/world/effects.h"
 #include "client/world/kill_effects.h"
 #include "client/world/kill_flags.h"
 #include "client/world/sounds.h"
@@ -448,7 +449,7 @@ struct GameWorld {
     std::vector<MatchEffects::Smoke> smokes;
     bool grenade_held = false;
     double throw_at = -1.0; // -1: none
-    std::shared_ptr<eng::Texture> effect_pictures[38];
+    std::shared_ptr<eng::Texture> effect_pictures[effect_art::count];
     bool sun_shadows_drawn = false;
     std::shared_ptr<const cv::Model> cartridge_model, shotgun_cartridge_model;
     std::shared_ptr<const cv::Model> cannon_model, cannon_ball_model;
@@ -483,6 +484,8 @@ struct GameWorld {
     bool scores_key_held = false;
     eng::Vec3 fp_case_point;
     bool fp_case_valid = false;
+    // The camera shake, 0..1: raised by grenades and the cannon, eased off
+    // by the effects' ageing.
     float camera_kick = 0;
     double hit_flash_at = long_ago;
     bool match_over = false;
@@ -704,30 +707,51 @@ struct GameWorld {
     void draw_pickup_hint();
 
     // [SECTION] Match presentation seams (client/seams.cpp)
-    void draw_ground_shadows(bool sun_shadows, double now);
-    void draw_grenades();
-    void draw_effects();
+    // The cannon of the cannon mode and its balls in flight.
     void draw_cannon();
-    void load_effect_art();
-    // A grenade of that weapon going off at the point (0xFFFF: a blast).
-    void grenade_effect(eng::Vec3 point, uint16_t weapon);
     // Starts that centre effect of the kill-effect table now.
     void show_mode_effect(const std::string& code, int32_t value);
-    // Sprays the carried spray on the wall ahead, or says he carries none.
-    void use_spray();
-    // Dust, grass, snow or water where a soldier steps or lands.
-    void footstep_effect(eng::Vec3 position, uint8_t surface, bool landing);
     // The watching player's next or previous soldier and camera switches.
     void spectator_input();
     // The centre effect and call of a kill by the local player.
     void show_kill_effect(uint16_t kill_flags);
-    // The blood of a body hit at the point, shot along the direction.
-    void add_blood_mark(eng::Vec3 point, eng::Vec3 direction, bool show);
-    void add_bullet_mark(eng::Vec3 point, eng::Vec3 normal);
+
+    // [SECTION] Match effects: pools and drawing (client/world/effects.cpp)
+    // The effect pictures, the cartridge models' copies and the carried
+    // sprays' pictures; a missing one leaves its slot empty.
+    void load_effect_art();
+    // Ages the spent cases, puffs, blasts and the shake; smokes end in the
+    // frame step.
+    void update_effects(float dt, double now);
+    void draw_blob_shadows(bool sun_shadows, double now);
+    void draw_thrown_grenades();
+    void draw_effects(double now);
+    // The spray loop of draw_effects alone.
+    void draw_sprays();
+    bool hit_flash_active() const;
+    std::string effects_report() const;
+
+    // [SECTION] Match effects: emitters (client/world/emitters.cpp)
     // A spent case from the point; axes: forward, right, up.
     void eject_case(eng::Vec3 point, const eng::Vec3 axes[3], eng::Vec3 velocity, uint16_t weapon);
-    // Ages the spent cases, marks, puffs, blasts and smoke.
-    void update_effects(float dt, double now);
+    void add_bullet_mark(eng::Vec3 point, eng::Vec3 normal);
+    // The blood of a body hit at the point, shot along the direction.
+    void add_blood_mark(eng::Vec3 point, eng::Vec3 direction, bool show);
+    // Dust, grass, snow or water where a soldier steps or lands.
+    void footstep_effect(eng::Vec3 position, uint8_t surface, bool landing);
+    void add_footstep_puff(uint8_t picture, eng::Vec3 foot, eng::Vec3 velocity, uint32_t colour,
+                           float life, float start_size, float end_size, float lift);
+    // A grenade of that weapon going off at the point (0xFFFF: a blast).
+    void grenade_effect(eng::Vec3 point, uint16_t weapon);
+    // Sprays the carried spray on the wall ahead, or says he carries none;
+    // true when a spray was placed or sent.
+    bool use_spray();
+    bool send_spray(eng::Vec3 point, eng::Vec3 normal);
+    // The self-test's hooks: true when they did their work.
+    bool select_grenade();
+    bool autotest_throw(uint8_t grenade_kind);
+    bool autotest_mark_ahead();
+
     // Keeps the followed soldier valid and places the watching camera.
     void update_spectator(float dt);
 };
