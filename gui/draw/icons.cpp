@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/draw/icon_cache.h"
+#include "gui/draw/icon_registry.h"
 #include "gui/draw/icon_set.h"
 #include "gui/draw/shapes.h"
 
@@ -159,8 +161,7 @@ void RenderIcon(ImDrawList* list, const IconDrawCall& call, const IconColors& co
     if (call.GlyphKind >= 0) {
         DrawGlyphShape(canvas, call.GlyphKind, call.State);
     } else {
-        if (call.Id < 0 || call.Id > 255) return;
-        DrawBuiltinIcon(canvas, call.Id);
+        DrawIconDrawing(canvas, call.Id);
     }
 
     if (call.Rotation != 0.0f) {
@@ -274,15 +275,18 @@ void DrawIcon(ImDrawList* list, int id, const ImVec2& pos, const IconStyle& styl
 {
     if (!list || !(size > 0.0f) || !(style.Scale > 0.0f) || !(style.Opacity > 0.0f) || !(style.Progress > 0.0f))
         return;
-    // Registered ids come with the icon registry; until then only the built-in set draws.
-    if (id < 0 || id > 255) return;
+    if (!IsIconId(id)) return;
     IconDrawCall call;
     IconColors colors;
     if (!place_call(pos, style, size, &call, &colors)) return;
     call.Id = id;
     call.GlyphKind = -1;
     call.State = 0.0f;
-    RenderIcon(list, call, colors);
+    // A partial reveal or a scaled icon is never kept: its vertices belong to that one draw.
+    if (IsIconCacheEnabled() && colors.Progress >= 1.0f && style.Scale == 1.0f)
+        DrawCachedIcon(list, call, colors);
+    else
+        RenderIcon(list, call, colors);
 }
 
 void DrawAnimatedGlyph(ImDrawList* list, int kind, const ImVec2& pos, const IconStyle& style, float state,

@@ -4,9 +4,10 @@
 // engine and the fills. So one routine serves every size, colour, mode,
 // rotation and reveal.
 //
-// Ids 0..255 are the built-in set; registered ids (from 1024) draw nothing
-// until an icon registry exists. GUI thread only: four process-wide
-// recordings, one per nesting level, and the depth counter are unlocked.
+// Ids 0..255 are the built-in set, ids from 1024 the registered icons
+// (draw/icon_registry.h); whole, unscaled icons go through the vertex cache
+// (draw/icon_cache.h). GUI thread only: four process-wide recordings, one
+// per nesting level, and the depth counter are unlocked.
 // Bad input (no list, a size, scale, opacity or progress not above 0, a
 // non-finite place, an unknown id) draws nothing.
 #pragma once

@@ -106,7 +106,7 @@ TEST_F(Icons, EveryBuiltIconDrawsInsideItsBoxPlusHalfAStroke)
 
 TEST_F(Icons, IdsOutsideTheSetDrawNothing)
 {
-    // Registered ids start at 1024 and there is no registry yet.
+    // Registered ids start at 1024 and none is registered here.
     TlnGui::IconStyle style;
     style.Color = white;
     for (int id : {-1, -1000, 256, 300, 1023, 1024, 1025, 5000, INT32_MIN, INT32_MAX}) {
