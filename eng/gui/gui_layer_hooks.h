@@ -2,9 +2,10 @@
 // background jobs, the animated theme change and the watched style sheet
 // after the GUI library's new frame; the notifications and the command
 // palette before its render. The GUI layer (gui/, namespace TlnGui) defines
-// them (gui/layer_hooks.cpp, or the file of the feature that fills one, such
-// as the completion queue in gui/draw/workers.cpp); the engine links that
-// library, which itself needs only Dear ImGui.
+// each in the file of its feature (the completion queue in
+// gui/draw/workers.cpp, the theme change in gui/theme_switch.cpp, the sheet
+// in gui/stylesheet.cpp); the engine links that library, which itself needs
+// only Dear ImGui.
 #pragma once
 
 namespace TlnGui {
