@@ -1,8 +1,10 @@
 // [SECTION] Target and texture source
 // [SECTION] One triangle
 // [SECTION] Lists and draw data
+// [SECTION] Alpha masks and comparing
 #include "gui/draw/raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -14,11 +16,13 @@ namespace {
 
 constexpr float inv255 = 0.003921569f;
 
+// Exactly one of the two buffers is set.
 struct RasterTarget {
     ImU32* Rgba = nullptr;
+    unsigned char* Alpha = nullptr;
     int Width = 0;
     int Height = 0;
-    int Stride = 0; // in pixels
+    int Stride = 0; // in pixels or bytes
 };
 
 // Bytes R, G, B, A per texel (or one alpha byte) from either the library's
@@ -93,7 +97,25 @@ Corner corner(const ImDrawVert& d, ImVec2 origin, float s)
 // along a row toward smaller x.
 inline bool owns(const Corner& u, const Corner& v) { return v.y > u.y || (v.y == u.y && v.x < u.x); }
 
-void fill_triangle(const RasterTarget& target, const ImDrawVert& va, const ImDrawVert& vb, const ImDrawVert& vc,
+inline void blend(ImU32* row, int x, const float col[4], float a)
+{
+    const ImU32 d = row[x];
+    const float keep = 1.0f - a;
+    const ImU32 r = to_byte(col[0] * a + float(d & 0xFF) * inv255 * keep);
+    const ImU32 g = to_byte(col[1] * a + float((d >> 8) & 0xFF) * inv255 * keep);
+    const ImU32 b = to_byte(col[2] * a + float((d >> 16) & 0xFF) * inv255 * keep);
+    const ImU32 o = to_byte(a + float(d >> 24) * inv255 * keep);
+    row[x] = r | (g << 8) | (b << 16) | (o << 24);
+}
+
+// A mask keeps coverage only: colour is ignored.
+inline void blend(unsigned char* row, int x, const float*, float a)
+{
+    row[x] = (unsigned char)to_byte((1.0f - a) * (float(row[x]) * inv255) + a);
+}
+
+template <typename Pixel>
+void fill_triangle(Pixel* pixels, int stride, const ImDrawVert& va, const ImDrawVert& vb, const ImDrawVert& vc,
                    ImVec2 origin, float s, const ClipBox& clip, const TextureSource& tex)
 {
     Corner A = corner(va, origin, s), B = corner(vb, origin, s), C = corner(vc, origin, s);
@@ -130,7 +152,7 @@ void fill_triangle(const RasterTarget& target, const ImDrawVert& va, const ImDra
     if (flat && !(flat_col[3] > 0.0f)) return;
     for (int y = y0; y < y1; ++y) {
         const float py = float(y) + 0.5f;
-        ImU32* row = target.Rgba + size_t(y) * size_t(target.Stride);
+        Pixel* row = pixels + size_t(y) * size_t(stride);
         for (int x = x0; x < x1; ++x) {
             const float px = float(x) + 0.5f;
             const float wc = (B.x - A.x) * (py - A.y) - (B.y - A.y) * (px - A.x);
@@ -155,13 +177,7 @@ void fill_triangle(const RasterTarget& target, const ImDrawVert& va, const ImDra
             }
             const float a = col[3];
             if (!(a > 0.0f)) continue;
-            const ImU32 d = row[x];
-            const float keep = 1.0f - a;
-            const ImU32 r = to_byte(col[0] * a + float(d & 0xFF) * inv255 * keep);
-            const ImU32 g = to_byte(col[1] * a + float((d >> 8) & 0xFF) * inv255 * keep);
-            const ImU32 b = to_byte(col[2] * a + float((d >> 16) & 0xFF) * inv255 * keep);
-            const ImU32 o = to_byte(a + float(d >> 24) * inv255 * keep);
-            row[x] = r | (g << 8) | (b << 16) | (o << 24);
+            blend(row, x, col, a);
         }
     }
 }
@@ -216,7 +232,7 @@ void draw_list(const ImDrawList& list, const RasterTarget& target, ImVec2 origin
             const unsigned a = cmd.VtxOffset + first[k - 2], b = cmd.VtxOffset + first[k - 1],
                            c = cmd.VtxOffset + first[k];
             if (a >= vtx_count || b >= vtx_count || c >= vtx_count) continue;
-            fill_triangle(target, vtx[a], vtx[b], vtx[c], origin, s, clip, tex);
+            fill_triangle(target.Rgba, target.Stride, vtx[a], vtx[b], vtx[c], origin, s, clip, tex);
         }
     }
 }
@@ -254,6 +270,52 @@ void RasterizeDrawDataInto(const ImDrawData* data, TlnImage& image, const Raster
     const RasterTarget target = target_of(image);
     for (int i = 0; i < data->CmdListsCount && i < data->CmdLists.Size; ++i)
         if (data->CmdLists[i]) draw_list(*data->CmdLists[i], target, data->DisplayPos, s, options);
+}
+
+// [SECTION] Alpha masks and comparing
+
+void RasterizeTrianglesToAlpha(const ImDrawList* list, int first_index, unsigned char* alpha, int width, int height,
+                               int stride, float scale, ImVec2 origin)
+{
+    if (!list || !alpha || width < 1 || height < 1 || stride < width) return;
+    RasterTarget target;
+    target.Alpha = alpha;
+    target.Width = width;
+    target.Height = height;
+    target.Stride = stride;
+    const ClipBox clip{0, 0, width, height};
+    const TextureSource untextured;
+    const ImDrawVert* vtx = list->VtxBuffer.Data;
+    const ImDrawIdx* idx = list->IdxBuffer.Data;
+    const unsigned vtx_count = unsigned(list->VtxBuffer.Size);
+    for (int i = (first_index > 0 ? first_index : 0) + 2; i < list->IdxBuffer.Size; i += 3) {
+        const unsigned a = idx[i - 2], b = idx[i - 1], c = idx[i];
+        if (a >= vtx_count || b >= vtx_count || c >= vtx_count) continue;
+        fill_triangle(target.Alpha, target.Stride, vtx[a], vtx[b], vtx[c], origin, scale, clip, untextured);
+    }
+}
+
+float CompareImages(const TlnImage& a, const TlnImage& b, int threshold, int* largest_difference)
+{
+    const int count = a.Width * a.Height;
+    if (a.Width != b.Width || a.Height != b.Height || a.Width <= 0 || a.Height <= 0 || a.Pixels.Size < count ||
+        b.Pixels.Size < count) {
+        if (largest_difference) *largest_difference = 255;
+        return 1.0f;
+    }
+    int largest = 0, over = 0;
+    for (int i = 0; i < count; ++i) {
+        const ImU32 p = a.Pixels[i], q = b.Pixels[i];
+        int d = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int e = int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF);
+            d = std::max(d, e < 0 ? -e : e);
+        }
+        largest = std::max(largest, d);
+        over += d > threshold ? 1 : 0;
+    }
+    if (largest_difference) *largest_difference = largest;
+    return float(double(over) / double(count));
 }
 
 bool RasterizeDrawData(TlnImage& image, const RasterizeOptions& options)

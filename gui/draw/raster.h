@@ -5,7 +5,9 @@
 // caller's lookup hands over, the commands' clip rectangles and
 // straight-alpha blending. Edges are sharp and follow a top-left style
 // ownership rule, so triangles sharing an edge cover each pixel once; soft
-// edges come from the draw lists' own fringe vertices.
+// edges come from the draw lists' own fringe vertices. The same triangles
+// also go into 8-bit coverage masks (the icon font's glyphs), and two
+// images can be compared pixel by pixel.
 //
 // No state between calls and no allocation while drawing; any thread may
 // draw data it owns. RasterizeDrawData reads the GUI frame's draw data and
@@ -42,5 +44,18 @@ void RasterizeDrawDataInto(const ImDrawData* data, TlnImage& image, const Raster
 // `scale`. Nothing for a null list or an image without pixels.
 void RasterizeDrawList(const ImDrawList* list, TlnImage& image, ImVec2 origin, const RasterizeOptions& options,
                        float scale);
+
+// The list's triangles from index `first_index` on, three indices at a time
+// straight into its vertex buffer (commands, clip rectangles and textures
+// are not looked at), into an 8-bit coverage mask of `width` x `height`
+// with rows `stride` bytes apart. Each triangle adds its alpha over what
+// the mask holds. Nothing for a null list or buffer.
+void RasterizeTrianglesToAlpha(const ImDrawList* list, int first_index, unsigned char* alpha, int width, int height,
+                               int stride, float scale, ImVec2 origin);
+
+// The fraction of pixels whose largest channel difference is above
+// `threshold`, and the largest difference found; images of different or
+// empty sizes differ wholly (1 and 255).
+float CompareImages(const TlnImage& a, const TlnImage& b, int threshold, int* largest_difference = nullptr);
 
 } // namespace TlnGui

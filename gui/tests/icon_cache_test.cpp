@@ -9,6 +9,8 @@
 #include "gui/draw/icon_cache.h"
 #include "gui/draw/icon_registry.h"
 #include "gui/draw/icons.h"
+#include "gui/draw/image.h"
+#include "gui/draw/raster.h"
 #include "gui/tests/draw_list_fixture.h"
 
 namespace {
@@ -162,6 +164,34 @@ TEST_F(Cache, ATurnedMissAndItsHitsAgree)
             const Drawn miss = draw(id, style), hit = draw(id, style);
             EXPECT_TRUE(alike(miss, hit, 1e-4f));
         }
+    }
+}
+
+TEST_F(Cache, ATurnedOutlineLooksAsTheRendererDrawsIt)
+{
+    // The renderer turns the recorded points before stroking, the cache the
+    // finished vertices; fills may be cut into other triangles, so the two
+    // are compared as pictures.
+    TlnGui::IconStyle style;
+    style.Color = IM_COL32(255, 255, 255, 255);
+    style.Rotation = 0.7f;
+    const auto picture = [this](int id, const TlnGui::IconStyle& s) {
+        reset(aa);
+        TlnGui::DrawIcon(list, id, ImVec2(24, 24), s, 32.0f);
+        TlnGui::TlnImage image;
+        image.Resize(48, 48, IM_COL32(0, 0, 0, 255));
+        TlnGui::RasterizeDrawList(list, image, ImVec2(0, 0), TlnGui::RasterizeOptions{}, 1.0f);
+        return image;
+    };
+    for (int id = 0; id < 256; ++id) {
+        TlnGui::SetIconCacheEnabled(false);
+        const TlnGui::TlnImage reference = picture(id, style);
+        TlnGui::SetIconCacheEnabled(true);
+        picture(id, style);
+        const TlnGui::TlnImage hit = picture(id, style);
+        // Roundings of the turn move an edge pixel's coverage by a few levels at most.
+        int largest = 0;
+        EXPECT_EQ(TlnGui::CompareImages(hit, reference, 4, &largest), 0.0f) << id << ", largest difference " << largest;
     }
 }
 

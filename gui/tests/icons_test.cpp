@@ -104,6 +104,27 @@ TEST_F(Icons, EveryBuiltIconDrawsInsideItsBoxPlusHalfAStroke)
     }
 }
 
+TEST_F(Icons, EveryBuiltIconRecordsOpsInsideItsBoxPlusHalfAStroke)
+{
+    // A 48-pixel box from (0, 0) with a 4-pixel stroke: recorded, not drawn.
+    TlnGui::IconRecording rec;
+    for (int id : built_ids) {
+        SCOPED_TRACE(id);
+        TlnGui::IconCanvas c = canvas(&rec, 4.0f, 2.0f);
+        TlnGui::DrawBuiltinIcon(c, id);
+        ASSERT_GT(rec.Ops.Size, 0);
+        EXPECT_EQ(vertices(), 0);
+        for (const TlnGui::IconOp& op : rec.Ops) {
+            const float reach = op.Kind == 0 ? op.Width * 0.5f : 0.0f;
+            EXPECT_GT(op.ContourCount, 0);
+            EXPECT_GE(op.BoundsMin.x - reach, -2.001f);
+            EXPECT_GE(op.BoundsMin.y - reach, -2.001f);
+            EXPECT_LE(op.BoundsMax.x + reach, 50.001f);
+            EXPECT_LE(op.BoundsMax.y + reach, 50.001f);
+        }
+    }
+}
+
 TEST_F(Icons, IdsOutsideTheSetDrawNothing)
 {
     // Registered ids start at 1024 and none is registered here.

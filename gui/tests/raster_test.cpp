@@ -263,6 +263,90 @@ TEST_F(Raster, WithoutRenderedDrawDataTheFrameEntryLeavesTheImage)
     EXPECT_EQ(image.Pixels[0], 5u);
 }
 
+TEST_F(Raster, AnAlphaMaskTakesTheTrianglesFromAnIndexOnAndAccumulatesTheirAlpha)
+{
+    start();
+    triangle({0, 0}, {8, 0}, {0, 8}, IM_COL32_WHITE); // before the first index: left out
+    const int first = list->IdxBuffer.Size;
+    triangle({0, 0}, {4, 0}, {0, 4}, IM_COL32(0, 0, 0, 128)); // colour does not count, alpha does
+    triangle({4, 0}, {0, 4}, {0, 0}, IM_COL32(255, 255, 255, 128));
+    triangle({20, 20}, {30, 20}, {20, 30}, IM_COL32_WHITE); // outside the mask
+    // A 6 x 5 mask in rows of 8 bytes; the two bytes past each row stay as they are.
+    std::vector<unsigned char> mask(8 * 5, 7);
+    for (int row = 0; row < 5; ++row)
+        for (int x = 0; x < 6; ++x) mask[size_t(row * 8 + x)] = 0;
+    TlnGui::RasterizeTrianglesToAlpha(list, first, mask.data(), 6, 5, 8, 1.0f, ImVec2(0, 0));
+    // 0 -> 128 -> 192: ((1 - a) d / 255 + a) x 255, rounded.
+    EXPECT_EQ(mask[0], 192);
+    EXPECT_EQ(mask[size_t(1 * 8 + 1)], 192);
+    EXPECT_EQ(mask[size_t(3 * 8 + 3)], 0);
+    EXPECT_EQ(mask[size_t(4 * 8 + 5)], 0);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(mask[size_t(row * 8 + 6)], 7);
+        EXPECT_EQ(mask[size_t(row * 8 + 7)], 7);
+    }
+    // Scale and origin as for images: the same triangles, twice as large from (-1, -1).
+    std::vector<unsigned char> big(16 * 16, 0);
+    TlnGui::RasterizeTrianglesToAlpha(list, first, big.data(), 16, 16, 16, 2.0f, ImVec2(-1, -1));
+    EXPECT_EQ(big[0], 0);
+    EXPECT_EQ(big[size_t(3 * 16 + 3)], 192);
+    EXPECT_EQ(big[size_t(2 * 16 + 8)], 192);
+    EXPECT_EQ(big[size_t(2 * 16 + 10)], 0);
+    // Nothing without a list or a buffer.
+    TlnGui::RasterizeTrianglesToAlpha(nullptr, 0, mask.data(), 6, 5, 8, 1.0f, ImVec2(0, 0));
+    TlnGui::RasterizeTrianglesToAlpha(list, 0, nullptr, 6, 5, 8, 1.0f, ImVec2(0, 0));
+    EXPECT_EQ(mask[0], 192);
+}
+
+TEST_F(Raster, AnAlphaMaskReadsIndicesStraightIntoTheVertexBuffer)
+{
+    // A second command whose vertex offset the mask does not apply: its
+    // indices name the list's first vertices instead.
+    reset(ImDrawListFlags_AllowVtxOffset);
+    list->PushTexture(plain);
+    triangle({0, 0}, {4, 0}, {0, 4}, IM_COL32_WHITE);
+    list->AddDrawCmd();
+    list->_CmdHeader.VtxOffset = unsigned(list->VtxBuffer.Size);
+    list->CmdBuffer.back().VtxOffset = list->_CmdHeader.VtxOffset;
+    list->_VtxCurrentIdx = 0;
+    const int first = list->IdxBuffer.Size;
+    triangle({10, 10}, {14, 10}, {10, 14}, IM_COL32_WHITE);
+    std::vector<unsigned char> mask(16 * 16, 0);
+    TlnGui::RasterizeTrianglesToAlpha(list, first, mask.data(), 16, 16, 16, 1.0f, ImVec2(0, 0));
+    EXPECT_EQ(mask[size_t(1 * 16 + 1)], 255);
+    EXPECT_EQ(mask[size_t(11 * 16 + 11)], 0);
+}
+
+TEST(Image, CompareCountsPixelsPastTheThresholdAndTheLargestDifference)
+{
+    TlnImage a, b;
+    a.Resize(10, 10, IM_COL32(10, 20, 30, 40));
+    b = a;
+    int largest = -1;
+    EXPECT_EQ(TlnGui::CompareImages(a, a, 0, &largest), 0.0f);
+    EXPECT_EQ(largest, 0);
+    b.Pixels[37] = IM_COL32(10, 20, 30, 140); // alpha counts like any channel
+    b.Pixels[60] = IM_COL32(13, 20, 30, 40);
+    const struct {
+        int threshold;
+        float fraction;
+    } cases[] = {{0, 0.02f}, {2, 0.02f}, {3, 0.01f}, {99, 0.01f}, {100, 0.0f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(TlnGui::CompareImages(a, b, c.threshold, &largest), c.fraction) << c.threshold;
+        EXPECT_EQ(largest, 100);
+    }
+    EXPECT_FLOAT_EQ(TlnGui::CompareImages(b, a, 0), 0.02f);
+
+    TlnImage other, empty;
+    other.Resize(10, 9, 0);
+    for (const TlnImage* x : {&other, &empty}) {
+        largest = -1;
+        EXPECT_EQ(TlnGui::CompareImages(a, *x, 0, &largest), 1.0f);
+        EXPECT_EQ(largest, 255);
+    }
+    EXPECT_EQ(TlnGui::CompareImages(empty, empty, 0, &largest), 1.0f);
+}
+
 TEST(Image, ResizeFillsAndRefusesSizesPastItsCount)
 {
     TlnImage image;
