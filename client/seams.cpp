@@ -9,8 +9,6 @@
 namespace tln {
 
 // [SECTION] Match world
-void GameWorld::show_mode_effect(const std::string&, int32_t) {}
-void GameWorld::show_kill_effect(uint16_t) {}
 void GameWorld::spectator_input() {}
 void GameWorld::update_spectator(float) {}
 void GameWorld::draw_cannon() {}

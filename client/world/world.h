@@ -709,12 +709,27 @@ struct GameWorld {
     // [SECTION] Match presentation seams (client/seams.cpp)
     // The cannon of the cannon mode and its balls in flight.
     void draw_cannon();
-    // Starts that centre effect of the kill-effect table now.
-    void show_mode_effect(const std::string& code, int32_t value);
     // The watching player's next or previous soldier and camera switches.
     void spectator_input();
+
+    // [SECTION] Kill feed and kill effects (client/world/kill_feed.cpp)
+    // On the background list, newest line first at the top right.
+    void draw_kill_feed(double now);
     // The centre effect and call of a kill by the local player.
     void show_kill_effect(uint16_t kill_flags);
+    // Starts that centre effect now; `wall` adds the wall-shot title.
+    void show_mode_effect(const std::string& code, int32_t wall);
+    // On the foreground list, for 4 s after its start.
+    void draw_kill_effect(double now);
+    // One picture layer of the running effect, `t` seconds in; raises
+    // `peak` to its alpha.
+    void draw_kill_image(int32_t index, float t, float& peak);
+    // The self-test's samples: the code shown (null past the last row), a
+    // sample line, and the feed's two sample sets.
+    const char* autotest_kill_effects(int n);
+    void push_sample_kill(const std::string& killer, const std::string& victim, const std::string& weapon_name,
+                          uint16_t flags, uint8_t killer_team, uint8_t victim_team, bool mine);
+    void autotest_kill_feed(int variant);
 
     // [SECTION] Match effects: pools and drawing (client/world/effects.cpp)
     // The effect pictures, the cartridge models' copies and the carried
