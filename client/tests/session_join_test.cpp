@@ -5,6 +5,7 @@
 // its place; then a second join finds everything cached.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -157,6 +158,35 @@ struct RealJoin : ::testing::Test {
             session.update(t);
         }
         return done();
+    }
+
+    // From a joined session: into the first open channel, a room of mode 1
+    // made and started, the load reported done; `match` is the server's.
+    void start_match(Session& session, const std::string& room_name, std::shared_ptr<tlns::Match>& match)
+    {
+        auto until = [&](const std::function<bool()>& done) { return steps(session, done, 20.0); };
+        ASSERT_TRUE(until([&] { return session.welcomed || session.state == Session::failed; }));
+        ASSERT_EQ(session.state, Session::joined) << session.failure_text;
+        ASSERT_TRUE(until([&] { return session.channels_changed; }));
+        const auto open = std::find_if(session.channels.begin(), session.channels.end(),
+                                       [](const proto::ChannelInfo& c) { return c.may_enter; });
+        ASSERT_NE(open, session.channels.end());
+        EXPECT_TRUE(session.enter_channel(open->id));
+        ASSERT_TRUE(until([&] { return session.channel_joined; }));
+        proto::RoomSettings settings;
+        settings.name = room_name;
+        settings.mode = 1;
+        EXPECT_TRUE(session.create_room(settings));
+        ASSERT_TRUE(until([&] { return session.room_changed && session.room; }));
+        const uint16_t number = session.room->room;
+        EXPECT_TRUE(session.set_ready(1));
+        EXPECT_TRUE(session.start_game());
+        ASSERT_TRUE(until([&] { return session.match_load.has_value(); }));
+        EXPECT_TRUE(session.send_load_done());
+        const auto found = server.rooms.find(number);
+        ASSERT_NE(found, server.rooms.end());
+        match = found->second->match;
+        ASSERT_TRUE(match);
     }
 
     // Steps the server and every player until all are welcomed or failed.
@@ -497,28 +527,8 @@ TEST_F(RealJoin, TheServersCopyOfTheLocalSoldierIsHisLastInput)
     connect(app.session, 4303, scratch.path + "/cache-input");
     Session& session = app.session;
     auto until = [&](const std::function<bool()>& done) { return steps(session, done, 20.0); };
-    ASSERT_TRUE(until([&] { return session.welcomed || session.state == Session::failed; }));
-    ASSERT_EQ(session.state, Session::joined) << session.failure_text;
-    ASSERT_TRUE(until([&] { return session.channels_changed; }));
-    const auto open = std::find_if(session.channels.begin(), session.channels.end(),
-                                   [](const proto::ChannelInfo& c) { return c.may_enter; });
-    ASSERT_NE(open, session.channels.end());
-    EXPECT_TRUE(session.enter_channel(open->id));
-    ASSERT_TRUE(until([&] { return session.channel_joined; }));
-    proto::RoomSettings settings;
-    settings.name = "Input room";
-    settings.mode = 1;
-    EXPECT_TRUE(session.create_room(settings));
-    ASSERT_TRUE(until([&] { return session.room_changed && session.room; }));
-    const uint16_t number = session.room->room;
-    EXPECT_TRUE(session.set_ready(1));
-    EXPECT_TRUE(session.start_game());
-    ASSERT_TRUE(until([&] { return session.match_load.has_value(); }));
-    EXPECT_TRUE(session.send_load_done());
-    const auto found = server.rooms.find(number);
-    ASSERT_NE(found, server.rooms.end());
-    const std::shared_ptr<tlns::Match> match = found->second->match;
-    ASSERT_TRUE(match);
+    std::shared_ptr<tlns::Match> match;
+    ASSERT_NO_FATAL_FAILURE(start_match(session, "Input room", match));
     const tlns::MatchPlayer* copy = nullptr;
     ASSERT_TRUE(until([&] {
         copy = match->find_player(uint32_t(session.own_id));
@@ -592,6 +602,71 @@ TEST_F(RealJoin, TheServersCopyOfTheLocalSoldierIsHisLastInput)
                 return true;
         return false;
     }));
+}
+
+struct StandInTexture final : eng::Texture {
+    uint64_t native_handle() const override { return 1; }
+};
+
+// The player sprays the wall ahead: message 61 reaches the server, which
+// answers every player of the match with SprayFx, and the world places the
+// spray where he aimed.
+TEST_F(RealJoin, ASprayGoesToTheServerAndComesBackPlaced)
+{
+    restart([&](tlns::ServerOptions& o) { o.packs_dir.clear(); });
+    App app;
+    app.session.mount_packs = [](const std::vector<std::string>&, const eng::json::Value&,
+                                 const std::string&, std::string*) { return true; };
+    connect(app.session, 4304, scratch.path + "/cache-spray");
+    Session& session = app.session;
+    auto until = [&](const std::function<bool()>& done) { return steps(session, done, 20.0); };
+    std::shared_ptr<tlns::Match> match;
+    ASSERT_NO_FATAL_FAILURE(start_match(session, "Spray room", match));
+    tlns::MatchPlayer* copy = nullptr;
+    ASSERT_TRUE(until([&] {
+        copy = match->find_player(uint32_t(session.own_id));
+        return copy && copy->alive;
+    }));
+    // His account carries spray 1, as a bought and carried spray would.
+    copy->spray = 1;
+
+    GameWorld w(app);
+    w.own_id = uint32_t(session.own_id);
+    w.soldiers[w.own_id].spray = 1;
+    w.alive = true;
+    const eng::Vec3 at = copy->position;
+    // A wall 100 cm ahead (+z) of him, facing him.
+    const std::vector<eng::Vec3> v = {{at.x - 500, at.y - 100, at.z + 100}, {at.x + 500, at.y - 100, at.z + 100},
+                                      {at.x + 500, at.y + 500, at.z + 100}, {at.x - 500, at.y + 500, at.z + 100}};
+    auto wall = std::make_shared<eng::CollisionTree>();
+    const std::vector<uint32_t> triangles = {0, 1, 2, 0, 2, 3};
+    wall->build(v, triangles, {});
+    w.collision = wall;
+    w.camera.eye = {at.x, at.y + 150, at.z};
+    w.camera.yaw = 0;
+    w.camera.pitch = 0;
+    ASSERT_TRUE(w.use_spray());
+    EXPECT_TRUE(w.spray_used);
+    EXPECT_TRUE(w.sprays.empty()); // placed only when the server answers
+
+    ASSERT_TRUE(until([&] {
+        w.drain_messages();
+        return !w.sprays.empty();
+    }));
+    const GameWorld::SprayMark& placed = w.sprays[0];
+    EXPECT_EQ(placed.owner, w.own_id);
+    EXPECT_EQ(placed.spray, 1);
+    EXPECT_NEAR(placed.position.z, at.z + 100, 1e-3f);
+    EXPECT_NEAR(placed.position.y, at.y + 150, 1e-3f);
+    EXPECT_NEAR(std::fabs(placed.normal.z), 1.0f, 1e-5f);
+    EXPECT_TRUE(copy->sprayed);
+    // And the world draws it as a decal.
+    w.spray_pictures[1] = std::make_shared<StandInTexture>();
+    w.draw_sprays();
+    ASSERT_EQ(w.renderer.queued().size(), 1u);
+    EXPECT_EQ(w.renderer.queued()[0].size, 90.0f);
+    // A second spray in the same life is not sent.
+    EXPECT_FALSE(w.use_spray());
 }
 
 } // namespace
