@@ -223,6 +223,16 @@ void Session::read_me_member(const eng::json::Value& document)
     if (me.kind == eng::json::Kind::object) read_me(me);
 }
 
+void Session::request_me()
+{
+    quas.get(
+        "/v1/me",
+        [this](const QuReply& reply) {
+            if (reply.ok()) read_me(reply.json);
+        },
+        quas_timeout);
+}
+
 void Session::take_service_clock(const eng::json::Value& time)
 {
     if (time.kind != eng::json::Kind::number || !time.is_integer || time.integer == 0) return;
@@ -264,16 +274,7 @@ void Session::request_clan()
     quas.get(
         "/v1/clan",
         [this](const QuReply& reply) {
-            if (!reply.ok() || reply.json.kind != eng::json::Kind::object) return;
-            ClanRef invitation;
-            proto::ClanState state = proto::ClanState::from_json(reply.json, &invitation);
-            if (state.member) clan_invitations.clear();
-            if (!invitation.clan.empty()) {
-                std::erase_if(clan_invitations,
-                              [&](const ClanRef& old) { return old.clan == invitation.clan; });
-                clan_invitations.push_back(std::move(invitation));
-            }
-            clan = std::move(state);
+            if (reply.ok()) apply_clan_document(reply.json);
         },
         quas_timeout);
 }

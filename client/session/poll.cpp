@@ -47,12 +47,7 @@ void Session::on_poll_reply(const QuReply& reply)
     if (rev > profile_rev) {
         profile_rev = rev;
         raise_service_rev(rev);
-        quas.get(
-            "/v1/me",
-            [this](const QuReply& me) {
-                if (me.ok()) read_me(me.json);
-            },
-            quas_timeout);
+        request_me();
     }
 }
 
@@ -99,10 +94,7 @@ void Session::on_service_event(const std::string& kind, const eng::json::Value& 
     } else if (kind == "clan_chat") {
         line(6, clan ? clan->name : std::string());
     } else if (kind == "clan_invite") {
-        ClanRef invitation = ClanRef::from_json(data);
-        std::erase_if(clan_invitations,
-                      [&](const ClanRef& old) { return old.clan == invitation.clan; });
-        clan_invitations.push_back(std::move(invitation));
+        queue_clan_invitation(ClanRef::from_json(data));
     } else if (kind == "room_invite") {
         if (accept_room_invites != 1) return;
         const eng::json::Value& until = data.find("until");

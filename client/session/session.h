@@ -107,6 +107,21 @@ struct Session {
         double time = 0.0; // session time it was added
     };
 
+    // A game server as the service lists it to its own staff.
+    struct StaffServer {
+        uint64_t id = 0;
+        std::string name;
+        std::string owner;
+        std::string address; // "host:port"
+        std::string reach_note;
+        uint8_t tier = 0;
+        uint8_t state = 0;
+        uint16_t players = 0;
+        uint64_t last_beat = 0; // as the service gives it
+        bool reachable = false;
+        bool operator==(const StaffServer&) const = default;
+    };
+
     // One status query sent to a listed server, not yet answered.
     struct StatusQuery {
         eng::net::Address address;
@@ -209,6 +224,8 @@ struct Session {
     bool read_status(const eng::json::Value& document);
     void read_me(const eng::json::Value& document);
     void read_me_member(const eng::json::Value& document);
+    // GET "/v1/me": a good reply is the profile, a failed one is ignored.
+    void request_me();
     void raise_service_rev(uint32_t revision);
     // Chat, menu and match seconds, each held to its range.
     void read_poll_intervals(const eng::json::Value& intervals);
@@ -285,6 +302,65 @@ struct Session {
     // of a join-friend request.
     void on_whisper_reply(const QuReply& reply, const std::string& to, const std::string& text);
     void on_join_friend_reply(const QuReply& reply);
+
+    // [SECTION] Clans
+    // Every clan action is one object, "op" first, posted to "/v1/clan".
+    void clan_post(const eng::json::Value& body);
+    void clan_create(const std::string& name, const std::string& text, const ClanMark& mark);
+    void clan_mark(const ClanMark& mark);
+    void clan_leave();
+    void clan_invite(const std::string& name);
+    // The clan's invitations leave the queue before the answer goes out.
+    void clan_answer(const std::string& clan_name, bool accept);
+    void clan_kick(const std::string& name);
+    // An operation past the ten clan words sends "op" as "".
+    void clan_action(uint8_t op, const std::string& name, const std::string& text);
+    void browse_clans();
+    // The document of GET "/v1/clan" or an action's "state"; anything but
+    // an object changes nothing.
+    void apply_clan_document(const eng::json::Value& document);
+    void on_clan_reply(const QuReply& reply);
+
+    // [SECTION] ID cards
+    void request_id_card(const std::string& name);
+    void set_card_message(const std::string& text);
+    // A failed request still shows a card: not found, under the asked name.
+    void on_id_card_reply(const QuReply& reply, const std::string& asked);
+    void on_card_text_reply(const QuReply& reply);
+
+    // [SECTION] Rewards and boxes
+    void request_rewards();
+    // A kind past "all" sends "kind" as "".
+    void claim_reward(proto::ClaimKind kind, uint8_t index);
+    void open_box(uint8_t box);
+    void staff_request_rewards();
+    void staff_save_rewards(const RewardsConfig& config);
+    void on_rewards_reply(const QuReply& reply);
+    void on_claim_reply(const QuReply& reply);
+    void on_box_reply(const QuReply& reply, uint8_t box);
+    // `saved`: the reply of a save, which says so whatever its "config".
+    void on_staff_rewards_reply(const QuReply& reply, bool saved);
+
+    // [SECTION] Global staff requests
+    void global_staff_find(const std::string& query);
+    void global_staff_action(const std::string& account, proto::StaffOp op, uint32_t seconds,
+                             const std::string& reason, uint8_t role);
+    // A field past the last account field sends nothing.
+    void global_staff_edit(const std::string& account, proto::AccountField field, uint32_t value,
+                           const std::string& text);
+    void global_staff_reset_password(const std::string& account, const std::string& checked);
+    void global_staff_servers();
+    void global_staff_server(uint64_t server, const std::string& op, const std::string& reason,
+                             uint32_t tier);
+    void global_staff_command(uint64_t server, const std::string& cmd, const std::string& text,
+                              uint64_t account, uint16_t room);
+    void on_staff_find_reply(const QuReply& reply);
+    // The action's and the edit's.
+    void on_staff_account_reply(const QuReply& reply);
+    void on_staff_password_reply(const QuReply& reply);
+    void on_staff_servers_reply(const QuReply& reply);
+    void on_staff_server_reply(const QuReply& reply);
+    void on_staff_command_reply(const QuReply& reply);
 
     // [SECTION] The server list
     // Refused while a list request is in flight.
@@ -382,7 +458,7 @@ struct Session {
     std::optional<ServerInvitation> server_invitation;
 
     // 8. Game servers for the global staff tools.
-    std::optional<std::vector<ServerEntry>> staff_servers;
+    std::optional<std::vector<StaffServer>> staff_servers;
 
     // 9. The joined server's state.
     int32_t own_id = 0;
@@ -459,6 +535,7 @@ struct Session {
     double rewards_time = 0.0;
     std::optional<OpenBoxReply> box_result;
     std::optional<RewardsConfig> staff_rewards;
+    uint64_t staff_rewards_now = 0; // the service's time sent with it
     double staff_rewards_time = 0.0;
 
     // 15. Shop and the rest of the Inventory.
@@ -527,6 +604,8 @@ private:
     void reset_replay(uint32_t match);
     static constexpr uint8_t list_mail = 1, list_clan = 2, list_friends = 4;
     void ask_list(uint8_t list);
+    // Replaces any older invitation of the same clan, at the back.
+    void queue_clan_invitation(ClanRef invitation);
     bool batching_lists = false;
     uint8_t batched_lists = 0;
     void fetch_server_list();

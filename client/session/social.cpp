@@ -1,7 +1,8 @@
 // The player's social requests: chat lines (whispers and clan chat go to the
 // central service, every other scope to the game server), the friends list,
-// the mailbox, writing mail, joining a friend where they play and inviting a
-// soldier into the player's room.
+// the mailbox, writing mail, joining a friend where they play, inviting a
+// soldier into the player's room, the clan with its invitations and the
+// directory of clans, and soldiers' ID cards.
 //
 // Replies come from outside: every text taken from one is cleaned and
 // bounded before it reaches a chat line, a notice or an invitation, and a
@@ -38,6 +39,13 @@ template <size_t count>
 std::string op_word(uint8_t op, const char* (*name)(uint8_t))
 {
     return op < count ? std::string(name(op)) : std::string();
+}
+
+eng::json::Value clan_body(const char* op)
+{
+    eng::json::Value body(eng::json::Kind::object);
+    body["op"] = op;
+    return body;
 }
 
 } // namespace
@@ -218,6 +226,133 @@ void Session::room_invite(const std::string& name)
     body["players"] = uint64_t(room->seats.size());
     body["max_players"] = room->settings.max_players;
     qu_post("/v1/invite", body, [this](const QuReply& reply) { notice_of_reply(reply); });
+}
+
+// [SECTION] Clans
+
+void Session::clan_post(const eng::json::Value& body)
+{
+    qu_post("/v1/clan", body, [this](const QuReply& reply) { on_clan_reply(reply); });
+}
+
+void Session::clan_create(const std::string& name, const std::string& text, const ClanMark& mark)
+{
+    eng::json::Value body = clan_body("create");
+    body["name"] = name;
+    body["text"] = text;
+    body["mark"] = ClanMark::to_json(mark);
+    clan_post(body);
+}
+
+void Session::clan_mark(const ClanMark& mark)
+{
+    eng::json::Value body = clan_body("mark");
+    body["mark"] = ClanMark::to_json(mark);
+    clan_post(body);
+}
+
+void Session::clan_leave()
+{
+    clan_post(clan_body("leave"));
+}
+
+void Session::clan_invite(const std::string& name)
+{
+    eng::json::Value body = clan_body("invite");
+    body["code_name"] = name;
+    clan_post(body);
+}
+
+void Session::clan_answer(const std::string& clan_name, bool accept)
+{
+    std::erase_if(clan_invitations, [&](const ClanRef& old) { return old.clan == clan_name; });
+    eng::json::Value body = clan_body("answer");
+    body["clan"] = clan_name;
+    body["accept"] = accept;
+    clan_post(body);
+}
+
+void Session::clan_kick(const std::string& name)
+{
+    eng::json::Value body = clan_body("kick");
+    body["code_name"] = name;
+    clan_post(body);
+}
+
+void Session::clan_action(uint8_t op, const std::string& name, const std::string& text)
+{
+    eng::json::Value body(eng::json::Kind::object);
+    body["op"] = op_word<10>(op, clan_op_name);
+    body["code_name"] = name;
+    body["text"] = text;
+    clan_post(body);
+}
+
+void Session::browse_clans()
+{
+    quas.get(
+        "/v1/clans",
+        [this](const QuReply& reply) {
+            if (reply.ok()) clan_directory = ClanDirectory::from_json(reply.json);
+        },
+        quas_timeout);
+}
+
+void Session::apply_clan_document(const eng::json::Value& document)
+{
+    if (document.kind != eng::json::Kind::object) return;
+    ClanRef invitation;
+    proto::ClanState read = proto::ClanState::from_json(document, &invitation);
+    if (read.member) clan_invitations.clear();
+    if (!invitation.clan.empty()) queue_clan_invitation(std::move(invitation));
+    clan = std::move(read);
+}
+
+void Session::queue_clan_invitation(ClanRef invitation)
+{
+    std::erase_if(clan_invitations,
+                  [&](const ClanRef& old) { return old.clan == invitation.clan; });
+    clan_invitations.push_back(std::move(invitation));
+}
+
+void Session::on_clan_reply(const QuReply& reply)
+{
+    if (reply.ok()) apply_clan_document(reply.json.find("state"));
+    notice_of_reply(reply);
+    // Even a refusal may have moved SP or the clan tag.
+    if (reply.ok()) request_me();
+}
+
+// [SECTION] ID cards
+
+void Session::request_id_card(const std::string& name)
+{
+    eng::json::Value body(eng::json::Kind::object);
+    body["name"] = name;
+    qu_post("/v1/idcard", body,
+            [this, name](const QuReply& reply) { on_id_card_reply(reply, name); });
+}
+
+void Session::on_id_card_reply(const QuReply& reply, const std::string& asked)
+{
+    id_card = IdCard::from_json(reply.ok() ? reply.json : eng::json::null_value, asked);
+}
+
+void Session::set_card_message(const std::string& text)
+{
+    eng::json::Value body(eng::json::Kind::object);
+    body["text"] = text;
+    qu_post("/v1/card", body, [this](const QuReply& reply) { on_card_text_reply(reply); });
+}
+
+void Session::on_card_text_reply(const QuReply& reply)
+{
+    notice_of_reply(reply);
+    if (!reply.ok()) return;
+    read_me_member(reply.json);
+    // The view shows the new line on the player's own card, whoever's card
+    // it showed before.
+    request_id_card(code_name);
 }
 
 } // namespace tln
