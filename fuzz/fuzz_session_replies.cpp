@@ -1,6 +1,7 @@
 // The central service's documents the session reads itself: the server
-// list's entries, the poll reply with its events, and the whisper and
-// join-friend replies, from JSON text. Whatever comes, entries keep their
+// list's entries, the poll reply with its events, the whisper and
+// join-friend replies, and the clan, ID card, rewards, box and staff
+// replies, from JSON text. Whatever comes, entries keep their
 // texts within bounds and the poll changes nothing it should not: its
 // intervals stay in their ranges and it asks for each list at most once; a
 // whisper's echo and a friend's invitation keep theirs.
@@ -55,5 +56,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (social.notices.size() > 2) abort();
     for (const tln::Session::Notice& notice : social.notices)
         if (notice.kind > 3 || notice.text.size() > 300) abort();
+
+    // Each reply adds at most its own line or notice; the requests a good
+    // reply makes fail at once here and add only theirs.
+    tln::Session account;
+    account.signed_in = true;
+    account.code_name = "Me";
+    account.clan_invitations.push_back({});
+    account.apply_clan_document(reply.json);
+    account.on_clan_reply(reply);
+    if (account.clan_invitations.size() > 2) abort();
+    for (const tln::ClanRef& invitation : account.clan_invitations)
+        if (invitation.clan.size() > 12 || invitation.from.size() > 16) abort();
+    account.on_id_card_reply(reply, "Asked");
+    if (!account.id_card || account.id_card->code_name.empty() ||
+        account.id_card->code_name.size() > 16)
+        abort();
+    account.on_card_text_reply(reply);
+    account.on_rewards_reply(reply);
+    account.on_claim_reply(reply);
+    account.on_box_reply(reply, 3);
+    if (!account.box_result || account.box_result->box != 3 ||
+        account.box_result->text.size() > 160)
+        abort();
+    if (account.notices.size() > 3) abort();
+    for (const tln::Session::Notice& notice : account.notices)
+        if (notice.kind > 3 || notice.text.size() > 300) abort();
+
+    account.on_staff_rewards_reply(reply, true);
+    account.on_staff_find_reply(reply);
+    account.on_staff_account_reply(reply);
+    account.on_staff_password_reply(reply);
+    account.on_staff_servers_reply(reply);
+    account.on_staff_server_reply(reply);
+    account.on_staff_command_reply(reply);
+    if (account.staff_results.size() > 8) abort();
+    for (const tln::proto::StaffResult& result : account.staff_results)
+        if (result.result > 1 || result.text.size() > 400) abort();
+    if (account.staff_servers)
+        for (const tln::Session::StaffServer& server : *account.staff_servers)
+            if (server.name.size() > 48 || server.owner.size() > 24 ||
+                server.address.size() > 255 + 6 || server.reach_note.size() > 160 ||
+                (server.tier == 2 && !server.reachable))
+                abort();
     return 0;
 }
