@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <imgui.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -15,6 +14,7 @@
 #include <string_view>
 
 #include "eng/files.h"
+#include "gui/watched_file.h"
 
 namespace TlnGui {
 
@@ -242,19 +242,8 @@ void draw(const VuiNode& n, VuiContext* context)
 
 // [SECTION] The watch
 
-struct Watch {
-    std::string path;
-    long long time = 0;
-    VuiDocumentHandle* handle = nullptr;
-    bool watching = false;
-} watch;
-
-long long modification_time(const char* path)
-{
-    struct stat st;
-    if (::stat(path, &st) != 0) return 0;
-    return (long long)st.st_mtim.tv_sec;
-}
+WatchedFile watched;
+VuiDocumentHandle* watched_handle = nullptr;
 
 } // namespace
 
@@ -325,24 +314,15 @@ void RenderVui(const VuiDocumentHandle* handle, VuiContext* context)
 
 bool WatchVuiFile(const char* path, VuiDocumentHandle* handle)
 {
-    if (!path) {
-        watch.watching = false;
-        return false;
-    }
-    watch.path = path;
-    watch.time = modification_time(path);
-    watch.handle = handle;
-    watch.watching = true;
-    return true;
+    watched.Watch(path);
+    watched_handle = path ? handle : nullptr;
+    return path != nullptr;
 }
 
 void PollVuiFile()
 {
-    if (!watch.watching || !watch.handle) return;
-    const long long now = modification_time(watch.path.c_str());
-    if (now == 0 || now == watch.time) return;
-    watch.time = now;
-    LoadVuiFile(watch.path.c_str(), watch.handle, nullptr);
+    if (!watched_handle) return;
+    if (watched.Changed()) LoadVuiFile(watched.Path.c_str(), watched_handle, nullptr);
 }
 
 } // namespace TlnGui

@@ -6,9 +6,9 @@
 
 #include "eng/files.h"
 #include "eng/tests/temp_folder.h"
+#include "gui/tests/dated_file.h"
 #include "gui/tests/gui_frame_fixture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -248,11 +248,7 @@ protected:
 
     void TearDown() override { TlnGui::WatchVuiFile(nullptr, nullptr); }
 
-    static void set_time(const std::string& file, time_t seconds)
-    {
-        const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-    }
+    static void set_time(const std::string& file, int64_t seconds) { ASSERT_TRUE(guitest::set_file_time(file, seconds)); }
 };
 
 TEST_F(VuiFiles, FilesThatCannotBeReadLeaveTheDocumentAlone)
@@ -299,7 +295,7 @@ TEST_F(VuiFiles, TheWatchReloadsOnANewModificationTimeOnly)
     struct Step {
         const char* what;
         const char* text; // null: the file as it is
-        time_t time;      // 0: left as it is
+        int64_t time;     // 0: the first time again
         size_t nodes;
         bool valid;
     } steps[] = {
