@@ -145,6 +145,10 @@ TEST_F(EffectsPicture, MarksPuffsABlastAndSmokeOnTheMissileMap)
     w->effects.blasts.push_back({{200, 0, -160}, now - 0.3, true});
     w->smokes.push_back({{250, 0, 220}, now + 14.0, now - 2.0});
     w->sprays.push_back({{450, 160, 30}, {-1, 0, 0}, 1, own, now});
+    // The self-test's throw: a grenade in the air ahead, drawn with its model.
+    EXPECT_TRUE(w->autotest_throw(tln::grenade_blast));
+    ASSERT_EQ(w->grenades.size(), 1u);
+    EXPECT_NEAR(w->grenades[0].position.x, -300.0f + 55.0f * std::cos(0.17453292f), 0.01f);
     const eng::Image after = frame();
     const std::string path = std::string(TLN_ARTEFACT_DIR) + "/effects_missile.png";
     const std::vector<uint8_t> png = eng::encode_png(after);

@@ -454,4 +454,53 @@ TEST_F(Emitters, AFloodOfShotEffectsKeepsThePoolsBounded)
     EXPECT_TRUE(all_finite(w));
 }
 
+TEST_F(Emitters, MissingPicturesAndModelsSkipTheirPartSilently)
+{
+    for (auto& picture : w.effect_pictures) picture = nullptr;
+    w.cartridge_render_model = nullptr;
+    const eng::Vec3 axes[3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    w.eject_case({0, 150, 0}, axes, {}, tln::weapon_by_code("m4a1")->id);
+    w.add_bullet_mark({0, 100, -300}, {0, 0, 1});
+    w.add_blood_mark({0, 100, -250}, {0, 0, -1}, true);
+    w.footstep_effect({0, 0, 0}, 0, true);
+    w.grenade_effect({0, 10, 0}, 0xFFFF);
+    EXPECT_TRUE(w.effects.cases.empty());
+    EXPECT_TRUE(w.effects.marks.empty());
+    // Impact dust, the blood's two puffs and the blast's debris are kept
+    // without their pictures; the footstep's are not.
+    EXPECT_EQ(w.effects.puffs.size(), 2u + 2u + 10u);
+    EXPECT_EQ(w.effects.blasts.size(), 1u);
+    w.smokes.push_back({{0, 0, 0}, rig.app.frame_time + 10, rig.app.frame_time});
+    w.draw_effects(rig.app.frame_time + 0.05);
+    EXPECT_TRUE(w.renderer.queued().empty());
+}
+
+TEST_F(Emitters, TheSelfTestMarksAheadAndSelectsItsGrenade)
+{
+    w.camera.eye = {0, 150, 0};
+    w.camera.yaw = 180; // the wall at z = -300
+    w.camera.pitch = 0;
+    EXPECT_TRUE(w.autotest_mark_ahead());
+    ASSERT_EQ(w.effects.marks.size(), 1u);
+    EXPECT_NEAR(w.effects.marks[0].position.z, -300.0f, 1e-3f);
+    EXPECT_EQ(w.effects.puffs.size(), 2u);
+    EXPECT_NEAR(w.effects.puffs[0].position.z, -210.0f, 1e-3f);
+    w.camera.yaw = 0;
+    w.camera.pitch = 80; // the open sky
+    EXPECT_FALSE(w.autotest_mark_ahead());
+
+    EXPECT_FALSE(w.select_grenade());
+    const tln::WeaponInfo* grenade = grenade_of(tln::grenade_blast);
+    w.loadout[3] = grenade->id;
+    w.magazine[3] = 0;
+    EXPECT_TRUE(w.select_grenade());
+    EXPECT_EQ(w.slot, 3);
+    EXPECT_GE(w.magazine[3], 1);
+    EXPECT_EQ(w.fp_motion, "hold");
+    // No carried model without a device: nothing to throw.
+    EXPECT_FALSE(w.autotest_throw(tln::grenade_blast));
+    EXPECT_TRUE(w.grenades.empty());
+}
+
 } // namespace
+
