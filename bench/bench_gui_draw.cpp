@@ -14,6 +14,12 @@
 //   BM_IconSheet/M         every built-in icon once at 32 px, in a
 //                          grid, in colour mode M (0 outline, 2 filled),
 //                          through the renderer without a cache.
+//   BM_CachedIconSheet/W   the 512 x 512 sheet of all 256 icons at 32 px
+//                          (16 x 16 cells), outlined, through the vertex
+//                          cache: W = 0 cold (emptied before each sheet,
+//                          every icon a miss), W = 1 warm (every icon a hit).
+//   BM_RasterizedIconSheet that warm sheet's list rasterised into a
+//                          512 x 512 image on the processor.
 // Times are per batch; the list is emptied before each.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -24,7 +30,10 @@
 
 #include "bench/headless_gui.h"
 #include "gui/draw/fill.h"
+#include "gui/draw/icon_cache.h"
 #include "gui/draw/icons.h"
+#include "gui/draw/image.h"
+#include "gui/draw/raster.h"
 #include "gui/draw/stroke.h"
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
@@ -174,6 +183,7 @@ void BM_IconSheet(benchmark::State& state)
     TlnGui::IconStyle style;
     style.Color = IM_COL32(235, 235, 225, 255);
     style.Mode = int(state.range(0));
+    TlnGui::SetIconCacheEnabled(false);
     for (auto _ : state) {
         bench.reset();
         for (size_t i = 0; i < ids.size(); ++i)
@@ -183,7 +193,57 @@ void BM_IconSheet(benchmark::State& state)
     }
     state.counters["icons"] = double(ids.size());
     state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+    TlnGui::SetIconCacheEnabled(true);
 }
 BENCHMARK(BM_IconSheet)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The 512 x 512 sheet: icon id in cell (id % 16, id / 16) of 32 px.
+void draw_icon_sheet(ImDrawList* list)
+{
+    TlnGui::IconStyle style;
+    style.Color = IM_COL32(235, 235, 225, 255);
+    for (int id = 0; id < 256; ++id)
+        TlnGui::DrawIcon(list, id, ImVec2(16.0f + float(id % 16) * 32.0f, 16.0f + float(id / 16) * 32.0f), style, 32);
+}
+
+void BM_CachedIconSheet(benchmark::State& state)
+{
+    DrawBench bench;
+    const bool warm = state.range(0) != 0;
+    TlnGui::SetIconCacheEnabled(true);
+    TlnGui::ClearIconCache();
+    bench.reset();
+    draw_icon_sheet(bench.list);
+    for (auto _ : state) {
+        if (!warm) TlnGui::ClearIconCache();
+        bench.reset();
+        draw_icon_sheet(bench.list);
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["entries"] = double(TlnGui::GetIconCacheSize());
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+    TlnGui::ClearIconCache();
+}
+BENCHMARK(BM_CachedIconSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RasterizedIconSheet(benchmark::State& state)
+{
+    DrawBench bench;
+    TlnGui::SetIconCacheEnabled(true);
+    bench.reset();
+    draw_icon_sheet(bench.list);
+    TlnGui::TlnImage image;
+    image.Resize(512, 512, 0);
+    TlnGui::RasterizeOptions options;
+    options.Clear = true;
+    options.ClearColor = IM_COL32(24, 28, 34, 255);
+    for (auto _ : state) {
+        TlnGui::RasterizeDrawList(bench.list, image, ImVec2(0, 0), options, 1.0f);
+        benchmark::DoNotOptimize(image.Pixels.Data);
+    }
+    state.counters["triangles"] = double(bench.list->IdxBuffer.Size / 3);
+    TlnGui::ClearIconCache();
+}
+BENCHMARK(BM_RasterizedIconSheet)->Unit(benchmark::kMillisecond);
 
 } // namespace
