@@ -195,6 +195,19 @@ TEST_F(Cache, ATurnedOutlineLooksAsTheRendererDrawsIt)
     }
 }
 
+TEST_F(Cache, SharedDrawingsKeepEntriesOfTheirOwn)
+{
+    // People and Players are one drawing under two ids.
+    TlnGui::IconStyle style;
+    style.Color = IM_COL32(90, 200, 120, 255);
+    const Drawn people = draw(0, style);
+    const Drawn players = draw(103, style);
+    EXPECT_EQ(TlnGui::GetIconCacheSize(), 2);
+    EXPECT_TRUE(alike(people, players, 0.0f));
+    EXPECT_TRUE(alike(draw(103, style), people, 1e-4f));
+    EXPECT_EQ(TlnGui::GetIconCacheSize(), 2);
+}
+
 TEST_F(Cache, PartialScaledAndUncachedDrawsAreNeverKept)
 {
     TlnGui::IconStyle style;

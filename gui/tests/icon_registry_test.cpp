@@ -72,6 +72,9 @@ TEST_F(Registry, FindIconFoldsCaseAndSkipsAllButLettersAndDigits)
     };
     for (const auto& c : cases) EXPECT_EQ(TlnGui::FindIcon(c.name), c.id) << c.name;
     EXPECT_EQ(TlnGui::FindIcon(nullptr), -1);
+    // One drawing, two icons: each keeps its own name.
+    EXPECT_STREQ(TlnGui::GetIconName(TlnGui::FindIcon("close")), "Close");
+    EXPECT_STREQ(TlnGui::GetIconName(TlnGui::FindIcon("cross")), "Cross");
 }
 
 TEST_F(Registry, NewNamesTakeIdsFrom1024WithTheirNamesCountsAndCodePoints)
