@@ -26,6 +26,12 @@
 //                      fields, a tag editor of 12 tags, 4 range sliders and
 //                      an empty state in one window; argument 0 is the
 //                      empty frame.
+//   BM_StylesheetParse a 10 kB style sheet (variables, functions, every
+//                      selector) parsed and applied at once.
+//   BM_ThemeBlendFrame the frame with the theme update and the sheet poll
+//                      where the GUI host runs them: argument 0 idle (no
+//                      blend, no watched sheet), 1 with a blend running, all
+//                      63 colours mixed in OKLab and the sizes every frame.
 // Times are per frame; the frame time is fixed, never slept. Values move
 // every frame so the tweens keep running.
 #include <benchmark/benchmark.h>
@@ -33,6 +39,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "bench/headless_gui.h"
 #include "gui/badges.h"
@@ -47,6 +54,8 @@
 #include "gui/motion.h"
 #include "gui/progress.h"
 #include "gui/style_file.h"
+#include "gui/stylesheet.h"
+#include "gui/theme_switch.h"
 #include "gui/text.h"
 
 namespace {
@@ -385,5 +394,61 @@ void BM_WidgetsFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WidgetsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Themes and style sheets
+
+std::string ten_kilobyte_sheet()
+{
+    std::string sheet = ":root {\n  accent: #3a7bd5;\n  dim: 40%;\n  background: #202428;\n"
+                        "  surface: #2c3036;\n  border: #44484e80;\n  primary: $accent;\n"
+                        "  secondary: lighten($accent, 10%);\n  text: #eeeeee;\n"
+                        "  text-dim: darken(#eeeeee, $dim);\n  radius: 4px;\n}\n";
+    char block[512];
+    for (int i = 0; sheet.size() < 10 * 1024; ++i) {
+        std::snprintf(block, sizeof block,
+                      "/* block %d */\n:root { v%d: lighten(#%02x%02x%02x, %d%%); }\n"
+                      "Button { background: $v%d; rounding: %dpx }\n"
+                      "Button:hover { background: darken($accent, 0.%d) }\n"
+                      "Window { background: #%02x2428; border: $border; rounding: 6 }\n"
+                      "Text { color: lighten($text, 1%%) }\n",
+                      i, i % 60, i & 0xFF, (i * 7) & 0xFF, (i * 13) & 0xFF, i % 20, i % 60, i % 8, i % 9,
+                      i & 0xFF);
+        sheet += block;
+    }
+    return sheet;
+}
+
+void BM_StylesheetParse(benchmark::State& state)
+{
+    ExtrasGui gui;
+    const std::string sheet = ten_kilobyte_sheet();
+    for (auto _ : state) {
+        TlnGui::StylesheetResult r = TlnGui::LoadStylesheet(sheet.data(), sheet.size(), 0.0f);
+        if (!r.ok) {
+            state.SkipWithError(r.error);
+            break;
+        }
+        ImGui::StyleColorsDark();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sheet.size()));
+}
+BENCHMARK(BM_StylesheetParse)->Unit(benchmark::kMicrosecond);
+
+void BM_ThemeBlendFrame(benchmark::State& state)
+{
+    ExtrasGui gui;
+    // Long enough never to end while measured.
+    if (state.range(0)) TlnGui::ApplyThemePreset(4, 1.0e9f);
+    for (auto _ : state) {
+        gui.frame([] {
+            TlnGui::UpdateThemeTransition();
+            TlnGui::PollStylesheet(150.0f);
+            ImGui::Button("A button");
+        });
+    }
+    if (state.range(0) && !TlnGui::IsThemeTransitionActive()) state.SkipWithError("the blend ended");
+    TlnGui::TransitionToThemeSeed(TlnGui::GetThemePresetSeed(0), 0.0f);
+}
+BENCHMARK(BM_ThemeBlendFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
