@@ -32,6 +32,14 @@
 //                      where the GUI host runs them: argument 0 idle (no
 //                      blend, no watched sheet), 1 with a blend running, all
 //                      63 colours mixed in OKLab and the sizes every frame.
+//   BM_GridFrame       a data grid of 100,000 rows x 5 columns with a filter
+//                      typed into its box: argument 1 changes the row count
+//                      every frame (100,000 and 99,999), so each frame
+//                      filters all rows and sorts the kept ones by the
+//                      first column (the table's first sort); argument 0
+//                      keeps it, so the cached order is drawn through the
+//                      clipper.
+//   BM_VuiParse        an interface description of 1,000 nodes parsed.
 // Times are per frame; the frame time is fixed, never slept. Values move
 // every frame so the tweens keep running.
 #include <benchmark/benchmark.h>
@@ -40,11 +48,13 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/headless_gui.h"
 #include "gui/badges.h"
 #include "gui/busy.h"
 #include "gui/command_palette.h"
+#include "gui/data_grid.h"
 #include "gui/draw/image.h"
 #include "gui/draw/png.h"
 #include "gui/draw/raster.h"
@@ -57,6 +67,7 @@
 #include "gui/stylesheet.h"
 #include "gui/theme_switch.h"
 #include "gui/text.h"
+#include "gui/vui.h"
 
 namespace {
 
@@ -450,5 +461,92 @@ void BM_ThemeBlendFrame(benchmark::State& state)
     TlnGui::TransitionToThemeSeed(TlnGui::GetThemePresetSeed(0), 0.0f);
 }
 BENCHMARK(BM_ThemeBlendFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Data grid and interface descriptions
+
+struct GridRows {
+    int rows = 100000;
+    long reads = 0;
+    static int count(void* self) { return static_cast<GridRows*>(self)->rows; }
+    static void text(void* self, int row, int column, char* buffer, int size)
+    {
+        ++static_cast<GridRows*>(self)->reads;
+        std::snprintf(buffer, size_t(size), "item %d-%d", row * 31 + column * 7, column);
+    }
+};
+
+void BM_GridFrame(benchmark::State& state)
+{
+    ExtrasGui gui;
+    GridRows rows;
+    const TlnGui::DataGridSource source{GridRows::count, GridRows::text, &rows};
+    const TlnGui::DataGridColumn columns[5] = {{"a", 0, true}, {"b", 0, true}, {"c", 80, true}, {"d", 0, true}, {"e", 0, true}};
+    int selected = -1;
+    auto grid = [&] {
+        TlnGui::DataGrid(state.range(0) ? "rebuilt" : "cached", columns, 5, &source, &selected, ImVec2(0, 600));
+    };
+    // The filter typed into the box: a click on it, then the text, one
+    // event a frame as the library takes them.
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(100, 14);
+    gui.frame(grid);
+    io.AddMouseButtonEvent(0, true);
+    gui.frame(grid);
+    io.AddMouseButtonEvent(0, false);
+    gui.frame(grid);
+    // The grid keeps its filter from the last run: it is replaced whole.
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(ImGuiKey_A, true);
+    gui.frame(grid);
+    io.AddKeyEvent(ImGuiKey_A, false);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    gui.frame(grid);
+    io.AddInputCharactersUTF8("77");
+    gui.frame(grid);
+    gui.frame(grid);
+    int f = 0;
+    rows.reads = 0;
+    for (auto _ : state) {
+        if (state.range(0)) rows.rows = 100000 - (f & 1);
+        gui.frame(grid);
+        ++f;
+    }
+    state.counters["cells_read"] = benchmark::Counter(double(rows.reads), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GridFrame)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridFrame)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_VuiParse(benchmark::State& state)
+{
+    // 100 windows of 10 nodes each, with attributes, texts and comments.
+    std::string text;
+    char line[256];
+    for (int i = 0; i < 100; ++i) {
+        std::snprintf(line, sizeof line,
+                      "// panel %d\nWindow#w%d \"Panel %d\" {\n"
+                      "  Heading \"Settings\"\n  Checkbox#c%d \"Enabled\" bind=on%d\n"
+                      "  Slider \"Level\" bind=level%d min=0 max=%d.5\n  Separator\n  Spacing\n"
+                      "  Row { Button#ok%d \"OK\" Button#no%d \"Cancel\" }\n  Text \"/* not a comment */\"\n}\n",
+                      i, i, i, i, i, i, i, i, i);
+        text += line;
+    }
+    TlnGui::VuiDocumentHandle doc;
+    for (auto _ : state) {
+        if (!TlnGui::ParseVui(text.data(), text.size(), &doc, nullptr)) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc->nodes.data());
+    }
+    size_t nodes = 0;
+    std::vector<const TlnGui::VuiNode*> stack;
+    for (const TlnGui::VuiNode& n : doc->nodes) stack.push_back(&n);
+    while (!stack.empty()) {
+        const TlnGui::VuiNode* n = stack.back();
+        stack.pop_back();
+        ++nodes;
+        for (const TlnGui::VuiNode& c : n->children) stack.push_back(&c);
+    }
+    state.counters["nodes"] = double(nodes);
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_VuiParse)->Unit(benchmark::kMicrosecond);
 
 } // namespace
