@@ -5,7 +5,9 @@
 // run inside the frame. Then the central service's replies: the signed list
 // of 500 servers (its parse on the service client's worker, and its handling
 // in the frame: the signature, the rebuild and the 500 status queries sent)
-// and a poll reply of 100 events.
+// and a poll reply of 100 events; and 10,000 replies of the shop's small
+// services, each with the player's profile, through their one handler
+// (each should take well under 50 us).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -237,5 +239,47 @@ void BM_PollReplyOf100Events(benchmark::State& state)
     if (session.lobby_chat.empty()) state.SkipWithError("the whispers were not added");
 }
 BENCHMARK(BM_PollReplyOf100Events)->Unit(benchmark::kMicrosecond);
+
+void BM_ServiceRepliesWithAProfile(benchmark::State& state)
+{
+    constexpr int replies = 10000;
+    eng::json::Value me;
+    me["id"] = 77;
+    me["code_name"] = "Soldier77";
+    me["free_rename"] = false;
+    me["global_role"] = 0;
+    me["xp"] = 123456;
+    me["sp"] = 98765;
+    me["coins"] = 40;
+    me["presence"] = 1;
+    me["messages_from"] = 0;
+    me["invites"] = true;
+    eng::json::Value& limit = me["xp_limit"];
+    limit["levels_left"] = 20;
+    limit["reached"] = false;
+    limit["resets"] = 1767225600;
+    me["rev"] = 41;
+    tln::QuReply reply;
+    reply.status = 200;
+    reply.json["ok"] = true;
+    reply.json["weapon"] = "A013";
+    reply.json["text"] = "Your weapon is as good as new.";
+    reply.json["me"] = std::move(me);
+    tln::Session session;
+    for (auto _ : state) {
+        for (int i = 0; i < replies; ++i)
+            session.on_service_reply(reply, tln::proto::RequestOp::repair);
+        benchmark::DoNotOptimize(session.service_results.size());
+        state.PauseTiming();
+        session.service_results.clear();
+        state.ResumeTiming();
+    }
+    if (session.account_id != 77 || session.sp != 98765) state.SkipWithError("no profile read");
+    // Seconds for one reply.
+    state.counters["per_reply"] = benchmark::Counter(
+        double(replies) * double(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ServiceRepliesWithAProfile)->Unit(benchmark::kMillisecond);
 
 } // namespace

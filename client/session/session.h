@@ -371,6 +371,58 @@ struct Session {
     void on_poll_reply(const QuReply& reply);
     void on_service_event(const std::string& kind, const eng::json::Value& data, double now);
 
+    // [SECTION] Purchases, shop services and the kit
+    using Approved = std::function<void(const std::string& approval)>;
+    using Refused = std::function<void(const std::string& text)>;
+    // Asks the service to approve paying `amount` (currency 0 SP, 1 coins)
+    // for the sale described; exactly one callback runs: at once when not
+    // joined to a server, else with the reply.
+    void approve_then(const eng::json::Value& sale, uint32_t amount, uint8_t currency,
+                      Approved on_approved, Refused on_refused);
+    // Approved by the service, then sent to the game server, which settles
+    // the sale and answers with a ShopResult; a refusal on the way becomes
+    // one here.
+    void buy(ShopKind kind, uint16_t id, uint8_t offer);
+    void send_gift(ShopKind kind, uint16_t id, uint8_t offer, const std::string& to);
+    // Posts the body; the reply becomes one entry of `service_results`.
+    void simple_service(proto::RequestOp op, const std::string& path,
+                        const eng::json::Value& body);
+    void on_service_reply(const QuReply& reply, proto::RequestOp op);
+    // The carried spray changes at once.
+    void set_spray(uint16_t id);
+    void buy_coins(uint32_t count);
+    void repair_weapon(uint16_t id);
+    // A pack ware is sold back to the game server that owns it.
+    void sell_item(ShopKind kind, uint16_t id);
+    void open_gift(int32_t id);
+    void shop_horror(uint16_t item, uint32_t count);
+    void buy_crate(uint16_t days);
+    void buy_bag(uint16_t id, uint32_t count);
+    // At most once a minute, only when signed in.
+    void refresh_qu_shop();
+    // The service shop's bags, else an Official server's own; else none.
+    const std::vector<ShopCapsule>& duffle_bags() const;
+    const ShopCapsule* duffle_bag_by_id(uint16_t id) const;
+    // The service's capsules below 1000, then the server's from 1000 (all
+    // of an Official server's when the service sent no shop). The pointers
+    // live until either shop is replaced.
+    std::vector<const ShopCapsule*> capsule_list() const;
+    const ShopCapsule* capsule_by_id(uint16_t id) const;
+    // Below 1000 through the service; from 1000 approved by the service and
+    // turned by the game server. Either way the prize lands in
+    // `capsule_results`.
+    void turn_capsule(uint16_t id);
+    void open_bag(uint16_t id);
+    void on_prize_reply(const QuReply& reply, uint16_t id);
+    // Taken on or off at once; a pack item (0xC000 and up) through the game
+    // server only.
+    void equip_item(uint16_t id);
+    void use_item(uint16_t id, uint8_t value, const std::string& text);
+    void recharge_sp();
+    // Stored in `profile` at once; the game server hears it after the
+    // service answered.
+    void set_loadout(uint8_t force, const Loadout& loadout);
+
     // [SECTION] Queries
     uint16_t allowed_modes() const;
     int32_t ping_ms() const;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "game/rules/shop.h"
+
 namespace tln::pack {
 namespace {
 
@@ -146,6 +148,27 @@ const PackMap* registry_map_by_name(std::string_view name)
     for (const PackMap& m : registry().maps)
         if (m.id == name) return &m;
     return nullptr;
+}
+
+std::string ware_pack_name(uint8_t kind, uint16_t id)
+{
+    switch (kind) {
+    case shop_weapon:
+        if (id >= 0x8000 && id != Loadout::empty)
+            if (const WeaponInfo* w = registry_weapon(id)) return w->item_code;
+        break;
+    case shop_force:
+        if (id >= 0x80 && id <= 0xFE)
+            if (const PackForce* f = registry_force(id)) return f->code;
+        break;
+    case shop_item:
+        if (id >= first_pack_item_id)
+            if (const PackItem* i = registry_item(id)) return i->code;
+        break;
+    default:
+        break;
+    }
+    return {};
 }
 
 } // namespace tln::pack

@@ -103,6 +103,13 @@ const PackItem* registry_item_by_name(std::string_view name);
 // The first pack map whose id equals `name` exactly; no case folding.
 const PackMap* registry_map_by_name(std::string_view name);
 
+// The name under which a pack added a ware of a shop kind (0 weapon, 1
+// force, 2 item), the name the central service and the accounts know it
+// by: a weapon's item code, a force's or an item's code. Empty outside the
+// pack ranges (weapons 0x8000..0xFFFE, forces 0x80..0xFE, items from
+// 0xC000), for other kinds, and for ids no installed pack holds.
+std::string ware_pack_name(uint8_t kind, uint16_t id);
+
 } // namespace tln::pack
 
 namespace tln {

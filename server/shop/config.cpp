@@ -30,10 +30,6 @@ using tln::proto::Msg;
 constexpr double central_timeout = 15.0;
 constexpr uint16_t first_own_capsule = 1000;
 constexpr uint16_t first_pack_weapon = 0x8000;
-constexpr uint16_t no_weapon = 0xFFFF;
-constexpr uint16_t first_pack_force = 0x80;
-constexpr uint16_t last_pack_force = 0xFE;
-constexpr uint16_t first_pack_item = 0xC000;
 
 // Beside the accounts folder ("x/accounts" gives "x/shop.cfg").
 std::string default_shop_path(const std::string& accounts_dir)
@@ -159,23 +155,7 @@ void Server::merge_central_shop()
 
 std::string Server::pack_ware_name(uint8_t kind, uint16_t id) const
 {
-    switch (kind) {
-    case tln::shop_weapon:
-        if (id >= first_pack_weapon && id != no_weapon)
-            if (const tln::WeaponInfo* w = tln::pack::registry_weapon(id)) return w->item_code;
-        break;
-    case tln::shop_force:
-        if (id >= first_pack_force && id <= last_pack_force)
-            if (const tln::pack::PackForce* f = tln::pack::registry_force(id)) return f->code;
-        break;
-    case tln::shop_item:
-        if (id >= first_pack_item)
-            if (const tln::pack::PackItem* i = tln::pack::registry_item(id)) return i->code;
-        break;
-    default:
-        break;
-    }
-    return {};
+    return tln::pack::ware_pack_name(kind, id);
 }
 
 // [SECTION] Shop messages

@@ -738,6 +738,7 @@ void QuasStandin::add_account_routes()
         return StandinAnswer::json(200, doc);
     });
     add_social_routes(account_route);
+    add_shop_routes(account_route);
 }
 
 // [SECTION] Chat, friends and mail

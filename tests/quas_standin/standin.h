@@ -43,6 +43,17 @@
 //                           "text"}; 404 "not_friend"
 //   POST /v1/invite         {"code_name", ...} -> {"ok", "text"}: ok for an
 //                           online friend
+//   POST /v1/approval       any sale with "amount" and "currency" ->
+//                           {"ok": true, "approval"}: a new text each time
+//   GET  /v1/qushop         {"config"}: the document set_central_shop holds
+//   POST /v1/spray, /v1/shop/coins, /v1/shop/repair, /v1/shop/sell,
+//        /v1/gift/open, /v1/shop/horror, /v1/shop/crate, /v1/shop/bag/buy,
+//        /v1/item/equip, /v1/item/use, /v1/recharge, /v1/loadout
+//                           {"ok": true, "text": "Done.", "me"} with the
+//                           account's revision raised; a "weapon" string
+//                           sent comes back
+//   POST /v1/shop/capsule, /v1/shop/bag/open {"ok": true, "prize": 100 SP,
+//                           "text", "me"}
 //   Every account path but the two sign-ins answers 401 "signed_out" for
 //   a token it does not know.
 //   POST /v1/server/...     signed requests only (X-QUAS-*: known server,
@@ -58,7 +69,14 @@
 //                           /v1/server/presence and /v1/server/reach-results
 //                           {"ok": true}; GET /v1/server/qushop
 //                           {"config"} (set_central_shop; {} at first),
-//                           POST /v1/server/qushop {"config"} -> {"ok": true}
+//                           POST /v1/server/qushop {"config"} -> {"ok": true};
+//                           /v1/server/sale settles a sale whose approval
+//                           was given to that account for that amount and
+//                           currency (once; 403 "bad_approval" otherwise)
+//                           -> {"ok": true, "me", "to": the receiver of a
+//                           gift; 404 "no_player" for a name nobody has},
+//                           /v1/server/sellback -> {"ok": true, "paid":
+//                           the amount, "me"}; both keep the body (sales)
 //
 // and answers 404 {"error", "code": "not_found"} elsewhere. Tests add or
 // replace routes, and can make any path answer slowly, with a status and
@@ -190,6 +208,8 @@ public:
     // Registers a game server's public key; returns its id.
     uint64_t register_server(const tln::KeyPair& key);
     std::vector<eng::json::Value> reports() const;
+    // The bodies of the sales and sell-backs settled, in order.
+    std::vector<eng::json::Value> sales() const;
     void set_heartbeat_reply(eng::json::Value reply);
     void set_reach_jobs(eng::json::Value jobs);
     // The shop configuration document GET /v1/server/qushop answers.
@@ -219,6 +239,10 @@ private:
         const char*, const char*,
         std::function<StandinAnswer(const StandinRequest&, const StandinAccount&)>)>;
     void add_social_routes(const AccountRoute& account_route);
+    void add_shop_routes(const AccountRoute& account_route);
+    StandinAccount* account_with_id(uint64_t aid); // mutex_ held
+    // The account's revision raised and its profile; null for no account.
+    eng::json::Value changed_profile(uint64_t aid); // mutex_ held
     std::string known_code_name(const std::string& name) const; // mutex_ held
     eng::json::Value* friend_named(const std::string& name);    // mutex_ held
     void add_default_routes();
@@ -261,6 +285,14 @@ private:
         return doc;
     }
     uint64_t next_server_id_ = 9001;
+    struct Approval {
+        uint64_t aid = 0;
+        uint64_t amount = 0;
+        uint64_t currency = 0;
+    };
+    std::map<std::string, Approval> approvals_;
+    uint64_t approvals_made_ = 0;
+    std::vector<eng::json::Value> sales_;
 };
 
 } // namespace tlntest
