@@ -84,9 +84,12 @@ bool is_number_char(char c)
     return is_letter_or_digit(c) || c == '.' || c == '+' || c == '-' || c == '(' || c == ')' || c == '_';
 }
 
+// NaN (an amount of "nan" is a number to strtof) lands on 0 too: a colour
+// channel never leaves [0, 1].
 float unit(float v)
 {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    if (!(v > 0.0f)) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
 }
 
 struct Parser {

@@ -93,9 +93,12 @@ const ImGuiCol role_slots[ThemeRoleCount][23] = {
 
 // [SECTION] Generating
 
+// NaN (an amount of "nan" is a number to strtof) lands on 0 too: a colour
+// channel never leaves [0, 1].
 float unit(float v)
 {
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    if (!(v > 0.0f)) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
 }
 
 // The colour with d added to r, g and b, each kept in [0, 1].

@@ -116,6 +116,9 @@ TEST_F(Stylesheet, ValuesReadByTheirRules)
         {"darken(#ffffff80, 25%)", {0.75f, 0.75f, 0.75f, 128 / 255.0f}},
         {"lighten(lighten(#000, 20%), 30%)", {0.5f, 0.5f, 0.5f, 1.0f}},
         {"lighten(#000, #fff)", {0, 0, 0, 1}}, // a colour as amount counts 0
+        {"lighten(#808080, inf)", {1, 1, 1, 1}},
+        {"darken(#808080, 1e30%)", {0, 0, 0, 1}},
+        {"lighten(#808080, nan)", {0, 0, 0, 1}}, // still a colour within 0..1
         {"$c", {0.2f, 0.4f, 0.6f, 1.0f}},
         {"lighten($c, $n)", {0.7f, 0.9f, 1.0f, 1.0f}},
     };
