@@ -73,14 +73,19 @@ Path& Path::LineTo(const ImVec2& p)
     return *this;
 }
 
+// A curve without an open contour restarts at the last contour's start
+// and, when the last point lies elsewhere, leaves from that point.
+void Path::StartCurve()
+{
+    const ImVec2 a = CurrentPoint();
+    const ImVec2 s = ContourStarts.Size ? Points[ContourStarts.back()] : a;
+    MoveTo(s);
+    if (a.x != s.x || a.y != s.y) Points.push_back(a);
+}
+
 Path& Path::QuadTo(const ImVec2& c, const ImVec2& p)
 {
-    if (!InContour) {
-        const ImVec2 a = CurrentPoint();
-        const ImVec2 s = ContourStarts.Size ? Points[ContourStarts.back()] : a;
-        MoveTo(s);
-        if (a.x != s.x || a.y != s.y) Points.push_back(a);
-    }
+    if (!InContour) StartCurve();
     const ImVec2 a = CurrentPoint();
     constexpr float k = 2.0f / 3.0f;
     const ImVec2 c1(a.x + (c.x - a.x) * k, a.y + (c.y - a.y) * k);
@@ -91,12 +96,7 @@ Path& Path::QuadTo(const ImVec2& c, const ImVec2& p)
 
 Path& Path::CubicTo(const ImVec2& c1, const ImVec2& c2, const ImVec2& p)
 {
-    if (!InContour) {
-        const ImVec2 a = CurrentPoint();
-        const ImVec2 s = ContourStarts.Size ? Points[ContourStarts.back()] : a;
-        MoveTo(s);
-        if (a.x != s.x || a.y != s.y) Points.push_back(a);
-    }
+    if (!InContour) StartCurve();
     FlattenCubic(&Points, CurrentPoint(), c1, c2, p, 0, Tolerance);
     return *this;
 }

@@ -57,6 +57,9 @@ struct Path {
     {
         return (c + 1 < ContourStarts.Size ? ContourStarts[c + 1] : Points.Size) - ContourStarts[c];
     }
+
+private:
+    void StartCurve();
 };
 
 } // namespace TlnGui

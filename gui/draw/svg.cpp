@@ -693,22 +693,28 @@ ImU32 resolve_paint(const SvgPaint& paint, float opacity, float own_opacity, boo
     return (base & ~IM_COL32_A_MASK) | (ImU32(alpha_byte(alpha)) << IM_COL32_A_SHIFT);
 }
 
-// Appends the path's contours, mapped, and one shape; false once the
-// document is full, which ends the reading.
-bool emit_shape(SvgDocument& doc, const Path& path, const SvgStyle& st)
+// The path's contours mapped through t, cut where the document is full.
+void append_contours(SvgDocument& doc, const Path& path, const Transform2D& t)
 {
-    const Transform2D& t = st.Transform;
-    const int first = doc.ContourStarts.Size;
     for (int c = 0; c < path.ContourCount() && doc.Points.Size < max_svg_points; ++c) {
         doc.ContourStarts.push_back(doc.Points.Size);
         doc.ContourClosed.push_back(path.ContourClosed[c]);
         const ImVec2* p = path.Points.Data + path.ContourStarts[c];
         int n = path.ContourSize(c);
         if (n > max_svg_points - doc.Points.Size) n = max_svg_points - doc.Points.Size;
-        doc.Points.reserve(doc.Points.Size + n);
+        if (doc.Points.Size + n > doc.Points.Capacity) doc.Points.reserve(doc.Points._grow_capacity(doc.Points.Size + n));
         for (int i = 0; i < n; ++i)
             doc.Points.push_back(ImVec2(t.a * p[i].x + t.c * p[i].y + t.e, t.b * p[i].x + t.d * p[i].y + t.f));
     }
+}
+
+// Appends the path's contours, mapped, and one shape; false once the
+// document is full, which ends the reading.
+bool emit_shape(SvgDocument& doc, const Path& path, const SvgStyle& st)
+{
+    const Transform2D& t = st.Transform;
+    const int first = doc.ContourStarts.Size;
+    append_contours(doc, path, t);
     SvgShape shape;
     shape.FirstContour = first;
     shape.ContourCount = doc.ContourStarts.Size - first;
@@ -869,13 +875,7 @@ bool SvgDocumentFromPathData(const char* d, SvgDocument* doc, const SvgShape& st
     path.Tolerance = std::fmax(view_box.z, view_box.w) / 1500.0f;
     path.Clear();
     if (!read_path_data(Cursor{d, nullptr}, &path, max_svg_points) || path.Points.Size == 0) return false;
-    for (int c = 0; c < path.ContourCount() && doc->Points.Size < max_svg_points; ++c) {
-        doc->ContourStarts.push_back(doc->Points.Size);
-        doc->ContourClosed.push_back(path.ContourClosed[c]);
-        int n = path.ContourSize(c);
-        if (n > max_svg_points - doc->Points.Size) n = max_svg_points - doc->Points.Size;
-        for (int i = 0; i < n; ++i) doc->Points.push_back(path.Points[path.ContourStarts[c] + i]);
-    }
+    append_contours(*doc, path, Transform2D{});
     SvgShape shape = style;
     shape.FirstContour = 0;
     shape.ContourCount = doc->ContourStarts.Size;
