@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,4 +306,30 @@ TEST_F(KillFeed, TheSelfTestShowsEachRowAndNothingPastTheLast)
     EXPECT_EQ(w->kill_effect_at, app.frame_time);
 }
 
+TEST_F(KillFeed, TheFeedsSelfTestSetsShowTheirLinesEffectAndHitFeedback)
+{
+    w->autotest_kill_feed(0);
+    ASSERT_EQ(w->kill_feed.size(), 3u);
+    EXPECT_EQ(w->kill_feed[0].flags, 0);
+    EXPECT_EQ(w->kill_feed[0].killer_team, 0);
+    EXPECT_EQ(w->kill_feed[1].flags, tln::kill_headshot);
+    EXPECT_EQ(w->kill_feed[1].killer_team, 1);
+    EXPECT_EQ(w->kill_feed[2].killer_id, w->own_id);
+    EXPECT_EQ(w->kill_effect, "HEADSHOT");
+    EXPECT_EQ(w->hit_marker_at, app.frame_time);
+    EXPECT_EQ(w->hit_marker_zone, 1);
+    EXPECT_TRUE(w->hit_marker_kill);
+
+    w->kill_feed.clear();
+    w->camera.eye = {100, 150, 100};
+    w->autotest_kill_feed(1);
+    ASSERT_EQ(w->kill_feed.size(), 1u);
+    EXPECT_EQ(w->kill_feed[0].flags, tln::kill_taskmere);
+    EXPECT_EQ(w->kill_effect, "TASKMERE");
+    const eng::Vec3 d{w->attacker_position.x - 100, 0, w->attacker_position.z - 100};
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), 800.0f, 1e-2f);
+    EXPECT_EQ(w->hit_taken_at, app.frame_time);
+}
+
 } // namespace
+
