@@ -349,4 +349,29 @@ TEST_F(Clans, CardTextReplyWithAProfileAsksForTheNewName)
     EXPECT_EQ(session.id_card->code_name, "Renamed");
 }
 
+TEST_F(Clans, TheOwnLineReachesTheOwnCardAtTheService)
+{
+    standin.add_account("token-pal", {78, "PalOne", 10, 0, 0, 1, 0});
+    session.request_id_card("palone");
+    settle();
+    ASSERT_TRUE(session.id_card);
+    EXPECT_TRUE(session.id_card->found);
+    EXPECT_EQ(session.id_card->code_name, "PalOne");
+
+    session.set_card_message(std::string(61, 'x'));
+    settle();
+    ASSERT_EQ(session.notices.size(), 1u);
+    EXPECT_EQ(session.notices[0].text, "A card's line has at most 60 letters.");
+    EXPECT_EQ(session.id_card->code_name, "PalOne");
+
+    session.notices.clear();
+    session.set_card_message("Hold the bridge.");
+    settle();
+    ASSERT_EQ(session.notices.size(), 1u);
+    EXPECT_EQ(session.notices[0].kind, 1);
+    EXPECT_EQ(session.id_card->code_name, "Me");
+    EXPECT_TRUE(session.id_card->found);
+    EXPECT_EQ(session.id_card->message, "Hold the bridge.");
+}
+
 } // namespace

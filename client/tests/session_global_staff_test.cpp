@@ -317,4 +317,43 @@ TEST_F(GlobalStaff, ServerOperationAndCommandReplies)
     }
 }
 
+// [SECTION] Against the stand-in's own accounts
+
+TEST_F(GlobalStaff, FindAndEditAnAccountTheServiceHolds)
+{
+    standin.add_account("token-gm", {90, "Master", 0, 0, 2, 1, 0});
+    standin.add_account("token-pal", {78, "PalOne", 10, 0, 0, 1, 0});
+    standin.add_account("token-pal2", {79, "paltwo", 20, 0, 0, 1, 0});
+    session.quas.token = "token-me"; // no global role
+    session.global_staff_find("Pal");
+    settle();
+    EXPECT_EQ(results(), (std::vector<proto::StaffResult>{
+                             {0, "Only Quillon's staff may do that."}}));
+    EXPECT_FALSE(session.account_card);
+
+    session.staff_results.clear();
+    session.quas.token = "token-gm";
+    session.global_staff_find("pal");
+    settle();
+    ASSERT_TRUE(session.account_card);
+    EXPECT_EQ(session.account_card->code_name, "PalOne");
+    EXPECT_EQ(session.account_card->ref, "#78 user78");
+    EXPECT_EQ(results(), (std::vector<proto::StaffResult>{{1, "2 accounts start so: PalOne, paltwo"}}));
+
+    session.staff_results.clear();
+    session.global_staff_edit("#79", proto::AccountField::xp, 500, "");
+    settle();
+    EXPECT_EQ(results(), (std::vector<proto::StaffResult>{{1, "Saved."}}));
+    ASSERT_TRUE(session.account_card);
+    EXPECT_EQ(session.account_card->code_name, "paltwo");
+    EXPECT_EQ(session.account_card->xp, 500u);
+
+    session.staff_results.clear();
+    session.global_staff_find("paltwo");
+    settle();
+    EXPECT_TRUE(session.staff_results.empty());
+    ASSERT_TRUE(session.account_card);
+    EXPECT_EQ(session.account_card->xp, 500u);
+}
+
 } // namespace

@@ -54,6 +54,19 @@
 //                           sent comes back
 //   POST /v1/shop/capsule, /v1/shop/bag/open {"ok": true, "prize": 100 SP,
 //                           "text", "me"}
+//   POST /v1/idcard         {"name"} -> {"found", "code_name", "xp",
+//                           "message"} of the account that has the code
+//                           name (capitals aside), else {"found": false}
+//   POST /v1/card           {"text"} -> {"ok", "text"}: the bearer's card
+//                           line; 400 "too_long" past 60 characters
+//   POST /v1/staff/find     {"q"} -> {"results": the accounts whose code
+//                           name starts so, capitals aside, by code name}
+//   POST /v1/staff/edit     {"account": "#id", "field": "code_name" or "xp",
+//                           "value", "text"} -> {"ok", "text", "card"}
+//   GET  /v1/staff/servers  {"servers": the registered servers}
+//                           The staff paths answer 403 "no_right" to an
+//                           account without a global role (the edit: below
+//                           game master).
 //   Every account path but the two sign-ins answers 401 "signed_out" for
 //   a token it does not know.
 //   POST /v1/server/...     signed requests only (X-QUAS-*: known server,
@@ -243,6 +256,7 @@ private:
     StandinAccount* account_with_id(uint64_t aid); // mutex_ held
     // The account's revision raised and its profile; null for no account.
     eng::json::Value changed_profile(uint64_t aid); // mutex_ held
+    void add_card_and_staff_routes(const AccountRoute& account_route);
     std::string known_code_name(const std::string& name) const; // mutex_ held
     eng::json::Value* friend_named(const std::string& name);    // mutex_ held
     void add_default_routes();
@@ -278,6 +292,7 @@ private:
     eng::json::Value central_shop_{eng::json::Kind::object};
     eng::json::Value friends_ = list_document("entries");
     eng::json::Value mail_ = list_document("items");
+    std::map<uint64_t, std::string> card_messages_; // by account id
     static eng::json::Value list_document(const char* key)
     {
         eng::json::Value doc(eng::json::Kind::object);
