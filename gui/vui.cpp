@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "eng/files.h"
 #include "gui/watched_file.h"
@@ -179,6 +181,21 @@ int slider_bound(float v)
     return int(std::fmax(lo, std::fmin(hi, std::trunc(v))));
 }
 
+// The library cannot hold a window whose id is 0 (it breaks into the
+// debugger for it): a name made to hash to 0. Such a window is left out.
+bool library_takes_window(const char* name) { return ImHashStr(name, 0, 0) != 0; }
+
+// A child's window name as the library builds it, from the parent's name,
+// the child's name and its id, cut to the library's formatting buffer.
+bool library_takes_child(const char* name)
+{
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    static std::vector<char> window_name;
+    window_name.resize(size_t(g.TempBuffer.Size));
+    ImFormatString(window_name.data(), window_name.size(), "%s/%s_%08X", g.CurrentWindow->Name, name, ImGui::GetID(name));
+    return library_takes_window(window_name.data());
+}
+
 void draw(const VuiNode& n, VuiContext* context);
 
 void draw_children(const VuiNode& n, VuiContext* context, bool same_line)
@@ -191,9 +208,13 @@ void draw_children(const VuiNode& n, VuiContext* context, bool same_line)
 
 void draw(const VuiNode& n, VuiContext* context)
 {
-    const char* label = n.text.empty() ? n.type.c_str() : n.text.c_str();
+    // The library reads labels up to their first NUL: a text that begins
+    // with one is empty to it, and an empty label would make the item's id
+    // its window's.
+    const char* label = n.text.empty() || n.text[0] == '\0' ? n.type.c_str() : n.text.c_str();
     const std::string_view type = n.type;
     if (type == "Window") {
+        if (!library_takes_window(label)) return;
         if (ImGui::Begin(label, nullptr, 0)) draw_children(n, context, false);
         ImGui::End();
     } else if (type == "Group" || type == "Column") {
@@ -206,7 +227,9 @@ void draw(const VuiNode& n, VuiContext* context)
         ImGui::EndGroup();
     } else if (type == "Child") {
         const float height = float_attribute(n, "height", 0.0f);
-        if (ImGui::BeginChild(n.id.empty() ? label : n.id.c_str(), ImVec2(0, height), ImGuiChildFlags_Borders, 0))
+        const char* name = n.id.empty() ? label : n.id.c_str();
+        if (!library_takes_child(name)) return;
+        if (ImGui::BeginChild(name, ImVec2(0, height), ImGuiChildFlags_Borders, 0))
             draw_children(n, context, false);
         ImGui::EndChild();
     } else if (type == "Heading") {

@@ -27,7 +27,7 @@ namespace TlnGui {
 
 constexpr int VuiMaxDepth = 256;
 // Larger files are not read ("read error").
-constexpr size_t VuiMaxFileBytes = 4 * 1024 * 1024;
+constexpr size_t VuiMaxFileBytes = 1024 * 1024;
 
 struct VuiNode {
     std::string type;

@@ -14,6 +14,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -239,6 +240,29 @@ TEST_F(VuiDraw, AnInvalidDocumentDrawsNothing)
     frame([&] { d = drawn([&] { TlnGui::RenderVui(&doc, &context); }); });
     EXPECT_FALSE(d.v.empty());
     EXPECT_TRUE(context.clicked.empty());
+}
+
+TEST_F(VuiDraw, ATextThatBeginsWithANulByteLabelsItsNodeWithTheType)
+{
+    // The library reads such a label as "": a window named so would have
+    // the id 0, and an item so labelled its window's id.
+    const std::string text("Window \"\0x\" { Button \"\0y\" } Window \"Shown\" { Child \"\0z\" { Text } }", 66);
+    ASSERT_EQ(text.back(), '}');
+    ASSERT_TRUE(TlnGui::ParseVui(text.data(), text.size(), &doc, nullptr));
+    ASSERT_EQ(doc->nodes.size(), 2u);
+    EXPECT_EQ(doc->nodes[0].text, std::string("\0x", 2));
+    draw();
+    draw();
+    for (const char* name : {"Window", "Shown"}) {
+        ImGuiWindow* w = ImGui::FindWindowByName(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->Active) << name;
+    }
+    std::vector<std::string> names;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) names.push_back(std::string(w->Name).substr(0, 12));
+    std::sort(names.begin(), names.end());
+    // The frame's window, the library's fallback one, both windows and the child.
+    EXPECT_EQ(names, (std::vector<std::string>{"Debug##Defau", "Shown", "Shown/Child_", "Window", "widgets"}));
 }
 
 class VuiFiles : public ::testing::Test {
