@@ -15,6 +15,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -144,6 +145,29 @@ TEST_F(Dialogs, AMessageBoxFadesInOverItsFirstSixteenHundredthsOfASecond)
     const size_t full = size_t(std::find(seen.begin(), seen.end(), 255) - seen.begin());
     EXPECT_GE(full, 14u);
     EXPECT_LE(full, 17u);
+}
+
+TEST_F(Dialogs, SixteenBoxesWaitAtOnceAndASeventeenthTakesTheFirstOnesPlace)
+{
+    auto shows = [&](const std::string& id) {
+        body = [&] { TlnGui::MessageBox(id.c_str(), "x", TlnGui::MessageBoxButtonsOk); };
+        draw(2);
+        ImGuiWindow* w = ImGui::FindWindowByName(id.c_str());
+        const bool shown = w && w->Active;
+        if (shown) press("OK");
+        return shown;
+    };
+    frame([] {
+        char id[8];
+        for (int i = 0; i <= 16; ++i) {
+            std::snprintf(id, sizeof id, "b%d", i);
+            TlnGui::OpenMessageBox(id);
+        }
+        TlnGui::OpenMessageBox("b5"); // already waiting: no new place
+    });
+    EXPECT_FALSE(shows("b0"));
+    for (const char* id : {"b16", "b1", "b5", "b15"}) EXPECT_TRUE(shows(id)) << id;
+    EXPECT_FALSE(shows("b5")) << "a box's request is used once";
 }
 
 TEST(FileDialogFilter, TextsBecomeOneExtension)
