@@ -29,6 +29,7 @@ void Session::request_rewards()
 void Session::on_rewards_reply(const QuReply& reply)
 {
     if (!reply.ok()) return;
+    read_me_member(reply.json);
     rewards = RewardsState::from_json(reply.json);
     rewards_time = now;
     const uint64_t service_now = json_read::u64(reply.json.find("now"));
@@ -100,6 +101,7 @@ void Session::on_staff_rewards_reply(const QuReply& reply, bool saved)
         staff_results.push_back({0, quas_error_text(reply)});
         return;
     }
+    read_me_member(reply.json);
     RewardsConfig config;
     if (RewardsConfig::from_json(reply.json.find("config"), config)) {
         staff_rewards = std::move(config);

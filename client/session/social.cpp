@@ -317,10 +317,12 @@ void Session::queue_clan_invitation(ClanRef invitation)
 
 void Session::on_clan_reply(const QuReply& reply)
 {
-    if (reply.ok()) apply_clan_document(reply.json.find("state"));
     notice_of_reply(reply);
+    if (!reply.ok()) return;
+    apply_clan_document(reply.json.find("state"));
+    read_me_member(reply.json);
     // Even a refusal may have moved SP or the clan tag.
-    if (reply.ok()) request_me();
+    request_me();
 }
 
 // [SECTION] ID cards
@@ -335,6 +337,7 @@ void Session::request_id_card(const std::string& name)
 
 void Session::on_id_card_reply(const QuReply& reply, const std::string& asked)
 {
+    if (reply.ok()) read_me_member(reply.json);
     id_card = IdCard::from_json(reply.ok() ? reply.json : eng::json::null_value, asked);
 }
 

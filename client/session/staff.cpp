@@ -158,6 +158,7 @@ void Session::on_staff_find_reply(const QuReply& reply)
         staff_results.push_back({0, quas_error_text(reply)});
         return;
     }
+    read_me_member(reply.json);
     const std::vector<const eng::json::Value*> results = results_of(reply.json.find("results"));
     if (results.empty()) {
         account_card.reset();
@@ -185,6 +186,7 @@ void Session::on_staff_account_reply(const QuReply& reply)
         staff_results.push_back({0, quas_error_text(reply)});
         return;
     }
+    read_me_member(reply.json);
     staff_results.push_back({1, text_of(reply, "text")});
     const eng::json::Value& card = reply.json.find("card");
     if (card.kind == eng::json::Kind::object) account_card = account_card_of(card);
@@ -196,6 +198,7 @@ void Session::on_staff_password_reply(const QuReply& reply)
         staff_results.push_back({0, quas_error_text(reply)});
         return;
     }
+    read_me_member(reply.json);
     // The temporary password reaches the staff member through this line
     // only: it is never logged or kept elsewhere.
     staff_results.push_back({1, text_of(reply, "text") + " Temporary password: " +
@@ -208,6 +211,7 @@ void Session::on_staff_servers_reply(const QuReply& reply)
         staff_results.push_back({0, quas_error_text(reply)});
         return;
     }
+    read_me_member(reply.json);
     std::vector<StaffServer> list;
     for (const eng::json::Value& item : json_read::elements(reply.json.find("servers"))) {
         StaffServer& entry = list.emplace_back();
@@ -234,6 +238,7 @@ void Session::on_staff_server_reply(const QuReply& reply)
         staff_results.push_back({0, quas_error_text(reply)});
         return;
     }
+    read_me_member(reply.json);
     const std::string text = text_of(reply, "text");
     staff_results.push_back({1, reply.json.has("text") ? text : std::string("Done.")});
     global_staff_servers();
@@ -245,6 +250,7 @@ void Session::on_staff_command_reply(const QuReply& reply)
         staff_results.push_back({0, quas_error_text(reply)});
         return;
     }
+    read_me_member(reply.json);
     const std::string text = text_of(reply, "text");
     staff_results.push_back({1, reply.json.has("text") ? text : std::string("Sent.")});
 }

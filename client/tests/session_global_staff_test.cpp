@@ -317,6 +317,35 @@ TEST_F(GlobalStaff, ServerOperationAndCommandReplies)
     }
 }
 
+TEST_F(GlobalStaff, GoodRepliesWithAProfileRefreshIt)
+{
+    struct Case {
+        const char* method;
+        const char* path;
+        std::function<void(Session&)> call;
+    };
+    const std::vector<Case> cases = {
+        {"POST", "/v1/staff/find", [](Session& s) { s.global_staff_find("A"); }},
+        {"POST", "/v1/staff/action",
+         [](Session& s) { s.global_staff_action("#5", proto::StaffOp::kick, 0, "", 0); }},
+        {"POST", "/v1/staff/edit",
+         [](Session& s) { s.global_staff_edit("#5", proto::AccountField::sp, 1, ""); }},
+        {"POST", "/v1/staff/password", [](Session& s) { s.global_staff_reset_password("#5", ""); }},
+        {"GET", "/v1/staff/servers", [](Session& s) { s.global_staff_servers(); }},
+        {"POST", "/v1/staff/server", [](Session& s) { s.global_staff_command(1, "unlist", "", 0, 0); }},
+    };
+    uint32_t xp = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        script(c.method, c.path,
+               tlntest::reply(R"({"me":{"id":77,"code_name":"Me","xp":)" + std::to_string(xp) + "}}"));
+        c.call(session);
+        settle();
+        EXPECT_EQ(session.xp, xp);
+        ++xp;
+    }
+}
+
 // [SECTION] Against the stand-in's own accounts
 
 TEST_F(GlobalStaff, FindAndEditAnAccountTheServiceHolds)

@@ -77,6 +77,23 @@ TEST_F(Rewards, StateRepliesReplaceTheStateAndSetTheClock)
     }
 }
 
+TEST_F(Rewards, GoodRepliesWithAProfileRefreshIt)
+{
+    // The box first: the rewards state it asks for again has no profile.
+    script("POST", "/v1/rewards/box", tlntest::reply(R"({"me":{"id":77,"code_name":"Me","sp":10}})"));
+    session.open_box(1);
+    settle();
+    EXPECT_EQ(session.sp, 10u);
+    script("GET", "/v1/rewards", tlntest::reply(R"({"me":{"id":77,"code_name":"Me","sp":11}})"));
+    session.request_rewards();
+    settle();
+    EXPECT_EQ(session.sp, 11u);
+    script("GET", "/v1/staff/rewards", tlntest::reply(R"({"me":{"id":77,"code_name":"Me","sp":12}})"));
+    session.staff_request_rewards();
+    settle();
+    EXPECT_EQ(session.sp, 12u);
+}
+
 // [SECTION] Claims
 
 TEST_F(Rewards, ClaimsPostTheirKindAndShowTheReply)
