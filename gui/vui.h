@@ -25,7 +25,8 @@
 
 namespace TlnGui {
 
-constexpr int VuiMaxDepth = 256;
+// The library keeps fewer than 100 windows nested in one another.
+constexpr int VuiMaxDepth = 64;
 // Larger files are not read ("read error").
 constexpr size_t VuiMaxFileBytes = 1024 * 1024;
 

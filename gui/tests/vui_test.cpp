@@ -55,7 +55,7 @@ TEST(VuiParse, ErrorsNameTheirLineAndLeaveTheDocumentInvalid)
         {"an unclosed comment ends the text", "Text /* Window {", nullptr, 1},
         {"a lone slash is no comment", "Text / Text", "line 1: expected a node type", 1},
         {"deepest nesting", nested(TlnGui::VuiMaxDepth), nullptr, 1},
-        {"one level too deep", nested(TlnGui::VuiMaxDepth + 1), "line 257: nesting too deep", 0},
+        {"one level too deep", nested(TlnGui::VuiMaxDepth + 1), "line 65: nesting too deep", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,6 +263,21 @@ TEST_F(VuiDraw, ATextThatBeginsWithANulByteLabelsItsNodeWithTheType)
     std::sort(names.begin(), names.end());
     // The frame's window, the library's fallback one, both windows and the child.
     EXPECT_EQ(names, (std::vector<std::string>{"Debug##Defau", "Shown", "Shown/Child_", "Window", "widgets"}));
+}
+
+TEST_F(VuiDraw, TheDeepestNestingOfEachContainerDraws)
+{
+    for (const char* type : {"Group", "Row", "Child", "Window", "Column", "Unknown"}) {
+        SCOPED_TRACE(type);
+        std::string text;
+        for (int i = 0; i < TlnGui::VuiMaxDepth - 1; ++i) text += std::string(type) + " {\n";
+        text += "Button#deep \"Deep\"";
+        for (int i = 0; i < TlnGui::VuiMaxDepth - 1; ++i) text += "}";
+        ASSERT_TRUE(TlnGui::ParseVui(text.data(), text.size(), &doc, nullptr));
+        draw();
+        draw();
+        EXPECT_TRUE(context.clicked.empty());
+    }
 }
 
 class VuiFiles : public ::testing::Test {
