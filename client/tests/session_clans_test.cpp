@@ -177,14 +177,33 @@ TEST_F(Clans, AnsweringDropsThatClansInvitationsBeforeTheReply)
     EXPECT_EQ(session.clan->name, "Alpha");
 }
 
-TEST_F(Clans, AnsweringAnInvitationThatIsGoneStillAnswers)
+TEST_F(Clans, AFailedAnswerDoesNotBringTheInvitationBack)
 {
-    start_outside();
-    script("POST", "/v1/clan", tlntest::reply("{}", 503));
-    session.clan_answer("Gamma", true);
-    settle();
-    EXPECT_EQ(queued(session), (std::vector<std::string>{"Alpha/Ann", "Beta/Bob"}));
-    EXPECT_EQ(sent_to("/v1/clan"), 1u);
+    struct Case {
+        const char* what;
+        std::string clan;
+        Scripted answer;
+        std::vector<std::string> invitations;
+    };
+    const std::vector<Case> cases = {
+        {"the service down", "Alpha", tlntest::reply("{}", 503), {"Beta/Bob"}},
+        {"refused", "Beta", tlntest::refusal(410, "That invitation ran out."), {"Alpha/Ann"}},
+        {"no answer", "Alpha", tlntest::no_answer(), {"Beta/Bob"}},
+        {"a clan no longer queued", "Gamma", tlntest::reply("{}", 503), {"Alpha/Ann", "Beta/Bob"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_outside();
+        script("POST", "/v1/clan", c.answer);
+        session.clan_answer(c.clan, true);
+        settle();
+        EXPECT_EQ(queued(session), c.invitations);
+        EXPECT_EQ(session.notices.size(), 1u);
+        if (!c.answer.unreachable) {
+            EXPECT_EQ(last_raw_body("/v1/clan"),
+                      R"({"op":"answer","clan":")" + c.clan + R"(","accept":true})");
+        }
+    }
 }
 
 // [SECTION] The clan state and the directory
