@@ -1,7 +1,7 @@
 // The central service's documents the session reads itself: the server
 // list's entries, the poll reply with its events, the whisper and
-// join-friend replies, and the clan, ID card, rewards, box and staff
-// replies, from JSON text. Whatever comes, entries keep their
+// join-friend replies, the clan, ID card, rewards, box and staff replies,
+// and the shop's service, prize and shop replies, from JSON text. Whatever comes, entries keep their
 // texts within bounds and the poll changes nothing it should not: its
 // intervals stay in their ranges and it asks for each list at most once; a
 // whisper's echo and a friend's invitation keep theirs.
@@ -99,5 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 server.address.size() > 255 + 6 || server.reach_note.size() > 160 ||
                 (server.tier == 2 && !server.reachable))
                 abort();
+
+    // The shop: one result or prize a reply, texts within bounds, and a
+    // service shop that keeps the shop's own limits.
+    tln::Session shop;
+    shop.on_service_reply(reply, tln::proto::RequestOp::repair);
+    shop.on_prize_reply(reply, 1500);
+    shop.on_qu_shop_reply(reply);
+    if (shop.service_results.size() != 1 || shop.service_results[0].op != 6 ||
+        shop.service_results[0].text.size() > 160)
+        abort();
+    if (shop.capsule_results.size() != 1 || shop.capsule_results[0].id != 1500 ||
+        shop.capsule_results[0].text.size() > 160)
+        abort();
+    if (shop.service_shop)
+        if (shop.service_shop->capsules.size() > tln::shop_capsules_max ||
+            shop.service_shop->bags.size() > tln::shop_capsules_max ||
+            shop.service_shop->marquee.size() > tln::shop_marquee_max)
+            abort();
     return 0;
 }

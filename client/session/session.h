@@ -398,8 +398,10 @@ struct Session {
     void shop_horror(uint16_t item, uint32_t count);
     void buy_crate(uint16_t days);
     void buy_bag(uint16_t id, uint32_t count);
-    // At most once a minute, only when signed in.
+    // At most once a minute, only when signed in. A failed fetch keeps the
+    // shop the service sent before.
     void refresh_qu_shop();
+    void on_qu_shop_reply(const QuReply& reply);
     // The service shop's bags, else an Official server's own; else none.
     const std::vector<ShopCapsule>& duffle_bags() const;
     const ShopCapsule* duffle_bag_by_id(uint16_t id) const;

@@ -248,16 +248,17 @@ void Session::refresh_qu_shop()
 {
     if (!signed_in || now - service_shop_asked_at < service_shop_interval) return;
     service_shop_asked_at = now;
-    quas.get(
-        "/v1/qushop",
-        [this](const QuReply& reply) {
-            if (!reply.ok()) return;
-            const eng::json::Value& config = reply.json.find("config");
-            if (config.kind != eng::json::Kind::object) return;
-            ShopConfig read;
-            if (shop_config_from_json(config, read)) service_shop = std::move(read);
-        },
-        quas_timeout);
+    quas.get("/v1/qushop", [this](const QuReply& reply) { on_qu_shop_reply(reply); },
+             quas_timeout);
+}
+
+void Session::on_qu_shop_reply(const QuReply& reply)
+{
+    if (!reply.ok()) return;
+    const eng::json::Value& config = reply.json.find("config");
+    if (config.kind != eng::json::Kind::object) return;
+    ShopConfig read;
+    if (shop_config_from_json(config, read)) service_shop = std::move(read);
 }
 
 const std::vector<ShopCapsule>& Session::duffle_bags() const
