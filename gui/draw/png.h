@@ -1,6 +1,8 @@
-// The GUI layer's PNG writer, its own down to the deflate (draw/deflate.h):
-// a TlnImage becomes an 8-bit RGBA PNG. Separate from the engine's image
-// code, which the game uses for its own screenshots and textures.
+// The GUI layer's PNG codec, its own down to the deflate and the inflate
+// (draw/deflate.h, draw/inflate.h): a TlnImage becomes an 8-bit RGBA PNG,
+// and the common 8-bit PNG kinds become a TlnImage. Separate from the
+// engine's image code (stb), which the game uses for its own screenshots
+// and textures; this one serves the GUI layer's snapshots and images.
 //
 //   section     content (integers big-endian)
 //   signature   137 80 78 71 13 10 26 10
@@ -15,8 +17,16 @@
 // the cheapest of the five PNG filters (sum of the bytes read as signed
 // magnitudes; the earlier filter wins a tie).
 //
-// Reentrant; the CRC table is built once, on first use, safely from any
-// thread.
+// The reader takes colour types 0 (grey), 2 (RGB), 4 (grey and alpha) and
+// 6 (RGBA) at bit depth 8 without interlacing: grey becomes R = G = B, a
+// missing alpha 255. Chunk CRCs and the zlib Adler-32 are not checked;
+// chunks other than IHDR, IDAT and IEND are skipped; IDAT chunks join into
+// one zlib stream. A picture past the engine's size limits (16384 a side,
+// 16,777,216 pixels) is refused from its header, before anything is
+// allocated, and the inflated data is stored only up to what the rows need.
+//
+// Reentrant; the CRC table and the inflate's fixed codes are built once, on
+// first use, safely from any thread.
 #pragma once
 
 #include <imgui.h>
@@ -36,5 +46,15 @@ bool EncodePng(const TlnImage& image, ImVector<unsigned char>& out);
 bool SavePng(const char* path, const TlnImage& image);
 // Appends one chunk: length, type, data and CRC-32.
 void AppendPngChunk(ImVector<unsigned char>& out, const char type[4], const unsigned char* data, int length);
+
+// True when `bytes` held a picture of the kinds above; false, `out`
+// untouched, for anything else (broken, truncated, unsupported or too
+// large).
+bool DecodePng(const unsigned char* bytes, int size, TlnImage& out);
+// Reads the whole file and decodes it. False, `out` untouched, when the
+// file cannot be opened, is empty, its size cannot be told or does not fit
+// a signed 32-bit count, fewer bytes than its size could be read, or it
+// does not decode.
+bool LoadPng(const char* path, TlnImage& out);
 
 } // namespace TlnGui
