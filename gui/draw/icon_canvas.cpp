@@ -175,6 +175,34 @@ void IconCanvas::Line(float x1, float y1, float x2, float y2) const
     StrokePoints(p, 2, false, 1, 1, 0.0f, Style.Width);
 }
 
+void IconCanvas::PolylinePartial(const ImVec2* points, int n, float fraction, float radius) const
+{
+    if (!points || (n != 2 && n != 3) || !(fraction > 0.0f)) return;
+    if (fraction >= 1.0f) {
+        Polyline(points, n, false, radius);
+        return;
+    }
+    // A zero-length segment moves no point.
+    auto toward = [](ImVec2 a, ImVec2 b, float along, float length) {
+        if (!(length > 0.0f)) return a;
+        return ImVec2(a.x + (b.x - a.x) * along / length, a.y + (b.y - a.y) * along / length);
+    };
+    const float first = std::sqrt(dist_sq(points[0], points[1]));
+    const float second = n == 3 ? std::sqrt(dist_sq(points[1], points[2])) : 0.0f;
+    const float d = fraction * (first + second);
+    if (first >= d) {
+        const ImVec2 p[2] = {points[0], toward(points[0], points[1], d, first)};
+        Polyline(p, 2, false, radius);
+        return;
+    }
+    if (n == 3 && second >= d - first) {
+        const ImVec2 p[3] = {points[0], points[1], toward(points[1], points[2], d - first, second)};
+        Polyline(p, 3, false, radius);
+        return;
+    }
+    Polyline(points, n, false, radius);
+}
+
 // [SECTION] Shapes
 
 void IconCanvas::Rect(float x1, float y1, float x2, float y2, float radius) const

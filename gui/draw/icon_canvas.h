@@ -74,6 +74,9 @@ struct IconCanvas {
                       float width) const;
     void Polyline(const ImVec2* points, int n, bool closed, float radius) const;
     void Line(float x1, float y1, float x2, float y2) const;
+    // The open polyline of 2 or 3 points in icon units drawn from its start
+    // to `fraction` of its length: nothing at 0 or below, all of it from 1.
+    void PolylinePartial(const ImVec2* points, int n, float fraction, float radius) const;
 
     void Rect(float x1, float y1, float x2, float y2, float radius) const;
     void Circle(float cx, float cy, float r) const;

@@ -1871,14 +1871,126 @@ void DrawMicrophone(Canvas c)
     c.Line(12.0f, 17.6f, 12.0f, 21.2f);
 }
 
+namespace {
+
+// Part of a glyph at `alpha` of its colour; the recording's alpha is put back after.
+template <class Draw>
+void faded(Canvas c, float alpha, Draw draw)
+{
+    if (c.Recording) {
+        const float saved = c.Recording->CurrentAlpha;
+        c.Recording->CurrentAlpha = saved * alpha;
+        draw(c);
+        c.Recording->CurrentAlpha = saved;
+        return;
+    }
+    IconCanvas d = c;
+    const float a = std::floor(float((c.Style.Color >> IM_COL32_A_SHIFT) & 0xFFu) * alpha + 0.5f);
+    d.Style.Color = (c.Style.Color & ~IM_COL32_A_MASK) | (ImU32(std::clamp(a, 0.0f, 255.0f)) << IM_COL32_A_SHIFT);
+    draw(d);
+}
+
+// A bar of half length `half` through (x, y) at angle `a`.
+void bar(Canvas c, float x, float y, float half, float a)
+{
+    const float dx = half * std::cos(a), dy = half * std::sin(a);
+    c.Line(x - dx, y - dy, x + dx, y + dy);
+}
+
+void slash(Canvas c, float from, float to, float fraction)
+{
+    const P p[2] = {P(from, from), P(to, to)};
+    c.PolylinePartial(p, 2, fraction, 0.0f);
+}
+
+float smoothstep(float x)
+{
+    return x * x * (3.0f - 2.0f * x);
+}
+
+void padlock(Canvas c, float t)
+{
+    const float s1 = smoothstep(std::clamp(t / 0.45f, 0.0f, 1.0f));
+    const float s2 = smoothstep(std::clamp((t - 0.55f) / 0.45f, 0.0f, 1.0f));
+    const float u = smoothstep(std::clamp((t - 0.35f) / 0.65f, 0.0f, 1.0f));
+    // The shackle lifts, swings right and drops back; its left leg shortens
+    // to nothing as it swings out of the body.
+    const float cx = 12.0f + 3.8f * u, cy = 9.6f - 2.2f * (s1 - s2);
+    c.EllipticalArc(cx, cy, 4.4f, 4.4f, pi, 2.0f * pi);
+    c.Line(cx - 4.4f, cy, cx - 4.4f, cy + (11.4f - cy) * (1.0f - u));
+    c.Line(cx + 4.4f, cy, cx + 4.4f, 11.4f);
+    c.Rect(4.6f, 11.4f, 19.4f, 20.8f, 2.0f);
+    c.Dot(12.0f, 16.0f, 1.2f);
+}
+
+} // namespace
+
 void DrawGlyphShape(Canvas c, int kind, float state)
 {
     const float t = std::isnan(state) ? 0.0f : std::clamp(state, 0.0f, 1.0f);
     switch (kind) {
-    case 7:
+    case 0: { // menu to close
+        const float half = 8.2f + 1.98f * t, a = pi * t / 4.0f;
+        bar(c, 12.0f, 6.6f + 5.4f * t, half, a);
+        bar(c, 12.0f, 17.4f - 5.4f * t, half, -a);
+        if (t < 0.5f) {
+            const float l = 8.2f * (1.0f - t);
+            faded(c, std::clamp(1.0f - 2.0f * t, 0.0f, 1.0f), [&](Canvas f) { f.Line(12.0f - l, 12.0f, 12.0f + l, 12.0f); });
+        }
+        return;
+    }
+    case 1: { // play to pause
+        const P p[4] = {P(6.8f - 0.8f * t, 4.0f), P(19.8f - 9.8f * t, 12.0f - 8.0f * t),
+                        P(19.8f - 9.8f * t, 12.0f + 8.0f * t), P(6.8f - 0.8f * t, 20.0f)};
+        c.Polyline(p, 4, true, 2.0f - t);
+        if (t > 0.02f) faded(c, t, [&](Canvas f) { f.Rect(14.0f, 12.0f - 8.0f * t, 18.0f, 12.0f + 8.0f * t, 1.0f); });
+        return;
+    }
+    case 2: // plus to minus
+        c.Line(3.6f + 0.2f * t, 12.0f, 20.4f - 0.2f * t, 12.0f);
+        if (t < 0.98f) {
+            const float l = 8.4f * (1.0f - t);
+            faded(c, std::clamp(1.0f - t, 0.0f, 1.0f), [&](Canvas f) { f.Line(12.0f, 12.0f - l, 12.0f, 12.0f + l); });
+        }
+        return;
+    case 3: { // plus to close
+        const float half = 8.4f + 1.78f * t, a = pi * t / 4.0f;
+        bar(c, 12.0f, 12.0f, half, a);
+        bar(c, 12.0f, 12.0f, half, a + pi / 2.0f);
+        return;
+    }
+    case 4: { // chevron right to down
+        const float a = pi * t / 2.0f, cs = std::cos(a), sn = std::sin(a);
+        const P unit[3] = {P(-5.0f, -6.2f), P(3.4f, 0.0f), P(-5.0f, 6.2f)};
+        P p[3];
+        for (int i = 0; i < 3; ++i)
+            p[i] = P(12.0f + unit[i].x * cs - unit[i].y * sn, 12.0f + unit[i].x * sn + unit[i].y * cs);
+        c.Polyline(p, 3, false, 1.0f);
+        return;
+    }
+    case 5: { // arrow left to right, through half a turn
+        const float dx = 8.2f * std::cos(pi * t), dy = 8.2f * std::sin(pi * t);
+        c.Arrow(12.0f + dx, 12.0f + dy, 12.0f - dx, 12.0f - dy, 5.0f);
+        return;
+    }
+    case 6: { // check to cross: the check undraws, then the two strokes draw on
+        const P check[3] = {P(2.88f, 12.0f), P(8.96f, 18.46f), P(21.12f, 4.78f)};
+        c.PolylinePartial(check, 3, 1.0f - std::min(1.0f, 2.0f * t), 1.0f);
+        const float d = std::clamp(2.0f * t - 1.0f, 0.0f, 1.0f);
+        const P first[2] = {P(4.8f, 4.8f), P(19.2f, 19.2f)};
+        const P second[2] = {P(19.2f, 4.8f), P(4.8f, 19.2f)};
+        c.PolylinePartial(first, 2, std::clamp(2.0f * d, 0.0f, 1.0f), 0.0f);
+        c.PolylinePartial(second, 2, std::clamp(2.0f * d - 1.0f, 0.0f, 1.0f), 0.0f);
+        return;
+    }
+    case 7: // eye to crossed out, the slash growing from its top-left end
         DrawEyeOutline(c);
-        // The slash grows from its top-left end.
-        if (t > 0.0f) c.Line(3.4f, 3.4f, 3.4f + 17.2f * t, 3.4f + 17.2f * t);
+        slash(c, 3.4f, 20.6f, t);
+        return;
+    case 8: padlock(c, t); return;
+    case 9: // microphone to muted
+        DrawMicrophone(c);
+        slash(c, 3.8f, 20.2f, t);
         return;
     default: return;
     }

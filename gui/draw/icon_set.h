@@ -16,9 +16,11 @@ void DrawBuiltinIcon(const IconCanvas& canvas, int id);
 void DrawEyeOutline(const IconCanvas& canvas);
 void DrawMicrophone(const IconCanvas& canvas);
 
-// The animated glyph `kind` at `state` (clamped to 0..1). Kind 7 is the eye,
-// crossed out as the state runs to 1; kinds without a drawing yet, and
-// kinds outside 0..9, draw nothing.
+// The animated glyph `kind` at `state` (clamped to 0..1), morphing from its
+// first drawing at 0 to its second at 1: 0 menu to close, 1 play to pause,
+// 2 plus to minus, 3 plus to close, 4 chevron right to down, 5 arrow left to
+// right, 6 check to cross, 7 eye to crossed out, 8 padlock closed to open,
+// 9 microphone to muted. Kinds outside 0..9 draw nothing.
 void DrawGlyphShape(const IconCanvas& canvas, int kind, float state);
 
 // The fixed names, indexed by id.

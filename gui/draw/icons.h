@@ -52,9 +52,9 @@ struct IconDrawCall {
 };
 
 void DrawIcon(ImDrawList* list, int id, const ImVec2& pos, const IconStyle& style, float size);
-// An animated glyph at a state 0..1 (clamped), drawn as DrawIcon draws an
-// icon; kind 7 is the eye that is crossed out toward 1. Nothing for a kind
-// outside 0..9.
+// An animated glyph (the kinds of DrawGlyphShape, draw/icon_set.h) at a
+// state 0..1 (clamped), placed and coloured as DrawIcon places an icon. Never
+// cached: a state is rarely drawn twice. Nothing for a kind outside 0..9.
 void DrawAnimatedGlyph(ImDrawList* list, int kind, const ImVec2& pos, const IconStyle& style, float state,
                        float size);
 // Morphs icon `from` into `to` by t (clamped to 0..1, eased by smoothstep
