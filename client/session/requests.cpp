@@ -270,6 +270,16 @@ bool Session::send_cannon_use(const proto::CannonUse& use, bool reliable)
     return send(proto::encode_cannon_use(use), reliable);
 }
 
+bool Session::send_use_skill(uint8_t skill, eng::Vec3 direction, bool reliable)
+{
+    return send(proto::encode_use_skill({skill, direction}), reliable);
+}
+
+bool Session::send_mode_byte(proto::Msg id, uint8_t value)
+{
+    return send(proto::encode_byte_request(id, value));
+}
+
 bool Session::send_input(const proto::Input& input)
 {
     return send(proto::encode_input(input), false);

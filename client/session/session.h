@@ -269,6 +269,10 @@ struct Session {
     bool request_recording(uint32_t match);
     bool save_server_shop(const ShopConfig& config);
     bool send_cannon_use(const proto::CannonUse& use, bool reliable);
+    // The mode controls' skill, and their one-byte horror item and undead
+    // class requests (reliably).
+    bool send_use_skill(uint8_t skill, eng::Vec3 direction, bool reliable);
+    bool send_mode_byte(proto::Msg id, uint8_t value);
     // Unreliable: a lost sample is replaced by the next.
     bool send_input(const proto::Input& input);
     bool send_throw(const proto::Throw& thrown);

@@ -59,6 +59,7 @@ void GameWorld::update(float dt)
         return;
     }
     update_local(dt);
+    mode_input();
     update_weapon(dt);
     update_others(dt);
 }

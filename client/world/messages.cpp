@@ -561,7 +561,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
         const HorrorItemInfo& item = horror_item_info(used.item);
         const uint32_t player = uint32_t(used.player);
         if (player == own_id) {
-            app->session.horror_items[used.item] = uint16_t(used.left);
+            app->session.horror_items[used.item] = used.left;
             if (used.item == 0) rebirth_at = now;
             push_notice(*this, item.name, item.description, now);
             return;

@@ -307,7 +307,9 @@ void GameWorld::update_weapon(float dt)
     }
     if (!scoped) zoom_step = 0;
 
-    const bool trigger = action_held(action::shoot) || (test_move_flags & test_fire) != 0;
+    // A gunner's trigger belongs to his cannon.
+    const bool trigger =
+        (action_held(action::shoot) || (test_move_flags & test_fire) != 0) && !mans_cannon();
     bool fired = false;
     if (!trigger) {
         trigger_released = true;

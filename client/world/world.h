@@ -522,6 +522,7 @@ struct GameWorld {
     uint16_t buttons_prev = 0;
     bool test_show_scores = false;
     uint8_t test_undead_class = 0; // 0 off
+    bool test_choice_panel = true; // with the self-test class: the choice panel shows
     bool hud_extras = true;
     eng::Image radar_image;
     ui::Picture radar_texture;
@@ -706,9 +707,30 @@ struct GameWorld {
     void draw_dropped_weapons();
     void draw_pickup_hint();
 
-    // [SECTION] Match presentation seams (client/seams.cpp)
-    // The cannon of the cannon mode and its balls in flight.
+    // [SECTION] Mode input and the cannon (client/world/mode_input.cpp)
+    // The mode controls of this frame: cannon, horror items, the undead
+    // choice and skills, each a request the server answers.
+    void mode_input();
+    // The self-test's choice: sends PickClass whatever the rank.
+    void choose_undead(uint8_t horror_class);
+    bool mans_cannon() const;
+    // The last cannon the local player mans, and the first free one within
+    // reach of him; null for none.
+    const ModeObjective* manned_cannon() const;
+    const ModeObjective* free_cannon_in_reach() const;
+    // Watching a match or a recording rather than playing.
+    bool spectating() const;
+    // The cannons and the balls in flight, in the 3-D pass.
     void draw_cannon();
+    // Drops balls older than 10 s, draws the rest as dots without their
+    // model, and the cannon hint line.
+    void draw_cannon_hud(float dt);
+    std::string describe_cannon_ball() const;
+    // The UI point of a world point; false behind the eye (clip w below 5)
+    // or beyond 1.1 of the picture's half-size.
+    bool project_to_screen(eng::Vec3 point, float& x, float& y) const;
+
+    // [SECTION] Match presentation seams (client/seams.cpp)
     // The watching player's next or previous soldier and camera switches.
     void spectator_input();
 

@@ -24,7 +24,7 @@
 //   113 SprayFx        player i32, spray i16, point vec3, normal vec3  31
 //   115 Rearm          player i32, slot byte (< 6), weapon i16,        12
 //                      magazine u16, reserve u16
-//   118 HorrorItemUsed player i32, item byte (<= 6), left i16          8
+//   118 HorrorItemUsed player i32, item byte (<= 6), left u16          8
 //   119 CannonFx       cannon byte, gunner i32, start vec3,            30
 //                      velocity vec3
 //
@@ -469,7 +469,7 @@ void write_horror_item_used(Bytes& out, const HorrorItemUsed& h)
 {
     write_i32(out, h.player);
     write_byte(out, h.item);
-    write_i16(out, h.left);
+    write_u16(out, h.left);
 }
 
 Bytes encode_horror_item_used(const HorrorItemUsed& h)
@@ -484,7 +484,7 @@ bool decode_horror_item_used(std::span<const uint8_t> message, HorrorItemUsed& o
     return decode_exact(message, Msg::HorrorItemUsed, horror_item_used_size, [&](Reader& in) {
         out.player = in.read_i32();
         out.item = in.byte();
-        out.left = in.read_i16();
+        out.left = in.u16();
         if (out.item > 6) in.invalid = true;
     });
 }

@@ -270,7 +270,7 @@ bool decode_rearm(std::span<const uint8_t> message, Rearm& out);
 struct HorrorItemUsed {
     int32_t player = 0;
     uint8_t item = 0; // 0..6
-    int16_t left = 0;
+    uint16_t left = 0; // the stock left, a count up to 65535
 
     bool operator==(const HorrorItemUsed&) const = default;
 };

@@ -187,7 +187,7 @@ std::vector<MessageCase> match_messages()
     cases.push_back(make_case("SprayFx", spray_fx, encode_spray_fx(spray_fx), decode_spray_fx));
     const Rearm rearm{9, 5, -1, 30, 90};
     cases.push_back(make_case("Rearm", rearm, encode_rearm(rearm), decode_rearm));
-    const HorrorItemUsed used{10, 6, -1};
+    const HorrorItemUsed used{10, 6, 65535};
     cases.push_back(
         make_case("HorrorItemUsed", used, encode_horror_item_used(used), decode_horror_item_used));
     const CannonFx cannon_fx{5, 11, {-1400, 1032, -2050}, {-1550, 0, 0}};

@@ -817,7 +817,7 @@ bool Match::consume_horror_item(MatchPlayer& player, uint8_t item)
     tln::proto::HorrorItemUsed used;
     used.player = int32_t(player.id);
     used.item = item;
-    used.left = int16_t(account.horror[item]);
+    used.left = account.horror[item];
     broadcast(tln::proto::encode_horror_item_used(used), true, 0);
     objects_dirty = 1;
     return true;
