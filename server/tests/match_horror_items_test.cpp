@@ -174,7 +174,7 @@ TEST_F(HorrorItems, EffectsAndRefusals)
         if (c.taken) {
             ASSERT_EQ(seen.size(), 1u);
             EXPECT_EQ(seen[0], (tln::proto::HorrorItemUsed{int32_t(links[0]), c.item,
-                                                           int16_t(c.stock - 1)}));
+                                                           uint16_t(c.stock - 1)}));
         } else {
             EXPECT_TRUE(seen.empty());
         }
