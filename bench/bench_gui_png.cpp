@@ -10,6 +10,11 @@
 //   BM_GetImageHit         a GetImage of a loaded path in a frame (ns)
 //   BM_ImageCompletion     the completion that turns a decoded sheet into a
 //                          GUI texture on the main thread (us)
+//   BM_BakeIconGlyph/M     the icon font's loader baking one glyph at 32 px
+//                          in colour mode M (0 outline, 2 filled: two passes)
+//                          into an atlas, cycling through the 256 built-in
+//                          icons (us per glyph); the atlas is renewed, off
+//                          the clock, every 256 glyphs.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -21,6 +26,7 @@
 
 #include "bench/headless_gui.h"
 #include "eng/image.h"
+#include "gui/draw/icon_font.h"
 #include "gui/draw/icons.h"
 #include "gui/draw/image.h"
 #include "gui/draw/image_cache.h"
@@ -191,5 +197,38 @@ void BM_ImageCompletion(benchmark::State& state)
     TlnGui::ClearImageCache();
 }
 BENCHMARK(BM_ImageCompletion)->Unit(benchmark::kMicrosecond);
+
+void BM_BakeIconGlyph(benchmark::State& state)
+{
+    HeadlessGui gui(1280, 720);
+    ImGui::NewFrame();
+    const int mode = int(state.range(0));
+    ImFontAtlas* atlas = nullptr;
+    ImFont* font = nullptr;
+    ImFontBaked baked;
+    baked.Size = 32.0f;
+    baked.RasterizerDensity = 1.0f;
+    int id = 0;
+    for (auto _ : state) {
+        if (id % 256 == 0) {
+            state.PauseTiming();
+            if (atlas) IM_DELETE(atlas);
+            atlas = IM_NEW(ImFontAtlas)();
+            font = TlnGui::AddIconFont(atlas, false, mode, 32.0f);
+            baked.ContainerFont = font;
+            state.ResumeTiming();
+        }
+        ImFontGlyph glyph;
+        const bool baked_one = TlnGui::IconFontLoadGlyph(atlas, font->Sources[0], &baked, nullptr,
+                                                         ImWchar(0xE000 + id % 256), &glyph, nullptr);
+        benchmark::DoNotOptimize(baked_one);
+        benchmark::DoNotOptimize(glyph.X1);
+        ++id;
+    }
+    if (atlas) IM_DELETE(atlas);
+    ImGui::EndFrame();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BakeIconGlyph)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace
