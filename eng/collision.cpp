@@ -528,6 +528,13 @@ struct Planes {
     }
 };
 
+// Bit i of the result is bit i of m, except where `swap` has bit i (and not
+// bit i + s): there bits i and i + s trade places.
+inline int swap_bits(int m, int swap, int s) {
+    int t = ((m >> s) ^ m) & swap;
+    return m ^ t ^ (t << s);
+}
+
 // Four lanes at a time, twice: exits 0-3 lie under child 0, 4-7 under child 1.
 struct SseBoxes {
     __m128 o[3], iv[3], ne[3], limit;
@@ -577,6 +584,21 @@ struct SseBoxes {
         r.far_child = _mm_comigt_ss(child[0], child[1]);
         return r;
     }
+    // Tests the oct's exits, puts every met one but the first in the binary
+    // walk's order on the stack, the last lowest, and returns the first
+    // (-1 when none is met).
+    template <bool Widened>
+    int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
+        alignas(16) float t[8];
+        OctTest r = test<Widened>(q.lanes, q.count, t);
+        if (r.met == 0) return -1;
+        // The exits' bits moved to their places in the binary walk's order,
+        // 4 (child) + 2 (node between) + exit, each level nearer first.
+        int order = swap_bits(r.met, r.far_exit, 1);
+        order = swap_bits(order, (r.far_between & 1) * 0x03 | (r.far_between >> 2) * 0x30, 2);
+        order = swap_bits(order, r.far_child * 0x0f, 4);
+        return push(q.ref, q.count, t, r, order, stack, top);
+    }
     // Puts every exit of `order` (bits by place) but the first on the
     // stack, the last lowest, and returns the first.
     static int push(const uint32_t ref[8], const uint32_t count[8], const float t[8], const OctTest& r,
@@ -608,6 +630,22 @@ struct PlacesDown {
 };
 constexpr PlacesDown kPlacesDown;
 
+// For each key of the nearer-side bits (see AvxBoxes::visit), the exit at
+// each place of the binary walk's order: as exit_at.
+struct PlacesExits {
+    int32_t exit[128][8];
+    constexpr PlacesExits() : exit{} {
+        for (int key = 0; key < 128; ++key)
+            for (int p = 0; p < 8; ++p) {
+                int c = (p >> 2) ^ (key >> 3 & 1);
+                int g = (p >> 1 & 1) ^ (key >> (1 + 4 * c) & 1);
+                int j = 2 * c + g;
+                exit[key][p] = 2 * j + ((p & 1) ^ (key >> (2 * j) & 1));
+            }
+    }
+};
+alignas(32) constexpr PlacesExits kPlacesExits;
+
 // Eight lanes at once, where the processor has AVX2. The same operations
 // lane for lane (no fused multiply-add), so the same bits.
 struct AvxBoxes {
@@ -622,8 +660,15 @@ struct AvxBoxes {
         limit = _mm256_setzero_ps();
     }
     [[gnu::target("avx2")]] void set_reach(float reach) { limit = _mm256_set1_ps(reach); }
+    // As SseBoxes::visit. The three levels' nearer-side bits go into one
+    // key (exit pair j at bit 2j, child c's pair of nodes between at bit
+    // 1 + 4c, the children at bit 3), which picks the exit at each place;
+    // the met exits then move to their places with one permute, and all
+    // eight lanes are stored in push order with no branch, the top moving
+    // by the number that count.
     template <bool Widened>
-    [[gnu::target("avx2")]] OctTest test(const float lanes[48], const uint32_t count[8], float entry[8]) const {
+    [[gnu::target("avx2")]] int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
+        const float* lanes = q.lanes;
         const __m256 lowest = _mm256_set1_ps(-kInf), zero = _mm256_setzero_ps();
         __m256 tmin = zero, tmax = limit, below = zero, above = zero;
         for (int k = 0; k < 3; ++k) {
@@ -642,44 +687,30 @@ struct AvxBoxes {
             __m256 whole = _mm256_min_ps(pair, _mm256_permute_ps(pair, _MM_SHUFFLE(1, 0, 3, 2)));
             above = _mm256_max_ps(whole, above);
         }
-        _mm256_store_ps(entry, tmin);
-        int absent = _mm256_movemask_ps(_mm256_load_ps(reinterpret_cast<const float*>(count)));
-        OctTest r;
-        r.met = ~(_mm256_movemask_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS)) | absent) & 255;
-        r.far_exit = _mm256_movemask_ps(
-                         _mm256_cmp_ps(tmin, _mm256_permute_ps(tmin, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS)) &
-                     0x55;
-        int b = _mm256_movemask_ps(
-            _mm256_cmp_ps(below, _mm256_permute_ps(below, _MM_SHUFFLE(1, 0, 3, 2)), _CMP_GT_OS));
-        r.far_between = (b & 1) | (b >> 4 & 1) << 2;
-        r.far_child = _mm_comigt_ss(_mm256_castps256_ps128(above), _mm256_extractf128_ps(above, 1));
-        return r;
-    }
-    // As SseBoxes::push, with no branch: all eight lanes are stored in push
-    // order and the top moves by the number that count.
-    [[gnu::target("avx2")]] static int push(const uint32_t ref[8], const uint32_t count[8], const float t[8],
-                                            const OctTest& r, int order, WalkStack& stack, int& top) {
-        const __m256i place = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), one = _mm256_set1_epi32(1);
-        // exit_at for every place at once.
-        __m256i c = _mm256_xor_si256(_mm256_srli_epi32(place, 2), _mm256_set1_epi32(r.far_child));
-        __m256i g = _mm256_xor_si256(
-            _mm256_and_si256(_mm256_srli_epi32(place, 1), one),
-            _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(r.far_between), _mm256_slli_epi32(c, 1)), one));
-        __m256i j = _mm256_add_epi32(_mm256_slli_epi32(c, 1), g);
-        __m256i e = _mm256_xor_si256(
-            _mm256_and_si256(place, one),
-            _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(r.far_exit), _mm256_slli_epi32(j, 1)), one));
-        __m256i exit = _mm256_add_epi32(_mm256_slli_epi32(j, 1), e);
+        // Sign bits: missed, or absent.
+        __m256 missed = _mm256_or_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS),
+                                     _mm256_load_ps(reinterpret_cast<const float*>(q.count)));
+        if (_mm256_movemask_ps(missed) == 255) return -1;
+        // Lanes 0-1 of `below` hold one value (so do 2-3, 4-5, 6-7), and
+        // lanes 0-3 of `above` one (so do 4-7): each bit can be read from
+        // whichever lane of its group the key needs.
+        __m256 far_exit = _mm256_cmp_ps(tmin, _mm256_permute_ps(tmin, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS);
+        __m256 far_between = _mm256_cmp_ps(below, _mm256_permute_ps(below, _MM_SHUFFLE(1, 0, 3, 2)), _CMP_GT_OS);
+        __m256 far_child = _mm256_cmp_ps(above, _mm256_permute2f128_ps(above, above, 1), _CMP_GT_OS);
+        __m256 keys = _mm256_blend_ps(_mm256_blend_ps(far_exit, far_between, 0x22), far_child, 0x08);
+        const int32_t* at = kPlacesExits.exit[_mm256_movemask_ps(keys) & 0x7f];
+        __m256i exits = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+        int order = ~_mm256_movemask_ps(_mm256_permutevar8x32_ps(missed, exits)) & 255;
         int rest = order & (order - 1);
         __m256i down = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPlacesDown.place[rest])));
-        __m256i lane = _mm256_permutevar8x32_epi32(exit, down);
+        __m256i lane = _mm256_permutevar8x32_epi32(exits, down);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.ref + top),
-                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref)), lane));
+                            _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref)), lane));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.count + top),
-                            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(count)), lane));
-        _mm256_storeu_ps(stack.entry + top, _mm256_permutevar8x32_ps(_mm256_load_ps(t), lane));
+                            _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.count)), lane));
+        _mm256_storeu_ps(stack.entry + top, _mm256_permutevar8x32_ps(tmin, lane));
         top += __builtin_popcount(unsigned(rest));
-        return exit_at(r, __builtin_ctz(unsigned(order)));
+        return at[__builtin_ctz(unsigned(order))];
     }
 };
 
@@ -693,13 +724,6 @@ bool have_avx2() {
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return have;
-}
-
-// Bit i of the result is bit i of m, except where `swap` has bit i (and not
-// bit i + s): there bits i and i + s trade places.
-inline int swap_bits(int m, int swap, int s) {
-    int t = ((m >> s) ^ m) & swap;
-    return m ^ t ^ (t << s);
 }
 
 // Whether the node test keeps nesting in order for this segment: for boxes
@@ -770,17 +794,8 @@ struct CollisionWalk {
         for (;;) {
             if (count == 0) {
                 const CollisionTree::Oct& q = octs[ref];
-                alignas(32) float t[8];
-                OctTest r = boxes.template test<Widened>(q.lanes, q.count, t);
-                if (r.met != 0) {
-                    int a = r.far_child;
-                    // The exits' bits moved to their places in the binary
-                    // walk's order, 4 (child) + 2 (node between) + exit,
-                    // each level nearer first.
-                    int order = swap_bits(r.met, r.far_exit, 1);
-                    order = swap_bits(order, (r.far_between & 1) * 0x03 | (r.far_between >> 2) * 0x30, 2);
-                    order = swap_bits(order, a * 0x0f, 4);
-                    int x = boxes.push(q.ref, q.count, t, r, order, stack, top);
+                int x = boxes.template visit<Widened>(q, stack, top);
+                if (x >= 0) {
                     ref = q.ref[x];
                     count = q.count[x];
                     continue;
