@@ -424,6 +424,13 @@ void CollisionTree::build_query_layout() {
             q.ref[l] = slot[b.node[l]];
             q.count[l] = (b.present >> l & 1) ? n.count : kAbsent;
         }
+        for (int l = 0; l < 8; ++l) {
+            // A leaf child stands in for itself between too, as among the exits.
+            Node n = l < 6 ? nodes[b.node[8 + l]] : Node{};
+            q.upper[l] = n.box_min.x, q.upper[8 + l] = n.box_min.y, q.upper[16 + l] = n.box_min.z;
+            q.upper[kHiAt + l] = n.box_max.x, q.upper[kHiAt + 8 + l] = n.box_max.y;
+            q.upper[kHiAt + 16 + l] = n.box_max.z;
+        }
     }
     slots_ = std::move(slot);
     root_ref_ = slots_[0];
@@ -630,15 +637,15 @@ struct PlacesDown {
 };
 constexpr PlacesDown kPlacesDown;
 
-// For each key of the nearer-side bits (see AvxBoxes::visit), the exit at
-// each place of the binary walk's order: as exit_at.
+// For each key of nearer-side bits (see AvxBoxes::visit), the exit at each
+// place of the binary walk's order: as exit_at.
 struct PlacesExits {
     int32_t exit[128][8];
     constexpr PlacesExits() : exit{} {
         for (int key = 0; key < 128; ++key)
             for (int p = 0; p < 8; ++p) {
-                int c = (p >> 2) ^ (key >> 3 & 1);
-                int g = (p >> 1 & 1) ^ (key >> (1 + 4 * c) & 1);
+                int c = (p >> 2) ^ (key >> 1 & 1);
+                int g = (p >> 1 & 1) ^ (key >> (3 + 2 * c) & 1);
                 int j = 2 * c + g;
                 exit[key][p] = 2 * j + ((p & 1) ^ (key >> (2 * j) & 1));
             }
@@ -660,45 +667,40 @@ struct AvxBoxes {
         limit = _mm256_setzero_ps();
     }
     [[gnu::target("avx2")]] void set_reach(float reach) { limit = _mm256_set1_ps(reach); }
-    // As SseBoxes::visit. The three levels' nearer-side bits go into one
-    // key (exit pair j at bit 2j, child c's pair of nodes between at bit
-    // 1 + 4c, the children at bit 3), which picks the exit at each place;
-    // the met exits then move to their places with one permute, and all
-    // eight lanes are stored in push order with no branch, the top moving
-    // by the number that count.
+    // As SseBoxes::visit, with the entries of the children and the nodes
+    // between read from their own boxes (the rules' entries, which the four
+    // lanes work out from the exits). The three levels' nearer-side bits
+    // form one key (exit pair j at bit 2j, the children at bit 1, child c's
+    // nodes between at bit 3 + 2c) that picks the exit at each place; the
+    // met exits then move to their places with one permute, and all eight
+    // lanes are stored in push order with no branch, the top moving by the
+    // number that count.
     template <bool Widened>
     [[gnu::target("avx2")]] int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
-        const float* lanes = q.lanes;
-        const __m256 lowest = _mm256_set1_ps(-kInf), zero = _mm256_setzero_ps();
-        __m256 tmin = zero, tmax = limit, below = zero, above = zero;
+        const __m256 zero = _mm256_setzero_ps();
+        __m256 tmin = zero, tmax = limit, upper = zero;
         for (int k = 0; k < 3; ++k) {
-            __m256 n = _mm256_load_ps(lanes + planes.near_at[k]);
-            __m256 f = _mm256_load_ps(lanes + planes.far_at[k]);
+            __m256 n = _mm256_load_ps(q.lanes + planes.near_at[k]);
+            __m256 f = _mm256_load_ps(q.lanes + planes.far_at[k]);
+            __m256 u = _mm256_load_ps(q.upper + planes.near_at[k]);
             if constexpr (Widened) {
                 n = _mm256_sub_ps(n, ne[k]);
                 f = _mm256_add_ps(f, ne[k]);
+                u = _mm256_sub_ps(u, ne[k]);
             }
-            __m256 tn = _mm256_mul_ps(_mm256_sub_ps(n, o[k]), iv[k]);
-            tmin = _mm256_max_ps(tn, tmin);
+            tmin = _mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(n, o[k]), iv[k]), tmin);
             tmax = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(f, o[k]), iv[k]), tmax);
-            __m256 pair = _mm256_max_ps(tn, lowest);
-            pair = _mm256_min_ps(pair, _mm256_permute_ps(pair, _MM_SHUFFLE(2, 3, 0, 1)));
-            below = _mm256_max_ps(pair, below);
-            __m256 whole = _mm256_min_ps(pair, _mm256_permute_ps(pair, _MM_SHUFFLE(1, 0, 3, 2)));
-            above = _mm256_max_ps(whole, above);
+            upper = _mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(u, o[k]), iv[k]), upper);
         }
         // Sign bits: missed, or absent.
         __m256 missed = _mm256_or_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS),
                                      _mm256_load_ps(reinterpret_cast<const float*>(q.count)));
         if (_mm256_movemask_ps(missed) == 255) return -1;
-        // Lanes 0-1 of `below` hold one value (so do 2-3, 4-5, 6-7), and
-        // lanes 0-3 of `above` one (so do 4-7): each bit can be read from
-        // whichever lane of its group the key needs.
-        __m256 far_exit = _mm256_cmp_ps(tmin, _mm256_permute_ps(tmin, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS);
-        __m256 far_between = _mm256_cmp_ps(below, _mm256_permute_ps(below, _MM_SHUFFLE(1, 0, 3, 2)), _CMP_GT_OS);
-        __m256 far_child = _mm256_cmp_ps(above, _mm256_permute2f128_ps(above, above, 1), _CMP_GT_OS);
-        __m256 keys = _mm256_blend_ps(_mm256_blend_ps(far_exit, far_between, 0x22), far_child, 0x08);
-        const int32_t* at = kPlacesExits.exit[_mm256_movemask_ps(keys) & 0x7f];
+        int far_exit = _mm256_movemask_ps(
+            _mm256_cmp_ps(tmin, _mm256_permute_ps(tmin, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS));
+        int far_upper = _mm256_movemask_ps(
+            _mm256_cmp_ps(upper, _mm256_permute_ps(upper, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS));
+        const int32_t* at = kPlacesExits.exit[(far_exit & 0x55) | (far_upper & 0x15) << 1];
         __m256i exits = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
         int order = ~_mm256_movemask_ps(_mm256_permutevar8x32_ps(missed, exits)) & 255;
         int rest = order & (order - 1);

@@ -114,6 +114,11 @@ private:
         float lanes[48];
         uint32_t ref[8];    // inner exit: its oct; leaf exit: its first block
         uint32_t count[8];  // 0 for an inner exit, else its triangles; top bit: absent
+        // The boxes of the two children and the four nodes between (child
+        // c's two at 2 + 2c and 3 + 2c; lanes 6 and 7 unused), laid out as
+        // `lanes`: the eight-lane walk reads their entries here instead of
+        // working them out from the exits, which keeps the step short.
+        float upper[48];
     };
     struct alignas(16) LeafBlock {
         // Up to four triangles of one leaf, one per lane, in order-list order:
