@@ -594,7 +594,7 @@ struct SseBoxes {
     // Tests the oct's exits, puts every met one but the first in the binary
     // walk's order on the stack, the last lowest, and returns the first
     // (-1 when none is met).
-    template <bool Widened>
+    template <bool Widened, bool>
     int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
         alignas(16) float t[8];
         OctTest r = test<Widened>(q.lanes, q.count, t);
@@ -675,10 +675,13 @@ struct AvxBoxes {
     // met exits then move to their places with one permute, and all eight
     // lanes are stored in push order with no branch, the top moving by the
     // number that count.
-    template <bool Widened>
+    //
+    // With Finite (every inverse finite) no t is NaN, so the maxima and
+    // minima over the axes are taken as trees rather than one after another.
+    template <bool Widened, bool Finite>
     [[gnu::target("avx2")]] int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
         const __m256 zero = _mm256_setzero_ps();
-        __m256 tmin = zero, tmax = limit, upper = zero;
+        __m256 tn[3], tf[3], tu[3];
         for (int k = 0; k < 3; ++k) {
             __m256 n = _mm256_load_ps(q.lanes + planes.near_at[k]);
             __m256 f = _mm256_load_ps(q.lanes + planes.far_at[k]);
@@ -688,9 +691,22 @@ struct AvxBoxes {
                 f = _mm256_add_ps(f, ne[k]);
                 u = _mm256_sub_ps(u, ne[k]);
             }
-            tmin = _mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(n, o[k]), iv[k]), tmin);
-            tmax = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(f, o[k]), iv[k]), tmax);
-            upper = _mm256_max_ps(_mm256_mul_ps(_mm256_sub_ps(u, o[k]), iv[k]), upper);
+            tn[k] = _mm256_mul_ps(_mm256_sub_ps(n, o[k]), iv[k]);
+            tf[k] = _mm256_mul_ps(_mm256_sub_ps(f, o[k]), iv[k]);
+            tu[k] = _mm256_mul_ps(_mm256_sub_ps(u, o[k]), iv[k]);
+        }
+        __m256 tmin, tmax, upper;
+        if constexpr (Finite) {
+            tmin = _mm256_max_ps(_mm256_max_ps(tn[0], tn[1]), _mm256_max_ps(tn[2], zero));
+            tmax = _mm256_min_ps(_mm256_min_ps(tf[0], tf[1]), _mm256_min_ps(tf[2], limit));
+            upper = _mm256_max_ps(_mm256_max_ps(tu[0], tu[1]), _mm256_max_ps(tu[2], zero));
+        } else {
+            tmin = zero, tmax = limit, upper = zero;
+            for (int k = 0; k < 3; ++k) {
+                tmin = _mm256_max_ps(tn[k], tmin);
+                tmax = _mm256_min_ps(tf[k], tmax);
+                upper = _mm256_max_ps(tu[k], upper);
+            }
         }
         // Sign bits: missed, or absent.
         __m256 missed = _mm256_or_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS),
@@ -783,7 +799,7 @@ CollisionLanes collision_lanes() {
 // at depths 0, 3, ... 60), each leaving at most seven entries: the stack
 // stays below 148. The binary walk leaves at most one per level, 62.
 struct CollisionWalk {
-    template <class Boxes, bool Widened, class Leaf>
+    template <class Boxes, bool Widened, bool Finite, class Leaf>
     [[gnu::always_inline]] static inline void run(const CollisionTree& tree, Boxes& boxes,
                                                   float& best, Leaf& leaf) {
         WalkStack stack;
@@ -796,7 +812,7 @@ struct CollisionWalk {
         for (;;) {
             if (count == 0) {
                 const CollisionTree::Oct& q = octs[ref];
-                int x = boxes.template visit<Widened>(q, stack, top);
+                int x = boxes.template visit<Widened, Finite>(q, stack, top);
                 if (x >= 0) {
                     ref = q.ref[x];
                     count = q.count[x];
@@ -823,14 +839,17 @@ struct CollisionWalk {
     static void four(const CollisionTree& tree, Vec3 origin, Vec3 inv, Vec3 extension, float& best,
                      Leaf& leaf) {
         SseBoxes boxes(Planes(origin, inv, extension));
-        run<SseBoxes, Widened>(tree, boxes, best, leaf);
+        run<SseBoxes, Widened, false>(tree, boxes, best, leaf);
     }
 
     template <bool Widened, class Leaf>
     [[gnu::target("avx2")]] static void eight(const CollisionTree& tree, Vec3 origin, Vec3 inv,
                                               Vec3 extension, float& best, Leaf& leaf) {
         AvxBoxes boxes(Planes(origin, inv, extension));
-        run<AvxBoxes, Widened>(tree, boxes, best, leaf);
+        if (std::isfinite(inv.x) && std::isfinite(inv.y) && std::isfinite(inv.z))
+            run<AvxBoxes, Widened, true>(tree, boxes, best, leaf);
+        else
+            run<AvxBoxes, Widened, false>(tree, boxes, best, leaf);
     }
 
     // The rules' walk as they state it, for the segments above.
