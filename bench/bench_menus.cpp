@@ -1,0 +1,150 @@
+// The server list on the CPU (goal: within 1 ms a frame):
+//   BM_ServerListFrame  one GUI frame, new frame to render without a
+//                       renderer, of the server list with 1,000 entries:
+//                       the rows and their four cells made from the entries
+//                       under the tab and filters, the selection settled and
+//                       the list box of four columns drawn over a page.
+//                       Argument 0 is the All tab, 1 the Community tab with
+//                       every filter on.
+//   BM_ServerRows       the rows alone, 1,000 entries, All tab.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/headless_gui.h"
+#include "data/document.h"
+#include "eng/gfx/device.h"
+#include "ui/kit/classic/fields.h"
+#include "ui/kit/classic/page.h"
+#include "ui/kit/classic/space.h"
+#include "ui/kit/sheets.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text.h"
+#include "ui/kit/timers.h"
+#include "ui/kit/widgets.h"
+#include "ui/menus/server_rows.h"
+
+namespace {
+
+struct StandInTexture : eng::Texture {
+    uint64_t native_handle() const override { return 42; }
+};
+
+const char* const page_text =
+    "WINDOW {\nID 1\nRECT 0 0 1024 768\n"
+    "IMAGE { ID 2; RECT 0 0 1024 768; BACKCOLOR 255 20 20 20 }\n"
+    "LISTBOX { ID 101; RECT 40 170 980 700; SCROLLID 1\n"
+    "COLUMN { TITLE \"Condition\"; WIDTH 110 }\nCOLUMN { TITLE \"Server name\"; WIDTH 600 }\n"
+    "COLUMN { TITLE \"Players\"; WIDTH 120 }\nCOLUMN { TITLE \"Ping\" }\n}\n}\n";
+
+// A mix like the service's list: one official server in ten, one locked in
+// seven, ranks, packs, favourites and entries that have not answered.
+std::vector<tln::ServerEntry> entries(size_t count)
+{
+    std::vector<tln::ServerEntry> list(count);
+    for (size_t i = 0; i < count; ++i) {
+        tln::ServerEntry& e = list[i];
+        e.id = i + 1;
+        e.name = "Community server number " + std::to_string(i);
+        e.address = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        e.this_pc = i == 0;
+        e.official = i % 10 == 1;
+        e.locked = i % 7 == 3;
+        e.saved = i % 50 == 7;
+        e.tier = uint8_t(i % 3 == 0);
+        e.min_rank = uint8_t(i % 11 == 0 ? 12 : 0);
+        e.pack_bytes = i % 13 == 0 ? uint32_t(i * 40000) : 0;
+        e.slots = 32;
+        e.players = uint16_t(i % 33);
+        e.online = i % 9 != 0;
+        e.ping_ms = e.online ? int32_t(i % 250) : -1;
+    }
+    return list;
+}
+
+struct Sheets {
+    tln::ui::SheetSet set;
+    Sheets()
+    {
+        set.sheets.push_back({"main", "sheet.png"});
+        for (const char* name : {"list_selected_1", "scroll_up_button_1", "scroll_down_button_1"}) {
+            const uint32_t i = uint32_t(set.sprites.size());
+            set.sprites.push_back({name, 0, 0, int(i) * 40, 64, int(i) * 40 + 40});
+            set.sprite_index[name].push_back(i);
+        }
+        auto texture = std::make_shared<StandInTexture>();
+        texture->desc.width = 256;
+        texture->desc.height = 256;
+        set.textures.push_back(texture);
+        tln::ui::set_sheets(&set);
+    }
+    ~Sheets() { tln::ui::set_sheets(nullptr); }
+};
+
+tln::ServerFilters filters_for(int64_t arg)
+{
+    if (arg == 0) return {};
+    return {tln::servers_community, false, true, true, true, true};
+}
+
+void BM_ServerListFrame(benchmark::State& state)
+{
+    HeadlessGui gui(1600, 900);
+    tln::ui::apply_style(ImGui::GetStyle());
+    tln::ui::set_fonts(gui.host);
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    Sheets sheets;
+    tln::ui::PageHolder page = cv1::data::TextDocument::parse(page_text);
+    if (!page) {
+        state.SkipWithError("the page does not parse");
+        return;
+    }
+    const std::vector<tln::ServerEntry> list = entries(1000);
+    std::vector<uint64_t> favourites, recent;
+    for (uint64_t id = 1; id <= 64; ++id) favourites.push_back(id * 15);
+    for (uint64_t id = 1; id <= 12; ++id) recent.push_back(id * 31);
+    const tln::ServerViewer viewer{5, false, favourites, recent};
+    const tln::ServerFilters filters = filters_for(state.range(0));
+    const std::string titles[] = {"Condition", "Server name", "Players", "Ping"};
+    const int32_t skip[] = {501};
+    int selected = 0;
+    double clock = 0;
+    size_t shown = 0;
+    int clicks = 0;
+    auto frame = [&] {
+        clock += 1.0 / 60.0;
+        tln::ui::set_time(clock);
+        ImGui::NewFrame();
+        tln::ui::begin_classic_page("##page_server");
+        tln::ui::draw_page(page, skip);
+        const std::vector<tln::ui::ListRow> rows = tln::server_rows(list, filters, viewer);
+        const int chosen = tln::settle_server_selection(rows, list.size(), selected);
+        clicks += tln::ui::node_listbox(page, 101, rows.data(), int(rows.size()), chosen, titles, 4)
+                      .row_id;
+        shown = rows.size();
+        tln::ui::end_classic_page();
+        ImGui::Render();
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    for (auto _ : state) frame();
+    benchmark::DoNotOptimize(clicks);
+    state.counters["rows"] = double(shown);
+}
+BENCHMARK(BM_ServerListFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ServerRows(benchmark::State& state)
+{
+    const std::vector<tln::ServerEntry> list = entries(1000);
+    std::vector<uint64_t> favourites{15, 30, 45};
+    const tln::ServerViewer viewer{5, false, favourites, {}};
+    for (auto _ : state) {
+        auto rows = tln::server_rows(list, {}, viewer);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_ServerRows)->Unit(benchmark::kMicrosecond);
+
+} // namespace
