@@ -434,6 +434,7 @@ TEST_F(Emitters, NothingNotFiniteEntersAPool)
         w.on_message(m.data(), m.size());
     }
     EXPECT_TRUE(all_finite(w));
+    EXPECT_TRUE(w.tracers.empty());
     EXPECT_TRUE(w.sprays.empty());
     EXPECT_TRUE(w.effects.marks.empty());
     EXPECT_TRUE(w.effects.blasts.empty());
@@ -448,7 +449,10 @@ TEST_F(Emitters, AFloodOfShotEffectsKeepsThePoolsBounded)
         w.on_message(m.data(), m.size());
         ASSERT_LE(w.effects.puffs.size(), tln::puffs_kept);
         ASSERT_LE(w.effects.marks.size(), tln::marks_kept);
+        ASSERT_LE(w.tracers.size(), tln::GameWorld::tracers_kept);
     }
+    EXPECT_EQ(w.tracers.size(), tln::GameWorld::tracers_kept);
+    EXPECT_EQ(w.tracers.back().end.x, float(2999 % 50)) << "the newest shot is the one kept";
     EXPECT_EQ(w.effects.marks.size(), tln::marks_kept);
     EXPECT_EQ(w.effects.puffs.size(), tln::puffs_kept);
     EXPECT_TRUE(all_finite(w));

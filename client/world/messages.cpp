@@ -334,7 +334,13 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
     case Msg::ShotFx: {
         proto::ShotFx fx;
         if (!proto::decode_shot_fx(message, fx)) return;
+        // A shot that cannot be placed leaves nothing behind: its tracer,
+        // sound and impact would all carry the same bad point.
+        if (!finite3(fx.origin) || !finite3(fx.end)) return;
         const uint32_t shooter = uint32_t(fx.shooter);
+        // The server decides how many shots arrive; the oldest tracer gives
+        // way so a flood costs a fixed amount until its 1.5 s run out.
+        if (tracers.size() >= tracers_kept) tracers.erase(tracers.begin());
         tracers.push_back({fx.origin, fx.end, now, 0, shooter});
         const WeaponInfo* weapon = weapon_by_id(uint16_t(fx.weapon));
         const auto found = soldiers.find(shooter);

@@ -423,6 +423,9 @@ struct GameWorld {
     std::deque<Notice> notices;         // at most 4
     double notice_at = long_ago;
     std::vector<CannonBall> cannon_balls;
+    // Tracers the server's shots may hold at once; far above what 16 soldiers
+    // firing for 1.5 s leave.
+    static constexpr size_t tracers_kept = 512;
     std::vector<Tracer> tracers;
     double hit_given_at = long_ago;
     double hit_taken_at = long_ago;
