@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gui/draw/deflate_codes.h"
+
 namespace TlnGui {
 
 namespace {
@@ -11,15 +13,6 @@ namespace {
 constexpr int window_size = 32768;
 constexpr int max_match = 258;
 constexpr int max_chain = 64;
-
-constexpr uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t distance_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // Bits go out least significant first, a byte at a time.
 struct BitWriter {
@@ -65,13 +58,13 @@ void put_literal(BitWriter& w, int symbol)
 void put_match(BitWriter& w, int length, int distance)
 {
     int code = 28;
-    while (length_base[code] > length) --code;
+    while (DeflateLengthBase[code] > length) --code;
     put_literal(w, 257 + code);
-    if (length_extra[code]) w.put(unsigned(length - length_base[code]), length_extra[code]);
+    if (DeflateLengthExtra[code]) w.put(unsigned(length - DeflateLengthBase[code]), DeflateLengthExtra[code]);
     int d = 29;
-    while (distance_base[d] > distance) --d;
+    while (DeflateDistanceBase[d] > distance) --d;
     w.put_code(unsigned(d), 5);
-    if (distance_extra[d]) w.put(unsigned(distance - distance_base[d]), distance_extra[d]);
+    if (DeflateDistanceExtra[d]) w.put(unsigned(distance - DeflateDistanceBase[d]), DeflateDistanceExtra[d]);
 }
 
 inline int hash3(const unsigned char* p)

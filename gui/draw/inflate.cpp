@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "gui/draw/deflate_codes.h"
+
 namespace TlnGui {
 
 namespace {
@@ -12,14 +14,6 @@ constexpr int max_literal_codes = 288; // HLIT allows 257 + 31
 constexpr int max_distance_codes = 32; // HDIST allows 1 + 31
 constexpr int window_size = 32768;
 
-constexpr uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t distance_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // Bits come least significant first; a byte is taken only when a bit of it
@@ -208,10 +202,10 @@ bool codes(BitReader& in, Output& out, const Huffman& literals, const Huffman& d
         if (symbol == 256) return true;
         symbol -= 257;
         if (symbol >= 29) return false;
-        const int length = length_base[symbol] + in.bits(length_extra[symbol]);
+        const int length = DeflateLengthBase[symbol] + in.bits(DeflateLengthExtra[symbol]);
         const int d = decode(in, distances);
         if (d < 0 || d >= 30) return false;
-        const int distance = distance_base[d] + in.bits(distance_extra[d]);
+        const int distance = DeflateDistanceBase[d] + in.bits(DeflateDistanceExtra[d]);
         if (in.Failed || distance > out.Total) return false;
         out.copy(distance, length);
     }
