@@ -3,7 +3,9 @@
 // background list, rendered and read back pixel by pixel. The frame with
 // one of everything is saved as "gui_draw_frame.png" in the build folder,
 // the sheets of built-in icons as "gui_icon_sheet_1.png" and "_2.png", the
-// emblem symbols in the three colour modes as "gui_icon_modes.png".
+// emblem symbols in the three colour modes as "gui_icon_modes.png", the
+// animated glyphs through their states as "gui_glyph_states.png" and icons
+// typed in the interface font as "gui_icon_font.png".
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -20,6 +22,8 @@
 #include "eng/tests/gui_display.h"
 #include "gui/draw/fill.h"
 #include "gui/draw/gradient.h"
+#include "gui/draw/icon_font.h"
+#include "gui/draw/icon_registry.h"
 #include "gui/draw/icons.h"
 #include "gui/draw/layers.h"
 #include "gui/draw/shadow.h"
@@ -392,6 +396,69 @@ TEST_F(DrawOnDisplay, TheEmblemSymbolsFilledAndInDuotoneKeepTheirDetails)
     int x = 30 + col * 60, y = 30 + row * 52 - 22 + int(7.0f * 44.0f / 24.0f);
     EXPECT_EQ(pixel(picture, x, y), background);
     EXPECT_EQ(pixel(picture, x, y + 6 * 52), (Rgb{240, 200, 60}));
+}
+
+TEST_F(DrawOnDisplay, TheAnimatedGlyphsMorphThroughTheirStates)
+{
+    // Glyphs 0..9 in rows, states 0, 0.25, 0.5, 0.75 and 1 across, at 48 px.
+    const float states[5] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    eng::Image picture;
+    frame(
+        [&](ImDrawList* list) {
+            for (int kind = 0; kind < 10; ++kind)
+                for (int s = 0; s < 5; ++s) {
+                    TlnGui::IconStyle style;
+                    style.Color = IM_COL32(235, 235, 225, 255);
+                    TlnGui::DrawAnimatedGlyph(list, kind, ImVec2(40.0f + float(s) * 60.0f + float(kind / 5) * 320.0f,
+                                                                 40.0f + float(kind % 5) * 60.0f),
+                                              style, states[s], 48.0f);
+                }
+        },
+        &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_glyph_states.png";
+    std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+    // Every cell is inked but the check turning into a cross at half way.
+    for (int kind = 0; kind < 10; ++kind)
+        for (int s = 0; s < 5; ++s) {
+            const int x = 40 + s * 60 + (kind / 5) * 320, y = 40 + (kind % 5) * 60;
+            bool inked = false;
+            for (int dy = -24; dy <= 24 && !inked; ++dy)
+                for (int dx = -24; dx <= 24 && !inked; ++dx) inked = pixel(picture, x + dx, y + dy).r > 200;
+            EXPECT_EQ(inked, !(kind == 6 && s == 2)) << kind << " at " << states[s];
+        }
+}
+
+TEST_F(DrawOnDisplay, IconsTypedInTheInterfaceFontReachTheScreen)
+{
+    // Merged into the atlas's last font at its own size; the glyphs are
+    // baked during the frame and go up with the atlas's texture updates.
+    ImFont* font = ImGui::GetIO().Fonts->Fonts.back();
+    ASSERT_EQ(TlnGui::AddIconFont(nullptr, true, 0, 0.0f), font);
+    const std::string check = TlnGui::IconGlyphUtf8(112);
+    const std::string line = std::string("Saved ") + TlnGui::IconGlyphUtf8(112) + " " + TlnGui::IconGlyphUtf8(10) +
+                             " " + TlnGui::IconGlyphUtf8(108) + " Ready";
+    const ImU32 ink = IM_COL32(250, 250, 250, 255);
+    eng::Image picture;
+    for (int i = 0; i < 3; ++i) // the texture grows and uploads before the last one is read
+        frame(
+            [&](ImDrawList* list) {
+                list->AddText(font, 48.0f, ImVec2(100, 100), ink, check.c_str());
+                list->AddText(font, 32.0f, ImVec2(100, 200), ink, line.c_str());
+            },
+            &picture);
+    ASSERT_FALSE(HasFatalFailure());
+    std::string path = std::string(TLN_TEST_HELPER_DIR) + "/gui_icon_font.png";
+    std::vector<uint8_t> png = eng::encode_png(picture);
+    ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+    // At 48 px the check's grid spans (100, 100) to (148, 148), 2 px a unit.
+    auto at = [&](float u, float v) { return pixel(picture, int(100 + 2 * u), int(100 + 2 * v)); };
+    EXPECT_GT(at(5.92f, 15.23f).r, 200); // the short leg's middle
+    EXPECT_GT(at(15.04f, 11.62f).r, 200); // the long leg's middle
+    EXPECT_EQ(at(12.0f, 12.0f), background);
+    EXPECT_EQ(at(8.96f, 21.5f), background);
+    EXPECT_EQ(at(1.0f, 1.0f), background);
 }
 
 } // namespace

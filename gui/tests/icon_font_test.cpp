@@ -127,16 +127,12 @@ TEST_F(IconFont, CheckTypedInTheMergedFontAdvancesByTheFontSizeAndShowsACheck)
     ASSERT_EQ(TlnGui::AddIconFont(atlas, true, 0, 0.0f), text_font);
     const std::string text = TlnGui::IconGlyphUtf8(112);
     ASSERT_EQ(TlnGui::IconGlyph(112), unsigned(check_glyph));
-    ImDrawList* list = nullptr;
     ImGui::NewFrame();
     ImGui::PushFont(text_font, 18.0f);
     EXPECT_EQ(ImGui::CalcTextSize(text.c_str()).x, 18.0f);
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(100, 60));
-    ImGui::Begin("text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-    list = ImGui::GetWindowDrawList();
+    // Drawn outside any window, so no window fade of the GUI's hooks dims it.
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     list->AddText(ImVec2(10, 20), IM_COL32(255, 255, 255, 255), text.c_str());
-    ImGui::End();
     ImGui::PopFont();
     ImGui::Render();
     TlnGui::TlnImage image;
