@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include "gui/frame_pacing.h"
+
 namespace drawtest {
 
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
@@ -33,6 +35,10 @@ protected:
 
     void SetUp() override
     {
+        // The effects quality is process-wide: a test that ran slow frames
+        // before this one must not leave its shadows and glows switched off.
+        *TlnGui::GetFramePacingSettings() = TlnGui::FramePacingSettings{};
+        TlnGui::ResetFramePacing();
         context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
