@@ -124,4 +124,53 @@ TEST_F(ImagesThread, ACompletionForAnEntryGoneMeanwhileIsDroppedWithItsPicture)
     EXPECT_EQ(TlnGui::ImageCacheSize(), 0);
 }
 
+TEST_F(ImagesThread, APictureOnItsWayCountsItsFramesAsAnimatedAndAReadyOrFailedOneDoesNot)
+{
+    TlnGui::TlnImage image;
+    image.Resize(8, 8, IM_COL32_WHITE);
+    const std::string path = folder + "/p.png", missing = folder + "/missing.png";
+    ASSERT_TRUE(TlnGui::SavePng(path.c_str(), image));
+    TlnGui::ShutdownMotion();
+    TlnGui::StartWorkers(1);
+    struct Seen {
+        TlnGui::ImageHandle handle;
+        bool animating = false;
+    };
+    // The motion engine's update runs in each new frame, as the library's
+    // hooks run it.
+    auto request = [&](const std::string& p) {
+        Seen seen;
+        frame([&] {
+            TlnGui::UpdateMotion();
+            seen.handle = TlnGui::GetImage(p.c_str());
+            seen.animating = TlnGui::IsAnimating();
+        });
+        return seen;
+    };
+    const Seen first = request(path);
+    EXPECT_FALSE(first.handle.Ready);
+    EXPECT_FALSE(first.handle.Failed);
+    EXPECT_TRUE(first.animating);
+    Seen seen = first;
+    for (int i = 0; i < 1000 && !seen.handle.Ready; ++i) {
+        seen = request(path);
+        if (!seen.handle.Ready) {
+            EXPECT_TRUE(seen.animating);
+            usleep(1000);
+        }
+    }
+    ASSERT_TRUE(seen.handle.Ready);
+    request(path);
+    EXPECT_FALSE(request(path).animating);
+
+    for (int i = 0; i < 1000 && !seen.handle.Failed; ++i) {
+        seen = request(missing);
+        if (!seen.handle.Failed) usleep(1000);
+    }
+    ASSERT_TRUE(seen.handle.Failed);
+    request(missing);
+    EXPECT_FALSE(request(missing).animating);
+    TlnGui::ShutdownMotion();
+}
+
 } // namespace
