@@ -382,6 +382,11 @@ void CollisionTree::build_query_layout() {
         for (int e = 0; e < 8; ++e)
             if ((b.present >> e & 1) && nodes[b.node[e]].count == 0) is_oct[b.node[e]] = 1;
     }
+    // An oct is referred to by its offset in 8-byte units, so that the
+    // walk's loads take the reference as a scaled index with no multiply;
+    // 32 bits reach 32 GiB of octs.
+    static_assert(sizeof(Oct) % 8 == 0);
+    auto oct_ref = [](uint32_t index) { return index * uint32_t(sizeof(Oct) / 8); };
     std::vector<uint32_t> slot(nodes.size());
     uint32_t oct_count = 0, block_count = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
@@ -421,7 +426,7 @@ void CollisionTree::build_query_layout() {
             q.lanes[l] = n.box_min.x, q.lanes[8 + l] = n.box_min.y, q.lanes[16 + l] = n.box_min.z;
             q.lanes[kHiAt + l] = n.box_max.x, q.lanes[kHiAt + 8 + l] = n.box_max.y;
             q.lanes[kHiAt + 16 + l] = n.box_max.z;
-            q.ref[l] = slot[b.node[l]];
+            q.ref[l] = n.count > 0 ? slot[b.node[l]] : oct_ref(slot[b.node[l]]);
             q.count[l] = (b.present >> l & 1) ? n.count : kAbsent;
         }
         for (int l = 0; l < 8; ++l) {
@@ -433,7 +438,7 @@ void CollisionTree::build_query_layout() {
         }
     }
     slots_ = std::move(slot);
-    root_ref_ = slots_[0];
+    root_ref_ = nodes[0].count > 0 ? slots_[0] : oct_ref(slots_[0]);
     root_count_ = nodes[0].count;
 }
 
@@ -817,7 +822,8 @@ struct CollisionWalk {
         boxes.set_reach(reach);
         for (;;) {
             if (count == 0) {
-                const CollisionTree::Oct& q = octs[ref];
+                const CollisionTree::Oct& q =
+                    *reinterpret_cast<const CollisionTree::Oct*>(reinterpret_cast<const uint64_t*>(octs) + ref);
                 int x = boxes.template visit<Widened, Finite>(q, stack, top);
                 if (x >= 0) {
                     ref = q.ref[x];

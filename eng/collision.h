@@ -112,7 +112,7 @@ private:
         // lanes[8 k + i]: exit i's minimum on axis k (x, y, z); 24 further
         // on, its maximum.
         float lanes[48];
-        uint32_t ref[8];    // inner exit: its oct; leaf exit: its first block
+        uint32_t ref[8];    // inner exit: its oct's offset in 8-byte units; leaf exit: its first block
         uint32_t count[8];  // 0 for an inner exit, else its triangles; top bit: absent
         // The boxes of the two children and the four nodes between (child
         // c's two at 2 + 2c and 3 + 2c; lanes 6 and 7 unused), laid out as
@@ -137,7 +137,7 @@ private:
     std::vector<LeafBlock> blocks_;
     // Per node: a leaf's first block, an oct's index (other nodes: unused).
     std::vector<uint32_t> slots_;
-    // The root as a reference (its oct or first block, and its count).
+    // The root as a reference (its oct's offset or first block, and its count).
     uint32_t root_ref_ = 0;
     uint32_t root_count_ = 0;
 
