@@ -649,10 +649,10 @@ struct PlacesExits {
     constexpr PlacesExits() : exit{} {
         for (int key = 0; key < 128; ++key)
             for (int p = 0; p < 8; ++p) {
-                int c = (p >> 2) ^ (key >> 1 & 1);
-                int g = (p >> 1 & 1) ^ (key >> (3 + 2 * c) & 1);
+                int c = (p >> 2) ^ (key >> 2 & 1);
+                int g = (p >> 1 & 1) ^ (key >> (3 + 3 * c) & 1);
                 int j = 2 * c + g;
-                exit[key][p] = 2 * j + ((p & 1) ^ (key >> (2 * j) & 1));
+                exit[key][p] = 2 * j + ((p & 1) ^ (key >> (j + (j & 2)) & 1));
             }
     }
 };
@@ -679,8 +679,9 @@ struct AvxBoxes {
     // As SseBoxes::visit, with the entries of the children and the nodes
     // between read from their own boxes (the rules' entries, which the four
     // lanes work out from the exits). The three levels' nearer-side bits
-    // form one key (exit pair j at bit 2j, the children at bit 1, child c's
-    // nodes between at bit 3 + 2c) that picks the exit at each place; the
+    // form one key (exit pairs 0-3 at bits 0, 1, 4, 5, the children at bit
+    // 2, child c's nodes between at bit 3 + 3c) that picks the exit at each
+    // place; the
     // met exits then move to their places with one permute, and all eight
     // lanes are stored in push order with no branch, the top moving by the
     // number that count.
@@ -723,11 +724,13 @@ struct AvxBoxes {
         __m256 missed = _mm256_or_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS),
                                      _mm256_load_ps(reinterpret_cast<const float*>(q.count)));
         if (_mm256_movemask_ps(missed) == 255) return -1;
-        int far_exit = _mm256_movemask_ps(
-            _mm256_cmp_ps(tmin, _mm256_permute_ps(tmin, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS));
-        int far_upper = _mm256_movemask_ps(
-            _mm256_cmp_ps(upper, _mm256_permute_ps(upper, _MM_SHUFFLE(2, 3, 0, 1)), _CMP_GT_OS));
-        const int32_t* at = kPlacesExits.exit[(far_exit & 0x55) | (far_upper & 0x15) << 1];
+        // Each pair's first entry against its second, in one compare:
+        // exits 0-3 and children and child 0's nodes between, then exits 4-7
+        // and child 1's nodes between (lanes 6-7 of `upper` are equal, so
+        // the last bit is 0).
+        __m256 firsts = _mm256_shuffle_ps(tmin, upper, _MM_SHUFFLE(2, 0, 2, 0));
+        __m256 seconds = _mm256_shuffle_ps(tmin, upper, _MM_SHUFFLE(3, 1, 3, 1));
+        const int32_t* at = kPlacesExits.exit[_mm256_movemask_ps(_mm256_cmp_ps(firsts, seconds, _CMP_GT_OS)) & 0x7f];
         __m256i exits = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
         int order = ~_mm256_movemask_ps(_mm256_permutevar8x32_ps(missed, exits)) & 255;
         int rest = order & (order - 1);
