@@ -490,12 +490,9 @@ inline bool node_test(const CollisionTree::Node& n, Vec3 origin, Vec3 inv, Vec3 
 // testing tmin > tmax once after z misses exactly the boxes that a test
 // after every axis misses.
 //
-// The nodes above the exits are not stored: a node's box is the union of
-// its two children's (a leaf standing in for itself has itself twice), and
-// t rounds monotonically, so a node's near value per axis is the smaller
-// of its children's (a NaN, there only for an origin on a face with a zero
-// direction, counting as -infinity as the rules count it). Their entries
-// give the binary walk's order.
+// The entries of the nodes above the exits (the children and the nodes
+// between, whose boxes sit beside the exits') give the binary walk's order;
+// they need no met test, as a met exit has every node above it met.
 struct OctTest {
     int met;          // bit i: exit i met (absent exits are never met)
     int far_exit;     // bit 2j: of exits 2j and 2j+1 the second is nearer
@@ -561,39 +558,36 @@ struct SseBoxes {
     }
     void set_reach(float reach) { limit = _mm_set1_ps(reach); }
     template <bool Widened>
-    OctTest test(const float lanes[48], const uint32_t count[8], float entry[8]) const {
-        const __m128 lowest = _mm_set1_ps(-kInf), zero = _mm_setzero_ps();
-        __m128 child[2];
+    OctTest test(const CollisionTree::Oct& q, float entry[8]) const {
+        const __m128 zero = _mm_setzero_ps();
+        __m128 upper[2];
         OctTest r{0, 0, 0, 0};
         for (int h = 0; h < 2; ++h) {
-            __m128 tmin = zero, tmax = limit, below = zero, above = zero;
+            __m128 tmin = zero, tmax = limit, up = zero;
             for (int k = 0; k < 3; ++k) {
-                __m128 n = _mm_load_ps(lanes + planes.near_at[k] + 4 * h);
-                __m128 f = _mm_load_ps(lanes + planes.far_at[k] + 4 * h);
+                __m128 n = _mm_load_ps(q.lanes + planes.near_at[k] + 4 * h);
+                __m128 f = _mm_load_ps(q.lanes + planes.far_at[k] + 4 * h);
+                __m128 u = _mm_load_ps(q.upper + planes.near_at[k] + 4 * h);
                 if constexpr (Widened) {
                     n = _mm_sub_ps(n, ne[k]);
                     f = _mm_add_ps(f, ne[k]);
+                    u = _mm_sub_ps(u, ne[k]);
                 }
-                __m128 tn = _mm_mul_ps(_mm_sub_ps(n, o[k]), iv[k]);
-                tmin = _mm_max_ps(tn, tmin);
+                tmin = _mm_max_ps(_mm_mul_ps(_mm_sub_ps(n, o[k]), iv[k]), tmin);
                 tmax = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(f, o[k]), iv[k]), tmax);
-                __m128 pair = _mm_max_ps(tn, lowest);
-                pair = _mm_min_ps(pair, _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(2, 3, 0, 1)));
-                below = _mm_max_ps(pair, below);
-                __m128 whole = _mm_min_ps(pair, _mm_shuffle_ps(pair, pair, _MM_SHUFFLE(1, 0, 3, 2)));
-                above = _mm_max_ps(whole, above);
+                up = _mm_max_ps(_mm_mul_ps(_mm_sub_ps(u, o[k]), iv[k]), up);
             }
             _mm_store_ps(entry + 4 * h, tmin);
-            int absent = _mm_movemask_ps(_mm_load_ps(reinterpret_cast<const float*>(count) + 4 * h));
+            int absent = _mm_movemask_ps(_mm_load_ps(reinterpret_cast<const float*>(q.count) + 4 * h));
             r.met |= (~(_mm_movemask_ps(_mm_cmpgt_ps(tmin, tmax)) | absent) & 15) << (4 * h);
             r.far_exit |= (_mm_movemask_ps(_mm_cmpgt_ps(tmin, _mm_shuffle_ps(tmin, tmin, _MM_SHUFFLE(2, 3, 0, 1)))) &
                            5) << (4 * h);
-            r.far_between |=
-                (_mm_movemask_ps(_mm_cmpgt_ps(below, _mm_shuffle_ps(below, below, _MM_SHUFFLE(1, 0, 3, 2)))) & 1)
-                << (2 * h);
-            child[h] = above;
+            upper[h] = _mm_cmpgt_ps(up, _mm_shuffle_ps(up, up, _MM_SHUFFLE(2, 3, 0, 1)));
         }
-        r.far_child = _mm_comigt_ss(child[0], child[1]);
+        // Lanes: the children, child 0's nodes between; child 1's.
+        int first = _mm_movemask_ps(upper[0]), second = _mm_movemask_ps(upper[1]);
+        r.far_child = first & 1;
+        r.far_between = (first >> 2 & 1) | (second & 1) << 2;
         return r;
     }
     // Tests the oct's exits, puts every met one but the first in the binary
@@ -602,7 +596,7 @@ struct SseBoxes {
     template <bool Widened, bool>
     int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
         alignas(16) float t[8];
-        OctTest r = test<Widened>(q.lanes, q.count, t);
+        OctTest r = test<Widened>(q, t);
         if (r.met == 0) return -1;
         // The exits' bits moved to their places in the binary walk's order,
         // 4 (child) + 2 (node between) + exit, each level nearer first.
@@ -676,9 +670,7 @@ struct AvxBoxes {
         limit = _mm256_setzero_ps();
     }
     [[gnu::target("avx2")]] void set_reach(float reach) { limit = _mm256_set1_ps(reach); }
-    // As SseBoxes::visit, with the entries of the children and the nodes
-    // between read from their own boxes (the rules' entries, which the four
-    // lanes work out from the exits). The three levels' nearer-side bits
+    // As SseBoxes::visit. The three levels' nearer-side bits
     // form one key (exit pairs 0-3 at bits 0, 1, 4, 5, the children at bit
     // 2, child c's nodes between at bit 3 + 3c) that picks the exit at each
     // place; the

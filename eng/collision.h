@@ -98,7 +98,7 @@ private:
     // from the lists above (which stay the tree's description). Each oct
     // stands for an inner node and holds the boxes of the nodes three levels
     // below it, side by side in eight lanes, so one visit tests three levels
-    // at once (the two levels between are worked out from those boxes) and
+    // at once (the two levels between only order them, by their own boxes) and
     // the walk takes fewer, wider steps. Each leaf's triangles sit
     // together with their edges worked out once. The walk visits leaves in
     // the binary walk's order under the binary walk's conditions, so every
@@ -116,8 +116,7 @@ private:
         uint32_t count[8];  // 0 for an inner exit, else its triangles; top bit: absent
         // The boxes of the two children and the four nodes between (child
         // c's two at 2 + 2c and 3 + 2c; lanes 6 and 7 unused), laid out as
-        // `lanes`: the eight-lane walk reads their entries here instead of
-        // working them out from the exits, which keeps the step short.
+        // `lanes`, for their entries, which give the walk's order.
         float upper[48];
     };
     struct alignas(16) LeafBlock {
