@@ -76,6 +76,5 @@ void id_card_modal(App&) {}
 void box_opening_modal(App&) {}
 void clan_invitation_modal(App&) {}
 void room_invitation_modal(App&) {}
-void server_invitation_modal(App&) {}
 
 } // namespace tln

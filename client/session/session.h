@@ -138,6 +138,7 @@ struct Session {
         uint8_t channel = 0;
         uint16_t room = 0;
         bool valid = false;
+        bool invited = true; // false: the answer to the player's own join-a-friend request
     };
 
     static constexpr uint64_t manifest_total_max = 52428800; // 50 MiB

@@ -189,6 +189,7 @@ void Session::on_join_friend_reply(const QuReply& reply)
     invitation.channel = json_read::u8(doc.find("channel"));
     invitation.room = json_read::u16(doc.find("room"));
     invitation.valid = true;
+    invitation.invited = false;
     if (state == joined && server_info && server_info->id == invitation.server.id) {
         if (invitation.channel != 0 && invitation.channel != channel)
             enter_channel(invitation.channel);
