@@ -131,10 +131,12 @@ void fill_triangle(Pixel* pixels, int stride, const ImDrawVert& va, const ImDraw
     const float min_y = std::floor(std::fmin(A.y, std::fmin(B.y, C.y)));
     const float max_x = std::ceil(std::fmax(A.x, std::fmax(B.x, C.x)));
     const float max_y = std::ceil(std::fmax(A.y, std::fmax(B.y, C.y)));
-    const int x0 = int(std::fmax(min_x, float(clip.X0)));
-    const int y0 = int(std::fmax(min_y, float(clip.Y0)));
-    const int x1 = int(std::fmin(max_x, float(clip.X1)));
-    const int y1 = int(std::fmin(max_y, float(clip.Y1)));
+    // Held inside the clip on both sides before the conversion: a corner
+    // far off the image (past the int range) must not wrap the loop bounds.
+    const int x0 = int(std::fmin(std::fmax(min_x, float(clip.X0)), float(clip.X1)));
+    const int y0 = int(std::fmin(std::fmax(min_y, float(clip.Y0)), float(clip.Y1)));
+    const int x1 = int(std::fmax(std::fmin(max_x, float(clip.X1)), float(clip.X0)));
+    const int y1 = int(std::fmax(std::fmin(max_y, float(clip.Y1)), float(clip.Y0)));
     if (x0 >= x1 || y0 >= y1) return;
 
     const bool own_ab = owns(A, B), own_bc = owns(B, C), own_ca = owns(C, A);
