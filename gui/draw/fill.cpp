@@ -59,6 +59,17 @@ bool in_or_on_either(ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 v)
     return (e0 >= 0.0f && e1 >= 0.0f && e2 >= 0.0f) || (e0 <= 0.0f && e1 <= 0.0f && e2 <= 0.0f);
 }
 
+// A contour reaching past 1e18 pixels lies far off any image, and there the
+// ear tests' products lose every digit: thousands of its points would fail
+// as ears again and again. It is left out, as a non-finite point is.
+bool within_reach(const ImVec2* p, int n)
+{
+    constexpr float reach = 1e18f;
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(p[i].x) <= reach) || !(std::fabs(p[i].y) <= reach)) return false;
+    return true;
+}
+
 bool near_same(ImVec2 a, ImVec2 b)
 {
     return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f;
@@ -220,7 +231,7 @@ void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* co
     c.area.resize(0);
     for (int i = 0; i < contour_count; ++i) {
         int n = CleanPolyline(contours[i], counts[i], true, &sc.Cleaned);
-        if (n <= 2) continue;
+        if (n <= 2 || !within_reach(sc.Cleaned.Data, n)) continue;
         float a = signed_area(sc.Cleaned.Data, n);
         if (!(std::fabs(a) >= 1e-6f)) continue;
         // Past the limit nothing is drawn: no need to read further.

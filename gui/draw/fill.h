@@ -6,7 +6,7 @@
 // GUI thread only (the stroke engine's shared scratch lists). Bad input
 // (missing pointers, no contour, a clear colour, fewer than 3 usable points,
 // more than 20,000 points in all) draws nothing; non-finite points are
-// dropped. The work is quadratic in an outline's size, which that limit
+// dropped and a contour reaching past 1e18 pixels is left out. The work is quadratic in an outline's size, which that limit
 // bounds.
 #pragma once
 

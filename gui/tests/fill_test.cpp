@@ -232,6 +232,8 @@ TEST_F(Fill, BadInputDrawsNothingAndBadPointsAreSkipped)
         {"two points", {{{0, 0}, {5, 5}}}, {}, 0},
         {"negative point count beside a good contour", {line, sq}, {-7, 4}, 1600},
         {"null contour beside a good one", {{}, sq}, {5, 4}, 1600},
+        {"a contour reaching past 1e18 pixels beside a good one",
+         {{{0, 22}, {3e29f, 22}, {1e29f, 17}, {5, 20}}, sq}, {}, 1600},
         {"non-finite points inside a contour", {{{30, 30}, {nan_f, 1}, {70, 30}, {70, 70}, {inf_f, inf_f}, {30, 70}}},
          {},
          1600},
