@@ -20,12 +20,22 @@
 //                          every icon a miss), W = 1 warm (every icon a hit).
 //   BM_RasterizedIconSheet that warm sheet's list rasterised into a
 //                          512 x 512 image on the processor.
+//   BM_SvgParse/D          ParseSvg of document D: 0 a 24-unit icon (a
+//                          circle, a check path, a square), 1 a document of
+//                          200 elements (rects, circles, paths with curves
+//                          and arcs, polygons; fills and strokes).
+//   BM_SvgDraw/D           DrawSvg of that document into a 48 x 48 box.
+//   BM_SvgMillionPoints    DrawSvg of a stroked path of 10^6 points (too
+//                          many for the fill, which draws nothing).
+//   BM_SvgHostile          read, draw and rasterise at 64 x 64 of the
+//                          slowest input the SVG fuzz target found.
 // Times are per batch; the list is emptied before each.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "bench/headless_gui.h"
@@ -35,6 +45,7 @@
 #include "gui/draw/image.h"
 #include "gui/draw/raster.h"
 #include "gui/draw/stroke.h"
+#include "gui/draw/svg.h"
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
 #include "gui/spinners.h"
@@ -245,5 +256,104 @@ void BM_RasterizedIconSheet(benchmark::State& state)
     TlnGui::ClearIconCache();
 }
 BENCHMARK(BM_RasterizedIconSheet)->Unit(benchmark::kMillisecond);
+
+const char* const svg_icon =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" "
+    "stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><circle cx=\"12\" cy=\"12\" r=\"9\"/>"
+    "<path d=\"M8 12l3 3 5-6\"/><rect x=\"2\" y=\"2\" width=\"4\" height=\"4\" rx=\"1\" fill=\"currentColor\"/></svg>";
+
+// 200 elements in a 240-unit view box, 50 of each kind, filled and stroked.
+std::string svg_200_elements()
+{
+    std::string t = "<svg viewBox=\"0 0 240 240\"><g stroke=\"#203040\" stroke-width=\"0.8\">";
+    for (int i = 0; i < 50; ++i) {
+        const int x = (i % 10) * 24, y = (i / 10) * 48;
+        const std::string xs = std::to_string(x), ys = std::to_string(y);
+        t += "<rect x=\"" + xs + "\" y=\"" + ys + "\" width=\"10\" height=\"8\" rx=\"2\" fill=\"#a03030\"/>";
+        t += "<circle cx=\"" + std::to_string(x + 17) + "\" cy=\"" + std::to_string(y + 5) + "\" r=\"4\" fill=\"teal\"/>";
+        t += "<path transform=\"translate(" + xs + " " + std::to_string(y + 12) +
+             ")\" d=\"M1 10 C1 1 11 1 11 10 Q16 4 21 10 a3 3 0 0 1-6 6z\" fill=\"rgba(40,80,200,0.7)\"/>";
+        t += "<polygon points=\"" + xs + "," + std::to_string(y + 40) + " " + std::to_string(x + 10) + "," +
+             std::to_string(y + 30) + " " + std::to_string(x + 20) + "," + std::to_string(y + 40) +
+             "\" fill=\"gold\" fill-opacity=\"0.8\"/>";
+    }
+    return t + "</g></svg>";
+}
+
+std::string svg_text(int which)
+{
+    return which == 0 ? std::string(svg_icon) : svg_200_elements();
+}
+
+void BM_SvgParse(benchmark::State& state)
+{
+    DrawBench bench;
+    const std::string text = svg_text(int(state.range(0)));
+    TlnGui::SvgDocument doc;
+    for (auto _ : state) {
+        TlnGui::ParseSvg(text.c_str(), &doc);
+        benchmark::DoNotOptimize(doc.Points.Data);
+    }
+    state.counters["shapes"] = double(doc.Shapes.Size);
+    state.counters["points"] = double(doc.Points.Size);
+}
+BENCHMARK(BM_SvgParse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SvgDraw(benchmark::State& state)
+{
+    DrawBench bench;
+    const std::string text = svg_text(int(state.range(0)));
+    TlnGui::SvgDocument doc;
+    TlnGui::ParseSvg(text.c_str(), &doc);
+    TlnGui::SvgDrawParams params;
+    params.Color = IM_COL32(230, 230, 240, 255);
+    for (auto _ : state) {
+        bench.reset();
+        TlnGui::DrawSvg(bench.list, doc, ImVec2(20, 20), ImVec2(48, 48), params);
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+}
+BENCHMARK(BM_SvgDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SvgMillionPoints(benchmark::State& state)
+{
+    DrawBench bench;
+    std::string text = "<svg viewBox=\"0 0 24 24\"><path stroke=\"#fff\" d=\"M0 0";
+    for (int i = 1; i < 1000000; ++i) text += (i & 1) ? " L24 " + std::to_string(i % 24) : " L0 " + std::to_string(i % 24);
+    text += "\"/></svg>";
+    TlnGui::SvgDocument doc;
+    TlnGui::ParseSvg(text.c_str(), &doc);
+    for (auto _ : state) {
+        bench.reset();
+        TlnGui::DrawSvg(bench.list, doc, ImVec2(0, 0), ImVec2(96, 96), TlnGui::SvgDrawParams{});
+        benchmark::DoNotOptimize(bench.list->VtxBuffer.Data);
+    }
+    state.counters["points"] = double(doc.Points.Size);
+    state.counters["vertices"] = double(bench.list->VtxBuffer.Size);
+}
+BENCHMARK(BM_SvgMillionPoints)->Unit(benchmark::kMillisecond);
+
+// The slowest input the SVG fuzz target found: a quadratic to a point 1.7e29
+// away flattens into 8,192 points of a sliver the fill's ear clipping took
+// seconds over, before a fill left out contours reaching past 1e18 pixels.
+const char* const svg_hostile = "<svg/>  <path d=\"M1 22 Q6 12 166666666666666666666666666621 22\"</svg>";
+
+void BM_SvgHostile(benchmark::State& state)
+{
+    DrawBench bench;
+    TlnGui::SvgDocument doc;
+    TlnGui::TlnImage image;
+    image.Resize(64, 64, 0);
+    for (auto _ : state) {
+        bench.reset();
+        TlnGui::ParseSvg(svg_hostile, &doc);
+        TlnGui::DrawSvg(bench.list, doc, ImVec2(0, 0), ImVec2(64, 64), TlnGui::SvgDrawParams{});
+        TlnGui::RasterizeDrawList(bench.list, image, ImVec2(0, 0), TlnGui::RasterizeOptions{}, 1.0f);
+        benchmark::DoNotOptimize(image.Pixels.Data);
+    }
+    state.counters["points"] = double(doc.Points.Size);
+}
+BENCHMARK(BM_SvgHostile)->Unit(benchmark::kMillisecond);
 
 } // namespace
