@@ -557,8 +557,9 @@ struct SseBoxes {
         limit = _mm_setzero_ps();
     }
     void set_reach(float reach) { limit = _mm_set1_ps(reach); }
-    template <bool Widened>
-    OctTest test(const CollisionTree::Oct& q, float entry[8]) const {
+    // (Oct is the tree's, deduced: the name is private to the tree.)
+    template <bool Widened, class Oct>
+    OctTest test(const Oct& q, float entry[8]) const {
         const __m128 zero = _mm_setzero_ps();
         __m128 upper[2];
         OctTest r{0, 0, 0, 0};
@@ -593,8 +594,8 @@ struct SseBoxes {
     // Tests the oct's exits, puts every met one but the first in the binary
     // walk's order on the stack, the last lowest, and returns the first
     // (-1 when none is met).
-    template <bool Widened, bool>
-    int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
+    template <bool Widened, bool, class Oct>
+    int visit(const Oct& q, WalkStack& stack, int& top) const {
         alignas(16) float t[8];
         OctTest r = test<Widened>(q, t);
         if (r.met == 0) return -1;
@@ -680,8 +681,8 @@ struct AvxBoxes {
     //
     // With Finite (every inverse finite) no t is NaN, so the maxima and
     // minima over the axes are taken as trees rather than one after another.
-    template <bool Widened, bool Finite>
-    [[gnu::target("avx2")]] int visit(const CollisionTree::Oct& q, WalkStack& stack, int& top) const {
+    template <bool Widened, bool Finite, class Oct>
+    [[gnu::target("avx2")]] int visit(const Oct& q, WalkStack& stack, int& top) const {
         const __m256 zero = _mm256_setzero_ps();
         __m256 tn[3], tf[3], tu[3];
         for (int k = 0; k < 3; ++k) {
