@@ -16,6 +16,7 @@
 #include "gui/draw/path.h"
 #include "gui/draw/svg.h"
 #include "gui/tests/draw_list_fixture.h"
+#include "gui/tests/gui_frame_fixture.h"
 
 namespace {
 
@@ -536,6 +537,35 @@ TEST_F(SvgHostile, BrokenTagsFailOrEndTheReadingWithoutReadingPastTheText)
     }
     EXPECT_TRUE(TlnGui::ParseSvg(full.c_str(), &doc));
     EXPECT_EQ(doc.Shapes.Size, 2);
+}
+
+class SvgWidget : public guitest::GuiFrame {};
+
+TEST_F(SvgWidget, TheImageTakesItsBoxAtTheCursorInTheTextColourOrItsOwn)
+{
+    SvgDocument doc;
+    ASSERT_TRUE(TlnGui::ParseSvg(doc24("<rect width=\"24\" height=\"24\" fill=\"currentColor\"/>").c_str(), &doc));
+    const ImU32 red = IM_COL32(255, 0, 0, 255);
+    for (ImU32 colour : {0u, red}) {
+        SCOPED_TRACE(colour);
+        guitest::Drawn d;
+        float advanced = 0.0f;
+        ImU32 expected = 0;
+        frame([&] {
+            const float y0 = ImGui::GetCursorPosY();
+            d = drawn([&] { TlnGui::SvgImage(doc, ImVec2(48, 24), colour); });
+            advanced = ImGui::GetCursorPosY() - y0;
+            expected = colour ? colour : ImGui::GetColorU32(ImGuiCol_Text);
+        });
+        ASSERT_FALSE(d.v.empty());
+        EXPECT_EQ(d.of(expected, 0).size(), d.v.size()); // the fringe too, at alpha 0
+        drawtest::Box b;
+        for (const ImDrawVert& v : d.v) b.add(v.pos);
+        EXPECT_NEAR(b.min_x, origin.x + 12.0f, 1.0f); // 24 x 24 centred in 48 x 24
+        EXPECT_NEAR(b.max_x, origin.x + 36.0f, 1.0f);
+        EXPECT_NEAR(b.min_y, origin.y, 1.0f);
+        EXPECT_GE(advanced, 24.0f);
+    }
 }
 
 } // namespace
