@@ -36,6 +36,8 @@
 #include <thread>
 #include <vector>
 
+#include <imgui.h>
+
 #include "Game/Render/camera.h"
 #include "Game/Render/world_renderer.h"
 #include "client/seams.h"
@@ -732,6 +734,29 @@ struct GameWorld {
     // The UI point of a world point; false behind the eye (clip w below 5)
     // or beyond 1.1 of the picture's half-size.
     bool project_to_screen(eng::Vec3 point, float& x, float& y) const;
+
+    // [SECTION] Objective panels and markers (client/world/mode_panels.cpp)
+    // The radar's mapping of a world point to an offset from its centre,
+    // in screen units.
+    using RadarMapping = std::function<ImVec2(eng::Vec3)>;
+    // The top panel: goal line, action bars, bomb countdown, strongholds,
+    // the mode message feed; and the rage meter.
+    void draw_objective_progress(double now) const;
+    // One bar at the running y, which moves down by 34.
+    void draw_progress_bar(ImDrawList* list, const std::string& label, uint32_t colour, float progress,
+                           float& y) const;
+    void draw_objective_markers() const;
+    // A picture (when it loads) or a ringed disc, the label and the
+    // distance, over the point raised by `raise` cm.
+    void draw_marker(ImDrawList* list, eng::Vec3 point, const std::string& label, uint32_t colour,
+                     const char* picture_name, float raise) const;
+    void draw_radar_marks(ImDrawList* list, ImVec2 centre, const RadarMapping& mapping, float radius) const;
+    void draw_radar_mark(ImDrawList* list, ImVec2 centre, const RadarMapping& mapping, float radius,
+                         eng::Vec3 point, uint32_t colour, const char* letter) const;
+    // "You" for the local player, else the soldier's name, else empty.
+    std::string objective_player_name(uint32_t player) const;
+    // The local entry's role is 2 or 3, or the self-test's class is set.
+    bool sees_as_undead() const;
 
     // [SECTION] Match presentation seams (client/seams.cpp)
     // The watching player's next or previous soldier and camera switches.
