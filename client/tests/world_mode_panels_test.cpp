@@ -156,14 +156,14 @@ TEST_F(ModePanels, FeedLinesFadeInTheirSixthSecond)
     struct Case {
         double age;
         int alpha; // -1: not drawn
-    } const cases[] = {{1.0, 255}, {5.5, 127}, {6.0, 0}, {6.01, -1}};
+    } const cases[] = {{1.0, 255}, {5.5, 127}, {5.75, 63}, {6.01, -1}};
     for (const Case& c : cases) {
         r.w.event_lines = {{"Supply: Ammunition", green, 100.0 - c.age}};
         const std::vector<ImDrawVert> v = top(100.0);
         const uint32_t coloured = (green & 0x00FFFFFFu) | (uint32_t(c.alpha) << 24);
         if (c.alpha < 0) {
             EXPECT_TRUE(v.empty()) << c.age;
-        } else if (c.alpha > 0) {
+        } else {
             EXPECT_TRUE(has_colour(v, coloured)) << c.age;
         }
     }

@@ -758,6 +758,19 @@ struct GameWorld {
     // The local entry's role is 2 or 3, or the self-test's class is set.
     bool sees_as_undead() const;
 
+    // [SECTION] Undead HUD (client/world/undead_hud.cpp)
+    bool in_horror_mode() const;
+    // The item slots at the right edge: Rebirth first for a human, then the
+    // three of his side.
+    void draw_horror_keys() const;
+    // One slot at (x, y); y moves down by 52.
+    void draw_horror_item_slot(ImDrawList* list, uint8_t item, const std::string& label, float x,
+                               float& y) const;
+    void draw_undead_skills() const;
+    // On the foreground list, over windows; with the self-test's class it
+    // also highlights that class.
+    void draw_undead_choice();
+
     // [SECTION] Match presentation seams (client/seams.cpp)
     // The watching player's next or previous soldier and camera switches.
     void spectator_input();
