@@ -5,10 +5,14 @@
 // every motion animating every node with ten keys a track: motion choice,
 // both halves posed, leg and spine turns, world matrices and skin palettes.
 // The soldiers run, strafe, crouch, fire and reload at once, so every branch
-// of the choice is in the mix.
+// of the choice is in the mix. Then the mode state: a full ModeState (96
+// objectives, 24 players) applied to a world of 24 soldiers, and a frame of
+// the top panel and the three undead panels for a Horror Mode 2 state.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+
+#include <imgui.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +21,16 @@
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "data/tests/fixtures/model_fixture.h"
+#include "eng/gui/gui_host.h"
 #include "eng/log.h"
 #include "eng/platform.h"
 #include "eng/tests/temp_folder.h"
 #include "eng/tests/xvfb_display.h"
 #include "game/proto/match.h"
+#include "game/proto/round_score.h"
 #include "game/rules/weapons.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text.h"
 
 namespace {
 
@@ -161,5 +169,114 @@ void BM_AnimateSoldiers(benchmark::State& state)
     state.counters["soldiers"] = double(soldiers.size());
 }
 BENCHMARK(BM_AnimateSoldiers)->Unit(benchmark::kMicrosecond);
+
+// A Horror Mode 2 state at its fullest: 96 objectives and 24 players, 24
+// soldiers in the world to apply roles to.
+tln::proto::ModeState full_mode_state()
+{
+    tln::proto::ModeState m;
+    m.flag = 1;
+    m.humans = 12;
+    m.undead = 12;
+    for (int i = 0; i < 96; ++i) {
+        tln::proto::ObjectState o;
+        o.kind = uint8_t(i % 10);
+        o.state = uint8_t(1 + i % 3);
+        o.side = uint8_t(i % 2);
+        o.number = uint8_t(i % 2);
+        o.owner = 1 + i % 24;
+        o.position = {float(i) * 50.0f, 0, 800.0f + float(i) * 10.0f};
+        o.value_b = 0.5f;
+        o.timer = 9.5f;
+        m.objects.push_back(o);
+    }
+    for (int i = 0; i < 24; ++i) {
+        tln::proto::RoleState r;
+        r.id = 1 + i;
+        r.role = uint8_t(i % 2 ? 3 : 0);
+        r.horror_class = uint8_t(i % 2 ? 3 + i % 4 : 0);
+        r.level = 2;
+        r.marks = uint8_t(i % 3 == 0 ? 0x28 : 0x10);
+        m.roles.push_back(r);
+    }
+    m.cooldowns = {0, 3.5f, 0, 0, 0};
+    return m;
+}
+
+void add_soldiers(tln::GameWorld& world)
+{
+    for (uint32_t id = 1; id <= 24; ++id) {
+        tln::GameWorld::Soldier& s = world.soldiers[id];
+        s.id = id;
+        s.name = "Soldier" + std::to_string(id);
+        s.alive = true;
+        s.team = uint8_t(id % 2);
+        s.position = {float(id) * 40.0f, 0, 600.0f};
+    }
+}
+
+void BM_ModeStateApplied(benchmark::State& state)
+{
+    tln::App app;
+    tln::GameWorld world(app);
+    world.settings.mode = 10;
+    world.own_id = 1;
+    add_soldiers(world);
+    const tln::proto::ModeState m = full_mode_state();
+    for (auto _ : state) {
+        world.on_mode_state(m);
+        benchmark::DoNotOptimize(world.objectives.data());
+    }
+    state.counters["objectives"] = double(world.objectives.size());
+    state.counters["players"] = double(world.mode_players.size());
+}
+BENCHMARK(BM_ModeStateApplied)->Unit(benchmark::kMicrosecond);
+
+// The three undead panels and the top panel into the GUI's draw lists, the
+// frame begun and ended outside the timing; the world has no pictures, so
+// every text fallback is drawn.
+void BM_UndeadPanelsAndTopPanel(benchmark::State& state)
+{
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+    io.DisplaySize = {1600, 900};
+    io.DeltaTime = 1.0f / 60.0f;
+    io.Fonts->AddFontDefault();
+    tln::ui::set_scale_mode(0);
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    eng::GuiHost no_fonts;
+    tln::ui::set_fonts(no_fonts);
+    {
+        tln::App app;
+        tln::GameWorld world(app);
+        world.settings.mode = 10;
+        world.own_id = 2;
+        world.alive = true;
+        add_soldiers(world);
+        world.on_mode_state(full_mode_state());
+        world.mode_players[1].flags |= 0x40;
+        for (uint16_t& c : app.session.horror_items) c = 3;
+        for (int i = 0; i < 4; ++i) world.push_event_line("Soldier3 was infected", 0xFF6C6CE2u);
+        app.frame_time = 100.0;
+        tln::Camera::update(world.camera, 16.0f / 9.0f);
+        for (auto _ : state) {
+            state.PauseTiming();
+            ImGui::NewFrame();
+            state.ResumeTiming();
+            world.draw_objective_progress(app.frame_time);
+            world.draw_horror_keys();
+            world.draw_undead_skills();
+            world.draw_undead_choice();
+            state.PauseTiming();
+            benchmark::DoNotOptimize(ImGui::GetBackgroundDrawList()->VtxBuffer.Size);
+            ImGui::EndFrame();
+            state.ResumeTiming();
+        }
+    }
+    ImGui::DestroyContext();
+}
+BENCHMARK(BM_UndeadPanelsAndTopPanel)->Unit(benchmark::kMicrosecond);
 
 } // namespace
