@@ -47,7 +47,6 @@ void boot_page(App& app)
     }
 
 TLN_PLACEHOLDER_PAGE(servers_page, "servers")
-TLN_PLACEHOLDER_PAGE(codename_page, "codename")
 TLN_PLACEHOLDER_PAGE(channels_page, "channels")
 TLN_PLACEHOLDER_PAGE(lobby_page, "lobby")
 TLN_PLACEHOLDER_PAGE(room_page, "room")

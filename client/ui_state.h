@@ -33,6 +33,7 @@ struct UiState {
     std::string password_change_old;
     std::string password_change_new;
     std::string typed_codename;
+    int starting_force = 0; // index into the built-in forces
     int server_selected = 0; // row of the server list
 
     // [SECTION] Lobby and making a room

@@ -352,11 +352,11 @@ void Session::qu_change_password(const std::string& old_password,
     });
 }
 
-void Session::set_code_name(const std::string& name, bool force)
+void Session::set_code_name(const std::string& name, uint8_t force)
 {
     eng::json::Value body(eng::json::Kind::object);
     body["name"] = name;
-    body["force"] = force ? 1 : 0;
+    body["force"] = int64_t(force);
     qu_post("/v1/account/codename", body, [this](const QuReply& reply) {
         if (reply.ok()) {
             read_me(reply.json);

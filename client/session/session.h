@@ -218,7 +218,7 @@ struct Session {
     void post_away();
     void sign_out();
     void qu_change_password(const std::string& old_password, const std::string& new_password);
-    void set_code_name(const std::string& name, bool force);
+    void set_code_name(const std::string& name, uint8_t force);
     void set_social(uint8_t presence, uint8_t messages_from);
     void set_invites(bool accept);
     // True when ticket keys of a service on this machine were taken.

@@ -393,16 +393,16 @@ TEST_F(Account, PasswordChangeAndItsRefusal)
 TEST_F(Account, CodeNameIsReadBackOrRefusedWithAnErrorNotice)
 {
     sign_in();
-    session->set_code_name("Xy", false);
+    session->set_code_name("Xy", 0);
     ASSERT_TRUE(pump([&] { return !session->notices.empty(); }));
     EXPECT_EQ(session->notices.back().kind, 3);
     EXPECT_EQ(session->notices.back().text, "A code name has 3 to 16 letters.");
-    session->set_code_name("Sidewinder", true);
+    session->set_code_name("Sidewinder", 7);
     ASSERT_TRUE(pump([&] { return session->code_name_set_event; }));
     EXPECT_EQ(session->code_name, "Sidewinder");
     EXPECT_EQ(session->profile_rev, 8u);
     const eng::json::Value body = standin.requests_to("/v1/account/codename").back().json();
-    EXPECT_EQ(body.find("force").as_int(-1), 1);
+    EXPECT_EQ(body.find("force").as_int(-1), 7);
 }
 
 TEST_F(Account, InvitesArePostedOnlyWhenSignedInAndChanged)

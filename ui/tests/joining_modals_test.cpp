@@ -1,92 +1,13 @@
-// The joining modals through the GUI library without any backend, on a bare
-// application object: when each shows, what its buttons do to the session,
-// the menu state and the join's toast. Buttons are found by sweeping the
-// mouse over the modal until the GUI reports the button hovered.
+// The joining modals: when each shows, what its buttons do to the session,
+// the menu state and the join's toast.
 #include "ui/menus/joining.h"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-
-#include "client/app.h"
-#include "gui/notifications.h"
-#include "ui/kit/space.h"
-#include "ui/kit/timers.h"
 #include "ui/kit/toasts.h"
+#include "ui/tests/bare_menu_rig.h"
 
 namespace {
 
-struct JoiningModals : testing::Test {
-    ImGuiContext* context = nullptr;
-    tln::App app;
-    double clock = 10.0;
-
-    void SetUp() override
-    {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1280, 720);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        tln::ui::set_area({0, 0, 1280, 720}, 1280, 720);
-        TlnGui::ClearNotifications();
-        app.frame_time = clock;
-    }
-    void TearDown() override
-    {
-        TlnGui::ClearNotifications();
-        ImGui::DestroyContext(context);
-    }
-
-    void frame(const std::function<void()>& draw)
-    {
-        clock += 1.0 / 60.0;
-        app.frame_time = clock;
-        tln::ui::set_time(clock);
-        ImGui::NewFrame();
-        draw();
-        ImGui::Render();
-    }
-    void settle(const std::function<void()>& draw)
-    {
-        for (int i = 0; i < 30; ++i) frame(draw);
-    }
-    bool shown(const char* id) { return ImGui::IsPopupOpen(id, ImGuiPopupFlags_AnyPopupId) && open_window(id); }
-    ImGuiWindow* open_window(const char* id)
-    {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (w->Active && w->Flags & ImGuiWindowFlags_Popup && std::string_view(w->Name).find(id) != std::string_view::npos)
-                return w;
-        return nullptr;
-    }
-    // Moves the mouse over the modal until `label` is hovered, then clicks.
-    bool click(const char* id, const char* label, const std::function<void()>& draw)
-    {
-        ImGuiWindow* w = open_window(id);
-        if (!w) return false;
-        const ImGuiID target = ImHashStr(label, 0, w->ID);
-        const ImRect r = w->Rect();
-        ImGuiIO& io = ImGui::GetIO();
-        for (float y = r.Min.y + 2; y < r.Max.y; y += 6) {
-            for (float x = r.Min.x + 2; x < r.Max.x; x += 12) {
-                io.AddMousePosEvent(x, y);
-                frame(draw);
-                if (ImGui::GetCurrentContext()->HoveredId == target) {
-                    io.AddMouseButtonEvent(0, true);
-                    frame(draw);
-                    io.AddMouseButtonEvent(0, false);
-                    frame(draw);
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-};
+struct JoiningModals : menutest::BareMenuRig {};
 
 TEST_F(JoiningModals, AQuickJoinShowsNothingUnlessPacksAreOffered)
 {
@@ -177,8 +98,7 @@ TEST_F(JoiningModals, PasswordJoinStaysDisabledUntilTypedAndLeavesNoPassword)
     app.ui->server_password_open = true;
     settle(draw);
     ASSERT_TRUE(shown("Server password"));
-    // Disabled: the click reaches no button.
-    click("Server password", "Join", draw);
+    EXPECT_FALSE(click("Server password", "Join", draw)); // disabled while empty
     EXPECT_TRUE(app.ui->server_password_open);
     // Not signed in, the join itself asks for the sign-in.
     app.ui->server_password = "hunter2";
