@@ -55,6 +55,29 @@ size_t missing_packs(const Session::PackDownload& download)
 
 } // namespace
 
+void join_selected_server(App& app, const ServerEntry* chosen)
+{
+    UiState& u = *app.ui;
+    const Session& s = app.session;
+    if (u.joining || s.sign_in_pending) return;
+    if (!s.signed_in) {
+        u.signin_open = true;
+        u.signin_status.clear();
+        return;
+    }
+    if (s.code_name.empty() || s.free_rename) {
+        app.go(Screen::codename);
+        return;
+    }
+    if (!chosen) return;
+    if (!chosen->locked || s.global_role != 0) {
+        app.join_server(*chosen, "");
+        return;
+    }
+    app.pending_server = *chosen;
+    u.server_password_open = true;
+}
+
 void joining_modal(App& app)
 {
     UiState& u = *app.ui;

@@ -7,6 +7,13 @@
 namespace tln {
 
 class App;
+struct ServerEntry;
+
+// The server list's join step (Join, Enter, a double click): the sign-in
+// first, then the code name, then the chosen entry (null: none), asking a
+// locked server's password unless the player is staff. Nothing while a join
+// is under way or a sign-in is in flight.
+void join_selected_server(App& app, const ServerEntry* chosen);
 
 // While a join from the server list is under way (or packs are offered).
 void joining_modal(App& app);

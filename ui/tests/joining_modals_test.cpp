@@ -158,3 +158,63 @@ TEST_F(JoiningModals, InvitationAnswersDropIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(JoinStep, SignInThenCodeNameThenTheEntryOrItsPassword)
+{
+    enum Outcome { nothing, sign_in, code_name, joins, password };
+    struct Case {
+        const char* what;
+        bool signed_in, pending, joining, free_rename, locked, staff, chosen;
+        const char* code_name;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"not signed in", false, false, false, false, false, false, true, "", sign_in},
+        {"not signed in, no entry", false, false, false, false, false, false, false, "", sign_in},
+        {"sign-in in flight", false, true, false, false, false, false, true, "", nothing},
+        {"join under way", true, false, true, false, false, false, true, "Ace", nothing},
+        {"no code name", true, false, false, false, false, false, true, "", code_name},
+        {"free rename", true, false, false, true, false, false, true, "Ace", code_name},
+        {"open server", true, false, false, false, false, false, true, "Ace", joins},
+        {"locked server", true, false, false, false, true, false, true, "Ace", password},
+        {"locked, staff", true, false, false, false, true, true, true, "Ace", joins},
+        {"no entry", true, false, false, false, false, false, false, "Ace", nothing},
+    };
+    for (const Case& c : cases) {
+        tln::App app;
+        app.screen = tln::Screen::servers;
+        app.session.signed_in = c.signed_in;
+        app.session.sign_in_pending = c.pending;
+        app.session.free_rename = c.free_rename;
+        app.session.code_name = c.code_name;
+        app.session.global_role = c.staff ? 1 : 0;
+        app.ui->joining = c.joining;
+        app.ui->signin_status = "old";
+        tln::ServerEntry entry;
+        entry.name = "Target";
+        entry.address = "127.0.0.1";
+        entry.port = 9; // nothing answers: the join only starts
+        entry.locked = c.locked;
+        tln::join_selected_server(app, c.chosen ? &entry : nullptr);
+        EXPECT_EQ(app.ui->signin_open, c.outcome == sign_in) << c.what;
+        if (c.outcome != joins) { // a join clears the sign-in text itself
+            EXPECT_EQ(app.ui->signin_status.empty(), c.outcome == sign_in) << c.what;
+        }
+        EXPECT_EQ(app.screen == tln::Screen::codename, c.outcome == code_name) << c.what;
+        EXPECT_EQ(app.ui->server_password_open, c.outcome == password) << c.what;
+        if (c.outcome == joins || c.outcome == password) {
+            EXPECT_EQ(app.pending_server.name, "Target") << c.what;
+        }
+        if (c.outcome == joins) {
+            EXPECT_TRUE(app.ui->joining) << c.what;
+        }
+        if (c.outcome == password) {
+            EXPECT_FALSE(app.ui->joining) << c.what;
+        }
+        app.session.leave_server("done");
+    }
+}
+
+} // namespace
