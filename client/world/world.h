@@ -771,6 +771,26 @@ struct GameWorld {
     // also highlights that class.
     void draw_undead_choice();
 
+    // [SECTION] Self-test probes (client/world/probes.cpp)
+    // On the ground below the point, still, off any ladder, with that view;
+    // nothing without collision.
+    void place_soldier(eng::Vec3 point, float yaw_degrees, float pitch_degrees);
+    // The view from the standing eye toward the point.
+    void aim_at(eng::Vec3 target);
+    void autotest_face_away_from_sun();
+    // The longest of 24 level rays of 40 m from the eye.
+    void autotest_look_around();
+    // The nearest other live soldier becomes the probed one (nearest_id, 0
+    // for none) and is aimed at 110 cm above his feet.
+    bool nearest_soldier(float& aim_pitch);
+    // Out along the freest of 16 rays around that spawn, looking back at it;
+    // false for an index past the map's spawns.
+    bool autotest_probe_spawn(size_t index);
+    // The probed soldier in one line, "nobody" without one.
+    std::string describe_soldier() const;
+    std::string autotest_lamps() const;
+    bool sun_reported[2] = {false, false}; // each sun line once
+
     // [SECTION] Match presentation seams (client/seams.cpp)
     // The watching player's next or previous soldier and camera switches.
     void spectator_input();
