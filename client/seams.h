@@ -125,6 +125,13 @@ void box_opening_modal(App& app);
 void clan_invitation_modal(App& app);
 void room_invitation_modal(App& app);
 void server_invitation_modal(App& app);
+// The staff and rewards screens' calls: the rewards window opened on a tab
+// (-1 the one last used), whether rewards wait to be taken, and the names
+// of the events running now in one line.
+class Session;
+void open_rewards(App& app, int tab);
+bool rewards_waiting(App& app);
+std::string running_events_line(const Session& session);
 // Keeps a finished match's recording on this PC when due; run every frame.
 void keep_recording(App& app);
 namespace autotest {

@@ -70,6 +70,7 @@ struct UiState {
     int key_capture = -1; // action whose key is being captured
     int pad_capture = -1; // action whose pad button is being captured
     double capture_started = 0.0;
+    int options_clicks = 0;
     Settings options_settings; // the working copy while the window is open
 
     // [SECTION] Window flags

@@ -1,0 +1,219 @@
+#include "ui/menus/furniture.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "client/app.h"
+#include "eng/gfx/device.h"
+#include "ui/kit/classic/draw.h"
+#include "ui/kit/classic/modals.h"
+#include "ui/kit/classic/nodes.h"
+#include "ui/kit/classic/space.h"
+#include "ui/kit/modals.h"
+#include "ui/kit/space.h"
+#include "ui/kit/widgets.h"
+#include "ui/menus/windows.h"
+
+namespace tln {
+
+namespace {
+
+struct LayoutHolder {
+    ui::PageHolder page;
+    bool loaded = false;
+};
+
+// Pages ask for their layouts every frame: a name already asked for is
+// found without making a text.
+std::map<std::string, LayoutHolder, std::less<>>& layout_cache()
+{
+    static std::map<std::string, LayoutHolder, std::less<>> cache;
+    return cache;
+}
+
+constexpr uint32_t status_green = 0xff58c47eu;
+constexpr uint32_t status_grey = 0xff7a8080u;
+constexpr const char* quit_id = "Leave Corvane?";
+
+bool keeps_return_screen(Screen s)
+{
+    return s == Screen::shop || s == Screen::recordings;
+}
+
+uint32_t with_alpha(uint32_t rgb, float alpha)
+{
+    float a = std::fmin(std::fmax(alpha, 0.0f), 1.0f);
+    return (uint32_t(std::lround(255.0f * a)) << 24) | (rgb & 0x00ffffffu);
+}
+
+// A text button over a classic rectangle with its help on hover.
+bool bar_button(const char* label, int id, const char* help, float left, float top, float right,
+                float bottom)
+{
+    const float s = ui::scale();
+    ImGui::SetCursorScreenPos(ui::classic_to_screen(left, top));
+    ImGui::PushID(id);
+    bool pressed = ui::text_button(label, 0, true, ui::classic_scaled_x(right - left) / s,
+                                   ui::classic_scaled_y(bottom - top) / s);
+    if (ImGui::IsItemHovered()) ui::status_text(help);
+    ImGui::PopID();
+    return pressed;
+}
+
+void draw_quit_question(App& app)
+{
+    UiState& u = *app.ui;
+    if (!ImGui::IsPopupOpen(quit_id)) ui::open_modal(quit_id);
+    if (!ui::message_box(quit_id, "LEAVE CORVANE?", nullptr, 420.0f, 190.0f)) {
+        u.quit_confirm_open = false;
+        return;
+    }
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted("Close the game and return to the desktop?");
+    ImGui::PopTextWrapPos();
+    ImGui::Dummy(ImVec2(0.0f, 20.0f * ui::scale()));
+    if (ui::text_button("Leave", 2, true, 180.0f, 42.0f)) {
+        app.quit = true;
+        u.quit_confirm_open = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ui::text_button("Stay", 0, true, 180.0f, 42.0f)) {
+        u.quit_confirm_open = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ui::end_popup();
+}
+
+} // namespace
+
+const ui::PageHolder& page_layout(App& app, std::string_view name)
+{
+    auto& cache = layout_cache();
+    auto it = cache.find(name);
+    if (it == cache.end()) it = cache.emplace(std::string(name), LayoutHolder{}).first;
+    LayoutHolder& holder = it->second;
+    if (!holder.loaded && app.loaded.load()) holder.loaded = ui::load_page(holder.page, app.data, name);
+    return holder.page;
+}
+
+void draw_status_line(App& app, std::string_view text)
+{
+    if (!ImGui::GetCurrentContext()) return;
+    ui::classic_text(text, status_green, 1, true, 0, 748, 258, 768, 11);
+    std::string right;
+    const bool joined = app.session.state == 3;
+    char part[96];
+    if (joined) {
+        int ping = app.session.ping_ms();
+        std::snprintf(part, sizeof part, "Ping %d ms", ping < 1 ? 0 : ping);
+        right = part;
+    }
+    if (app.settings.show_fps) {
+        std::snprintf(part, sizeof part, "%s%.0f FPS  ", joined ? "   " : "", double(app.fps));
+        right += part;
+        right += app.device->name;
+    }
+    if (!right.empty()) ui::classic_text(right, status_grey, 2, false, 767, 748, 1020, 768, 11);
+}
+
+std::string lobby_ticker_line(const Session& session)
+{
+    std::string events = running_events_line(session);
+    const std::string& marquee = session.shop_config().marquee;
+    if (events.empty()) return marquee;
+    return events + std::string(10, ' ') + marquee;
+}
+
+int draw_common_bar(App& app, int selected_tab)
+{
+    if (!ImGui::GetCurrentContext()) return page_none;
+    const ui::PageHolder& bar = page_layout(app, "pagecommon");
+    static constexpr int32_t skip[] = {501};
+    ui::draw_page(bar, skip);
+    ui::node_flowtext(bar, 501, lobby_ticker_line(app.session));
+
+    static constexpr int tab_commands[] = {page_character_shop, page_weapon_shop, page_item_shop,
+                                           page_inventory, page_none, page_recordings,
+                                           page_options};
+    int command = page_none;
+    int tab = ui::node_tabs(bar, 500, selected_tab);
+    if (tab >= 0 && tab < int(std::size(tab_commands))) command = tab_commands[tab];
+
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    ui::classic_sprite("bg_gray_1", 0, 1, 0xffffffffu, 843, 18, 931, 69);
+    ui::classic_frame(list, 0xff4e5050u, 843, 18, 931, 69);
+    if (ui::classic_kit_button(4, "clan_wait_room_1", true, "Clans: found one, or see yours", 4,
+                               850, 23, 923, 64))
+        command = page_clans;
+
+    if (ui::node_button(bar, 502, true, nullptr, "How to play")) open_options(app, 1, 0);
+
+    if (app.session.state == 3) {
+        const bool staff = app.session.staff_here;
+        const float rewards_top = staff ? 18 : 19;
+        if (bar_button("Rewards", 9001, "The day's sign-in, hours of play and quests, and the events",
+                       262, rewards_top, 330, staff ? 34 : 41))
+            open_rewards(app, -1);
+        if (staff) {
+            draw_friends_button(app, "##friends9003", 262, 36, 330, 52);
+            if (bar_button("Staff", 9002, "Reports, accounts and match recordings (F9)", 262, 54,
+                           330, 70)) {
+                app.ui->staff_open = !app.ui->staff_open;
+                app.ui->staff_reports_requested = false;
+            }
+        } else {
+            draw_friends_button(app, "##friends9003", 262, 45, 330, 67);
+        }
+        if (rewards_waiting(app)) {
+            const float t = float(app.frame_time);
+            const ImVec2 centre = ui::classic_to_screen(326, rewards_top + 4);
+            const float radius = ui::classic_scaled_y(4.5f);
+            list->AddCircleFilled(centre, radius,
+                                  with_alpha(0x60c8ecu, 0.6f + 0.4f * std::sin(4.0f * t)), 16);
+            list->AddCircle(centre, radius, with_alpha(0, 200.0f / 255.0f), 16, 1.0f);
+        }
+    }
+    return command;
+}
+
+void page_command(App& app, int command)
+{
+    UiState& u = *app.ui;
+    switch (command) {
+    case page_character_shop:
+    case page_weapon_shop:
+    case page_item_shop:
+    case page_inventory:
+    case page_recordings:
+        if (!keeps_return_screen(app.screen)) u.back_screen = app.screen;
+        if (command == page_recordings) {
+            u.server_recordings_asked = false;
+            app.go(Screen::recordings);
+            break;
+        }
+        u.shop_kind = command == page_character_shop ? 1
+                      : command == page_weapon_shop  ? 0
+                      : command == page_item_shop    ? 3
+                                                     : 2;
+        u.shop_card = -1;
+        u.inventory_card = -1;
+        app.go(Screen::shop);
+        break;
+    case page_clans:
+        u.clans_open = true;
+        u.clans_selected = -1;
+        u.clans_browsed = -100.0;
+        app.session.request_clan();
+        break;
+    case page_options: open_options(app, -1, -1); break;
+    case page_quit: u.quit_confirm_open = true; break;
+    default: break;
+    }
+    if (u.quit_confirm_open && ImGui::GetCurrentContext()) draw_quit_question(app);
+}
+
+} // namespace tln
