@@ -1,0 +1,33 @@
+// The program itself on the menus, driven through the X server as a player
+// drives it.
+#include "ui/tests/menu_run.h"
+
+namespace {
+
+using uitest::MenuRun;
+
+TEST_F(MenuRun, TheProgramComesUpOnItsOwnWindowAndTakesInput)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(wait_log("Screen: boot -> servers")) << log();
+    // Outside test mode: the window has the pointer and keys; input reaches
+    // it without a crash.
+    EXPECT_TRUE(click(512, 384));
+    EXPECT_TRUE(key("Tab"));
+    eng::Image image;
+    const std::string path = home.path + "/shots/servers.png";
+    ASSERT_TRUE(shot(path, &image));
+    ASSERT_EQ(image.width, uint32_t(width));
+    ASSERT_EQ(image.height, uint32_t(height));
+    bool two = false;
+    for (float y = 0; y < height && !two; y += 16)
+        for (float x = 0; x < width && !two; x += 16) two = pixel(image, x, y) != pixel(image, 0, 0);
+    EXPECT_TRUE(two) << "the shot is one colour";
+    std::error_code ec;
+    std::filesystem::copy_file(path, std::string(TLN_ARTEFACT_DIR) + "/menu_run_servers.png",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    // Still running after the input: nothing ended it.
+    EXPECT_FALSE(exited(0.5).has_value()) << log();
+}
+
+} // namespace
