@@ -7,6 +7,7 @@
 #include "gui/notifications.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/toasts.h"
+#include "ui/menus/boot.h"
 
 namespace tln {
 

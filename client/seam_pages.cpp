@@ -1,8 +1,6 @@
-// The menu pages and windows until the menu work draws them. The boot page
-// shows the loading thread's step text and progress and moves on to the
-// server list once loading is done; every other page shows only which
-// screen it is, so that a screenshot tells where the program stands. The
-// windows and modals draw nothing. Without a GUI context nothing is drawn.
+// The menu pages and windows until the menu work draws them. Every page
+// not drawn yet shows only which screen it is, so that a screenshot tells
+// where the program stands. The windows and modals draw nothing. Without a GUI context nothing is drawn.
 #include <imgui.h>
 
 #include "client/app.h"
@@ -34,12 +32,6 @@ void status_window(App& app, const char* title)
 
 } // namespace
 
-void boot_page(App& app)
-{
-    status_window(app, "Loading the Corvane data");
-    if (app.loaded.load() && app.sheets_uploaded) app.go(Screen::servers);
-}
-
 #define TLN_PLACEHOLDER_PAGE(page, screen)                                                        \
     void page(App& app)                                                                           \
     {                                                                                             \
@@ -59,7 +51,6 @@ TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 #undef TLN_PLACEHOLDER_PAGE
 
 void touch_arrange_modal(App&) {}
-void credits_modal(App&) {}
 void renderer_restart_modal(App&) {}
 void options_modal(App&) {}
 void staff_panel(App&) {}

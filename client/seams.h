@@ -95,7 +95,6 @@ ui::Picture load_weapon_category_art(App& app, const WeaponInfo& weapon);
 
 // [SECTION] Menu pages and windows, and the self-test
 namespace tln {
-void boot_page(App& app);
 void servers_page(App& app);
 void codename_page(App& app);
 void channels_page(App& app);
@@ -108,7 +107,6 @@ void result_page(App& app);
 void replay_page(App& app);
 void recordings_page(App& app);
 void touch_arrange_modal(App& app);
-void credits_modal(App& app);
 void renderer_restart_modal(App& app);
 void options_modal(App& app);
 void staff_panel(App& app);

@@ -75,6 +75,9 @@ struct UiState {
 
     // [SECTION] Window flags
     bool credits_open = false;
+    double credits_opened = 0.0;
+    float credits_offset = 0.0f; // classic units scrolled
+    bool credits_manual = false; // the player has scrolled: no more by itself
     bool touch_arrange_open = false;
     int touch_drag = -1;
     bool renderer_restart_open = false;

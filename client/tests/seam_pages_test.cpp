@@ -1,5 +1,5 @@
-// The stand-in pages through the GUI library without any backend: the boot
-// page shows the loading state and moves on once loading is done.
+// The stand-in pages through the GUI library without any backend: a page
+// not drawn yet still shows a window naming its screen.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -33,22 +33,15 @@ struct SeamPages : testing::Test {
     }
 };
 
-TEST_F(SeamPages, BootPageShowsTheLoadingStateAndMovesOnOnceTheSheetsAreUp)
+TEST_F(SeamPages, APageNotDrawnYetNamesItsScreen)
 {
     tln::App app;
+    app.screen = tln::Screen::servers;
     frame(app); // a window that fits its content shows from its second frame
     EXPECT_GT(frame(app), 0);
     ImGuiWindow* status = ImGui::FindWindowByName("##status");
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->Active);
-    EXPECT_EQ(app.screen, tln::Screen::boot);
-    app.loaded = true;
-    frame(app);
-    EXPECT_EQ(app.screen, tln::Screen::boot); // the sheets are not up yet
-    app.sheets_uploaded = true;
-    frame(app);
-    EXPECT_EQ(app.screen, tln::Screen::servers);
-    EXPECT_GT(frame(app), 0); // the server page's stand-in names its screen
 }
 
 } // namespace
