@@ -172,6 +172,8 @@ bool App::init(const LaunchOptions& launch)
             if (list[i].name == settings.last_server) ui->server_selected = static_cast<int>(i);
     }
 
+    // The boot screen is shown from here, not entered through go().
+    screen_entered = eng::now();
     loading_thread = std::thread([this] { load_data(); });
     return true;
 }

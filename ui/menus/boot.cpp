@@ -164,7 +164,9 @@ void boot_page(App& app)
 {
     if (ImGui::GetCurrentContext() && app.sheets_uploaded) {
         ui::draw_backdrop(ui::image(app.sheets, int(cv1::data::LibraryId::lobby), "cv.jpg"), 0.15f);
-        ImDrawList* list = ImGui::GetForegroundDrawList();
+        // Behind every window, over the backdrop: the spinner's window must
+        // stay in front of the panel it sits on.
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
         const float bar = ui::tween("bootbar", app.loading_progress.load(), 0.35f);
         ui::draw_panel(list, "", false, 500, 760, 600, 70);
         const auto& palette = ui::palette();
@@ -177,7 +179,7 @@ void boot_page(App& app)
     } else if (ImGui::GetCurrentContext()) {
         // Before the sheets are on the device there is no art to draw: the
         // step text and the bar alone.
-        ImDrawList* list = ImGui::GetForegroundDrawList();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
         const auto& palette = ui::palette();
         ui::draw_text(list, ui::font_regular(), palette[13].packed(), app.loading_text(), 2, 14,
                       1080, 772, true);

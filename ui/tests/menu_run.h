@@ -101,7 +101,7 @@ protected:
     }
 
     // Ends the program, politely first; its exit status, -1 when killed.
-    int stop(double seconds = 10.0)
+    int stop(double seconds = 1.0)
     {
         if (pid <= 0) return -1;
         kill(pid, SIGTERM);

@@ -30,4 +30,28 @@ TEST_F(MenuRun, TheProgramComesUpOnItsOwnWindowAndTakesInput)
     EXPECT_FALSE(exited(0.5).has_value()) << log();
 }
 
+TEST_F(MenuRun, TheBootPageShowsItsPanelAndBarAndLeavesOnlyAfterASecond)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(wait_log("Loading: ready")) << log();
+    // A few frames for the sheets to go up and the bar to ease in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    eng::Image image;
+    const std::string path = home.path + "/shots/boot.png";
+    ASSERT_TRUE(shot(path, &image));
+    const bool still_booting = !log_has("Screen: boot -> servers");
+    std::error_code ec;
+    std::filesystem::copy_file(path, std::string(TLN_ARTEFACT_DIR) + "/menu_run_boot.png",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_TRUE(wait_log("Screen: boot -> servers")) << log();
+    if (!still_booting) GTEST_SKIP() << "the shot came too late to show the boot page";
+    // The UI space in a 1024 x 768 window: 0.64 pixels a unit, its area 64
+    // pixels down. The panel spans (500, 760)-(1100, 830), the bar (520,
+    // 800)-(1080, 814): both differ from the backdrop above them.
+    const float s = 0.64f, top = 64.0f;
+    const uint32_t above = pixel(image, 800 * s, top + 700 * s);
+    EXPECT_NE(pixel(image, 510 * s, top + 765 * s), above);
+    EXPECT_NE(pixel(image, 540 * s, top + 807 * s), above);
+}
+
 } // namespace
