@@ -91,6 +91,7 @@ void App::handle_session_events()
         u.password_change_open = false;
         u.password_change_old.clear();
         u.password_change_new.clear();
+        u.password_change_again.clear();
         u.typed_password.clear();
         ui::toast(ui::ToastSuccess, "Your password is changed.");
     }

@@ -32,6 +32,7 @@ struct UiState {
     bool password_change_open = false;
     std::string password_change_old;
     std::string password_change_new;
+    std::string password_change_again;
     std::string typed_codename;
     int starting_force = 0; // index into the built-in forces
     int server_selected = 0; // row of the server list
