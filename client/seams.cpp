@@ -11,7 +11,6 @@ namespace tln {
 // [SECTION] Match world
 void GameWorld::spectator_input() {}
 void GameWorld::update_spectator(float) {}
-void build_radar_floorplan(GameWorld&, const cv::Map&) {}
 
 // [SECTION] Menu screens
 ui::Picture load_weapon_category_art(App&, const WeaponInfo&)

@@ -76,8 +76,7 @@ struct ServerEntry {
 // [SECTION] Match world
 // The match world itself is client/world/world.h, its effects
 // client/world/effects.h. What it holds of the match presentation, built
-// with the radar and touch controls, waits here doing nothing: the touch
-// controls and (declared with the world) the radar floorplan.
+// with the touch controls, waits here doing nothing: the touch controls.
 
 struct GameWorld;
 

@@ -531,6 +531,8 @@ struct GameWorld {
     bool hud_extras = true;
     eng::Image radar_image;
     ui::Picture radar_texture;
+    eng::Vec3 radar_origin;             // the smallest x, y and z of the collision vertices
+    float radar_world_size[2] = {0, 0}; // the x and z lengths the picture covers
 
     // [SECTION] Construction and the frame
     explicit GameWorld(App& owner);
@@ -852,9 +854,19 @@ struct GameWorld {
 
     // Keeps the followed soldier valid and places the watching camera.
     void update_spectator(float dt);
+
+    // [SECTION] Radar (client/world/radar.cpp)
+    // The round map at the HUD's top left, on the background draw list;
+    // nothing before the floorplan's texture exists.
+    void draw_radar(double now) const;
+    // A world point's pixel offset from the radar centre at k pixels a
+    // centimetre, turned so the player's view points up; y is ignored.
+    ImVec2 radar_offset(eng::Vec3 point, float k) const;
 };
 
-// [SECTION] Match presentation seam: the radar floorplan.
+// [SECTION] Radar (client/world/radar.cpp)
+// Replaces the world's floorplan with one drawn from the map's collision
+// triangles, at most 512 x 512 texels; on the loader thread.
 void build_radar_floorplan(GameWorld& world, const cv::Map& map);
 
 // The part of a tracer drawn at that age: a 260 cm streak leaving 91 cm from
