@@ -1,6 +1,7 @@
 // The match's sounds and HUD tables: a frame's footsteps of 24 soldiers
 // with 50 timed sounds waiting, parsing a kill-effect table of 200
-// pictures, and the fixture match's sound preload from a cold bank.
+// pictures, the fixture match's sound preload from a cold bank, and the
+// radar floorplan of its map.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "client/app.h"
 #include "client/sound_bank.h"
+#include "client/world/world.h"
 #include "client/world/kill_effects.h"
 #include "client/world/sounds.h"
 #include "data/game_data.h"
@@ -148,5 +151,19 @@ void BM_FixtureMatchPreload(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FixtureMatchPreload)->Unit(benchmark::kMillisecond);
+
+// The radar floorplan of the fixture's missile map, as the loader builds it.
+void BM_MissileFloorplan(benchmark::State& state)
+{
+    Rig rig;
+    tln::App app;
+    tln::GameWorld world(app);
+    for (auto _ : state) {
+        tln::build_radar_floorplan(world, rig.map);
+        benchmark::DoNotOptimize(world.radar_image.pixels.data());
+    }
+    state.counters["texels"] = double(world.radar_image.width) * world.radar_image.height;
+}
+BENCHMARK(BM_MissileFloorplan)->Unit(benchmark::kMillisecond);
 
 } // namespace

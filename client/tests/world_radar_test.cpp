@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "client/app.h"
@@ -193,6 +195,19 @@ TEST_F(Radar, AMillionTrianglesOverTheWholeMapStopAtTheBudget)
     ASSERT_EQ(w->radar_image.width, 512u);
     ASSERT_EQ(w->radar_image.height, 512u);
     EXPECT_EQ(texel(w->radar_image, 400, 100), (Rgba{136, 138, 128, 205}));
+}
+
+TEST_F(Radar, TheMissileMapsCollisionGivesAFloorplan)
+{
+    std::string error;
+    std::optional<cv::Map> map = cv::load_map(app.data, "missile", cv::map_part_collision, &error);
+    ASSERT_TRUE(map) << error;
+    tln::build_radar_floorplan(*w, *map);
+    ASSERT_GT(w->radar_image.width, 0u);
+    EXPECT_TRUE(w->radar_image.width == 512 || w->radar_image.height == 512);
+    size_t floor = 0;
+    for (size_t i = 3; i < w->radar_image.pixels.size(); i += 4) floor += w->radar_image.pixels[i] == 205;
+    EXPECT_GT(floor, 0u);
 }
 
 // [SECTION] Drawing
