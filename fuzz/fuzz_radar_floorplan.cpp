@@ -2,10 +2,11 @@
 // carry the map): the first two bytes give the vertex count, then three
 // floats a vertex, then 32-bit indices, any of them past the end. No crash,
 // no undefined conversion, at most 512 x 512 texels, a finite world size.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
 #include <string>
 
 #include "client/app.h"

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/tests/mode_hud_rig.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
-#include "eng/gui/gui_host.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/kit/space.h"
-#include "ui/kit/text.h"
 
 namespace {
 
@@ -212,34 +211,13 @@ TEST_F(Radar, TheMissileMapsCollisionGivesAFloorplan)
 
 // [SECTION] Drawing
 
-// An ImGui frame over a 1600 x 900 UI at scale 1, with the GUI's own font
-// in every kit slot.
-struct GuiFrame {
-    ImGuiContext* context = ImGui::CreateContext();
-    eng::GuiHost no_fonts;
-    GuiFrame()
-    {
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = {1600, 900};
-        io.DeltaTime = 1.0f / 60.0f;
-        io.Fonts->AddFontDefault();
-        tln::ui::set_scale_mode(0);
-        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
-        tln::ui::set_sheets(nullptr);
-        tln::ui::set_fonts(no_fonts);
-    }
-    ~GuiFrame() { ImGui::DestroyContext(context); }
-};
-
 struct Spot {
     ImVec2 centre;
     int count;
 };
 
 struct RadarDrawing : Radar {
-    GuiFrame gui;
+    modetest::HudFrame gui;
     const ImVec2 c{106, 106};
     const uint32_t red_team = tln::ui::team_colour(0).packed(1.0f);
 
@@ -266,33 +244,23 @@ struct RadarDrawing : Radar {
         s.position = at;
         return s;
     }
-    // The vertices of one exact colour on the background list: their mean
-    // and number.
-    Spot draw(double now, uint32_t colour)
-    {
-        ImGui::NewFrame();
-        w->draw_radar(now);
-        const ImDrawList* list = ImGui::GetBackgroundDrawList();
-        Spot spot{{0, 0}, 0};
-        for (const ImDrawVert& v : list->VtxBuffer) {
-            if (v.col != colour) continue;
-            spot.centre.x += v.pos.x;
-            spot.centre.y += v.pos.y;
-            ++spot.count;
-        }
-        ImGui::EndFrame();
-        if (spot.count) spot.centre = {spot.centre.x / spot.count, spot.centre.y / spot.count};
-        return spot;
-    }
     std::vector<ImDrawVert> vertices(double now, uint32_t colour)
     {
-        ImGui::NewFrame();
-        w->draw_radar(now);
         std::vector<ImDrawVert> found;
-        for (const ImDrawVert& v : ImGui::GetBackgroundDrawList()->VtxBuffer)
+        for (const ImDrawVert& v : gui.drawn([&] { w->draw_radar(now); }))
             if (v.col == colour) found.push_back(v);
-        ImGui::EndFrame();
         return found;
+    }
+    // The vertices of one exact colour: their mean and number.
+    Spot draw(double now, uint32_t colour)
+    {
+        const std::vector<ImDrawVert> found = vertices(now, colour);
+        Spot spot{{0, 0}, int(found.size())};
+        for (const ImDrawVert& v : found) {
+            spot.centre.x += v.pos.x / float(found.size());
+            spot.centre.y += v.pos.y / float(found.size());
+        }
+        return spot;
     }
 };
 
