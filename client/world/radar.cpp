@@ -281,8 +281,7 @@ void GameWorld::draw_radar(double now) const
         }
     }
 
-    // The mode's objective marks go here, over the soldiers and under the
-    // view cone, each placed by radar_offset(point, k) from the centre c.
+    draw_radar_marks(list, c, [this, k](eng::Vec3 point) { return radar_offset(point, k); }, r);
 
     const float fov = app ? app->settings.fov : 80.0f;
     const float half = fov < 40.0f ? 0.34906584f : fov > 110.0f ? 0.9599311f : fov * 0.5f * 0.017453292f;
