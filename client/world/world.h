@@ -112,6 +112,8 @@ struct GameWorld {
         std::deque<HitNote> hits; // at most hits_kept
         int32_t total = 0;
         double last = long_ago;
+        eng::Vec3 anchor; // where his numbers stand, kept while he is unseen
+        bool anchored = false; // false until he was seen once
     };
 
     struct SoldierSnapshot {
@@ -815,6 +817,14 @@ struct GameWorld {
     void push_sample_kill(const std::string& killer, const std::string& victim, const std::string& weapon_name,
                           uint16_t flags, uint8_t killer_team, uint8_t victim_team, bool mine);
     void autotest_kill_feed(int variant);
+
+    // [SECTION] Crosshair and hit feedback (client/world/hit_feedback.cpp)
+    // On the background list; none while dead or scoped.
+    void draw_crosshair(double now);
+    void draw_hit_zone(double now);
+    void draw_hit_direction(double now);
+    // Also drops victims last hit more than 3 s ago.
+    void draw_damage_numbers(double now);
 
     // [SECTION] Match effects: pools and drawing (client/world/effects.cpp)
     // The effect pictures, the cartridge models' copies and the carried
