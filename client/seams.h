@@ -125,7 +125,7 @@ void server_invitation_modal(App& app);
 // The staff and rewards screens' calls: the rewards window opened on a tab
 // (-1 the one last used), whether rewards wait to be taken, and the names
 // of the events running now in one line.
-class Session;
+struct Session;
 void open_rewards(App& app, int tab);
 bool rewards_waiting(App& app);
 std::string running_events_line(const Session& session);

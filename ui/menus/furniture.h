@@ -13,7 +13,7 @@
 namespace tln {
 
 class App;
-class Session;
+struct Session;
 
 // What the common bar's buttons ask for.
 enum PageCommand : int {

@@ -8,7 +8,7 @@
 namespace tln {
 
 class App;
-class Session;
+struct Session;
 
 // Copies the live settings over the working copy (dropping changes not yet
 // confirmed), then moves to `page` and `tab` when they are 0 or more; below
