@@ -224,7 +224,9 @@ bool stored(BitReader& in, Output& out)
     const int64_t direct = out.Keep - out.Total;
     if (direct >= length) {
         out.room(out.Total + length);
-        std::memcpy(out.Kept.Data + out.Total, src, size_t(length));
+        // An empty stored block may come before anything is kept, when the
+        // buffer is still null: memcpy is not to be handed null even for 0.
+        if (length > 0) std::memcpy(out.Kept.Data + out.Total, src, size_t(length));
         out.Total += length;
     } else {
         for (int i = 0; i < length; ++i) out.put(src[i]);
