@@ -18,6 +18,7 @@
 #include "gui/draw/image_cache.h"
 #include "gui/draw/png.h"
 #include "gui/draw/workers.h"
+#include "gui/motion.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ protected:
         if (HasFatalFailure()) return;
         open_gui(nullptr);
         if (HasFatalFailure()) return;
+        // The window's fade-in runs on the wall clock: on a fast machine a
+        // few dozen frames end inside it and the picture reads one step dark.
+        TlnGui::GetMotionSettings()->window_animations = false;
         if (GetParam()) TlnGui::StartWorkers(2);
         for (int i = 0; i < 2; ++i) frame([] {});
     }
@@ -53,6 +57,7 @@ protected:
     {
         TlnGui::StopWorkers();
         TlnGui::ClearImageCache();
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
         GuiOnDisplay::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
