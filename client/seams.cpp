@@ -12,12 +12,6 @@ namespace tln {
 void GameWorld::spectator_input() {}
 void GameWorld::update_spectator(float) {}
 
-// [SECTION] Menu screens
-ui::Picture load_weapon_category_art(App&, const WeaponInfo&)
-{
-    return {};
-}
-
 // [SECTION] Menu pages
 void keep_recording(App&) {}
 

@@ -82,15 +82,13 @@ struct GameWorld;
 
 struct TouchControls {};
 
-// [SECTION] Menu screens
-// The lobby art of the weapon's category, the HUD picture's last fallback.
-struct WeaponInfo;
-namespace ui {
-struct Picture;
-}
-ui::Picture load_weapon_category_art(App& app, const WeaponInfo& weapon);
-
 } // namespace tln
+
+// [SECTION] Menu screens
+// The chat lines and commands, the menu art and text helpers: shared with
+// the match HUD.
+#include "ui/menus/art.h"
+#include "ui/menus/chat.h"
 
 // [SECTION] Menu pages and windows, and the self-test
 namespace tln {
