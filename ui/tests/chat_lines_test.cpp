@@ -10,6 +10,7 @@
 #include "ui/kit/toasts.h"
 #include "ui/menus/art.h"
 #include "ui/menus/chat.h"
+#include "ui/tests/linked_app_rig.h"
 
 namespace {
 
@@ -180,6 +181,108 @@ TEST_F(ChatApp, ARefusedCommandSaysWhyInOneInformationToast)
         ASSERT_EQ(toasts.size(), 1u);
         EXPECT_EQ(toasts[0], c.toast);
     }
+}
+
+} // namespace
+
+namespace {
+
+struct ChatSent : ChatApp {
+    menutest::LinkedApp link;
+    void SetUp() override
+    {
+        ChatApp::SetUp();
+        link.join(app);
+    }
+};
+
+TEST_F(ChatSent, EachLineGoesToItsScopeWithItsTargetAndText)
+{
+    struct Case {
+        const char* typed;
+        uint8_t default_scope;
+        bool match_screen;
+        bool in_room;
+        uint8_t scope;
+        const char* target;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"  hello there  ", 0, false, false, 0, "", "hello there"},
+        {"ready?", 1, false, true, 1, "", "ready?"},
+        {"/t  push  mid ", 0, false, false, 0, "", "push  mid"},
+        {"/TEAM push", 1, false, true, 3, "", "push"},
+        {"/t go", 2, true, false, 3, "", "go"},
+        {"/a all of you", 0, false, true, 0, "", "all of you"},
+        {"/All gg", 3, true, true, 2, "", "gg"},
+        {"/g Hello World", 0, false, false, 7, "", "Hello World"},
+        {"/Global %s %n ##x", 1, false, true, 7, "", "%s %n ##x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        app.session.global_chat = 1;
+        app.screen = c.match_screen ? tln::Screen::match : tln::Screen::lobby;
+        if (c.in_room)
+            app.session.room.emplace();
+        else
+            app.session.room.reset();
+        link.received.clear();
+        EXPECT_TRUE(tln::submit_chat_line(app, c.typed, c.default_scope));
+        link.settle(app);
+        const std::vector<tln::proto::Chat> sent = link.chats();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].scope, c.scope);
+        EXPECT_EQ(sent[0].target, c.target);
+        EXPECT_EQ(sent[0].text, c.text);
+    }
+    EXPECT_TRUE(toasts.empty());
+    EXPECT_EQ(link.standin.requests().size(), 0u);
+}
+
+TEST_F(ChatSent, WhispersAndClanLinesGoToTheServiceKeepingTheirCase)
+{
+    app.session.last_whisperer = "Vex";
+    struct Case {
+        const char* typed;
+        const char* path;
+        const char* to; // "" for the clan
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"/W   Rook   Meet me at B ", "/v1/whisper", "Rook", "Meet me at B"},
+        {"/msg Rook  two  spaces", "/v1/whisper", "Rook", "two  spaces"},
+        {"/m rook x", "/v1/whisper", "rook", "x"},
+        {"/r On my way", "/v1/whisper", "Vex", "On my way"},
+        {"/Clan  Wars tonight", "/v1/clan", "", "Wars tonight"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        link.standin.clear_requests();
+        link.received.clear();
+        EXPECT_TRUE(tln::submit_chat_line(app, c.typed, 0));
+        link.settle(app);
+        const std::vector<tlntest::StandinRequest> asked = link.standin.requests_to(c.path);
+        ASSERT_EQ(asked.size(), 1u);
+        const eng::json::Value body = asked[0].json();
+        EXPECT_EQ(body.find("text").as_string(), c.text);
+        if (*c.to) {
+            EXPECT_EQ(body.find("to").as_string(), c.to);
+        }
+        EXPECT_TRUE(link.chats().empty());
+    }
+}
+
+TEST_F(ChatSent, ARefusedCommandSendsNothingAnywhere)
+{
+    app.session.global_chat = 0;
+    for (const char* typed : {"/w Rook", "/r hi", "/c", "/g hi", "/t", "/a", "/", "/x y"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_FALSE(tln::submit_chat_line(app, typed, 0));
+    }
+    link.settle(app);
+    EXPECT_TRUE(link.chats().empty());
+    EXPECT_TRUE(link.standin.requests().empty());
+    EXPECT_EQ(toasts.size(), 8u);
 }
 
 } // namespace
