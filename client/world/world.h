@@ -799,6 +799,20 @@ struct GameWorld {
     // The watching player's next or previous soldier and camera switches.
     void spectator_input();
 
+    // [SECTION] Match chat and radio menu (client/world/chat.cpp)
+    // The session's newest lines at the left edge, fading out in their
+    // tenth second unless the field is open; the field under them sends on
+    // Enter and drops its text on Escape.
+    void draw_chat();
+    // On the foreground list while a radio group is open.
+    void radio_menu();
+
+    // [SECTION] Match menu and view-model tuner (client/world/menu.cpp)
+    // Both GUI windows over the match; the menu's buttons open the windows
+    // the screen code draws, the tuner edits the live settings in place.
+    void match_menu();
+    void view_model_tuner();
+
     // [SECTION] Kill feed and kill effects (client/world/kill_feed.cpp)
     // On the background list, newest line first at the top right.
     void draw_kill_feed(double now);
