@@ -22,10 +22,14 @@ constexpr size_t event_lines_kept = 4;
 
 } // namespace
 
+std::string hud_picture_name(const WeaponInfo& weapon)
+{
+    return eng::to_lower(weapon.code);
+}
+
 ui::Picture GameWorld::hud_texture(const WeaponInfo& weapon, char kind)
 {
-    // Weapon rows carry no HUD picture name of their own: the code names it.
-    const std::string name = eng::to_lower(weapon.code);
+    const std::string name = hud_picture_name(weapon);
     for (char pass : {kind, 'h'}) {
         std::string candidates[3];
         if (pass == 'w')

@@ -3,11 +3,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
 
 namespace tln {
+
+struct WeaponInfo;
+
+// The name a weapon's HUD pictures are filed under: its code, lower-cased
+// (weapon rows carry no HUD picture name of their own).
+std::string hud_picture_name(const WeaponInfo& weapon);
+
+// The round clock "%d:%02d" of the seconds left rounded up, 0 below zero
+// or for a value that is not a number.
+std::string round_clock_text(float time_left);
 
 // One character of a digit text: its cell centre (UI units) and what fills
 // it: 0 nothing, 1 a digit picture, 2 the slash picture.

@@ -840,6 +840,21 @@ struct GameWorld {
     // Also drops victims last hit more than 3 s ago.
     void draw_damage_numbers(double now);
 
+    // [SECTION] Round timer and fixed panels (client/world/panels.cpp)
+    // On the background list: the time, the team marks and scores or the
+    // mode's name, and the round.
+    void draw_round_timer();
+    // The force's picture, HP in digit pictures and the HP bar with its
+    // ghost of the damage just taken.
+    void draw_player_panel();
+    // Rounds, the held weapon's picture, the reload bar (foreground) and the
+    // carried weapons; nothing with an empty held slot.
+    void draw_ammo_panel();
+    // On the foreground list for two seconds after a weapon switch.
+    void draw_weapon_bar(double now);
+    // One cell of the weapon bar at the bar's alpha `a`; key 0 draws none.
+    void draw_weapon_cell(int slot_index, int key, bool selected, float x, float y, float w, float h, float a);
+
     // [SECTION] Match effects: pools and drawing (client/world/effects.cpp)
     // The effect pictures, the cartridge models' copies and the carried
     // sprays' pictures; a missing one leaves its slot empty.
