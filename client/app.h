@@ -112,6 +112,9 @@ public:
     std::string loading_text();
     const cv1::data::MapNameRow* find_map_name(const std::string& name) const;
     std::string map_title(const std::string& name) const;
+    // The entry of a map a mounted pack adds (names compared reduced to
+    // letters and digits), or null.
+    const PackMapEntry* find_pack_map(const std::string& name) const;
     uint8_t map_flag(const std::string& name);
     std::vector<std::string> maps_for_mode(int mode, bool all);
     std::vector<std::string> room_map_names();

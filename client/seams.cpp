@@ -8,6 +8,12 @@
 
 namespace tln {
 
+// [SECTION] Content packs
+const PackMapEntry* App::find_pack_map(const std::string&) const
+{
+    return nullptr;
+}
+
 // [SECTION] Match world
 void GameWorld::spectator_input() {}
 void GameWorld::update_spectator(float) {}

@@ -73,6 +73,15 @@ struct ServerEntry {
 
 // The session itself: client/session/session.h.
 
+// [SECTION] Content packs
+// A map that a mounted content pack adds, as the match HUD reads it: its
+// mission title and the objectives of the attacking (red) and defending
+// (blue) sides. App::find_pack_map finds none until the packs' maps carry
+// these texts.
+struct PackMapEntry {
+    std::string mission, attack, defend;
+};
+
 // [SECTION] Match world
 // The match world itself is client/world/world.h, its effects
 // client/world/effects.h. What it holds of the match presentation, built

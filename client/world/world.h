@@ -855,6 +855,16 @@ struct GameWorld {
     // One cell of the weapon bar at the bar's alpha `a`; key 0 draws none.
     void draw_weapon_cell(int slot_index, int key, bool selected, float x, float y, float w, float h, float a);
 
+    // [SECTION] Announcements and mission panel (client/world/announcements.cpp)
+    // On the foreground list: the round result picture alone while it
+    // shows, else the rebirth picture, the item messages (dropping those
+    // older than 5 s) and the centre text.
+    void draw_announcements(double now);
+    void draw_mission();
+    // The mode's description, else a pack map's text for the player's side,
+    // else for mode 0 "Wipe out the other side.".
+    std::string mission_text() const;
+
     // [SECTION] Match effects: pools and drawing (client/world/effects.cpp)
     // The effect pictures, the cartridge models' copies and the carried
     // sprays' pictures; a missing one leaves its slot empty.
