@@ -52,6 +52,16 @@ std::vector<ImDrawVert> of_rgb(const std::vector<ImDrawVert>& vertices, uint32_t
     return out;
 }
 
+// The rectangles (left, top, right, bottom) of the quads whose first
+// vertex has that colour, read four vertices at a time.
+std::vector<ImVec4> rects_of(const std::vector<ImDrawVert>& v, uint32_t colour)
+{
+    std::vector<ImVec4> out;
+    for (size_t i = 0; i + 3 < v.size(); i += 4)
+        if (v[i].col == colour) out.push_back({v[i].pos.x, v[i].pos.y, v[i + 2].pos.x, v[i + 2].pos.y});
+    return out;
+}
+
 struct Panels : testing::Test {
     modetest::HudFrame frame;
     engtest::TempFolder tmp{"hud-panels"};
@@ -423,9 +433,7 @@ TEST_F(Panels, CarriedWeaponsStackUpFromSlotFive)
     const auto v = draw([&] { w->draw_ammo_panel(); });
     // The grenade first (24 high, dimmed), then the held knife (30), then
     // the rifle (24, dimmed), each right edge at W - 40.
-    std::vector<ImVec4> dim;
-    for (size_t i = 0; i + 3 < v.size(); i += 4)
-        if (v[i].col == 0x6EFFFFFF) dim.push_back({v[i].pos.x, v[i].pos.y, v[i + 2].pos.x, v[i + 2].pos.y});
+    const std::vector<ImVec4> dim = rects_of(v, 0x6EFFFFFF);
     ASSERT_EQ(dim.size(), 2u);
     EXPECT_FLOAT_EQ(dim[0].y, 900 - 206 - 24);
     EXPECT_FLOAT_EQ(dim[0].x, 1600 - 40 - 24);
@@ -485,9 +493,7 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
     picture("inf/weapon/1.bmp", 8, 8, 95);
     const auto v = draw([&] { w->draw_weapon_bar(app.frame_time); }, true);
     // Four columns 240 wide, 6 apart, centred: the first at 311.
-    std::vector<ImVec4> cells;
-    for (size_t i = 0; i + 3 < v.size(); i += 4)
-        if (v[i].col == 0xFF2C302E) cells.push_back({v[i].pos.x, v[i].pos.y, v[i + 2].pos.x, v[i + 2].pos.y});
+    const std::vector<ImVec4> cells = rects_of(v, 0xFF2C302E);
     ASSERT_EQ(cells.size(), 5u);
     const float x0 = (1600 - (4 * 240 + 18)) / 2.0f;
     for (int k = 0; k < 3; ++k) {
@@ -520,9 +526,7 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
     hold(5, tln::no_weapon, 0, 0);
     w->slot = 0;
     const auto none = draw([&] { w->draw_weapon_bar(app.frame_time); }, true);
-    int backgrounds = 0;
-    for (size_t i = 0; i + 3 < none.size(); i += 4) backgrounds += none[i].col == 0xFF2C302E;
-    EXPECT_EQ(backgrounds, 4);
+    EXPECT_EQ(rects_of(none, 0xFF2C302E).size(), 4u);
 }
 
 TEST_F(Panels, WeaponBarCellPictureOrName)
@@ -543,9 +547,7 @@ TEST_F(Panels, WeaponBarCellPictureOrName)
     EXPECT_GE(name.y, 96 + 8 - 22);
     // The picture fitted into the box right of the key: 40 x 12 into
     // 200 x 88 is 200 x 60, centred.
-    std::vector<ImVec4> tinted;
-    for (size_t i = 0; i + 3 < v.size(); i += 4)
-        if (v[i].col == 0xFFC6CDCD) tinted.push_back({v[i].pos.x, v[i].pos.y, v[i + 2].pos.x, v[i + 2].pos.y});
+    const std::vector<ImVec4> tinted = rects_of(v, 0xFFC6CDCD);
     ASSERT_EQ(tinted.size(), 1u);
     EXPECT_NEAR(tinted[0].x, x0 + 34, 0.01f);
     EXPECT_NEAR(tinted[0].z - tinted[0].x, 200, 0.01f);
