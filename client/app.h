@@ -152,6 +152,11 @@ public:
     void switch_server(const ServerEntry& entry);
     void set_dev_shop_roll(int32_t value);
 
+    // [SECTION] Menu furniture (ui/menus/furniture.cpp)
+    // The bar across the foot of the UI area: the server's name and `text`,
+    // the ticker, the ping and the frame rate.
+    void draw_status_bar(std::string_view text);
+
     // [SECTION] Pads and display (app_input.cpp)
     void rumble(float strength, float seconds);
     void apply_display();

@@ -36,6 +36,13 @@ struct UiState {
     std::string typed_codename;
     int starting_force = 0; // index into the built-in forces
     int server_selected = 0; // row of the server list
+    int servers_tab = 0;     // 0 All, 1 Official, 2 Community, 3 Favourites
+    bool servers_recent_only = false;
+    bool servers_hide_full = false;
+    bool servers_hide_locked = false;
+    bool servers_hide_above_rank = false;
+    bool servers_hide_download = false;
+    bool sign_in_auto_asked = false; // the sign-in modal opened by itself once
 
     // [SECTION] Lobby and making a room
     int room_selected = -1;

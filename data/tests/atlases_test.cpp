@@ -16,12 +16,12 @@ TEST_F(Atlases, LoadsTheSheetsAndSpritesOfTheAtlasDocuments)
     LogCapture log;
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
-    ASSERT_EQ(atlases.sheets.size(), 6u); // "main" and the kit's five
+    ASSERT_EQ(atlases.sheets.size(), 7u); // "main", the pages' and the kit's five
     EXPECT_EQ(atlases.sheets[0].name, "main");
     EXPECT_EQ(atlases.sheets[0].file, "sheet_main.png");
     EXPECT_TRUE(data.read_named(lobby, atlases.sheets[0].file));
-    EXPECT_EQ(atlases.sprites.size(), 11u);
-    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 6 sheets, 11 sprites"));
+    EXPECT_EQ(atlases.sprites.size(), 29u);
+    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 7 sheets, 29 sprites"));
 
     const AtlasSprite* ok = atlases.find_sprite("btn_ok");
     ASSERT_TRUE(ok);
@@ -44,8 +44,8 @@ TEST_F(Atlases, ASheetNamePicksAmongSpritesOfTheSameName)
     ASSERT_TRUE(data.set_root(folder));
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
-    EXPECT_EQ(atlases.sheets.size(), 7u);
-    EXPECT_EQ(atlases.sprites.size(), 12u); // "lost" and "norect" are dropped
+    EXPECT_EQ(atlases.sheets.size(), 8u);
+    EXPECT_EQ(atlases.sprites.size(), 30u); // "lost" and "norect" are dropped
 
     const AtlasSprite* first = atlases.find_sprite("btn_ok");
     const AtlasSprite* on_extra = atlases.find_sprite("btn_ok", "EXTRA");

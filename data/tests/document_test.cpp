@@ -202,14 +202,14 @@ TEST_F(DocumentLoad, NamesGetTxtAppendedUnlessTheyEndInIt)
     auto plain = TextDocument::load(data, "PageServer");
     auto full = TextDocument::load(data, "PageServer.txt");
     ASSERT_TRUE(plain && full);
-    const TextNode* button = plain->find_by_id(11, "BUTTON");
+    const TextNode* button = plain->find_by_id(114, "BUTTON");
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->attribute("UNITTEX"), "btn_ok");
-    EXPECT_EQ(full->find_by_id(11, "BUTTON")->attribute("TEXT"), "Connect");
+    EXPECT_EQ(button->attribute("UNITTEX"), "btn_join");
+    EXPECT_EQ(full->find_by_id(114, "BUTTON")->attribute("TEXT"), "Join");
     std::vector<const TextNode*> columns;
     plain->collect("COLUMN", columns);
-    ASSERT_EQ(columns.size(), 2u);
-    EXPECT_EQ(columns[1]->int_attribute("WIDTH", 60), 80);
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[2]->int_attribute("WIDTH", 60), 110);
 
     // ".TXT" is not ".txt": the name becomes "PageServer.TXT.txt".
     Status status = Status::ok;

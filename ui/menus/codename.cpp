@@ -14,6 +14,7 @@
 #include "ui/kit/text_field.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
+#include "ui/menus/furniture.h"
 
 namespace tln {
 
@@ -52,11 +53,10 @@ void codename_page(App& app)
     UiState& u = *app.ui;
     Session& s = app.session;
     ImDrawList* back = ImGui::GetBackgroundDrawList();
+    draw_lobby_backdrop(app, 0.45f);
+    ui::draw_image(back, ui::sprite(app.sheets, "cv_mark_1", 0, 1), 0xffffffffu, 14, 7, 258, 64);
     const float y = 120.0f + ui::slide_offset("codename.panel", 40.0f, 0.4f);
-    const ImVec2 o = ui::origin();
-    const float k = ui::scale();
-    ui::draw_panel(back, "CREATE YOUR SOLDIER", false, o.x + 300.0f * k, o.y + y * k, 1000.0f * k,
-                   640.0f * k);
+    ui::draw_panel(back, "CREATE YOUR SOLDIER", false, 300, y, 1000, 640);
     if (ui::begin_overlay("##codename", 0, 320.0f, y + 44.0f, 960.0f, 580.0f)) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ui::scaled(940));
         if (s.free_rename && !s.code_name.empty()) {
@@ -109,6 +109,7 @@ void codename_page(App& app)
         ImGui::PopTextWrapPos();
     }
     ui::end_overlay();
+    app.draw_status_bar("New soldier");
 }
 
 } // namespace tln

@@ -7,14 +7,20 @@
 #include <map>
 
 #include "client/app.h"
+#include "data/names.h"
 #include "eng/gfx/device.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
+#include "ui/kit/images.h"
 #include "ui/kit/modals.h"
 #include "ui/kit/space.h"
+#include "ui/kit/status.h"
+#include "ui/kit/text.h"
+#include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
+#include "game/rules/ranks.h"
 #include "ui/menus/windows.h"
 
 namespace tln {
@@ -214,6 +220,128 @@ void page_command(App& app, int command)
     default: break;
     }
     if (u.quit_confirm_open && ImGui::GetCurrentContext()) draw_quit_question(app);
+}
+
+void App::draw_status_bar(std::string_view text)
+{
+    if (!ImGui::GetCurrentContext()) return;
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const auto& colours = ui::palette();
+    const ImVec2 a = ui::to_screen(0, 870), b = ui::to_screen(1600, 900);
+    list->AddRectFilled(a, b, 0xe6030404u);
+    list->AddRectFilled(a, ui::to_screen(1600, 872), colours[4].packed());
+
+    std::string left = session.server_name.empty() ? "Tessaline" : session.server_name;
+    if (!text.empty()) {
+        left += "  \xc2\xb7  ";
+        left += text;
+    }
+    ui::draw_text(list, ui::font_bold(), colours[9].packed(), left, ui::AlignLeft, 14, 16, 876,
+                  true);
+    ui::draw_ticker(list, lobby_ticker_line(session), 480, 875, 640, 15);
+
+    std::string right;
+    char part[96];
+    if (session.state == 3) {
+        const int ping = session.ping_ms();
+        std::snprintf(part, sizeof part, "Ping %d ms   ", ping < 1 ? 0 : ping);
+        right = part;
+    }
+    if (settings.show_fps) {
+        std::snprintf(part, sizeof part, "%.0f FPS   ", double(fps));
+        right += part;
+        if (device) right += device->name;
+    }
+    ui::draw_text(list, ui::font_regular(), colours[13].packed(), right, ui::AlignRight, 13, 1584,
+                  877, true);
+}
+
+void draw_lobby_backdrop(App& app, float fade)
+{
+    if (!ImGui::GetCurrentContext()) return;
+    ui::draw_backdrop(
+        ui::image(app.sheets, int(cv1::data::LibraryId::lobby), "default_bottom.bmp", 1024, 768),
+        fade);
+}
+
+int draw_top_plate(App& app, bool enabled)
+{
+    if (!ImGui::GetCurrentContext()) return page_none;
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const auto& colours = ui::palette();
+    const float fade = ui::fade_progress("topbar", 0.4f);
+    auto faded = [&](uint32_t colour) {
+        return with_alpha(colour, float(colour >> 24) / 255.0f * fade);
+    };
+    list->AddRectFilledMultiColor(ui::to_screen(0, 0), ui::to_screen(1600, 84),
+                                  faded(0xeb050606u), faded(0xeb050606u), faded(0xc80b0e0eu),
+                                  faded(0xc80b0e0eu));
+    list->AddRectFilled(ui::to_screen(0, 84), ui::to_screen(1600, 86), colours[4].packed(fade));
+    list->AddRectFilled(ui::to_screen(0, 86), ui::to_screen(1600, 87),
+                        colours[9].packed(0.35f * fade));
+    ui::draw_image(list, ui::sprite(app.sheets, "cv_mark_1", 0, 1), with_alpha(0xffffffu, fade),
+                   14.0f - 40.0f * (1.0f - fade), 7, 258, 64);
+
+    struct Plate {
+        const char* sprite;
+        const char* help;
+        int command;
+    };
+    static constexpr Plate plates[] = {
+        {"char_shop_1", "Character shop: forces and outfits", page_character_shop},
+        {"arms_shop_1", "Weapon shop", page_weapon_shop},
+        {"inventory_1", "Inventory: what you own and what you carry", page_inventory},
+        {"environment_1", "Options", page_options},
+    };
+    int command = page_none;
+    for (int i = 0; i < int(std::size(plates)); ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "##plate%d", i);
+        const float drop = ui::slide_offset(id, 60.0f, 0.35f, 0.05f * float(i));
+        const bool on = enabled || i == 3;
+        if (ui::sprite_button(id, plates[i].sprite, on, 4, plates[i].help, 620.0f + 94.0f * float(i),
+                              18.0f - drop, 88, 49) &&
+            on)
+            command = plates[i].command;
+    }
+
+    const Session& s = app.session;
+    if (s.profile_loaded) {
+        const proto::Profile& p = s.profile;
+        ui::draw_panel(list, {}, true, 1090, 10, 420, 66);
+        const int rank = rank_for_xp(p.xp);
+        const ui::Picture icon = ui::class_icon(app.sheets, rank);
+        ui::draw_image_fit(list, icon, 0xffffffffu, false, 1100, 18, 50, 50);
+        ui::draw_text(list, ui::font_condensed(), colours[12].packed(), p.name, ui::AlignLeft, 22,
+                      1160, 14, true);
+        ui::draw_text(list, ui::font_regular(), colours[10].packed(), rank_name(rank),
+                      ui::AlignLeft, 13, 1160, 42, true);
+        const float progress = ui::tween("xpbar", rank_progress(p.xp), 0.6f);
+        list->AddRectFilled(ui::to_screen(1160, 62), ui::to_screen(1340, 66), colours[4].packed());
+        list->AddRectFilled(ui::to_screen(1160, 62), ui::to_screen(1160 + 180 * progress, 66),
+                            colours[9].packed());
+        char number[32], text[64];
+        std::snprintf(number, sizeof number, "%u", p.sp);
+        std::snprintf(text, sizeof text, "%s SP", number);
+        ui::draw_text(list, ui::font_bold(), colours[10].packed(), text, ui::AlignRight, 15, 1498,
+                      16, true);
+        std::snprintf(text, sizeof text, "K/D %.2f   W %u  L %u",
+                      double(p.kills) / double(p.deaths == 0 ? 1 : p.deaths), p.wins, p.losses);
+        ui::draw_text(list, ui::font_regular(), colours[12].packed(), text, ui::AlignRight, 13,
+                      1498, 40, true);
+        if (s.signed_in) {
+            if (s.xp_limit_reached)
+                std::snprintf(text, sizeof text, "XP limit reached today");
+            else
+                std::snprintf(text, sizeof text, "%u levels left today", unsigned(s.xp_levels_left));
+            ui::draw_text(list, ui::font_regular(), colours[14].packed(), text, ui::AlignRight, 11,
+                          1498, 56, true);
+        }
+    }
+
+    if (ui::sprite_button("##exit", "exit_1", true, 3, "Exit Corvane", 1526, 14, 59, 56))
+        command = page_quit;
+    return command;
 }
 
 } // namespace tln

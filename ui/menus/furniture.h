@@ -48,4 +48,12 @@ int draw_common_bar(App& app, int selected_tab);
 // pages call it every frame, with 0 when nothing was pressed.
 void page_command(App& app, int command);
 
+// The lobby picture over the whole UI area, faded toward black by `fade`
+// (0 none, 1 black).
+void draw_lobby_backdrop(App& app, float fade);
+
+// A top bar with the shop plates, the profile and the exit; the command
+// pressed, 0 for none. The shop plates answer only when `enabled`.
+int draw_top_plate(App& app, bool enabled);
+
 } // namespace tln

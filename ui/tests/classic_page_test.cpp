@@ -69,7 +69,7 @@ TEST_F(ClassicPage, LoadingByNameWithAndWithoutTheExtension)
     EXPECT_FALSE(tln::ui::load_page(server_txt, data, "Nowhere"));
     EXPECT_FALSE(server_txt);
     float l = 0, t = 0, r = 0, b = 0;
-    EXPECT_FALSE(tln::ui::node_rect(server, 11, l, t, r, b));
+    EXPECT_FALSE(tln::ui::node_rect(server, 114, l, t, r, b));
 }
 
 TEST_F(ClassicPage, NodeRectanglesAreUsableOnlyWithRightAndBottomPastTheirStart)
