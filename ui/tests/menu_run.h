@@ -4,9 +4,10 @@
 // scratch settings file, and with the stand-in central service as its
 // "quas"; This PC's server runs inside it as it does for a player. Input
 // goes through the X server's test extension (xdotool), pictures come from
-// the X server's root window, and both are addressed in classic units
-// (1024 x 768: the program's window is made that size, so one unit is one
-// pixel).
+// the X server's root window. Input is addressed in classic units (the
+// 1024 x 768 space stretched over the program's window) or in UI units
+// (the 1600 x 900 space letterboxed in it); `pixel` reads a shot at screen
+// pixels, `classic_pixel` and `ui_pixel` at those units.
 #pragma once
 
 #include <signal.h>
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,11 +48,17 @@ protected:
     std::string data, settings_file;
     pid_t pid = -1;
     std::string window; // the program's X window id, once shown
+    // The picture's place and size on the X server: the program draws at
+    // the top left (the X window itself may be reported larger).
+    int window_x = 0, window_y = 0, window_w = width, window_h = height;
 
     void SetUp() override
     {
         ASSERT_FALSE(home.path.empty());
-        x = std::make_unique<engtest::XvfbDisplay>(width, height);
+        // The program keeps its window 64 pixels short of the screen's
+        // height: the screen is made that much taller, for a window of
+        // exactly 1024 x 768.
+        x = std::make_unique<engtest::XvfbDisplay>(width, height + 64);
         if (!x->ok()) GTEST_SKIP() << x->error;
         data = home.path + "/corvane";
         settings_file = home.path + "/settings.cfg";
@@ -144,19 +153,49 @@ protected:
         return wait_for([&] { return log_has(text); }, seconds);
     }
 
-    // Input, at classic units.
-    bool move(float cx, float cy)
+    // Screen pixels of classic and UI points.
+    float classic_x(float cx) const { return window_x + cx * window_w / 1024.0f; }
+    float classic_y(float cy) const { return window_y + cy * window_h / 768.0f; }
+    float ui_scale() const { return std::min(window_w / 1600.0f, window_h / 900.0f); }
+    float ui_x(float ux) const
     {
-        return run("xdotool mousemove --sync " + std::to_string(int(cx)) + " " +
-                   std::to_string(int(cy))).has_value();
+        return window_x + std::floor((window_w - 1600.0f * ui_scale()) / 2.0f) + ux * ui_scale();
     }
-    bool click(float cx, float cy)
+    float ui_y(float uy) const
     {
-        if (!move(cx, cy)) return false;
+        return window_y + std::floor((window_h - 900.0f * ui_scale()) / 2.0f) + uy * ui_scale();
+    }
+
+    // Input at screen pixels.
+    bool move_pixel(float px, float py)
+    {
+        return run("xdotool mousemove --sync " + std::to_string(int(px)) + " " +
+                   std::to_string(int(py))).has_value();
+    }
+    bool click_pixel(float px, float py, int button = 1)
+    {
+        if (!move_pixel(px, py)) return false;
         // The program sees the pointer arrive before the button goes down.
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        return run("xdotool click 1").has_value();
+        if (!run("xdotool click " + std::to_string(button)).has_value()) return false;
+        // ... and the button come up before the next input.
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        return true;
     }
+    // Input at classic units.
+    bool move(float cx, float cy) { return move_pixel(classic_x(cx), classic_y(cy)); }
+    bool click(float cx, float cy, int button = 1)
+    {
+        return click_pixel(classic_x(cx), classic_y(cy), button);
+    }
+    bool double_click(float cx, float cy)
+    {
+        if (!move(cx, cy)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        return run("xdotool click --repeat 2 --delay 60 1").has_value();
+    }
+    // Input at UI units.
+    bool click_ui(float ux, float uy) { return click_pixel(ui_x(ux), ui_y(uy)); }
     bool key(const std::string& name) { return run("xdotool key --delay 40 " + name).has_value(); }
     // Typed as characters, never read by a shell.
     bool type(const std::string& text)
@@ -182,6 +221,60 @@ protected:
         if (px < 0 || py < 0 || px >= int(image.width) || py >= int(image.height)) return 0;
         const uint8_t* p = &image.pixels[(size_t(py) * image.width + px) * 4];
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+
+    uint32_t classic_pixel(const eng::Image& image, float cx, float cy) const
+    {
+        return pixel(image, classic_x(cx), classic_y(cy));
+    }
+    uint32_t ui_pixel(const eng::Image& image, float ux, float uy) const
+    {
+        return pixel(image, ui_x(ux), ui_y(uy));
+    }
+    // Whether any pixel of the classic rectangle is `colour` (0xAABBGGRR,
+    // alpha left out), each channel within `within`.
+    bool classic_has(const eng::Image& image, uint32_t colour, float left, float top, float right,
+                     float bottom, int within = 0) const
+    {
+        auto near = [&](uint32_t c) {
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(c >> (8 * k) & 0xff) - int(colour >> (8 * k) & 0xff)) > within)
+                    return false;
+            return true;
+        };
+        for (float py = classic_y(top); py < classic_y(bottom); py += 1.0f)
+            for (float px = classic_x(left); px < classic_x(right); px += 1.0f)
+                if (near(pixel(image, px, py))) return true;
+        return false;
+    }
+
+    // How many pixels of the classic rectangle pass the test (r, g, b).
+    int classic_count(const eng::Image& image, const std::function<bool(int, int, int)>& test,
+                      float left, float top, float right, float bottom) const
+    {
+        int n = 0;
+        for (float py = classic_y(top); py < classic_y(bottom); py += 1.0f)
+            for (float px = classic_x(left); px < classic_x(right); px += 1.0f) {
+                const uint32_t c = pixel(image, px, py);
+                n += test(int(c & 0xff), int(c >> 8 & 0xff), int(c >> 16 & 0xff)) ? 1 : 0;
+            }
+        return n;
+    }
+
+    // A shot kept beside the build's other pictures, for a person to look at.
+    bool keep_shot(const std::string& name, eng::Image* image = nullptr)
+    {
+        const std::string path = home.path + "/shots/" + name + ".png";
+        if (!shot(path, image)) return false;
+        std::error_code ec;
+        std::filesystem::copy_file(path, std::string(TLN_ARTEFACT_DIR) + "/menu_" + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        return true;
+    }
+
+    std::string settings_text() const
+    {
+        return eng::fs::read_text(settings_file).value_or("");
     }
 
     static bool wait_for(const std::function<bool()>& done, double seconds)

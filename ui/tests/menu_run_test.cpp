@@ -17,8 +17,8 @@ TEST_F(MenuRun, TheProgramComesUpOnItsOwnWindowAndTakesInput)
     eng::Image image;
     const std::string path = home.path + "/shots/servers.png";
     ASSERT_TRUE(shot(path, &image));
-    ASSERT_EQ(image.width, uint32_t(width));
-    ASSERT_EQ(image.height, uint32_t(height));
+    ASSERT_GE(image.width, uint32_t(width));
+    ASSERT_GE(image.height, uint32_t(height));
     bool two = false;
     for (float y = 0; y < height && !two; y += 16)
         for (float x = 0; x < width && !two; x += 16) two = pixel(image, x, y) != pixel(image, 0, 0);
@@ -45,13 +45,11 @@ TEST_F(MenuRun, TheBootPageShowsItsPanelAndBarAndLeavesOnlyAfterASecond)
                                std::filesystem::copy_options::overwrite_existing, ec);
     ASSERT_TRUE(wait_log("Screen: boot -> servers")) << log();
     if (!still_booting) GTEST_SKIP() << "the shot came too late to show the boot page";
-    // The UI space in a 1024 x 768 window: 0.64 pixels a unit, its area 64
-    // pixels down. The panel spans (500, 760)-(1100, 830), the bar (520,
+    // The panel spans (500, 760)-(1100, 830) in UI units, the bar (520,
     // 800)-(1080, 814): both differ from the backdrop above them.
-    const float s = 0.64f, top = 64.0f;
-    const uint32_t above = pixel(image, 800 * s, top + 700 * s);
-    EXPECT_NE(pixel(image, 510 * s, top + 765 * s), above);
-    EXPECT_NE(pixel(image, 540 * s, top + 807 * s), above);
+    const uint32_t above = ui_pixel(image, 800, 700);
+    EXPECT_NE(ui_pixel(image, 510, 765), above);
+    EXPECT_NE(ui_pixel(image, 540, 807), above);
 }
 
 } // namespace
