@@ -72,7 +72,16 @@ void open_sign_in(UiState& u)
 
 void context_menu(App& app, const std::vector<ServerEntry>& list, int chosen)
 {
-    if (!ImGui::BeginPopup(context_id)) return;
+    // The page's own spacing is none at all; the menu takes the GUI's.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(ui::scaled(10), ui::scaled(8)));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                        ImVec2(ui::scaled(8), std::max(style.FramePadding.y, ui::scaled(5))));
+    const bool open = ImGui::BeginPopup(context_id);
+    if (!open) {
+        ImGui::PopStyleVar(2);
+        return;
+    }
     UiState& u = *app.ui;
     const ServerEntry* entry = chosen >= 0 ? &list[size_t(chosen)] : nullptr;
     if (entry && entry->id != 0 && !entry->this_pc) {
@@ -96,6 +105,7 @@ void context_menu(App& app, const std::vector<ServerEntry>& list, int chosen)
     ImGui::Separator();
     if (ImGui::MenuItem("Add a server by address...")) add_form().open = true;
     ImGui::EndPopup();
+    ImGui::PopStyleVar(2);
 }
 
 void add_server_modal(App& app)

@@ -24,7 +24,7 @@ constexpr float leave_x = 438, stay_x = 585, quit_buttons_y = 420;
 
 constexpr uint32_t status_green = 0xff58c47e;
 constexpr uint32_t list_green = 0xff48d060;
-constexpr uint32_t official_blue = 0xff6ec4e0;
+constexpr uint32_t official_gold = 0xff6ec4e0; // an official server's name
 // The modals' error text is light red.
 bool reddish(int r, int g, int b)
 {
@@ -60,6 +60,25 @@ protected:
         type_at(user_x, user_y, user);
         type_at(user_x, password_y, password);
         return key("Return");
+    }
+
+    // The program on the server list without the sign-in modal: a username
+    // given at launch keeps it from opening by itself.
+    bool on_list()
+    {
+        if (!start({"--user", "vip"})) return false;
+        if (!wait_log("Screen: boot -> servers")) return false;
+        return wait_for([&] { return standin.count("/v1/servers") >= 1; }, 10.0) &&
+               (std::this_thread::sleep_for(800ms), true);
+    }
+
+    std::string setting(const std::string& key) const
+    {
+        const std::string text = settings_text();
+        size_t at = text.find("\n" + key);
+        if (at == std::string::npos) return {};
+        size_t end = text.find('\n', at + 1);
+        return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
     }
 
     bool requested(const std::string& path, size_t n = 1, double seconds = 10.0)
@@ -151,6 +170,79 @@ TEST_F(MenuRoad, ExitAsksFirstStayKeepsTheProgramAndLeaveEndsIt)
     std::optional<int> status = exited(10.0);
     ASSERT_TRUE(status.has_value()) << log();
     EXPECT_EQ(*status, 0);
+}
+
+// Listed servers of every kind, with the outside texts a stranger may send.
+const char* const listed_servers = R"([
+    {"id": 12, "name": "Community %n%s", "address": "127.0.0.1", "port": 1, "locked": true,
+     "slots": 16, "players": 3},
+    {"id": 11, "name": "Alpha Official", "address": "127.0.0.1", "port": 2, "official": true,
+     "slots": 32},
+    {"id": 13, "name": "##", "address": "127.0.0.1", "port": 0},
+    {"id": 14, "name": "NAME", "address": "127.0.0.1", "port": 3, "pack_bytes": 3145728}
+])";
+
+TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
+{
+    std::string text = listed_servers;
+    text.replace(text.find("NAME"), 4, std::string(10240, 'N'));
+    eng::json::Value servers;
+    ASSERT_TRUE(eng::json::parse(text, servers));
+    standin.set_servers(servers);
+    ASSERT_TRUE(on_list()) << log();
+    eng::Image all;
+    ASSERT_TRUE(keep_shot("list", &all));
+    EXPECT_TRUE(classic_has(all, list_green, 20, first_row_y - 8, 110, first_row_y + 8, 3))
+        << "This PC first";
+    EXPECT_TRUE(classic_has(all, official_gold, 110, second_row_y - 8, 700, second_row_y + 8, 3))
+        << "the official server next";
+
+    click(156, 102); // Official
+    std::this_thread::sleep_for(300ms);
+    eng::Image official;
+    ASSERT_TRUE(keep_shot("list_official", &official));
+    EXPECT_FALSE(classic_has(official, list_green, 20, first_row_y - 8, 110, first_row_y + 8, 3));
+    EXPECT_TRUE(classic_has(official, official_gold, 110, first_row_y - 8, 700, first_row_y + 8, 3));
+
+    // The official server's menu: Add to Favourites, kept in the settings.
+    click(300, first_row_y, 3);
+    std::this_thread::sleep_for(300ms);
+    keep_shot("list_menu");
+    click(330, first_row_y + 12);
+    ASSERT_TRUE(wait_for([&] { return setting("favourites").find("11") != std::string::npos; }, 5))
+        << settings_text();
+    click(340, 102); // Favourites: the official server alone
+    std::this_thread::sleep_for(300ms);
+    eng::Image favourites;
+    ASSERT_TRUE(keep_shot("list_favourites", &favourites));
+    EXPECT_TRUE(classic_has(favourites, official_gold, 110, first_row_y - 8, 700, first_row_y + 8, 3));
+
+    // A server added by address joins the list and the settings.
+    click(300, first_row_y, 3);
+    std::this_thread::sleep_for(300ms);
+    click(380, first_row_y + 110);
+    std::this_thread::sleep_for(500ms);
+    keep_shot("add_server");
+    type_at(510, 359, "Home %s");
+    type_at(510, 405, "127.0.0.1:27300");
+    key("Return");
+    ASSERT_TRUE(wait_for([&] { return !setting("servers").empty(); }, 5)) << settings_text();
+    EXPECT_NE(setting("servers").find("Home %s@127.0.0.1:27300"), std::string::npos)
+        << settings_text();
+}
+
+TEST_F(MenuRoad, JoiningThisPCByADoubleClickLeadsToTheChannelsScreen)
+{
+    ASSERT_TRUE(on_servers()) << log();
+    ASSERT_TRUE(sign_in("vip", "right-password"));
+    ASSERT_TRUE(requested("/v1/session"));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(double_click(300, first_row_y));
+    ASSERT_TRUE(wait_log("Screen: servers -> channels", 30)) << log();
+    keep_shot("joined");
+    // This PC is no listed server: it is kept as the last one, not as recent.
+    EXPECT_NE(setting("last_server").find("This PC"), std::string::npos) << settings_text();
+    EXPECT_EQ(setting("recent").find_first_of("0123456789"), std::string::npos) << settings_text();
 }
 
 } // namespace
