@@ -245,4 +245,43 @@ TEST_F(MenuRoad, JoiningThisPCByADoubleClickLeadsToTheChannelsScreen)
     EXPECT_EQ(setting("recent").find_first_of("0123456789"), std::string::npos) << settings_text();
 }
 
+TEST_F(MenuRoad, BadListRepliesChangeNothingAndFramesGoOnWhileASignInIsHeld)
+{
+    tlntest::StandinFault failing;
+    failing.status = 500;
+    failing.body = "<html>down</html>";
+    standin.set_fault("/v1/servers", failing);
+    tlntest::StandinFault held;
+    held.silent = true;
+    standin.set_fault("/v1/session", held);
+    ASSERT_TRUE(on_list()) << log();
+
+    tlntest::StandinFault not_json;
+    not_json.status = 200;
+    not_json.body = "{\"servers\": [";
+    standin.set_fault("/v1/servers", not_json);
+    click(812, 720); // Refresh
+    ASSERT_TRUE(requested("/v1/servers", 2));
+    std::this_thread::sleep_for(300ms);
+    eng::Image list;
+    ASSERT_TRUE(keep_shot("bad_list", &list));
+    EXPECT_TRUE(classic_has(list, list_green, 20, first_row_y - 8, 110, first_row_y + 8, 3))
+        << "This PC is still listed";
+
+    click(sign_out_x, sign_out_y); // Sign in
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(sign_in("vip", "right-password"));
+    ASSERT_TRUE(requested("/v1/session"));
+    eng::Image first, second;
+    ASSERT_TRUE(keep_shot("held_1", &first));
+    std::this_thread::sleep_for(250ms);
+    ASSERT_TRUE(keep_shot("held_2", &second));
+    int moved = 0;
+    for (float y = 440; y < 480; ++y)
+        for (float x = 362; x < 392; ++x)
+            moved += classic_pixel(first, x, y) != classic_pixel(second, x, y) ? 1 : 0;
+    EXPECT_GT(moved, 0) << "the spinner stood still";
+    EXPECT_FALSE(exited(0.2).has_value()) << log();
+}
+
 } // namespace
