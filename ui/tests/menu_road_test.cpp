@@ -52,6 +52,7 @@ protected:
     void type_at(float x, float y, const std::string& text)
     {
         click(x, y);
+        std::this_thread::sleep_for(150ms); // the field takes the keyboard on a later frame
         type(text);
     }
 
@@ -221,7 +222,7 @@ TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
     click(300, first_row_y, 3);
     std::this_thread::sleep_for(300ms);
     click(380, first_row_y + 110);
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(1000ms); // the modal fades in
     keep_shot("add_server");
     type_at(510, 359, "Home %s");
     type_at(510, 405, "127.0.0.1:27300");
