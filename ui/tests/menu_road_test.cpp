@@ -227,7 +227,8 @@ TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
     type_at(510, 359, "Home %s");
     type_at(510, 405, "127.0.0.1:27300");
     key("Return");
-    ASSERT_TRUE(wait_for([&] { return !setting("servers").empty(); }, 5)) << settings_text();
+    ASSERT_TRUE(wait_for([&] { return setting("servers").find('@') != std::string::npos; }, 5))
+        << settings_text();
     EXPECT_NE(setting("servers").find("Home %s@127.0.0.1:27300"), std::string::npos)
         << settings_text();
 }
