@@ -32,9 +32,35 @@ eng::Vec3 level_direction(float yaw_degrees)
     return vec::direction(yaw_degrees, 0);
 }
 
+eng::Vec3 raised(eng::Vec3 p, float by) { return {p.x, p.y + by, p.z}; }
+
+struct View {
+    float yaw = 0, pitch = 0, match = -2;
+};
+
+// The view of the 2-degree grid over yaw 0..358 and that pitch range whose
+// direction lies closest to the unit vector.
+View closest_view(eng::Vec3 toward, int lowest_pitch, int highest_pitch)
+{
+    View best;
+    for (int a = 0; a <= 358; a += 2)
+        for (int e = lowest_pitch; e <= highest_pitch; e += 2) {
+            const float match = vec::dot(vec::direction(float(a), float(e)), toward);
+            if (match > best.match) best = {float(a), float(e), match};
+        }
+    return best;
+}
+
 } // namespace
 
 void GameWorld::place_soldier(eng::Vec3 point, float yaw_degrees, float pitch_degrees)
+{
+    if (!collision) return;
+    settle_at(point, yaw_degrees, pitch_degrees);
+    stair_offset = stair_offset_prev = 0;
+}
+
+void GameWorld::settle_at(eng::Vec3 point, float yaw_degrees, float pitch_degrees)
 {
     if (!collision) return;
     move.pos = ground_below(tuning, *collision, point);
@@ -42,17 +68,44 @@ void GameWorld::place_soldier(eng::Vec3 point, float yaw_degrees, float pitch_de
     move.on_ground = 1;
     move.on_ladder = 0;
     move_prev = move;
-    stair_offset = stair_offset_prev = 0;
     yaw = yaw_degrees;
     pitch = pitch_degrees;
 }
 
 void GameWorld::aim_at(eng::Vec3 target)
 {
-    const eng::Vec3 eye{move.pos.x, move.pos.y + tuning.stand_eye, move.pos.z};
+    const eng::Vec3 eye = raised(move.pos, tuning.stand_eye);
     const eng::Vec3 d = vec::sub(target, eye);
     yaw = std::atan2(d.x, d.z) * to_degrees;
     pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * to_degrees;
+}
+
+void GameWorld::autotest_face_sun(int spawn_number, bool toward_sun, float yaw_degrees, float wall_distance)
+{
+    if (!collision || !map) return;
+    settle_at(spawn_point(team, uint8_t(std::clamp(spawn_number, 0, 255))), yaw_degrees, 0);
+    // The view toward the sun looks against the way its light travels.
+    const eng::Vec3 toward = vec::normalise(vec::scale(map->sun_travel, -1));
+    if (toward_sun && vec::dot(toward, toward) > 0) {
+        const View view = closest_view(toward, -30, 30);
+        yaw = view.yaw;
+        pitch = view.pitch;
+        if (!sun_reported[0]) {
+            sun_reported[0] = true;
+            const double off = std::acos(std::clamp(view.match, -1.0f, 1.0f)) * to_degrees;
+            eng::log_message(1, "autotest: facing the sun (yaw %.0f, pitch %.0f, %.0f degrees off it)",
+                             double(yaw), double(pitch), off);
+        }
+    }
+    if (wall_distance > 0) {
+        const eng::Vec3 eye = raised(move.pos, tuning.stand_eye);
+        const eng::Vec3 ahead = level_direction(yaw);
+        const eng::CollisionHit hit = collision->ray_cast(eye, vec::add(eye, vec::scale(ahead, 6000)));
+        if (vec::blocked(hit)) {
+            const float along = std::max(hit.fraction * 6000 - wall_distance, 0.0f);
+            settle_at(vec::add(move.pos, vec::scale(ahead, along)), yaw, pitch);
+        }
+    }
 }
 
 void GameWorld::autotest_face_away_from_sun()
@@ -101,6 +154,23 @@ bool GameWorld::nearest_soldier(float& aim_pitch)
     return true;
 }
 
+bool GameWorld::autotest_aim_at_nearest(eng::Vec3 offset, float yaw_offset, float& aim_pitch)
+{
+    float ignored = 0;
+    if (!collision || !alive || !nearest_soldier(ignored)) return false;
+    const Soldier& him = soldiers.at(nearest_id);
+    const eng::Vec3 way = level_direction(him.yaw + yaw_offset);
+    float distance = offset.x;
+    // A wall between him and the spot brings the spot in short of it.
+    const eng::Vec3 from = raised(him.position, 120);
+    const eng::CollisionHit hit = collision->ray_cast(from, vec::add(from, vec::scale(way, distance)));
+    if (vec::blocked(hit)) distance *= std::max(hit.fraction - 0.1f, 0.25f);
+    settle_at(vec::add(him.position, vec::scale(way, distance)), yaw, pitch);
+    aim_at(raised(him.position, 110));
+    aim_pitch = pitch;
+    return true;
+}
+
 bool GameWorld::autotest_probe_spawn(size_t index)
 {
     if (!collision || !map || index >= map->spawns.size()) return false;
@@ -114,9 +184,86 @@ bool GameWorld::autotest_probe_spawn(size_t index)
     const float along = std::max(best - 40.0f, 60.0f);
     eng::Vec3 spot = vec::add(spawn, vec::scale(level_direction(best_yaw), along));
     spot.y -= tuning.stand_eye;
-    place_soldier(spot, best_yaw, 0);
+    settle_at(spot, best_yaw, 0);
     aim_at(spawn);
     return true;
+}
+
+bool GameWorld::autotest_largest_zone()
+{
+    if (!map || !collision) return false;
+    const cv::MapZone* largest = nullptr;
+    float largest_area = -1;
+    for (const cv::MapZone& zone : renderer.zones) {
+        if (!zone.active) continue;
+        // The map gives the corners in either order.
+        const float area = std::fabs(zone.max.x - zone.min.x) * std::fabs(zone.max.z - zone.min.z);
+        if (area > largest_area) largest_area = area, largest = &zone;
+    }
+    if (!largest || map->spawns.empty()) return false;
+    const eng::Vec3 target = raised(vec::scale(vec::add(largest->min, largest->max), 0.5f), 20);
+
+    // The nearest spawn wins; one without a clear sight of the target only
+    // after every one that has it.
+    float best_score = std::numeric_limits<float>::max();
+    eng::Vec3 best_ground = map->spawns.front().position;
+    for (const cv::MapSpawn& spawn : map->spawns) {
+        const eng::Vec3 ground = ground_below(tuning, *collision, spawn.position);
+        const eng::Vec3 eye = raised(ground, tuning.stand_eye);
+        const eng::Vec3 d = vec::sub(target, eye);
+        float score = vec::dot(d, d);
+        if (vec::blocked(collision->ray_cast(eye, target))) score += 40'000'000.0f;
+        if (score < best_score) best_score = score, best_ground = ground;
+    }
+    const View view = closest_view(vec::normalise(vec::sub(target, raised(best_ground, tuning.stand_eye))), -40, 20);
+    settle_at(best_ground, view.yaw, view.pitch);
+    // The recoil's pitch and yaw targets and their shown offsets.
+    std::fill(weapon_state + 5, weapon_state + 9, 0.0f);
+    return true;
+}
+
+bool GameWorld::autotest_probe_item(uint8_t kind, float& aim_pitch)
+{
+    if (!collision) return false;
+    for (const ModeObjective& object : objectives) {
+        if (object.kind != kind) continue;
+        const eng::Vec3 from = raised(object.position, 60);
+        for (const float radius : {450.0f, 300.0f, 180.0f})
+            for (int i = 0; i < 8; ++i) {
+                const eng::Vec3 spot = vec::add(object.position, vec::scale(level_direction(45.0f * float(i)), radius));
+                if (vec::blocked(collision->ray_cast(from, raised(spot, 60)))) continue;
+                settle_at(spot, yaw, pitch);
+                aim_at(object.position);
+                aim_pitch = pitch;
+                return true;
+            }
+    }
+    return false;
+}
+
+bool GameWorld::nearest_enemy()
+{
+    if (!collision) return false;
+    const Soldier* enemy = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const auto& [id, s] : soldiers) {
+        if (id == own_id || !s.alive || s.hidden) continue;
+        const ModePlayer* entry = find_player(id);
+        if (!entry || (entry->role != 2 && entry->role != 3)) continue;
+        const float d = vec::length(vec::sub(s.position, move.pos));
+        if (d < best) best = d, enemy = &s;
+    }
+    if (!enemy) return false;
+    const eng::Vec3 from = raised(enemy->position, 60);
+    for (int i = 0; i < 8; ++i) {
+        const eng::Vec3 spot =
+            vec::add(enemy->position, vec::scale(level_direction(enemy->yaw + 45.0f * float(i)), 320));
+        if (vec::blocked(collision->ray_cast(from, raised(spot, 60)))) continue;
+        settle_at(spot, yaw, pitch);
+        aim_at(raised(enemy->position, 110));
+        return true;
+    }
+    return false;
 }
 
 std::string GameWorld::describe_soldier() const

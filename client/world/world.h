@@ -779,14 +779,33 @@ struct GameWorld {
     // On the ground below the point, still, off any ladder, with that view;
     // nothing without collision.
     void place_soldier(eng::Vec3 point, float yaw_degrees, float pitch_degrees);
+    // place_soldier without touching the stair offsets: the other probes'
+    // placement.
+    void settle_at(eng::Vec3 point, float yaw_degrees, float pitch_degrees);
     // The view from the standing eye toward the point.
     void aim_at(eng::Vec3 target);
+    // At his side's spawn of that number (below 0 the first) with that yaw;
+    // optionally turned to the view nearest the sun (its line once), and
+    // with a wall distance above 0 moved up to that distance short of the
+    // first wall ahead within 60 m.
+    void autotest_face_sun(int spawn_number, bool toward_sun, float yaw_degrees, float wall_distance);
     void autotest_face_away_from_sun();
     // The longest of 24 level rays of 40 m from the eye.
     void autotest_look_around();
     // The nearest other live soldier becomes the probed one (nearest_id, 0
     // for none) and is aimed at 110 cm above his feet.
     bool nearest_soldier(float& aim_pitch);
+    // At offset.x from the nearest soldier along his yaw plus the offset
+    // (short of a wall between), aimed at him; needs the local soldier alive.
+    bool autotest_aim_at_nearest(eng::Vec3 offset, float yaw_offset, float& aim_pitch);
+    // At the spawn nearest the largest active zone (one that sees it before
+    // one that does not), aimed at its centre; recoil cleared.
+    bool autotest_largest_zone();
+    // Beside the first mode object of that kind with a clear line to it,
+    // aimed at it.
+    bool autotest_probe_item(uint8_t kind, float& aim_pitch);
+    // 320 cm from the nearest shown undead with a clear line, aimed at him.
+    bool nearest_enemy();
     // Out along the freest of 16 rays around that spawn, looking back at it;
     // false for an index past the map's spawns.
     bool autotest_probe_spawn(size_t index);
