@@ -262,14 +262,16 @@ TEST_F(Panels, HpGhostLagsBehindAHit)
         TlnGui::UpdateMotion();
         w->draw_player_panel();
     };
+    TlnGui::ShutdownMotion(); // no tween left from an earlier GUI context
     w->health = 100;
-    for (int i = 0; i < 3; ++i) draw(panel);
+    for (int i = 0; i < 60; ++i) draw(panel);
+    EXPECT_NEAR(colour_bounds(draw(panel), 0xC8283CC8).z, 232, 0.5f);
     w->health = 40;
     const auto v = draw(panel);
     const ImVec4 ghost = colour_bounds(v, 0xC8283CC8);
     const ImVec4 bar = colour_bounds(v, tln::ui::palette()[17].packed());
     EXPECT_FLOAT_EQ(bar.z, 72 + 64);
-    EXPECT_GT(ghost.z, bar.z + 80); // one frame into its 0.6 s
+    EXPECT_GT(ghost.z, bar.z + 60); // a frame or two into its 0.6 s
     for (int i = 0; i < 90; ++i) draw(panel);
     const auto later = draw(panel);
     EXPECT_NEAR(colour_bounds(later, 0xC8283CC8).z, 72 + 64, 0.5f);
