@@ -925,8 +925,13 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
     if (nodes.empty()) return;
     Vec3 inv{inverse(direction.x), inverse(direction.y), inverse(direction.z)};
     float root_entry;
-    if (!node_test(nodes[0], origin, inv, extension, best, root_entry)) return;
-    if (!nested_order(origin, inv, extension))
+    bool nested = nested_order(origin, inv, extension);
+    // On a segment that keeps nesting in order, an oct's exits lie inside
+    // the root's box, so none is met when the root is not: the oct walk needs
+    // no test of its own for an inner root.
+    if ((!nested || nodes[0].count > 0) && !node_test(nodes[0], origin, inv, extension, best, root_entry))
+        return;
+    if (!nested)
         CollisionWalk::binary(*this, origin, inv, extension, root_entry, best, leaf);
     else if (collision_lanes() == CollisionLanes::eight)
         CollisionWalk::eight<Widened>(*this, origin, inv, extension, best, leaf);
