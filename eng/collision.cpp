@@ -592,19 +592,22 @@ struct SseBoxes {
         return r;
     }
     // Tests the oct's exits, puts every met one but the first in the binary
-    // walk's order on the stack, the last lowest, and returns the first
-    // (-1 when none is met).
+    // walk's order on the stack, the last lowest, and gives the first's
+    // reference and count (false when none is met).
     template <bool Widened, bool, class Oct>
-    int visit(const Oct& q, WalkStack& stack, int& top) const {
+    bool visit(const Oct& q, WalkStack& stack, int& top, uint32_t& ref, uint32_t& count) const {
         alignas(16) float t[8];
         OctTest r = test<Widened>(q, t);
-        if (r.met == 0) return -1;
+        if (r.met == 0) return false;
         // The exits' bits moved to their places in the binary walk's order,
         // 4 (child) + 2 (node between) + exit, each level nearer first.
         int order = swap_bits(r.met, r.far_exit, 1);
         order = swap_bits(order, (r.far_between & 1) * 0x03 | (r.far_between >> 2) * 0x30, 2);
         order = swap_bits(order, r.far_child * 0x0f, 4);
-        return push(q.ref, q.count, t, r, order, stack, top);
+        int x = push(q.ref, q.count, t, r, order, stack, top);
+        ref = q.ref[x];
+        count = q.count[x];
+        return true;
     }
     // Puts every exit of `order` (bits by place) but the first on the
     // stack, the last lowest, and returns the first.
@@ -682,7 +685,8 @@ struct AvxBoxes {
     // With Finite (every inverse finite) no t is NaN, so the maxima and
     // minima over the axes are taken as trees rather than one after another.
     template <bool Widened, bool Finite, class Oct>
-    [[gnu::target("avx2")]] int visit(const Oct& q, WalkStack& stack, int& top) const {
+    [[gnu::target("avx2")]] bool visit(const Oct& q, WalkStack& stack, int& top, uint32_t& ref,
+                                       uint32_t& count) const {
         const __m256 zero = _mm256_setzero_ps();
         __m256 tn[3], tf[3], tu[3];
         for (int k = 0; k < 3; ++k) {
@@ -716,7 +720,7 @@ struct AvxBoxes {
         // Sign bits: missed, or absent.
         __m256 missed = _mm256_or_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS),
                                      _mm256_load_ps(reinterpret_cast<const float*>(q.count)));
-        if (_mm256_movemask_ps(missed) == 255) return -1;
+        if (_mm256_movemask_ps(missed) == 255) return false;
         // Each pair's first entry against its second, in one compare:
         // exits 0-3 and children and child 0's nodes between, then exits 4-7
         // and child 1's nodes between (lanes 6-7 of `upper` are equal, so
@@ -725,17 +729,27 @@ struct AvxBoxes {
         __m256 seconds = _mm256_shuffle_ps(tmin, upper, _MM_SHUFFLE(3, 1, 3, 1));
         const int32_t* at = kPlacesExits.exit[_mm256_movemask_ps(_mm256_cmp_ps(firsts, seconds, _CMP_GT_OS)) & 0x7f];
         __m256i exits = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+        // The references and counts by place, laid down while the order is
+        // still being worked out, so that the next step's reference is one
+        // load after the order, not two.
+        alignas(32) uint32_t placed_ref[8], placed_count[8];
+        __m256i refs = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref)), exits);
+        __m256i counts =
+            _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.count)), exits);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(placed_ref), refs);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(placed_count), counts);
         int order = ~_mm256_movemask_ps(_mm256_permutevar8x32_ps(missed, exits)) & 255;
         int rest = order & (order - 1);
         __m256i down = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPlacesDown.place[rest])));
-        __m256i lane = _mm256_permutevar8x32_epi32(exits, down);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.ref + top),
-                            _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref)), lane));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.count + top),
-                            _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.count)), lane));
-        _mm256_storeu_ps(stack.entry + top, _mm256_permutevar8x32_ps(tmin, lane));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.ref + top), _mm256_permutevar8x32_epi32(refs, down));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.count + top), _mm256_permutevar8x32_epi32(counts, down));
+        _mm256_storeu_ps(stack.entry + top,
+                         _mm256_permutevar8x32_ps(tmin, _mm256_permutevar8x32_epi32(exits, down)));
         top += __builtin_popcount(unsigned(rest));
-        return at[__builtin_ctz(unsigned(order))];
+        int first = __builtin_ctz(unsigned(order));
+        ref = placed_ref[first];
+        count = placed_count[first];
+        return true;
     }
 };
 
@@ -820,12 +834,7 @@ struct CollisionWalk {
             if (count == 0) {
                 const CollisionTree::Oct& q =
                     *reinterpret_cast<const CollisionTree::Oct*>(reinterpret_cast<const uint64_t*>(octs) + ref);
-                int x = boxes.template visit<Widened, Finite>(q, stack, top);
-                if (x >= 0) {
-                    ref = q.ref[x];
-                    count = q.count[x];
-                    continue;
-                }
+                if (boxes.template visit<Widened, Finite>(q, stack, top, ref, count)) continue;
             } else {
                 leaf(ref, count, best);
                 if (!(best >= 0.0f)) return;
