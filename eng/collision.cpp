@@ -641,20 +641,22 @@ struct PlacesDown {
 constexpr PlacesDown kPlacesDown;
 
 // For each key of nearer-side bits (see AvxBoxes::visit), the exit at each
-// place of the binary walk's order: as exit_at.
+// place of the binary walk's order: as exit_at. The top bit of a key takes
+// no part, so the rows need no mask on the way and are 8 bytes, a scaled
+// index.
 struct PlacesExits {
-    int32_t exit[128][8];
+    uint8_t exit[256][8];
     constexpr PlacesExits() : exit{} {
-        for (int key = 0; key < 128; ++key)
+        for (int key = 0; key < 256; ++key)
             for (int p = 0; p < 8; ++p) {
                 int c = (p >> 2) ^ (key >> 2 & 1);
                 int g = (p >> 1 & 1) ^ (key >> (3 + 3 * c) & 1);
                 int j = 2 * c + g;
-                exit[key][p] = 2 * j + ((p & 1) ^ (key >> (j + (j & 2)) & 1));
+                exit[key][p] = uint8_t(2 * j + ((p & 1) ^ (key >> (j + (j & 2)) & 1)));
             }
     }
 };
-alignas(32) constexpr PlacesExits kPlacesExits;
+alignas(64) constexpr PlacesExits kPlacesExits;
 
 // Eight lanes at once, where the processor has AVX2. The same operations
 // lane for lane (no fused multiply-add), so the same bits.
@@ -727,8 +729,8 @@ struct AvxBoxes {
         // the last bit is 0).
         __m256 firsts = _mm256_shuffle_ps(tmin, upper, _MM_SHUFFLE(2, 0, 2, 0));
         __m256 seconds = _mm256_shuffle_ps(tmin, upper, _MM_SHUFFLE(3, 1, 3, 1));
-        const int32_t* at = kPlacesExits.exit[_mm256_movemask_ps(_mm256_cmp_ps(firsts, seconds, _CMP_GT_OS)) & 0x7f];
-        __m256i exits = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+        const uint8_t* at = kPlacesExits.exit[_mm256_movemask_ps(_mm256_cmp_ps(firsts, seconds, _CMP_GT_OS))];
+        __m256i exits = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
         // The references and counts by place, laid down while the order is
         // still being worked out, so that the next step's reference is one
         // load after the order, not two.
@@ -738,15 +740,16 @@ struct AvxBoxes {
             _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.count)), exits);
         _mm256_store_si256(reinterpret_cast<__m256i*>(placed_ref), refs);
         _mm256_store_si256(reinterpret_cast<__m256i*>(placed_count), counts);
-        int order = ~_mm256_movemask_ps(_mm256_permutevar8x32_ps(missed, exits)) & 255;
-        int rest = order & (order - 1);
+        // Bits 8 and up stay set in `open`, so the first place needs no mask.
+        unsigned open = ~unsigned(_mm256_movemask_ps(_mm256_permutevar8x32_ps(missed, exits)));
+        unsigned rest = open & (open - 1) & 255;
         __m256i down = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPlacesDown.place[rest])));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.ref + top), _mm256_permutevar8x32_epi32(refs, down));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.count + top), _mm256_permutevar8x32_epi32(counts, down));
         _mm256_storeu_ps(stack.entry + top,
                          _mm256_permutevar8x32_ps(tmin, _mm256_permutevar8x32_epi32(exits, down)));
-        top += __builtin_popcount(unsigned(rest));
-        int first = __builtin_ctz(unsigned(order));
+        top += __builtin_popcount(rest);
+        int first = __builtin_ctz(open);
         ref = placed_ref[first];
         count = placed_count[first];
         return true;
