@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -526,13 +527,15 @@ struct Planes {
     int near_at[3], far_at[3];
     Planes(Vec3 o, Vec3 v, Vec3 e) {
         const float ov[3] = {o.x, o.y, o.z}, ivv[3] = {v.x, v.y, v.z}, ev[3] = {e.x, e.y, e.z};
+        // Written without branches: a ray's signs are as likely one way as
+        // the other, and each guess missed costs more than this whole setup.
         for (int k = 0; k < 3; ++k) {
-            bool back = ivv[k] < 0.0f;
+            int back = ivv[k] < 0.0f;
             origin[k] = ov[k];
             inv[k] = ivv[k];
-            near_extension[k] = back ? -ev[k] : ev[k];
-            near_at[k] = back ? kHiAt + 8 * k : 8 * k;
-            far_at[k] = back ? 8 * k : kHiAt + 8 * k;
+            near_extension[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(ev[k]) ^ uint32_t(back) << 31);
+            near_at[k] = 8 * k + kHiAt * back;
+            far_at[k] = 8 * k + kHiAt * (1 - back);
         }
     }
 };
@@ -1044,8 +1047,10 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
                 if (!(mask >> l & 1) || ts[l] > b) continue;
                 b = ts[l];
                 found = static_cast<int32_t>(k.triangle[l]);
-                // Its record is read once the walk is done; fetch it now.
-                _mm_prefetch(reinterpret_cast<const char*>(&triangles[uint32_t(found)]), _MM_HINT_T0);
+                // Its normal and layer are read once the walk is done; fetch
+                // them now (a record may straddle two lines).
+                _mm_prefetch(reinterpret_cast<const char*>(&triangles[uint32_t(found)].normal), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(&triangles[uint32_t(found)].layer), _MM_HINT_T0);
                 // A NaN fraction (from a segment that is not finite) stops
                 // the walk, as it would stop a scalar walk.
                 if (!(b >= 0.0f)) return;
