@@ -923,6 +923,20 @@ struct GameWorld {
     // Keeps the followed soldier valid and places the watching camera.
     void update_spectator(float dt);
 
+    // [SECTION] HUD frame (client/world/hud_frame.cpp)
+    // Everything over the 3-D picture, once a frame inside the GUI frame,
+    // in its fixed order; nothing before the world is ready.
+    void draw_hud();
+    // The notice line for 4 s after its time, fading over its last second.
+    void draw_notice(double now);
+    // The score table's result bar once the match is over; false, with the
+    // outputs untouched, before.
+    bool result_panel_rect(float& left, float& top, float& right, float& bottom) const;
+    // Tab held, the match over or the self-test's scores.
+    bool scores_shown() const;
+    // The undead choice comes before the death screen.
+    bool death_screen_held_back() const;
+
     // [SECTION] Radar (client/world/radar.cpp)
     // The round map at the HUD's top left, on the background draw list;
     // nothing before the floorplan's texture exists.

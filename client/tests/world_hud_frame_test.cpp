@@ -1,0 +1,275 @@
+// The HUD frame inside the GUI frame in fill mode, as the match screen calls
+// it: the white-out and the smoke veil, the hidden mode, the notice line,
+// what a recording shows, the damage numbers' conditions and the result
+// bar's rectangle, read back from the GUI's two draw lists.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/app.h"
+#include "client/tests/mode_hud_rig.h"
+#include "client/world/world.h"
+#include "data/tests/fixtures/corvane_fixture.h"
+#include "eng/tests/temp_folder.h"
+#include "game/rules/movement.h"
+#include "ui/kit/space.h"
+
+namespace {
+
+using tln::GameWorld;
+
+constexpr uint32_t veil = 0x96A5AAAAu;
+constexpr uint32_t notice_yellow = 0x60DEFFu;
+
+struct Drawn {
+    std::vector<ImDrawVert> back, front;
+};
+
+struct HudFrame : testing::Test {
+    engtest::TempFolder tmp{"hud-frame"};
+    modetest::HudFrame gui;
+    tln::App app;
+    std::unique_ptr<GameWorld> w;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(cvtest::write_corvane_fixture(tmp.path));
+        ASSERT_TRUE(app.data.set_root(tmp.path));
+        fill_mode(1600, 900);
+        app.frame_time = 100.0;
+        app.picture_width = 1600;
+        app.picture_height = 900;
+        w = std::make_unique<GameWorld>(app);
+        w->is_ready = true;
+        w->own_id = 1;
+        w->camera.eye = {0, 150, 0};
+        w->camera.fov = 90;
+        tln::Camera::update(w->camera, 16.0f / 9.0f);
+        app.settings.crosshair.lines = app.settings.crosshair.ring = app.settings.crosshair.dot = false;
+    }
+
+    void fill_mode(float width, float height)
+    {
+        ImGui::GetIO().DisplaySize = {width, height};
+        tln::ui::set_scale_mode(tln::ui::ScaleFill);
+        tln::ui::set_area({0, 0, width, height}, width, height);
+    }
+
+    // One whole HUD frame: what it adds to the background and foreground lists.
+    Drawn frame()
+    {
+        Drawn d;
+        ImGui::NewFrame();
+        ImDrawList* back = ImGui::GetBackgroundDrawList();
+        ImDrawList* front = ImGui::GetForegroundDrawList();
+        const int b0 = back->VtxBuffer.Size, f0 = front->VtxBuffer.Size;
+        w->draw_hud();
+        d.back.assign(back->VtxBuffer.begin() + b0, back->VtxBuffer.end());
+        d.front.assign(front->VtxBuffer.begin() + f0, front->VtxBuffer.end());
+        ImGui::EndFrame();
+        return d;
+    }
+
+    void add_feed_line()
+    {
+        GameWorld::KillFeedLine line;
+        line.killer = "Alpha";
+        line.victim = "Bravo";
+        line.weapon = "M4";
+        line.time = app.frame_time;
+        w->kill_feed.push_back(line);
+    }
+};
+
+size_t count_of(const std::vector<ImDrawVert>& vertices, uint32_t colour)
+{
+    size_t n = 0;
+    for (const ImDrawVert& v : vertices) n += v.col == colour;
+    return n;
+}
+
+TEST_F(HudFrame, NothingIsDrawnBeforeTheWorldIsReady)
+{
+    w->is_ready = false;
+    w->blinded_until = app.frame_time + 1;
+    add_feed_line();
+    const Drawn d = frame();
+    EXPECT_TRUE(d.back.empty());
+    EXPECT_TRUE(d.front.empty());
+}
+
+TEST_F(HudFrame, WhiteOutCoversTheUiSpaceAndFadesOverItsLastSecond)
+{
+    const struct {
+        double left;
+        uint32_t alpha; // 0: none drawn
+    } cases[] = {{0.5, 127}, {2.0, 255}, {1.0, 255}, {0.25, 63}, {0.0, 0}, {-1.0, 0}};
+    for (const auto& c : cases) {
+        w->blinded_until = app.frame_time + c.left;
+        const Drawn d = frame();
+        const uint32_t colour = c.alpha << 24 | 0xFFFFFFu;
+        if (c.alpha == 0) {
+            for (const ImDrawVert& v : d.front) EXPECT_NE(v.col & 0xFFFFFFu, 0xFFFFFFu) << c.left;
+            continue;
+        }
+        const ImVec4 b = modetest::colour_bounds(d.front, colour);
+        EXPECT_EQ(b.x, 0) << c.left;
+        EXPECT_EQ(b.y, 0) << c.left;
+        EXPECT_EQ(b.z, 1600) << c.left;
+        EXPECT_EQ(b.w, 900) << c.left;
+    }
+}
+
+TEST_F(HudFrame, EachSmokeNearTheEyeAddsOneVeil)
+{
+    const struct {
+        std::vector<float> distances;
+        uint8_t own_flags;
+        size_t fills;
+    } cases[] = {
+        {{100, 399}, 0, 2},
+        {{400}, 0, 0},
+        {{50, 4000}, 0, 1},
+        {{100, 200}, 0x80, 0},
+        {{}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        w->smokes.clear();
+        for (float d : c.distances) {
+            tln::MatchEffects::Smoke s;
+            s.centre = {w->camera.eye.x + d * 0.6f, w->camera.eye.y, w->camera.eye.z + d * 0.8f};
+            s.ends_at = app.frame_time + 10;
+            w->smokes.push_back(s);
+        }
+        w->mode_players = {{1, 0, 0, 0, c.own_flags}};
+        const Drawn d = frame();
+        EXPECT_EQ(count_of(d.back, veil), 4 * c.fills) << c.distances.size() << " " << int(c.own_flags);
+        if (c.fills) {
+            const ImVec4 b = modetest::colour_bounds(d.back, veil);
+            EXPECT_EQ(b.z - b.x, 1600);
+            EXPECT_EQ(b.w - b.y, 900);
+        }
+    }
+}
+
+TEST_F(HudFrame, NoticeFadesOverItsLastSecondAndMovesUpWhenHidden)
+{
+    const struct {
+        std::string text;
+        double age;
+        bool hidden;
+        uint32_t yellow_alpha, black_alpha; // 0: nothing drawn
+        float y;
+    } cases[] = {
+        {"[HUD on]", 1.0, false, 255, 200, 214},
+        {"[HUD off]   Press F9 to bring it back.", 0.0, true, 255, 200, 18},
+        {"[HUD on]", 3.5, false, 127, 100, 214},
+        {"[HUD on]", 3.75, true, 63, 50, 18},
+        {"[HUD on]", 4.5, false, 0, 0, 0},
+        {"", 0.5, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        w->toggle_notice = c.text;
+        w->toggle_notice_time = app.frame_time - c.age;
+        w->hud_hidden = c.hidden;
+        const Drawn d = frame();
+        const uint32_t yellow = c.yellow_alpha << 24 | notice_yellow;
+        if (c.yellow_alpha == 0) {
+            for (const ImDrawVert& v : d.front) EXPECT_NE(v.col & 0xFFFFFFu, notice_yellow) << c.age;
+            continue;
+        }
+        const ImVec4 y = modetest::colour_bounds(d.front, yellow);
+        const ImVec4 k = modetest::colour_bounds(d.front, c.black_alpha << 24);
+        ASSERT_GT(y.z, y.x) << c.age;
+        ASSERT_GT(k.z, k.x) << c.age;
+        EXPECT_NEAR(y.x, 20, 2) << c.age;
+        EXPECT_GE(y.y, c.y) << c.age;
+        EXPECT_LT(y.w, c.y + 18) << c.age;
+        // The dark copy lies one unit right and down.
+        EXPECT_NEAR(k.x - y.x, 1, 0.01) << c.age;
+        EXPECT_NEAR(k.y - y.y, 1, 0.01) << c.age;
+    }
+}
+
+TEST_F(HudFrame, HiddenModeDropsThePlayHudButKeepsTheNotice)
+{
+    w->alive = true;
+    add_feed_line();
+    w->toggle_notice = "[HUD off]";
+    w->toggle_notice_time = app.frame_time;
+    const Drawn shown = frame();
+    EXPECT_FALSE(shown.back.empty()); // the kill feed
+
+    w->hud_hidden = true;
+    const Drawn hidden = frame();
+    EXPECT_TRUE(hidden.back.empty());
+    EXPECT_TRUE(modetest::has_colour(hidden.front, 0xFF000000u | notice_yellow));
+}
+
+TEST_F(HudFrame, DamageNumbersNeedTheSettingAndNoScoreTable)
+{
+    GameWorld::Soldier& s = w->soldiers[7];
+    s.id = 7;
+    s.position = {0, w->camera.eye.y - (tln::stance_height(w->tuning, 0) + 26), 1000};
+    const struct {
+        bool setting, tab, over, test_scores, drawn;
+    } cases[] = {
+        {true, false, false, false, true},  {false, false, false, false, false},
+        {true, true, false, false, false},  {true, false, true, false, false},
+        {true, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        w->note_hit_given(7, 40, false, app.frame_time);
+        app.settings.damage_numbers = c.setting;
+        w->scores_key_held = c.tab;
+        w->match_over = c.over;
+        w->test_show_scores = c.test_scores;
+        const Drawn d = frame();
+        EXPECT_EQ(modetest::has_colour(d.back, 0xFF60DEFFu), c.drawn)
+            << c.setting << c.tab << c.over << c.test_scores;
+    }
+}
+
+TEST_F(HudFrame, ResultBarRectangleOnlyOnceTheMatchIsOver)
+{
+    fill_mode(2400, 900); // a UI space 2400 units wide
+    float l = -1, t = -2, r = -3, b = -4;
+    EXPECT_FALSE(w->result_panel_rect(l, t, r, b));
+    EXPECT_EQ(l, -1);
+    EXPECT_EQ(t, -2);
+    EXPECT_EQ(r, -3);
+    EXPECT_EQ(b, -4);
+
+    w->match_over = true;
+    ASSERT_TRUE(w->result_panel_rect(l, t, r, b));
+    EXPECT_FLOAT_EQ(l, 1200 - 322);
+    EXPECT_FLOAT_EQ(r, 1200 - 322 + 645.12f);
+    EXPECT_FLOAT_EQ(t, 657.04f);
+    EXPECT_FLOAT_EQ(b, 797.04f);
+}
+
+TEST_F(HudFrame, DeathScreenHeldBackUntilTheUndeadKindIsChosen)
+{
+    const struct {
+        uint8_t test_class;
+        bool companion;
+        uint8_t own_flags;
+        bool chosen, held;
+    } cases[] = {
+        {0, false, 0x00, false, false}, {0, false, 0x40, false, true}, {0, false, 0x40, true, false},
+        {4, true, 0x00, false, true},   {4, false, 0x40, false, false},
+    };
+    for (const auto& c : cases) {
+        w->test_undead_class = c.test_class;
+        w->test_choice_panel = c.companion;
+        w->mode_players = {{1, 0, 0, 0, c.own_flags}};
+        w->undead_chosen = c.chosen;
+        EXPECT_EQ(w->death_screen_held_back(), c.held)
+            << int(c.test_class) << c.companion << int(c.own_flags) << c.chosen;
+    }
+}
+
+} // namespace
