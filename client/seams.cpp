@@ -14,10 +14,6 @@ const PackMapEntry* App::find_pack_map(const std::string&) const
     return nullptr;
 }
 
-// [SECTION] Match world
-void GameWorld::spectator_input() {}
-void GameWorld::update_spectator(float) {}
-
 // [SECTION] Menu pages
 void keep_recording(App&) {}
 

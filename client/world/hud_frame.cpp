@@ -46,7 +46,10 @@ void GameWorld::draw_hud()
 {
     if (!ready()) return;
     const double now = app->frame_time;
-    if (showing_recording) return;
+    if (showing_recording) {
+        draw_spectator_hud(now);
+        return;
+    }
 
     if (now < blinded_until) {
         const double left = std::min(blinded_until - now, 1.0);
@@ -78,6 +81,9 @@ void GameWorld::draw_hud()
     if (alive) draw_horror_keys();
     draw_cannon_hud(app->dt);
     draw_kill_effect(now);
+    draw_round_result(now);
+    if (!alive && !match_over && !death_screen_held_back()) draw_death_screen(now);
+    draw_net_line(now);
     draw_notice(now);
     draw_undead_choice();
 }

@@ -814,10 +814,6 @@ struct GameWorld {
     std::string autotest_lamps() const;
     bool sun_reported[2] = {false, false}; // each sun line once
 
-    // [SECTION] Match presentation seams (client/seams.cpp)
-    // The watching player's next or previous soldier and camera switches.
-    void spectator_input();
-
     // [SECTION] Match chat and radio menu (client/world/chat.cpp)
     // The session's newest lines at the left edge, fading out in their
     // tenth second unless the field is open; the field under them sends on
@@ -920,9 +916,6 @@ struct GameWorld {
     bool autotest_throw(uint8_t grenade_kind);
     bool autotest_mark_ahead();
 
-    // Keeps the followed soldier valid and places the watching camera.
-    void update_spectator(float dt);
-
     // [SECTION] HUD frame (client/world/hud_frame.cpp)
     // Everything over the 3-D picture, once a frame inside the GUI frame,
     // in its fixed order; nothing before the world is ready.
@@ -937,6 +930,34 @@ struct GameWorld {
     // The undead choice comes before the death screen.
     bool death_screen_held_back() const;
 
+    // [SECTION] Spectator view and death screen (client/world/spectator.cpp)
+    // A watched recording: keeps the followed soldier valid, takes the
+    // switches and places the eyes, chase or free camera.
+    void update_spectator(float dt);
+    // A recording's next (+1) or previous (-1) soldier with a model and a
+    // side, the first alive from there on.
+    void spectator_step(int direction);
+    // At the soldier's eyes (view 0, while he lives) or behind him, pulled in
+    // by the map; false when he is not in the match.
+    bool place_spectator_camera(uint32_t id, int view);
+    // The local soldier is down: next or previous live soldier, the view
+    // switch and the camera.
+    void spectator_input();
+    // The next or previous other live soldier (a teammate in team modes);
+    // 0 when there is none.
+    void follow_step(int direction);
+    // The camera's vectors from the "fov" setting, and the listener.
+    void settle_camera();
+    void draw_spectator_hud(double now);
+    void draw_death_screen(double now);
+    // The death screen's bottom line, t seconds after the death.
+    std::string death_bottom_text(double t) const;
+    void draw_round_result(double now);
+    // Samples every 0.05 s while the setting shows it.
+    void draw_net_line(double now);
+    void autotest_sample_kill();
+    void autotest_force_result();
+
     // [SECTION] Radar (client/world/radar.cpp)
     // The round map at the HUD's top left, on the background draw list;
     // nothing before the floorplan's texture exists.
@@ -945,6 +966,14 @@ struct GameWorld {
     // centimetre, turned so the player's view points up; y is ignored.
     ImVec2 radar_offset(eng::Vec3 point, float k) const;
 };
+
+// [SECTION] Death screen lines (client/world/spectator.cpp)
+// "They had %d HP left", the distance, the wall and the headshot, each after
+// a separator only when text precedes it.
+std::string death_detail_text(const GameWorld::DeathInfo& death);
+std::string death_exchange_text(const GameWorld::DeathInfo& death);
+// The title without a killer; null: no death recorded.
+const char* death_title_text(const GameWorld::DeathInfo* death);
 
 // [SECTION] Radar (client/world/radar.cpp)
 // Replaces the world's floorplan with one drawn from the map's collision

@@ -1,0 +1,513 @@
+// What the player sees when he is not playing his own soldier: the watching
+// camera of a recording (eyes, chase, free), the live spectator after his
+// soldier went down, the death screen, the round result panel and the
+// network and frame-rate graph.
+//
+// [SECTION] Helpers
+// [SECTION] Recording spectator
+// [SECTION] Live spectator
+// [SECTION] Camera placement
+// [SECTION] Spectator HUD
+// [SECTION] Death screen
+// [SECTION] Round result
+// [SECTION] Network graph
+// [SECTION] Self-test samples
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "client/app.h"
+#include "client/session/session.h"
+#include "client/world/vec_ops.h"
+#include "client/world/world.h"
+#include "eng/text.h"
+#include "eng/input/names.h"
+#include "game/rules/modes.h"
+#include "game/rules/movement.h"
+#include "game/rules/weapons.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text.h"
+#include "ui/kit/widgets.h"
+
+namespace tln {
+
+namespace {
+
+// [SECTION] Helpers
+
+constexpr int key_tab = 9, key_shift = 16, key_ctrl = 17, key_space = 32, key_left = 37, key_right = 39;
+constexpr int mouse_left = eng::input::key_mouse1, mouse_right = eng::input::key_mouse1 + 1;
+constexpr float degrees = 3.14159265f / 180.0f;
+constexpr uint8_t watcher_team = 3;
+constexpr uint8_t mode_horror = 6, mode_horror_2 = 10;
+constexpr size_t net_samples_kept = 60;
+constexpr double net_sample_interval = 0.05;
+
+const char* const camera_words[3] = {"EYES", "CHASE", "FREE"};
+const char* const round_reasons[4] = {
+    "Every soldier of one side is down.",
+    "Time ran out: the defenders held.",
+    "The mission was carried out.",
+    "One side surrendered.",
+};
+
+bool held(const eng::input::Input& in, int code)
+{
+    if (code >= 1 && code <= 255) return in.keys[code] != 0;
+    if (code >= eng::input::key_mouse1 && code <= eng::input::key_mouse5)
+        return in.buttons[code - eng::input::key_mouse1] != 0;
+    return false;
+}
+
+// Down now and not last frame, or flagged as gone down inside the frame.
+bool went_down(const eng::input::Input& in, int code)
+{
+    if (code >= 1 && code <= 255)
+        return (in.keys[code] && !in.previous_keys[code]) || in.went_down[code];
+    if (code >= eng::input::key_mouse1 && code <= eng::input::key_mouse5) {
+        const int b = code - eng::input::key_mouse1;
+        return (in.buttons[b] && !in.previous_buttons[b]) || in.went_down[code];
+    }
+    return false;
+}
+
+bool gui_wants_keyboard()
+{
+    return ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureKeyboard;
+}
+
+bool gui_holds_pointer()
+{
+    return ImGui::GetCurrentContext() && (ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive());
+}
+
+eng::Vec3 view_direction(float yaw, float pitch)
+{
+    const float y = yaw * degrees, p = pitch * degrees;
+    return {std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
+}
+
+// Palette 16 for blue, 15 for red, `other` for anyone else.
+uint32_t team_text(uint8_t team, int other, float alpha = 1.0f)
+{
+    const int index = team == 1 ? 16 : team == 0 ? 15 : other;
+    return ui::palette()[size_t(index)].packed(alpha);
+}
+
+uint32_t palette(int index, float alpha = 1.0f) { return ui::palette()[size_t(index)].packed(alpha); }
+
+const char* plural(int32_t count) { return count == 1 ? "" : "s"; }
+
+} // namespace
+
+// [SECTION] Recording spectator
+
+void GameWorld::update_spectator(float dt)
+{
+    const eng::input::Input& in = app->window.input;
+    const bool keyboard_taken = gui_wants_keyboard();
+    const bool pointer_busy = gui_holds_pointer() || menu_open;
+
+    if (followed_id == 0 || !soldiers.count(followed_id)) {
+        followed_id = 0;
+        spectator_step(+1);
+    }
+    if (!keyboard_taken) {
+        if (went_down(in, key_right) || (!pointer_busy && went_down(in, mouse_left))) spectator_step(+1);
+        if (went_down(in, key_left)) spectator_step(-1);
+        if (went_down(in, 'V')) spectator_view = (spectator_view + 1) % 3;
+    }
+    scores_key_held = !keyboard_taken && held(in, key_tab);
+
+    const auto followed = soldiers.find(followed_id);
+    if (followed != soldiers.end() && spectator_view != 2) {
+        app->window.set_mouse_captured(false);
+        place_spectator_camera(followed_id, int(spectator_view));
+        // The free camera starts from whatever view was last shown.
+        free_camera_eye = camera.eye;
+        free_camera_yaw = camera.yaw;
+        free_camera_pitch = camera.pitch;
+        free_camera_set = true;
+        return;
+    }
+
+    if (!free_camera_set) {
+        if (followed != soldiers.end()) {
+            free_camera_eye = vec::add(followed->second.position, {0, 260, 0});
+            free_camera_yaw = followed->second.yaw;
+        } else {
+            free_camera_eye = {0, 400, 0};
+            free_camera_yaw = 0;
+        }
+        free_camera_pitch = -20;
+        free_camera_set = true;
+    }
+    if (held(in, mouse_right) && !pointer_busy) {
+        app->window.set_mouse_captured(true);
+        const float k = app->settings.sensitivity * 0.066f;
+        const float turned = std::fmod(free_camera_yaw + in.motion_x * k + 180.0f, 360.0f);
+        free_camera_yaw = (turned < 0 ? turned + 360.0f : turned) - 180.0f;
+        free_camera_pitch = std::clamp(free_camera_pitch - in.motion_y * k, -89.0f, 89.0f);
+    } else {
+        app->window.set_mouse_captured(false);
+    }
+    if (!keyboard_taken) {
+        const eng::Vec3 forward = view_direction(free_camera_yaw, free_camera_pitch);
+        const float y = free_camera_yaw * degrees;
+        const eng::Vec3 right{std::cos(y), 0, -std::sin(y)};
+        eng::Vec3 move{0, 0, 0};
+        const auto along = [&](int key, eng::Vec3 axis, float sign) {
+            if (held(in, key)) move = vec::add(move, vec::scale(axis, sign));
+        };
+        along('W', forward, 1);
+        along('S', forward, -1);
+        along('D', right, 1);
+        along('A', right, -1);
+        if (held(in, 'E') || held(in, key_space)) move.y += 1;
+        if (held(in, 'Q') || held(in, key_ctrl)) move.y -= 1;
+        const float length = vec::length(move);
+        if (length > 1e-6f) {
+            const float speed = held(in, key_shift) ? 1800.0f : 600.0f;
+            free_camera_eye = vec::add(free_camera_eye, vec::scale(move, dt * speed / length));
+        }
+    }
+    camera.eye = free_camera_eye;
+    camera.yaw = free_camera_yaw;
+    camera.pitch = free_camera_pitch;
+    settle_camera();
+}
+
+void GameWorld::spectator_step(int direction)
+{
+    std::vector<uint32_t> ids;
+    for (const auto& [id, s] : soldiers)
+        if (s.model && s.team != watcher_team) ids.push_back(id);
+    if (ids.empty()) return;
+    const int n = int(ids.size());
+    int at = 0;
+    for (int i = 0; i < n; ++i)
+        if (ids[size_t(i)] == followed_id) at = i;
+    for (int i = 0; i < n; ++i) {
+        at = ((at + direction) % n + n) % n;
+        if (soldiers[ids[size_t(at)]].alive) break;
+    }
+    followed_id = ids[size_t(at)];
+}
+
+// [SECTION] Live spectator
+
+void GameWorld::spectator_input()
+{
+    const auto followed = soldiers.find(followed_id);
+    if (followed == soldiers.end() || !followed->second.alive) {
+        followed_id = 0;
+        follow_step(+1);
+    }
+    if (!input_blocked() && !menu_open && !chat_open) {
+        const eng::input::Input& in = app->window.input;
+        if (went_down(in, mouse_left)) follow_step(+1);
+        if (went_down(in, mouse_right)) follow_step(-1);
+        if (went_down(in, key_space)) spectator_behind = !spectator_behind;
+        if (app->pad_active) {
+            const uint32_t down = app->pads.buttons & ~app->pads.previous_buttons;
+            if (down & eng::input::pad_rb) follow_step(+1);
+            if (down & eng::input::pad_lb) follow_step(-1);
+            if (down & eng::input::pad_a) spectator_behind = !spectator_behind;
+        }
+    }
+    if (followed_id != 0) place_spectator_camera(followed_id, spectator_behind ? 1 : 0);
+}
+
+void GameWorld::follow_step(int direction)
+{
+    const bool teams = mode_info(settings.mode).teams != 0;
+    std::vector<uint32_t> ids;
+    for (const auto& [id, s] : soldiers)
+        if (id != own_id && s.alive && s.model && (!teams || s.team == team)) ids.push_back(id);
+    if (ids.empty()) {
+        followed_id = 0;
+        return;
+    }
+    const int n = int(ids.size());
+    const auto found = std::find(ids.begin(), ids.end(), followed_id);
+    if (found != ids.end()) {
+        const int i = int(found - ids.begin());
+        followed_id = ids[size_t(((i + direction) % n + n) % n)];
+    } else {
+        followed_id = direction >= 0 ? ids.front() : ids.back();
+    }
+}
+
+// [SECTION] Camera placement
+
+bool GameWorld::place_spectator_camera(uint32_t id, int view)
+{
+    const auto found = soldiers.find(id);
+    if (found == soldiers.end()) return false;
+    const Soldier& s = found->second;
+    const eng::Vec3 eye = vec::add(s.position, {0, stance_height(tuning, uint8_t(s.flags)), 0});
+    camera.yaw = s.yaw;
+    if (view == 0 && s.alive) {
+        camera.eye = eye;
+        camera.pitch = s.pitch;
+    } else {
+        const float tilt = std::clamp(s.pitch / 2, -35.0f, 35.0f) - 10.0f;
+        camera.pitch = tilt;
+        const eng::Vec3 wanted =
+            vec::add(vec::sub(eye, vec::scale(view_direction(s.yaw, tilt), 220.0f)), {0, 40, 0});
+        camera.eye = wanted;
+        if (collision) {
+            const eng::CollisionHit hit = collision->ray_cast(eye, wanted);
+            if (vec::blocked(hit))
+                camera.eye = vec::add(eye, vec::scale(vec::sub(wanted, eye), std::max(hit.fraction - 0.05f, 0.1f)));
+        }
+    }
+    settle_camera();
+    return true;
+}
+
+void GameWorld::settle_camera()
+{
+    camera.fov = app->settings.fov;
+    const float aspect = app->picture_height >= 1 ? float(app->picture_width) / float(app->picture_height)
+                                                  : 16.0f / 9.0f;
+    Camera::update(camera, aspect);
+    app->sound_bank.set_listener(camera.eye, camera.yaw);
+}
+
+// [SECTION] Spectator HUD
+
+void GameWorld::draw_spectator_hud(double now)
+{
+    draw_kill_feed(now);
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float W = ui::width(), H = ui::height();
+    ImFont* regular = ui::font_regular();
+    const auto followed = soldiers.find(followed_id);
+    if (followed != soldiers.end()) {
+        const Soldier& s = followed->second;
+        ui::draw_panel(list, {}, false, 24, H - 200, 360, 66);
+        ui::draw_text(list, ui::font_bold(), team_text(s.team, 10), s.name.empty() ? "?" : s.name, ui::AlignLeft,
+                      18, 38, H - 192, true);
+        ui::draw_text(list, regular, palette(13), camera_words[std::min(spectator_view, 2u)], ui::AlignRight, 13,
+                      370, H - 189, true);
+        if (s.alive) {
+            const WeaponInfo* weapon = weapon_by_id(s.weapon);
+            ui::draw_text(list, regular, palette(12),
+                          eng::format("%d HP   %s   %u kills, %u deaths", s.health,
+                                      weapon ? weapon->name.c_str() : "", unsigned(s.kills), unsigned(s.deaths)),
+                          ui::AlignLeft, 14, 38, H - 162, true);
+        } else {
+            ui::draw_text(list, regular, palette(14), "Down", ui::AlignLeft, 14, 38, H - 162, true);
+        }
+    }
+    ui::draw_text(list, regular, palette(13),
+                  "Left / Right or click: next soldier    V: eyes, chase, free    Tab: scores", ui::AlignCentre, 13,
+                  W / 2, 54, true);
+}
+
+// [SECTION] Death screen
+
+void GameWorld::draw_death_screen(double now)
+{
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float W = ui::width(), H = ui::height();
+    ImFont* regular = ui::font_regular();
+    ImFont* bold = ui::font_bold();
+    ImFont* heavy = ui::font_black();
+    const double t = now - died_at;
+    const bool header = followed_id != 0 && !mode_info(settings.mode).respawn && t > 2.5;
+    const float x = W / 2 - 280;
+    const float y = header ? H - 190 : 0.58f * H;
+    const float height = header ? 58.0f : 132.0f;
+    if (header) {
+        const auto followed = soldiers.find(followed_id);
+        const std::string name =
+            followed != soldiers.end() && !followed->second.name.empty() ? followed->second.name : "?";
+        ui::draw_panel(list, {}, false, W / 2 - 230, 96, 460, 52);
+        ui::draw_text(list, bold, palette(10), "SPECTATING  " + name, ui::AlignCentre, 17, W / 2, 102, true);
+        const std::string keys = std::string("Click: next   Right click: previous   Space: ") +
+                                 (spectator_behind ? "their eyes" : "behind them");
+        ui::draw_text(list, regular, palette(13), keys, ui::AlignCentre, 12, W / 2, 126, true);
+    }
+    ui::draw_panel(list, {}, false, x, y, 560, height);
+
+    if (death && death->killer_id != 0) {
+        const DeathInfo& d = *death;
+        ui::draw_text(list, bold, palette(13), d.flags & kill_team ? "KILLED BY A TEAMMATE" : "KILLED BY",
+                      ui::AlignLeft, 14, x + 16, y + 10, true);
+        ui::draw_text(list, heavy, team_text(d.killer_team, 10), d.killer_name.empty() ? "?" : d.killer_name,
+                      ui::AlignLeft, 28, x + 16, y + 26, true);
+        if (const WeaponInfo* weapon = weapon_by_id(d.weapon)) {
+            if (!header) {
+                const ui::Picture picture = hud_texture(*weapon, 'h');
+                if (picture.id != 0 && picture.height > 0) {
+                    const float w = std::min(44.0f * picture.width / picture.height, 190.0f);
+                    const float h = w * picture.height / std::max(picture.width, 1.0f);
+                    ui::draw_image_fit(list, picture, 0xFFFFFFFFu, false, x + 544 - w, y + 12, w, h);
+                }
+            }
+            ui::draw_text(list, regular, palette(13), weapon->name, ui::AlignRight, 13, x + 544,
+                          header ? y + 12 : y + 58, true);
+        }
+        if (!header) {
+            const bool low = d.killer_health >= 1 && d.killer_health <= 25;
+            ui::draw_text(list, bold, palette(low ? 19 : 12), death_detail_text(d), ui::AlignLeft, 15, x + 16,
+                          y + 66, true);
+            ui::draw_text(list, regular, palette(13), death_exchange_text(d), ui::AlignLeft, 13, x + 16, y + 90,
+                          true);
+        }
+    } else {
+        ui::draw_text(list, heavy, palette(12), death_title_text(death ? &*death : nullptr), ui::AlignCentre, 28,
+                      x + 280, y + 12, true);
+    }
+
+    ui::draw_text(list, bold, palette(11), death_bottom_text(t), ui::AlignRight, 14, x + 544, y + height - 22,
+                  true);
+}
+
+std::string GameWorld::death_bottom_text(double t) const
+{
+    const bool out = local_player_out();
+    const ModePlayer* own = find_player(own_id);
+    if (settings.mode == mode_horror && out && t < 3) return "Rising...";
+    if (settings.mode == mode_horror_2 && out) return eng::format("Back in %.1f s", std::max(6.0 - t, 0.0));
+    if ((own && (own->role == 1 || own->role == 4)) || !mode_info(settings.mode).respawn)
+        return "Waiting for the next round";
+    return eng::format("Back in %.1f s", std::max(3.0 - t, 0.0));
+}
+
+std::string death_detail_text(const GameWorld::DeathInfo& d)
+{
+    std::string detail;
+    if (d.killer_health >= 0) detail = eng::format("They had %d HP left", d.killer_health);
+    const auto append = [&](const std::string& part) { detail += (detail.empty() ? "" : "   -   ") + part; };
+    if (d.distance > 0) append(eng::format("%.0f m away", double(d.distance)));
+    if (d.flags & kill_through_wall) append("THROUGH A WALL");
+    if (d.flags & kill_headshot) append("HEADSHOT");
+    return detail;
+}
+
+std::string death_exchange_text(const GameWorld::DeathInfo& d)
+{
+    return eng::format("They hit you %d time%s for %d.   You hit them %d time%s for %d.", d.from_killer.hits,
+                       plural(d.from_killer.hits), d.from_killer.total, d.to_killer.hits, plural(d.to_killer.hits),
+                       d.to_killer.total);
+}
+
+const char* death_title_text(const GameWorld::DeathInfo* d)
+{
+    if (!d) return "YOU ARE DOWN";
+    return d->flags & kill_fall ? "YOU FELL TOO FAR" : "YOU TOOK YOURSELF OUT";
+}
+
+// [SECTION] Round result
+
+void GameWorld::draw_round_result(double now)
+{
+    if (result < 0 || !(mode_info(settings.mode).rounds || forced_result)) return;
+    const double t = now - result_at;
+    if (!(t >= 0.4 && t <= 4.6)) return;
+    const float a = float(std::min({2 * (4.6 - t), 4 * (t - 0.4), 1.0}));
+
+    std::vector<const Soldier*> rows;
+    for (const auto& [id, s] : soldiers)
+        if (s.team != watcher_team) rows.push_back(&s);
+    std::stable_sort(rows.begin(), rows.end(), [](const Soldier* l, const Soldier* r) {
+        return l->kills != r->kills ? l->kills > r->kills : l->deaths < r->deaths;
+    });
+    if (rows.size() > 3) rows.resize(3);
+
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float W = ui::width(), H = ui::height();
+    const float x = W / 2 - 250, y = 0.3f * H + 90;
+    ui::draw_panel(list, {}, false, x, y, 500, 72 + 22 * float(rows.size()));
+    ImFont* regular = ui::font_regular();
+    ImFont* heavy = ui::font_black();
+    ui::draw_text(list, regular, palette(13, a), round_reasons[std::min<int>(round_end_reason, 3)],
+                  ui::AlignCentre, 14, x + 250, y + 10, true);
+    ui::draw_text(list, heavy, palette(15, a), std::to_string(red_score), ui::AlignRight, 26, x + 230, y + 32,
+                  true);
+    ui::draw_text(list, heavy, palette(12, a), ":", ui::AlignCentre, 26, x + 250, y + 32, true);
+    ui::draw_text(list, heavy, palette(16, a), std::to_string(blue_score), ui::AlignLeft, 26, x + 270, y + 32,
+                  true);
+    float row_y = y + 70;
+    for (const Soldier* s : rows) {
+        ui::draw_text(list, ui::font_bold(), team_text(s->team, 12, a), s->name.empty() ? "?" : s->name,
+                      ui::AlignLeft, 14, x + 40, row_y, true);
+        ui::draw_text(list, regular, palette(12, a),
+                      eng::format("%u kills  %u deaths", unsigned(s->kills), unsigned(s->deaths)), ui::AlignRight,
+                      14, x + 460, row_y, true);
+        row_y += 22;
+    }
+}
+
+// [SECTION] Network graph
+
+void GameWorld::draw_net_line(double now)
+{
+    if (!app->settings.show_netgraph) return;
+    if (net_line_at < 0 || now - net_line_at >= net_sample_interval) {
+        net_line_at = now;
+        ping_samples.push_back(showing_recording ? 0.0f : float(app->session.ping_ms()));
+        frame_samples.push_back(app->fps);
+        while (ping_samples.size() > net_samples_kept) ping_samples.pop_front();
+        while (frame_samples.size() > net_samples_kept) frame_samples.pop_front();
+    }
+    if (ping_samples.empty()) return;
+
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const float W = ui::width(), H = ui::height();
+    list->AddRectFilled(ui::to_screen(W - 270, H - 250), ui::to_screen(W - 30, H - 206), 0x78000000u);
+    const size_t n = ping_samples.size();
+    for (size_t i = 0; i < n; ++i) {
+        const float ping = ping_samples[i];
+        const float x = W - 30 - 4 * float(n - i);
+        // A missing link reads -1: no bar below the baseline.
+        const float rise = std::clamp(ping / 200.0f, 0.0f, 1.0f) * 44.0f;
+        const uint32_t colour = ping < 80 ? 0xDC46C86Eu : ping < 160 ? 0xDC3CAAE6u : 0xDC3C50E6u;
+        list->AddRectFilled(ui::to_screen(x, H - 206 - rise), ui::to_screen(x + 3, H - 206), colour);
+    }
+    const float low = *std::min_element(frame_samples.begin(), frame_samples.end());
+    const std::string text =
+        showing_recording
+            ? eng::format("offline   %.0f fps (low %.0f)", double(frame_samples.back()), double(low))
+            : eng::format("ping %.0f ms   %.0f fps (low %.0f)", double(ping_samples.back()),
+                          double(frame_samples.back()), double(low));
+    ui::draw_text(list, ui::font_regular(), palette(13), text, ui::AlignLeft, 12, W - 270, H - 268, true);
+}
+
+// [SECTION] Self-test samples
+
+void GameWorld::autotest_sample_kill()
+{
+    DeathInfo d;
+    d.killer_id = -16;
+    d.killer_name = "Sample Rifleman";
+    d.killer_team = team == 0 ? 1 : 0;
+    const WeaponInfo* weapon = weapon_by_item_code("A013");
+    d.weapon = weapon ? weapon->id : no_weapon;
+    d.flags = kill_headshot;
+    d.killer_health = 23;
+    d.distance = 18.4f;
+    d.from_killer = {104, 3};
+    d.to_killer = {77, 2};
+    death = d;
+    alive = false;
+    died_at = app->frame_time;
+}
+
+void GameWorld::autotest_force_result()
+{
+    forced_result = true;
+    result = 0;
+    result_at = app->frame_time;
+    round_end_reason = 0;
+    red_score = 3;
+    blue_score = 1;
+}
+
+} // namespace tln
