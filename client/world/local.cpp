@@ -7,6 +7,7 @@
 
 #include "client/app.h"
 #include "Game/Render/vector.h"
+#include "client/world/keys.h"
 #include "client/world/world.h"
 #include "eng/input/names.h"
 #include "game/rules/forces.h"
@@ -36,25 +37,6 @@ float clamp_pitch(float pitch)
 {
     if (!std::isfinite(pitch)) return 0;
     return std::clamp(pitch, -88.0f, 88.0f);
-}
-
-bool key_down(const eng::input::Input& in, int code)
-{
-    if (code >= 1 && code <= 255) return in.keys[code] != 0;
-    if (code >= eng::input::key_mouse1 && code <= eng::input::key_mouse5)
-        return in.buttons[code - eng::input::key_mouse1] != 0;
-    return false;
-}
-
-bool key_went_down(const eng::input::Input& in, int code)
-{
-    if (code >= 1 && code <= 255)
-        return (in.keys[code] && !in.previous_keys[code]) || in.went_down[code];
-    if (code >= eng::input::key_mouse1 && code <= eng::input::key_mouse5) {
-        const int b = code - eng::input::key_mouse1;
-        return (in.buttons[b] && !in.previous_buttons[b]) || in.went_down[code];
-    }
-    return false;
 }
 
 bool alt_held(const eng::input::Input& in)

@@ -21,6 +21,7 @@
 
 #include "client/app.h"
 #include "client/session/session.h"
+#include "client/world/keys.h"
 #include "client/world/vec_ops.h"
 #include "client/world/world.h"
 #include "eng/text.h"
@@ -53,26 +54,6 @@ const char* const round_reasons[4] = {
     "The mission was carried out.",
     "One side surrendered.",
 };
-
-bool held(const eng::input::Input& in, int code)
-{
-    if (code >= 1 && code <= 255) return in.keys[code] != 0;
-    if (code >= eng::input::key_mouse1 && code <= eng::input::key_mouse5)
-        return in.buttons[code - eng::input::key_mouse1] != 0;
-    return false;
-}
-
-// Down now and not last frame, or flagged as gone down inside the frame.
-bool went_down(const eng::input::Input& in, int code)
-{
-    if (code >= 1 && code <= 255)
-        return (in.keys[code] && !in.previous_keys[code]) || in.went_down[code];
-    if (code >= eng::input::key_mouse1 && code <= eng::input::key_mouse5) {
-        const int b = code - eng::input::key_mouse1;
-        return (in.buttons[b] && !in.previous_buttons[b]) || in.went_down[code];
-    }
-    return false;
-}
 
 bool gui_wants_keyboard()
 {
@@ -116,11 +97,11 @@ void GameWorld::update_spectator(float dt)
         spectator_step(+1);
     }
     if (!keyboard_taken) {
-        if (went_down(in, key_right) || (!pointer_busy && went_down(in, mouse_left))) spectator_step(+1);
-        if (went_down(in, key_left)) spectator_step(-1);
-        if (went_down(in, 'V')) spectator_view = (spectator_view + 1) % 3;
+        if (key_went_down(in, key_right) || (!pointer_busy && key_went_down(in, mouse_left))) spectator_step(+1);
+        if (key_went_down(in, key_left)) spectator_step(-1);
+        if (key_went_down(in, 'V')) spectator_view = (spectator_view + 1) % 3;
     }
-    scores_key_held = !keyboard_taken && held(in, key_tab);
+    scores_key_held = !keyboard_taken && key_down(in, key_tab);
 
     const auto followed = soldiers.find(followed_id);
     if (followed != soldiers.end() && spectator_view != 2) {
@@ -145,7 +126,7 @@ void GameWorld::update_spectator(float dt)
         free_camera_pitch = -20;
         free_camera_set = true;
     }
-    if (held(in, mouse_right) && !pointer_busy) {
+    if (key_down(in, mouse_right) && !pointer_busy) {
         app->window.set_mouse_captured(true);
         const float k = app->settings.sensitivity * 0.066f;
         const float turned = std::fmod(free_camera_yaw + in.motion_x * k + 180.0f, 360.0f);
@@ -160,17 +141,17 @@ void GameWorld::update_spectator(float dt)
         const eng::Vec3 right{std::cos(y), 0, -std::sin(y)};
         eng::Vec3 move{0, 0, 0};
         const auto along = [&](int key, eng::Vec3 axis, float sign) {
-            if (held(in, key)) move = vec::add(move, vec::scale(axis, sign));
+            if (key_down(in, key)) move = vec::add(move, vec::scale(axis, sign));
         };
         along('W', forward, 1);
         along('S', forward, -1);
         along('D', right, 1);
         along('A', right, -1);
-        if (held(in, 'E') || held(in, key_space)) move.y += 1;
-        if (held(in, 'Q') || held(in, key_ctrl)) move.y -= 1;
+        if (key_down(in, 'E') || key_down(in, key_space)) move.y += 1;
+        if (key_down(in, 'Q') || key_down(in, key_ctrl)) move.y -= 1;
         const float length = vec::length(move);
         if (length > 1e-6f) {
-            const float speed = held(in, key_shift) ? 1800.0f : 600.0f;
+            const float speed = key_down(in, key_shift) ? 1800.0f : 600.0f;
             free_camera_eye = vec::add(free_camera_eye, vec::scale(move, dt * speed / length));
         }
     }
@@ -208,9 +189,9 @@ void GameWorld::spectator_input()
     }
     if (!input_blocked() && !menu_open && !chat_open) {
         const eng::input::Input& in = app->window.input;
-        if (went_down(in, mouse_left)) follow_step(+1);
-        if (went_down(in, mouse_right)) follow_step(-1);
-        if (went_down(in, key_space)) spectator_behind = !spectator_behind;
+        if (key_went_down(in, mouse_left)) follow_step(+1);
+        if (key_went_down(in, mouse_right)) follow_step(-1);
+        if (key_went_down(in, key_space)) spectator_behind = !spectator_behind;
         if (app->pad_active) {
             const uint32_t down = app->pads.buttons & ~app->pads.previous_buttons;
             if (down & eng::input::pad_rb) follow_step(+1);
