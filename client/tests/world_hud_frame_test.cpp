@@ -4,12 +4,14 @@
 // bar's rectangle, read back from the GUI's two draw lists.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/app.h"
+#include "client/session/session.h"
 #include "client/tests/mode_hud_rig.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
@@ -194,7 +196,7 @@ TEST_F(HudFrame, NoticeFadesOverItsLastSecondAndMovesUpWhenHidden)
     }
 }
 
-TEST_F(HudFrame, HiddenModeDropsThePlayHudButKeepsTheNotice)
+TEST_F(HudFrame, HiddenModeDropsThePlayHudButKeepsChatNoticeMenuAndTuner)
 {
     w->alive = true;
     add_feed_line();
@@ -207,6 +209,29 @@ TEST_F(HudFrame, HiddenModeDropsThePlayHudButKeepsTheNotice)
     const Drawn hidden = frame();
     EXPECT_TRUE(hidden.back.empty());
     EXPECT_TRUE(modetest::has_colour(hidden.front, 0xFF000000u | notice_yellow));
+
+    tln::Session::ChatEntry line;
+    line.line.scope = 2;
+    line.line.team = 2;
+    line.line.text = "still here";
+    line.time = app.frame_time;
+    app.session.lobby_chat.push_back(line);
+    EXPECT_FALSE(frame().back.empty());
+
+    const struct {
+        bool menu, tuner;
+    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        w->menu_open = c.menu;
+        w->view_tuner_open = c.tuner;
+        ImGui::NewFrame();
+        w->draw_hud();
+        ImGuiWindow* menu = ImGui::FindWindowByName("##matchmenu");
+        ImGuiWindow* tuner = ImGui::FindWindowByName("##viewtune");
+        EXPECT_EQ(menu && menu->Active, c.menu) << c.menu << c.tuner;
+        EXPECT_EQ(tuner && tuner->Active, c.tuner) << c.menu << c.tuner;
+        ImGui::EndFrame();
+    }
 }
 
 TEST_F(HudFrame, DamageNumbersNeedTheSettingAndNoScoreTable)

@@ -64,8 +64,10 @@ void GameWorld::draw_hud()
     // Hidden: touch controls, chat, score table, mission panel, the undead
     // choice, the notice line, the match menu and the tuner stay.
     if (hud_hidden) {
+        draw_chat();
         draw_undead_choice();
         draw_notice(now);
+        draw_menus();
         return;
     }
 
@@ -84,8 +86,17 @@ void GameWorld::draw_hud()
     draw_round_result(now);
     if (!alive && !match_over && !death_screen_held_back()) draw_death_screen(now);
     draw_net_line(now);
+    draw_chat();
+    radio_menu();
     draw_notice(now);
     draw_undead_choice();
+    draw_menus();
+}
+
+void GameWorld::draw_menus()
+{
+    if (menu_open) match_menu();
+    if (view_tuner_open) view_model_tuner();
 }
 
 void GameWorld::draw_notice(double now)

@@ -929,6 +929,8 @@ struct GameWorld {
     bool scores_shown() const;
     // The undead choice comes before the death screen.
     bool death_screen_held_back() const;
+    // The match menu when open, then the view-model tuner when open.
+    void draw_menus();
 
     // [SECTION] Spectator view and death screen (client/world/spectator.cpp)
     // A watched recording: keeps the followed soldier valid, takes the
