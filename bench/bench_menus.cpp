@@ -7,6 +7,11 @@
 //                       Argument 0 is the All tab, 1 the Community tab with
 //                       every filter on.
 //   BM_ServerRows       the rows alone, 1,000 entries, All tab.
+//   BM_JoinClickToChannels  the server list's join step on This PC (what
+//                       Join, Enter and a double click run) to the channels
+//                       screen, in a whole application signed in to the
+//                       stand-in service, one fresh application each time;
+//                       the counter "frames" is the frames it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "bench/headless_gui.h"
+#include "bench/live_rig.h"
 #include "data/document.h"
 #include "eng/gfx/device.h"
 #include "ui/kit/classic/fields.h"
@@ -25,6 +31,7 @@
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
+#include "ui/menus/joining.h"
 #include "ui/menus/server_rows.h"
 
 namespace {
@@ -146,5 +153,52 @@ void BM_ServerRows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ServerRows)->Unit(benchmark::kMicrosecond);
+
+void BM_JoinClickToChannels(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (!rig.ok) {
+        state.SkipWithError("no display, data or stand-in");
+        return;
+    }
+    double frames = 0;
+    int64_t joins = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<tln::App> app = rig.app();
+        bool ready = app != nullptr;
+        if (ready) {
+            app->ui->typed_user = "viper";
+            app->ui->typed_password = "secret";
+            app->sign_in(false);
+            ready = benchrig::LiveRig::frames_until(
+                *app, [](tln::App& a) { return a.session.signed_in && a.screen == tln::Screen::servers; },
+                10.0);
+        }
+        if (!ready) {
+            state.SkipWithError("not signed in on the server list");
+            break;
+        }
+        const std::vector<tln::ServerEntry> list = app->server_list();
+        const uint32_t first = app->frame_count;
+        state.ResumeTiming();
+        tln::join_selected_server(*app, &list[0]);
+        const bool entered = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::channels; }, 20.0);
+        state.PauseTiming();
+        if (!entered) {
+            state.SkipWithError("the channels screen never came");
+            break;
+        }
+        frames += double(app->frame_count - first);
+        ++joins;
+        app.reset();
+        state.ResumeTiming();
+    }
+    if (joins > 0) state.counters["frames"] = frames / double(joins);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_JoinClickToChannels)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
