@@ -5,6 +5,8 @@
 // the 1024 x 768 window (one unit a pixel), read off its shots.
 #include "ui/tests/menu_run.h"
 
+#include "game/rules/forces.h"
+
 namespace {
 
 using uitest::MenuRun;
@@ -284,6 +286,122 @@ TEST_F(MenuRoad, BadListRepliesChangeNothingAndFramesGoOnWhileASignInIsHeld)
             moved += classic_pixel(first, x, y) != classic_pixel(second, x, y) ? 1 : 0;
     EXPECT_GT(moved, 0) << "the spinner stood still";
     EXPECT_FALSE(exited(0.2).has_value()) << log();
+}
+
+TEST_F(MenuRoad, TheCodeNamePageOffersOnlyTheFreeForceAndEnlistsWithIt)
+{
+    ASSERT_TRUE(on_servers()) << log();
+    click(create_x, sign_in_y);
+    std::this_thread::sleep_for(500ms);
+    type_at(user_x, new_user_y, "recruit8");
+    type_at(user_x, new_password_y, "long-password");
+    type_at(user_x, new_again_y, "long-password");
+    click(sign_in_x, create_button_y);
+    ASSERT_TRUE(wait_log("Screen: servers -> codename")) << log();
+    std::this_thread::sleep_for(700ms); // the panel slides in
+    eng::Image before;
+    ASSERT_TRUE(keep_shot("codename_before", &before));
+    click(425, 356); // Delta Force, sold in the shop
+    std::this_thread::sleep_for(300ms);
+    eng::Image after;
+    ASSERT_TRUE(keep_shot("codename_paid", &after));
+    // ARTC keeps the chosen look, Delta Force the plain one.
+    EXPECT_EQ(classic_pixel(after, 215, 345), classic_pixel(before, 215, 345));
+    EXPECT_EQ(classic_pixel(after, 365, 345), classic_pixel(before, 365, 345));
+    EXPECT_NE(classic_pixel(after, 215, 345), classic_pixel(after, 365, 345));
+
+    type_at(331, 293, "Recruit8");
+    click(286, 521); // Enlist
+    ASSERT_TRUE(requested("/v1/account/codename"));
+    const auto sent = standin.requests_to("/v1/account/codename");
+    EXPECT_EQ(sent[0].json().find("name").as_string(), "Recruit8");
+    EXPECT_EQ(sent[0].json().find("force").as_int(-1), int64_t(tln::forces()[0].id));
+    EXPECT_TRUE(wait_log("Screen: codename -> servers")) << log();
+}
+
+TEST_F(MenuRoad, AResetPasswordIsChangedBeforeAnythingElse)
+{
+    standin.route("POST", "/v1/session", [](const tlntest::StandinRequest&) {
+        eng::json::Value doc;
+        doc["token"] = "vip-token";
+        doc["username"] = "vip";
+        doc["must_change"] = true;
+        eng::json::Value me;
+        me["id"] = 2001;
+        me["code_name"] = "Vip";
+        me["rev"] = 1;
+        doc["me"] = me;
+        return tlntest::StandinAnswer::json(200, doc);
+    });
+    ASSERT_TRUE(on_servers()) << log();
+    ASSERT_TRUE(sign_in("vip", "right-password"));
+    ASSERT_TRUE(requested("/v1/session"));
+    std::this_thread::sleep_for(800ms);
+    eng::Image asked;
+    ASSERT_TRUE(keep_shot("change_password", &asked));
+    EXPECT_NE(classic_pixel(asked, 380, 300), classic_pixel(asked, 380, 650)) << "no modal";
+    EXPECT_FALSE(log_has("Screen: servers ->")) << log();
+
+    // A wrong temporary password: the service's refusal in the modal.
+    type_at(510, 354, "temporary");
+    type_at(510, 400, "fresh-password");
+    type_at(510, 446, "fresh-password");
+    click(438, 483); // Change it
+    ASSERT_TRUE(requested("/v1/account/password"));
+    std::this_thread::sleep_for(500ms);
+    eng::Image refused;
+    ASSERT_TRUE(keep_shot("password_refused", &refused));
+    EXPECT_GT(classic_count(refused, reddish, 360, 465, 664, 490), 20) << "no refusal";
+
+    click(510, 354);
+    key("ctrl+a");
+    type("right-password");
+    click(438, 500); // Change it, below the refusal
+    ASSERT_TRUE(requested("/v1/account/password", 2));
+    const auto sent = standin.requests_to("/v1/account/password");
+    EXPECT_EQ(sent[1].json().find("old").as_string(), "right-password");
+    EXPECT_EQ(sent[1].json().find("new").as_string(), "fresh-password");
+    std::this_thread::sleep_for(500ms);
+    eng::Image changed;
+    ASSERT_TRUE(keep_shot("password_changed", &changed));
+    EXPECT_EQ(classic_pixel(changed, 380, 300), classic_pixel(changed, 380, 650)) << "still asked";
+}
+
+TEST_F(MenuRoad, ALockedServerAsksItsPasswordAndCancelEndsTheJoin)
+{
+    eng::json::Value servers;
+    ASSERT_TRUE(eng::json::parse(R"([{"id": 21, "name": "Locked room", "address": "127.0.0.1",
+                                      "port": 9, "locked": true, "slots": 8}])",
+                                 servers));
+    standin.set_servers(servers);
+    ASSERT_TRUE(on_servers()) << log();
+    ASSERT_TRUE(sign_in("vip", "right-password"));
+    ASSERT_TRUE(requested("/v1/session"));
+    std::this_thread::sleep_for(500ms);
+    click(300, second_row_y);
+    click(942, 720); // Join
+    std::this_thread::sleep_for(600ms);
+    eng::Image asked;
+    ASSERT_TRUE(keep_shot("server_password", &asked));
+    EXPECT_NE(classic_pixel(asked, 380, 330), classic_pixel(asked, 380, 650)) << "no modal";
+    EXPECT_FALSE(log_has("Screen: servers ->")) << log();
+    type_at(510, 373, "door");
+    click(437, 412); // Join
+    std::this_thread::sleep_for(2000ms); // a quick join never shows its progress
+    eng::Image joining;
+    ASSERT_TRUE(keep_shot("joining", &joining));
+    EXPECT_NE(classic_pixel(joining, 360, 450), classic_pixel(joining, 360, 650)) << "no progress";
+    click(418, 387); // Cancel
+    std::this_thread::sleep_for(400ms);
+    eng::Image cancelled;
+    ASSERT_TRUE(keep_shot("join_cancelled", &cancelled));
+    EXPECT_EQ(classic_pixel(cancelled, 360, 450), classic_pixel(cancelled, 360, 650));
+    // The join is over: Join asks the password again.
+    click(942, 720);
+    std::this_thread::sleep_for(600ms);
+    eng::Image again;
+    ASSERT_TRUE(keep_shot("server_password_again", &again));
+    EXPECT_NE(classic_pixel(again, 380, 330), classic_pixel(again, 380, 650));
 }
 
 } // namespace
