@@ -5,6 +5,8 @@
 // the 1024 x 768 window (one unit a pixel), read off its shots.
 #include "ui/tests/menu_run.h"
 
+#include <ctime>
+
 #include "game/rules/forces.h"
 
 namespace {
@@ -402,6 +404,39 @@ TEST_F(MenuRoad, ALockedServerAsksItsPasswordAndCancelEndsTheJoin)
     eng::Image again;
     ASSERT_TRUE(keep_shot("server_password_again", &again));
     EXPECT_NE(classic_pixel(again, 380, 330), classic_pixel(again, 380, 650));
+}
+
+TEST_F(MenuRoad, AHugeNewsLineAndControlBytesInTheStatusLeaveThePageRunning)
+{
+    standin.route("GET", "/v1/status", [](const tlntest::StandinRequest&) {
+        eng::json::Value doc;
+        doc["time"] = int64_t(std::time(nullptr));
+        doc["registration_open"] = true;
+        doc["keys"]["0"] = tlntest::QuasStandin::test_key(0).public_key_hex();
+        std::string news;
+        while (news.size() < (size_t(1) << 20)) news += "News of the day %s%n ## ";
+        doc["news"] = news;
+        std::string bytes;
+        for (int c = 1; c < 32; ++c) bytes.push_back(char(c));
+        doc["forgot_password"] = bytes + "%s%n##";
+        return tlntest::StandinAnswer::json(200, doc);
+    });
+    ASSERT_TRUE(on_servers()) << log();
+    ASSERT_TRUE(requested("/v1/status"));
+    std::this_thread::sleep_for(500ms);
+    eng::Image first, second;
+    ASSERT_TRUE(keep_shot("huge_news_1", &first));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(keep_shot("huge_news_2", &second));
+    // The news scrolls through the ticker: frames go on.
+    int moved = 0;
+    for (float y = 60; y < 80; ++y)
+        for (float x = 420; x < 1004; ++x)
+            moved += classic_pixel(first, x, y) != classic_pixel(second, x, y) ? 1 : 0;
+    EXPECT_GT(moved, 0) << "the ticker stood still";
+    // The sign-in modal is up with its forgotten-password line.
+    EXPECT_NE(classic_pixel(second, 380, 300), classic_pixel(second, 380, 650));
+    EXPECT_FALSE(exited(0.2).has_value()) << log();
 }
 
 } // namespace
