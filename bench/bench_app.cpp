@@ -72,16 +72,8 @@ static void BM_JoiningThisPcToJoined(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<tln::App> app = rig.app();
-        bool ready = app != nullptr;
-        if (ready) {
-            app->ui->typed_user = "viper";
-            app->ui->typed_password = "secret";
-            app->sign_in(false);
-            ready = LiveRig::frames_until(*app, [](tln::App& a) { return a.session.signed_in; },
-                                          10.0);
-        }
-        if (!ready) {
+        std::unique_ptr<tln::App> app = rig.signed_in();
+        if (!app) {
             state.SkipWithError("not signed in");
             break;
         }

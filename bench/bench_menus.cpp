@@ -166,17 +166,8 @@ void BM_JoinClickToChannels(benchmark::State& state)
     int64_t joins = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<tln::App> app = rig.app();
-        bool ready = app != nullptr;
-        if (ready) {
-            app->ui->typed_user = "viper";
-            app->ui->typed_password = "secret";
-            app->sign_in(false);
-            ready = benchrig::LiveRig::frames_until(
-                *app, [](tln::App& a) { return a.session.signed_in && a.screen == tln::Screen::servers; },
-                10.0);
-        }
-        if (!ready) {
+        std::unique_ptr<tln::App> app = rig.signed_in();
+        if (!app || app->screen != tln::Screen::servers) {
             state.SkipWithError("not signed in on the server list");
             break;
         }

@@ -63,6 +63,18 @@ struct LiveRig {
         if (!made) state.SkipWithError("no application");
         return made;
     }
+    // A fresh application signed in as the rig's user, or none.
+    std::unique_ptr<tln::App> signed_in()
+    {
+        std::unique_ptr<tln::App> made = ok ? app() : nullptr;
+        if (!made) return nullptr;
+        made->ui->typed_user = "viper";
+        made->ui->typed_password = "secret";
+        made->sign_in(false);
+        if (!frames_until(*made, [](tln::App& a) { return a.session.signed_in; }, 10.0))
+            return nullptr;
+        return made;
+    }
     static bool frames_until(tln::App& app, bool (*done)(tln::App&), double seconds)
     {
         const double end = eng::now() + seconds;

@@ -29,6 +29,7 @@ constexpr float leave_x = 438, stay_x = 585, quit_buttons_y = 420;
 constexpr uint32_t status_green = 0xff58c47e;
 constexpr uint32_t list_green = 0xff48d060;
 constexpr uint32_t official_gold = 0xff6ec4e0; // an official server's name
+constexpr uint32_t server_grey = 0xffe8ecec;   // another server's name
 // The modals' error text is light red.
 bool reddish(int r, int g, int b)
 {
@@ -45,12 +46,47 @@ protected:
         standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
     }
 
+    // Shots until one passes the test; the last one in `image`.
+    bool shot_until(const std::function<bool(const eng::Image&)>& done, eng::Image& image,
+                    double seconds = 10.0)
+    {
+        return wait_for([&] { return shot(home.path + "/shots/polled.png", &image) && done(image); },
+                        seconds);
+    }
+    // Whether a modal's panel covers the classic point, judged against the
+    // empty list below every modal; then its fade-in (0.22 s) has run.
+    bool modal(bool up, float x = 380, float y = 300)
+    {
+        eng::Image image;
+        const bool seen = shot_until(
+            [&](const eng::Image& i) {
+                return (classic_pixel(i, x, y) != classic_pixel(i, x, 650)) == up;
+            },
+            image);
+        std::this_thread::sleep_for(350ms);
+        return seen;
+    }
+    // Shots until the rectangle stands still between two of them.
+    bool still(float left, float top, float right, float bottom, eng::Image& image)
+    {
+        eng::Image last;
+        bool first = true;
+        return shot_until(
+            [&](const eng::Image& i) {
+                const bool same = !first && classic_changes(last, i, left, top, right, bottom) == 0;
+                first = false;
+                last = i;
+                return same;
+            },
+            image);
+    }
+
+    // The program on the server list with the sign-in modal up by itself.
     bool on_servers()
     {
         if (!start()) return false;
         if (!wait_log("Screen: boot -> servers")) return false;
-        std::this_thread::sleep_for(1200ms);
-        return true;
+        return modal(true);
     }
 
     void type_at(float x, float y, const std::string& text)
@@ -73,8 +109,9 @@ protected:
     {
         if (!start({"--user", "vip"})) return false;
         if (!wait_log("Screen: boot -> servers")) return false;
-        return wait_for([&] { return standin.count("/v1/servers") >= 1; }, 10.0) &&
-               (std::this_thread::sleep_for(800ms), true);
+        if (!wait_for([&] { return standin.count("/v1/servers") >= 1; }, 10.0)) return false;
+        eng::Image image;
+        return still(20, 195, 1004, 320, image);
     }
 
     std::string setting(const std::string& key) const
@@ -101,7 +138,7 @@ TEST_F(MenuRoad, ANewAccountIsMadeInTheSignInModalAndLandsOnTheCodeNamePage)
     EXPECT_NE(classic_pixel(before, 380, 300), classic_pixel(before, 380, 650));
 
     click(create_x, sign_in_y);
-    std::this_thread::sleep_for(500ms); // the modal fades in anew at its new height
+    ASSERT_TRUE(modal(true, 380, 232)); // it fades in anew, taller
     type_at(user_x, new_user_y, "recruit7");
     type_at(user_x, new_password_y, "long-password");
     type_at(user_x, new_again_y, "long-password");
@@ -112,8 +149,8 @@ TEST_F(MenuRoad, ANewAccountIsMadeInTheSignInModalAndLandsOnTheCodeNamePage)
     const auto made = standin.requests_to("/v1/account/create");
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].json().find("username").as_string(), "recruit7");
-    std::this_thread::sleep_for(600ms);
     eng::Image page;
+    ASSERT_TRUE(still(204, 340, 800, 460, page)); // the panel has slid in
     ASSERT_TRUE(keep_shot("codename", &page));
 }
 
@@ -122,10 +159,12 @@ TEST_F(MenuRoad, AWrongPasswordShowsTheServiceTextInTheModal)
     ASSERT_TRUE(on_servers()) << log();
     ASSERT_TRUE(sign_in("vip", "wrong-password"));
     ASSERT_TRUE(requested("/v1/session"));
-    std::this_thread::sleep_for(500ms);
     eng::Image image;
-    ASSERT_TRUE(keep_shot("wrong_password", &image));
-    EXPECT_GT(classic_count(image, reddish, 360, 400, 664, 520), 20) << "no message in the modal";
+    EXPECT_TRUE(shot_until(
+        [&](const eng::Image& i) { return classic_count(i, reddish, 360, 400, 664, 520) > 20; },
+        image))
+        << "no message in the modal";
+    keep_shot("wrong_password");
     EXPECT_FALSE(log_has("Screen: servers ->")) << log();
 }
 
@@ -139,11 +178,14 @@ TEST_F(MenuRoad, KeepMeSignedInSurvivesARestartAndSignOutEndsIt)
     stop();
     standin.clear_requests();
 
-    ASSERT_TRUE(on_servers()) << log();
+    ASSERT_TRUE(start()) << log();
+    ASSERT_TRUE(wait_log("Screen: boot -> servers")) << log();
     ASSERT_TRUE(requested("/v1/me"));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(standin.count("/v1/session"), 0u);
+    // Past the time the sign-in modal would have opened by itself.
+    std::this_thread::sleep_for(1500ms);
     eng::Image image;
+    ASSERT_TRUE(still(0, 130, 470, 215, image));
+    EXPECT_EQ(standin.count("/v1/session"), 0u);
     ASSERT_TRUE(keep_shot("resumed", &image));
     // No sign-in modal over the list, which stands undimmed: the status
     // line's text and This PC's condition in their colours.
@@ -162,15 +204,15 @@ TEST_F(MenuRoad, ExitAsksFirstStayKeepsTheProgramAndLeaveEndsIt)
     ASSERT_TRUE(on_servers()) << log();
     ASSERT_TRUE(sign_in("vip", "right-password"));
     ASSERT_TRUE(requested("/v1/session"));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(modal(false));
     click(exit_x, exit_y);
-    std::this_thread::sleep_for(500ms);
-    eng::Image asked;
-    ASSERT_TRUE(keep_shot("quit", &asked));
+    ASSERT_TRUE(modal(true, 380, 400));
+    keep_shot("quit");
     click(stay_x, quit_buttons_y);
-    EXPECT_FALSE(exited(1.0).has_value());
+    ASSERT_TRUE(modal(false, 380, 400));
+    EXPECT_FALSE(exited(0.5).has_value());
     click(exit_x, exit_y);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(modal(true, 380, 400));
     click(leave_x, quit_buttons_y);
     std::optional<int> status = exited(10.0);
     ASSERT_TRUE(status.has_value()) << log();
@@ -203,30 +245,36 @@ TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
         << "the official server next";
 
     click(156, 102); // Official
-    std::this_thread::sleep_for(300ms);
     eng::Image official;
-    ASSERT_TRUE(keep_shot("list_official", &official));
+    EXPECT_TRUE(shot_until(
+        [&](const eng::Image& i) {
+            return classic_has(i, official_gold, 110, first_row_y - 8, 700, first_row_y + 8, 3);
+        },
+        official));
+    keep_shot("list_official");
     EXPECT_FALSE(classic_has(official, list_green, 20, first_row_y - 8, 110, first_row_y + 8, 3));
-    EXPECT_TRUE(classic_has(official, official_gold, 110, first_row_y - 8, 700, first_row_y + 8, 3));
 
     // The official server's menu: Add to Favourites, kept in the settings.
     click(300, first_row_y, 3);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(modal(true, 540, 260));
     keep_shot("list_menu");
     click(330, first_row_y + 12);
     ASSERT_TRUE(wait_for([&] { return setting("favourites").find("11") != std::string::npos; }, 5))
         << settings_text();
+    ASSERT_TRUE(modal(false, 540, 260));
     click(340, 102); // Favourites: the official server alone
-    std::this_thread::sleep_for(300ms);
     eng::Image favourites;
-    ASSERT_TRUE(keep_shot("list_favourites", &favourites));
+    ASSERT_TRUE(still(20, 195, 1004, 320, favourites));
+    keep_shot("list_favourites");
     EXPECT_TRUE(classic_has(favourites, official_gold, 110, first_row_y - 8, 700, first_row_y + 8, 3));
+    EXPECT_FALSE(classic_has(favourites, server_grey, 110, second_row_y - 8, 700, second_row_y + 8, 3))
+        << "a second row";
 
     // A server added by address joins the list and the settings.
     click(300, first_row_y, 3);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(modal(true, 540, 260));
     click(380, first_row_y + 110);
-    std::this_thread::sleep_for(1000ms); // the modal fades in
+    ASSERT_TRUE(modal(true, 380, 330));
     keep_shot("add_server");
     type_at(510, 359, "Home %s");
     type_at(510, 405, "127.0.0.1:27300");
@@ -242,7 +290,7 @@ TEST_F(MenuRoad, JoiningThisPCByADoubleClickLeadsToTheChannelsScreen)
     ASSERT_TRUE(on_servers()) << log();
     ASSERT_TRUE(sign_in("vip", "right-password"));
     ASSERT_TRUE(requested("/v1/session"));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(modal(false));
     ASSERT_TRUE(double_click(300, first_row_y));
     ASSERT_TRUE(wait_log("Screen: servers -> channels", 30)) << log();
     keep_shot("joined");
@@ -268,25 +316,21 @@ TEST_F(MenuRoad, BadListRepliesChangeNothingAndFramesGoOnWhileASignInIsHeld)
     standin.set_fault("/v1/servers", not_json);
     click(812, 720); // Refresh
     ASSERT_TRUE(requested("/v1/servers", 2));
-    std::this_thread::sleep_for(300ms);
     eng::Image list;
-    ASSERT_TRUE(keep_shot("bad_list", &list));
+    ASSERT_TRUE(still(20, 195, 1004, 320, list));
+    keep_shot("bad_list");
     EXPECT_TRUE(classic_has(list, list_green, 20, first_row_y - 8, 110, first_row_y + 8, 3))
         << "This PC is still listed";
 
     click(sign_out_x, sign_out_y); // Sign in
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(modal(true));
     ASSERT_TRUE(sign_in("vip", "right-password"));
     ASSERT_TRUE(requested("/v1/session"));
     eng::Image first, second;
     ASSERT_TRUE(keep_shot("held_1", &first));
     std::this_thread::sleep_for(250ms);
     ASSERT_TRUE(keep_shot("held_2", &second));
-    int moved = 0;
-    for (float y = 440; y < 480; ++y)
-        for (float x = 362; x < 392; ++x)
-            moved += classic_pixel(first, x, y) != classic_pixel(second, x, y) ? 1 : 0;
-    EXPECT_GT(moved, 0) << "the spinner stood still";
+    EXPECT_GT(classic_changes(first, second, 362, 440, 392, 480), 0) << "the spinner stood still";
     EXPECT_FALSE(exited(0.2).has_value()) << log();
 }
 
@@ -294,19 +338,19 @@ TEST_F(MenuRoad, TheCodeNamePageOffersOnlyTheFreeForceAndEnlistsWithIt)
 {
     ASSERT_TRUE(on_servers()) << log();
     click(create_x, sign_in_y);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(modal(true, 380, 232));
     type_at(user_x, new_user_y, "recruit8");
     type_at(user_x, new_password_y, "long-password");
     type_at(user_x, new_again_y, "long-password");
     click(sign_in_x, create_button_y);
     ASSERT_TRUE(wait_log("Screen: servers -> codename")) << log();
-    std::this_thread::sleep_for(700ms); // the panel slides in
     eng::Image before;
-    ASSERT_TRUE(keep_shot("codename_before", &before));
+    ASSERT_TRUE(still(204, 340, 800, 460, before)); // the panel has slid in
     click(425, 356); // Delta Force, sold in the shop
-    std::this_thread::sleep_for(300ms);
+    move(600, 600);
     eng::Image after;
-    ASSERT_TRUE(keep_shot("codename_paid", &after));
+    ASSERT_TRUE(still(204, 340, 800, 460, after));
+    keep_shot("codename_paid");
     // ARTC keeps the chosen look, Delta Force the plain one.
     EXPECT_EQ(classic_pixel(after, 215, 345), classic_pixel(before, 215, 345));
     EXPECT_EQ(classic_pixel(after, 365, 345), classic_pixel(before, 365, 345));
@@ -338,10 +382,9 @@ TEST_F(MenuRoad, AResetPasswordIsChangedBeforeAnythingElse)
     ASSERT_TRUE(on_servers()) << log();
     ASSERT_TRUE(sign_in("vip", "right-password"));
     ASSERT_TRUE(requested("/v1/session"));
-    std::this_thread::sleep_for(800ms);
-    eng::Image asked;
-    ASSERT_TRUE(keep_shot("change_password", &asked));
-    EXPECT_NE(classic_pixel(asked, 380, 300), classic_pixel(asked, 380, 650)) << "no modal";
+    // The sign-in modal gives way to the password change, taller.
+    ASSERT_TRUE(modal(true, 380, 265)) << "no password change";
+    keep_shot("change_password");
     EXPECT_FALSE(log_has("Screen: servers ->")) << log();
 
     // A wrong temporary password: the service's refusal in the modal.
@@ -350,10 +393,12 @@ TEST_F(MenuRoad, AResetPasswordIsChangedBeforeAnythingElse)
     type_at(510, 446, "fresh-password");
     click(438, 483); // Change it
     ASSERT_TRUE(requested("/v1/account/password"));
-    std::this_thread::sleep_for(500ms);
     eng::Image refused;
-    ASSERT_TRUE(keep_shot("password_refused", &refused));
-    EXPECT_GT(classic_count(refused, reddish, 360, 465, 664, 490), 20) << "no refusal";
+    EXPECT_TRUE(shot_until(
+        [&](const eng::Image& i) { return classic_count(i, reddish, 360, 465, 664, 490) > 20; },
+        refused))
+        << "no refusal";
+    keep_shot("password_refused");
 
     click(510, 354);
     key("ctrl+a");
@@ -363,10 +408,8 @@ TEST_F(MenuRoad, AResetPasswordIsChangedBeforeAnythingElse)
     const auto sent = standin.requests_to("/v1/account/password");
     EXPECT_EQ(sent[1].json().find("old").as_string(), "right-password");
     EXPECT_EQ(sent[1].json().find("new").as_string(), "fresh-password");
-    std::this_thread::sleep_for(500ms);
-    eng::Image changed;
-    ASSERT_TRUE(keep_shot("password_changed", &changed));
-    EXPECT_EQ(classic_pixel(changed, 380, 300), classic_pixel(changed, 380, 650)) << "still asked";
+    EXPECT_TRUE(modal(false, 380, 265)) << "still asked";
+    keep_shot("password_changed");
 }
 
 TEST_F(MenuRoad, ALockedServerAsksItsPasswordAndCancelEndsTheJoin)
@@ -379,31 +422,28 @@ TEST_F(MenuRoad, ALockedServerAsksItsPasswordAndCancelEndsTheJoin)
     ASSERT_TRUE(on_servers()) << log();
     ASSERT_TRUE(sign_in("vip", "right-password"));
     ASSERT_TRUE(requested("/v1/session"));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(modal(false));
+    eng::Image listed;
+    ASSERT_TRUE(shot_until(
+        [&](const eng::Image& i) {
+            return classic_has(i, server_grey, 110, second_row_y - 8, 700, second_row_y + 8, 3);
+        },
+        listed));
     click(300, second_row_y);
     click(942, 720); // Join
-    std::this_thread::sleep_for(600ms);
-    eng::Image asked;
-    ASSERT_TRUE(keep_shot("server_password", &asked));
-    EXPECT_NE(classic_pixel(asked, 380, 330), classic_pixel(asked, 380, 650)) << "no modal";
+    ASSERT_TRUE(modal(true, 380, 330)) << "no password asked";
+    keep_shot("server_password");
     EXPECT_FALSE(log_has("Screen: servers ->")) << log();
     type_at(510, 373, "door");
     click(437, 412); // Join
-    std::this_thread::sleep_for(2000ms); // a quick join never shows its progress
-    eng::Image joining;
-    ASSERT_TRUE(keep_shot("joining", &joining));
-    EXPECT_NE(classic_pixel(joining, 360, 450), classic_pixel(joining, 360, 650)) << "no progress";
+    // A quick join never shows its progress; this one gets no answer.
+    ASSERT_TRUE(modal(true, 360, 450)) << "no progress";
+    keep_shot("joining");
     click(418, 387); // Cancel
-    std::this_thread::sleep_for(400ms);
-    eng::Image cancelled;
-    ASSERT_TRUE(keep_shot("join_cancelled", &cancelled));
-    EXPECT_EQ(classic_pixel(cancelled, 360, 450), classic_pixel(cancelled, 360, 650));
+    ASSERT_TRUE(modal(false, 360, 450)) << "still joining";
     // The join is over: Join asks the password again.
     click(942, 720);
-    std::this_thread::sleep_for(600ms);
-    eng::Image again;
-    ASSERT_TRUE(keep_shot("server_password_again", &again));
-    EXPECT_NE(classic_pixel(again, 380, 330), classic_pixel(again, 380, 650));
+    EXPECT_TRUE(modal(true, 380, 330));
 }
 
 TEST_F(MenuRoad, AHugeNewsLineAndControlBytesInTheStatusLeaveThePageRunning)
@@ -423,17 +463,12 @@ TEST_F(MenuRoad, AHugeNewsLineAndControlBytesInTheStatusLeaveThePageRunning)
     });
     ASSERT_TRUE(on_servers()) << log();
     ASSERT_TRUE(requested("/v1/status"));
-    std::this_thread::sleep_for(500ms);
     eng::Image first, second;
     ASSERT_TRUE(keep_shot("huge_news_1", &first));
     std::this_thread::sleep_for(400ms);
     ASSERT_TRUE(keep_shot("huge_news_2", &second));
     // The news scrolls through the ticker: frames go on.
-    int moved = 0;
-    for (float y = 60; y < 80; ++y)
-        for (float x = 420; x < 1004; ++x)
-            moved += classic_pixel(first, x, y) != classic_pixel(second, x, y) ? 1 : 0;
-    EXPECT_GT(moved, 0) << "the ticker stood still";
+    EXPECT_GT(classic_changes(first, second, 420, 60, 1004, 80), 0) << "the ticker stood still";
     // The sign-in modal is up with its forgotten-password line.
     EXPECT_NE(classic_pixel(second, 380, 300), classic_pixel(second, 380, 650));
     EXPECT_FALSE(exited(0.2).has_value()) << log();

@@ -261,6 +261,17 @@ protected:
         return n;
     }
 
+    // How many pixels of the classic rectangle differ between two shots.
+    int classic_changes(const eng::Image& a, const eng::Image& b, float left, float top,
+                        float right, float bottom) const
+    {
+        int n = 0;
+        for (float py = classic_y(top); py < classic_y(bottom); py += 1.0f)
+            for (float px = classic_x(left); px < classic_x(right); px += 1.0f)
+                n += pixel(a, px, py) != pixel(b, px, py) ? 1 : 0;
+        return n;
+    }
+
     // A shot kept beside the build's other pictures, for a person to look at.
     bool keep_shot(const std::string& name, eng::Image* image = nullptr)
     {

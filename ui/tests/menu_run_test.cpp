@@ -34,12 +34,16 @@ TEST_F(MenuRun, TheBootPageShowsItsPanelAndBarAndLeavesOnlyAfterASecond)
 {
     ASSERT_TRUE(start());
     ASSERT_TRUE(wait_log("Loading: ready")) << log();
-    // A few frames for the sheets to go up and the bar to ease in.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The panel comes with the sheets, some frames after the loading: shots
+    // until it shows or the page has gone.
     eng::Image image;
     const std::string path = home.path + "/shots/boot.png";
-    ASSERT_TRUE(shot(path, &image));
-    const bool still_booting = !log_has("Screen: boot -> servers");
+    bool still_booting = false;
+    wait_for([&] {
+        if (!shot(path, &image)) return false;
+        still_booting = !log_has("Screen: boot -> servers");
+        return !still_booting || ui_pixel(image, 510, 765) != ui_pixel(image, 800, 700);
+    }, 10.0);
     std::error_code ec;
     std::filesystem::copy_file(path, std::string(TLN_ARTEFACT_DIR) + "/menu_run_boot.png",
                                std::filesystem::copy_options::overwrite_existing, ec);
