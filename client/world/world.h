@@ -44,6 +44,7 @@
 #include "client/world/effects.h"
 #include "client/world/kill_effects.h"
 #include "client/world/kill_flags.h"
+#include "client/world/scope.h"
 #include "client/world/sounds.h"
 #include "data/assets.h"
 #include "data/map.h"
@@ -879,6 +880,20 @@ struct GameWorld {
     // The mode's description, else a pack map's text for the player's side,
     // else for mode 0 "Wipe out the other side.".
     std::string mission_text() const;
+
+    // [SECTION] Scope overlay and score table (client/world/scope.cpp, scores.cpp)
+    // The prepared scope art by picture name; an unreadable name keeps an
+    // entry without texture, so its warning comes once per match world.
+    std::map<std::string, ScopeArt> scope_art;
+    // The held weapon's scope art, or the round fallback, over the picture
+    // area on the background list; nothing without a weapon in the slot.
+    void draw_scope();
+    void draw_scope_art(const std::string& name);
+    // Prepares a name on its first use.
+    const ScopeArt& scope_art_for(const std::string& name);
+    // On the background list once the match is over, else the foreground.
+    void draw_scores();
+    void draw_score_row(const Soldier& soldier, float board_y);
 
     // [SECTION] Match effects: pools and drawing (client/world/effects.cpp)
     // The effect pictures, the cartridge models' copies and the carried
