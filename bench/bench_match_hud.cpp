@@ -1,7 +1,8 @@
 // The match's sounds and HUD tables: a frame's footsteps of 24 soldiers
 // with 50 timed sounds waiting, parsing a kill-effect table of 200
-// pictures, the fixture match's sound preload from a cold bank, and the
-// radar floorplan of its map.
+// pictures, the fixture match's sound preload from a cold bank, the radar
+// floorplan of its map, and a frame of the crosshair, hit feedback, damage
+// numbers, scope and score table for a full match.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,6 +14,9 @@
 #include <optional>
 #include <string>
 
+#include <imgui.h>
+
+#include "bench/headless_gui.h"
 #include "client/app.h"
 #include "client/sound_bank.h"
 #include "client/world/world.h"
@@ -23,6 +27,9 @@
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/collision.h"
 #include "eng/log.h"
+#include "game/rules/weapons.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text.h"
 
 namespace {
 
@@ -165,5 +172,73 @@ void BM_MissileFloorplan(benchmark::State& state)
     state.counters["texels"] = double(world.radar_image.width) * world.radar_image.height;
 }
 BENCHMARK(BM_MissileFloorplan)->Unit(benchmark::kMillisecond);
+
+// One GUI frame of the crosshair and hit feedback, the damage numbers over
+// 8 of 24 soldiers (three hits each), and the score table held open; with
+// the argument 1 the local soldier looks through the scope instead of the
+// crosshair. The GUI's own NewFrame and EndFrame are inside the time. The
+// pictures are missing, as without a device: each draws its stand-in.
+void BM_MatchHudElements(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    HeadlessGui gui(1600, 900);
+    tln::ui::set_fonts(gui.host);
+    tln::ui::set_scale_mode(0);
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    tln::App app;
+    app.data.set_root(folder());
+    app.picture_width = 1600;
+    app.picture_height = 900;
+    tln::GameWorld world(app);
+    world.own_id = 1;
+    world.alive = true;
+    world.settings.mode = 0;
+    world.settings.goal = 5;
+    world.camera.fov = 90;
+    tln::Camera::update(world.camera, 16.0f / 9.0f);
+    const tln::WeaponInfo* aug = tln::weapon_by_code("aug");
+    world.slot = 0;
+    world.loadout[0] = aug ? aug->id : tln::no_weapon;
+    world.scoped = state.range(0) == 1;
+    for (uint32_t id = 1; id <= 24; ++id) {
+        tln::GameWorld::Soldier& s = world.soldiers[id];
+        s.id = id;
+        s.name = "Soldier" + std::to_string(id);
+        s.team = uint8_t(id % 2);
+        s.alive = id % 5 != 0;
+        s.points = uint16_t(100 - id), s.kills = uint16_t(id), s.deaths = uint16_t(id / 3);
+        s.fifth_counter = uint16_t(20 * id);
+        s.xp = 500 * id;
+        s.name_colour = uint8_t(id % 9);
+        s.marks = id == 1 ? 0x41 : 0;
+        s.position = {float(id) * 60 - 720, -170, 1200};
+    }
+    double now = 100;
+    for (auto _ : state) {
+        now += 1.0 / 60;
+        app.frame_time = now;
+        // Every victim hit three times within the last second.
+        if (world.hits_given.empty() || now - world.hit_given_at > 0.9) {
+            for (uint32_t victim = 2; victim < 10; ++victim)
+                for (int hit = 0; hit < 3; ++hit) world.note_hit_given(victim, 12 + hit, hit == 2, now);
+            world.hit_given_at = world.hit_marker_at = world.hit_taken_at = now;
+            world.hit_marker_zone = 1;
+            world.attacker_position = {300, 0, 300};
+        }
+        ImGui::NewFrame();
+        world.draw_crosshair(now);
+        world.draw_hit_zone(now);
+        world.draw_hit_direction(now);
+        world.draw_damage_numbers(now);
+        if (world.scoped) world.draw_scope();
+        world.draw_scores();
+        benchmark::DoNotOptimize(ImGui::GetForegroundDrawList()->VtxBuffer.Size);
+        ImGui::EndFrame();
+    }
+    state.counters["victims"] = double(world.hits_given.size());
+    eng::GuiHost none;
+    tln::ui::set_fonts(none);
+}
+BENCHMARK(BM_MatchHudElements)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
