@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/app.h"
+#include "client/tests/tga_pixels.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/files.h"
@@ -23,19 +24,7 @@
 
 namespace {
 
-// A top-left-origin 32-bit TGA; `pixel` gives 0xAABBGGRR.
-std::string tga(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& pixel)
-{
-    std::string s = cvtest::make_tga(w, h, 0);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t c = pixel(x, y);
-            char* p = &s[18 + (size_t(y) * w + x) * 4];
-            p[0] = char((c >> 16) & 0xFF), p[1] = char((c >> 8) & 0xFF), p[2] = char(c & 0xFF);
-            p[3] = char(c >> 24);
-        }
-    return s;
-}
+using modetest::tga_of;
 
 class ScopeAndScoresOnDisplay : public engtest::GuiOnDisplay {
 protected:
@@ -56,23 +45,23 @@ protected:
         ASSERT_TRUE(cvtest::write_plain_archive(
             tmp.path + "/effect/e02.cvf",
             {{"scope\\lens_half.tga",
-              tga(64, 48, [](uint32_t x, uint32_t) { return x >= 16 && x < 48 ? 0xFFFFFFFFu : 0xFF000000u; })},
+              tga_of(64, 48, [](uint32_t x, uint32_t) { return x >= 16 && x < 48 ? 0xFFFFFFFFu : 0xFF000000u; })},
              {"scope\\clear_edge.tga",
-              tga(64, 48,
+              tga_of(64, 48,
                   [](uint32_t x, uint32_t y) {
                       const int dx = int(x) - 32, dy = int(y) - 24;
                       const int r2 = dx * dx + dy * dy;
                       return r2 < 18 * 18 ? 0x00000000u : r2 < 24 * 24 ? 0xFF000000u : 0x00000000u;
                   })},
              {"scope\\dot_red.tga",
-              tga(16, 16, [](uint32_t x, uint32_t y) {
+              tga_of(16, 16, [](uint32_t x, uint32_t y) {
                   const int dx = int(x) - 8, dy = int(y) - 8;
                   return dx * dx + dy * dy < 9 ? 0xFF0000FFu : 0x00000000u;
               })}}));
         ASSERT_TRUE(cvtest::write_plain_archive(
             tmp.path + "/menu/m01.cvf",
-            {{"inf\\tab\\base\\team_tab.tga", tga(64, 58, [](uint32_t, uint32_t) { return 0xE0402010u; })},
-             {"inf\\tab\\base\\tab_underbar_normal.tga", tga(64, 4, [](uint32_t, uint32_t) { return 0xFF204060u; })},
+            {{"inf\\tab\\base\\team_tab.tga", tga_of(64, 58, [](uint32_t, uint32_t) { return 0xE0402010u; })},
+             {"inf\\tab\\base\\tab_underbar_normal.tga", tga_of(64, 4, [](uint32_t, uint32_t) { return 0xFF204060u; })},
              {"inf\\ui_ping_green.tga", cvtest::make_tga(8, 8, 0xFF00C000)},
              {"inf\\ui_ping_orange.tga", cvtest::make_tga(8, 8, 0xFF0080FF)},
              {"inf\\tab\\icon\\pointx3.bmp", cvtest::make_bmp(16, 8, [](uint32_t, uint32_t) { return 0x0000FFFFu; })}}));

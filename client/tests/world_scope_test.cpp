@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/tests/tga_pixels.h"
 #include "client/tests/mode_hud_rig.h"
 #include "client/world/scope.h"
 #include "client/world/world.h"
@@ -27,19 +28,7 @@ namespace {
 using tln::GameWorld;
 using tln::ScopeArt;
 
-// A top-left-origin 32-bit TGA; `pixel` gives 0xAABBGGRR.
-std::string scope_tga(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& pixel)
-{
-    std::string s = cvtest::make_tga(w, h, 0);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint32_t c = pixel(x, y);
-            char* p = &s[18 + (size_t(y) * w + x) * 4];
-            p[0] = char((c >> 16) & 0xFF), p[1] = char((c >> 8) & 0xFF), p[2] = char(c & 0xFF);
-            p[3] = char(c >> 24);
-        }
-    return s;
-}
+using modetest::tga_of;
 
 // Opaque black art on white with a white lens across the middle half.
 uint32_t half_lens(uint32_t x, uint32_t)
@@ -100,7 +89,7 @@ TEST(ScopeArtPreparation, EdgeFlagLensAndDotByPicture)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        const Prepared p = prepare(scope_tga(k.w, k.h, k.pixel), k.picture);
+        const Prepared p = prepare(tga_of(k.w, k.h, k.pixel), k.picture);
         ASSERT_TRUE(p.ok);
         EXPECT_EQ(p.pixels.width, k.w);
         EXPECT_EQ(p.pixels.height, k.h);
@@ -117,7 +106,7 @@ TEST(ScopeArtPreparation, AnOpaquePictureBecomesABlackMaskAndAnyClearPixelKeepsI
     // White, black, mid grey, pure green, pure blue in the first row.
     const uint32_t row[5] = {0xFFFFFFFFu, 0xFF000000u, 0xFF808080u, 0xFF00FF00u, 0xFFFF0000u};
     const uint8_t mask[5] = {0, 255, 127, 255 - 153, 255 - 25};
-    const Prepared opaque = prepare(scope_tga(5, 3, [&](uint32_t x, uint32_t) { return row[x]; }), "m.tga");
+    const Prepared opaque = prepare(tga_of(5, 3, [&](uint32_t x, uint32_t) { return row[x]; }), "m.tga");
     ASSERT_TRUE(opaque.ok);
     for (uint32_t x = 0; x < 5; ++x) {
         SCOPED_TRACE(x);
@@ -128,7 +117,7 @@ TEST(ScopeArtPreparation, AnOpaquePictureBecomesABlackMaskAndAnyClearPixelKeepsI
 
     // One pixel at alpha 249 keeps the picture's own colours and alpha.
     const Prepared kept = prepare(
-        scope_tga(5, 3, [&](uint32_t x, uint32_t y) { return x == 4 && y == 2 ? 0xF9FF0000u : row[x]; }), "k.tga");
+        tga_of(5, 3, [&](uint32_t x, uint32_t y) { return x == 4 && y == 2 ? 0xF9FF0000u : row[x]; }), "k.tga");
     ASSERT_TRUE(kept.ok);
     EXPECT_EQ(pixel_at(kept.pixels, 0, 0)[0], 255);
     EXPECT_EQ(pixel_at(kept.pixels, 0, 0)[3], 255);

@@ -31,6 +31,26 @@ uint8_t alpha_at(const eng::Image& p, uint32_t x, uint32_t y)
     return p.pixels[(size_t(y) * p.width + x) * 4 + 3];
 }
 
+// The clear run through `centre` along a line of `count` pixels: from the
+// pixel after the last opaque one (alpha 128 or more) before the centre, or
+// the line's start, to the pixel before the first opaque one from the
+// centre on, or the line's end.
+template <class Alpha>
+void clear_run(uint32_t count, uint32_t centre, const Alpha& alpha, uint32_t& first, uint32_t& last)
+{
+    first = 0, last = count - 1;
+    for (uint32_t i = centre; i-- > 0;)
+        if (alpha(i) >= 128) {
+            first = i + 1;
+            break;
+        }
+    for (uint32_t i = centre; i < count; ++i)
+        if (alpha(i) >= 128) {
+            last = i - 1; // wraps only when the centre is opaque, which leaves no lens
+            break;
+        }
+}
+
 } // namespace
 
 // [SECTION] Preparing the art
@@ -58,27 +78,9 @@ void shape_scope_art(eng::Image& picture, ScopeArt& art)
     const uint32_t cx = w / 2, cy = h / 2;
     art.edge = alpha_at(picture, 0, cy) >= 129 && alpha_at(picture, w - 1, cy) >= 129;
 
-    uint32_t left = 0, right = w - 1, top = 0, bottom = h - 1;
-    for (uint32_t x = cx + 1; x-- > 0;)
-        if (alpha_at(picture, x, cy) >= 128) {
-            left = x + 1;
-            break;
-        }
-    for (uint32_t x = cx; x < w; ++x)
-        if (alpha_at(picture, x, cy) >= 128) {
-            right = x - 1; // the centre is clear whenever this counts, so x > 0
-            break;
-        }
-    for (uint32_t y = cy + 1; y-- > 0;)
-        if (alpha_at(picture, cx, y) >= 128) {
-            top = y + 1;
-            break;
-        }
-    for (uint32_t y = cy; y < h; ++y)
-        if (alpha_at(picture, cx, y) >= 128) {
-            bottom = y - 1;
-            break;
-        }
+    uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    clear_run(w, cx, [&](uint32_t x) { return alpha_at(picture, x, cy); }, left, right);
+    clear_run(h, cy, [&](uint32_t y) { return alpha_at(picture, cx, y); }, top, bottom);
     if (alpha_at(picture, cx, cy) < 128 && top < bottom && left < right) {
         art.lens_width = float(right - left + 1) / float(w);
         art.lens_height = float(bottom - top + 1) / float(h);
