@@ -2,7 +2,7 @@
 // with 50 timed sounds waiting, parsing a kill-effect table of 200
 // pictures, the fixture match's sound preload from a cold bank, the radar
 // floorplan of its map, and a frame of the crosshair, hit feedback, damage
-// numbers, scope and score table for a full match.
+// numbers, panels, announcements, scope and score table for a full match.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -174,7 +174,9 @@ void BM_MissileFloorplan(benchmark::State& state)
 BENCHMARK(BM_MissileFloorplan)->Unit(benchmark::kMillisecond);
 
 // One GUI frame of the crosshair and hit feedback, the damage numbers over
-// 8 of 24 soldiers (three hits each), and the score table held open; with
+// 8 of 24 soldiers (three hits each), the round timer, the player and ammo
+// panels, the weapon bar, the announcements and the score table held open
+// (which keeps the mission panel away); with
 // the argument 1 the local soldier looks through the scope instead of the
 // crosshair. The GUI's own NewFrame and EndFrame are inside the time. The
 // pictures are missing, as without a device: each draws its stand-in.
@@ -200,6 +202,11 @@ void BM_MatchHudElements(benchmark::State& state)
     world.slot = 0;
     world.loadout[0] = aug ? aug->id : tln::no_weapon;
     world.scoped = state.range(0) == 1;
+    world.health = 73;
+    world.magazine[0] = 21;
+    world.reserve[0] = 90;
+    world.banner = "RED TEAM WINS THE ROUND";
+    world.scores_key_held = true; // Tab: the table is open, the weapon bar gives way
     for (uint32_t id = 1; id <= 24; ++id) {
         tln::GameWorld::Soldier& s = world.soldiers[id];
         s.id = id;
@@ -221,16 +228,21 @@ void BM_MatchHudElements(benchmark::State& state)
         if (world.hits_given.empty() || now - world.hit_given_at > 0.9) {
             for (uint32_t victim = 2; victim < 10; ++victim)
                 for (int hit = 0; hit < 3; ++hit) world.note_hit_given(victim, 12 + hit, hit == 2, now);
-            world.hit_given_at = world.hit_marker_at = world.hit_taken_at = now;
+            world.hit_given_at = world.hit_marker_at = world.hit_taken_at = world.banner_at = now;
             world.hit_marker_zone = 1;
             world.attacker_position = {300, 0, 300};
         }
         ImGui::NewFrame();
-        world.draw_crosshair(now);
-        world.draw_hit_zone(now);
+        if (world.scoped) world.draw_scope();
         world.draw_hit_direction(now);
         world.draw_damage_numbers(now);
-        if (world.scoped) world.draw_scope();
+        world.draw_crosshair(now);
+        world.draw_round_timer();
+        world.draw_hit_zone(now);
+        world.draw_player_panel();
+        world.draw_ammo_panel();
+        world.draw_weapon_bar(now);
+        world.draw_announcements(now);
         world.draw_scores();
         benchmark::DoNotOptimize(ImGui::GetForegroundDrawList()->VtxBuffer.Size);
         ImGui::EndFrame();
