@@ -14,9 +14,11 @@
 #include "client/session/session.h"
 #include "client/tests/mode_hud_rig.h"
 #include "client/world/world.h"
+#include "data/names.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/tests/temp_folder.h"
 #include "game/rules/movement.h"
+#include "game/rules/weapons.h"
 #include "ui/kit/space.h"
 
 namespace {
@@ -294,6 +296,56 @@ TEST_F(HudFrame, DeathScreenHeldBackUntilTheUndeadKindIsChosen)
         w->undead_chosen = c.chosen;
         EXPECT_EQ(w->death_screen_held_back(), c.held)
             << int(c.test_class) << c.companion << int(c.own_flags) << c.chosen;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HudFrame, ScopeWhenScopedAndScoreTableWhenAskedForAlsoWithTheHudHidden)
+{
+    const tln::WeaponInfo* aug = tln::weapon_by_code("aug");
+    ASSERT_TRUE(aug);
+    w->alive = true;
+    w->loadout[0] = aug->id;
+    w->slot = 0;
+    w->soldiers[1].id = 1;
+    const std::string board = std::string(cv1::data::library_name(4)) + "|inf/tab/base/team_tab.tga";
+    const struct {
+        bool scoped, hidden, tab, over, test_scores;
+        bool scope_drawn, table_drawn;
+    } cases[] = {
+        {true, false, false, false, false, true, false},  {true, true, false, false, false, true, false},
+        {false, false, true, false, false, false, true},  {false, true, true, false, false, false, true},
+        {false, false, false, true, false, false, true},  {false, true, false, false, true, false, true},
+        {false, false, false, false, false, false, false}, {false, true, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scoped << c.hidden << c.tab << c.over << c.test_scores);
+        w->scoped = c.scoped;
+        w->hud_hidden = c.hidden;
+        w->scores_key_held = c.tab;
+        w->match_over = c.over;
+        w->test_show_scores = c.test_scores;
+        app.sheets.images.clear();
+        const Drawn d = frame();
+        // The scope's hairlines in 235 black, on the background list.
+        EXPECT_EQ(modetest::has_colour(d.back, 0xEB000000u), c.scope_drawn);
+        EXPECT_EQ(app.sheets.images.count(board), c.table_drawn ? 1u : 0u);
+    }
+
+    // A recording's spectator HUD shows the table while Tab is held, and no scope.
+    w->showing_recording = true;
+    w->scoped = true;
+    w->hud_hidden = w->match_over = w->test_show_scores = false;
+    for (const bool tab : {true, false}) {
+        SCOPED_TRACE(tab);
+        w->scores_key_held = tab;
+        app.sheets.images.clear();
+        const Drawn d = frame();
+        EXPECT_FALSE(modetest::has_colour(d.back, 0xEB000000u));
+        EXPECT_EQ(app.sheets.images.count(board), tab ? 1u : 0u);
     }
 }
 

@@ -60,11 +60,13 @@ void GameWorld::draw_hud()
         for (const MatchEffects::Smoke& smoke : smokes)
             if (vec::length(vec::sub(smoke.centre, camera.eye)) < smoke_reach)
                 fill_ui_space(ImGui::GetBackgroundDrawList(), smoke_veil);
+    if (scoped) draw_scope();
 
     // Hidden: touch controls, chat, score table, mission panel, the undead
     // choice, the notice line, the match menu and the tuner stay.
     if (hud_hidden) {
         draw_chat();
+        if (scores_shown()) draw_scores();
         draw_undead_choice();
         draw_notice(now);
         draw_menus();
@@ -88,6 +90,7 @@ void GameWorld::draw_hud()
     draw_net_line(now);
     draw_chat();
     radio_menu();
+    if (scores_shown()) draw_scores();
     draw_notice(now);
     draw_undead_choice();
     draw_menus();

@@ -288,6 +288,7 @@ void GameWorld::draw_spectator_hud(double now)
     ui::draw_text(list, regular, palette(13),
                   "Left / Right or click: next soldier    V: eyes, chase, free    Tab: scores", ui::AlignCentre, 13,
                   W / 2, 54, true);
+    if (scores_key_held) draw_scores();
 }
 
 // [SECTION] Death screen
