@@ -222,6 +222,44 @@ void page_command(App& app, int command)
     if (u.quit_confirm_open && ImGui::GetCurrentContext()) draw_quit_question(app);
 }
 
+StatusBarTexts status_bar_texts(const Session& session, bool show_fps, float fps,
+                                std::string_view renderer, std::string_view text)
+{
+    StatusBarTexts out;
+    out.left = session.server_name.empty() ? "Tessaline" : session.server_name;
+    if (!text.empty()) {
+        out.left += "  \xc2\xb7  ";
+        out.left += text;
+    }
+    char part[64];
+    if (session.state == 3) {
+        const int ping = session.ping_ms();
+        std::snprintf(part, sizeof part, "Ping %d ms   ", ping < 1 ? 0 : ping);
+        out.right = part;
+    }
+    if (show_fps) {
+        std::snprintf(part, sizeof part, "%.0f FPS   ", double(fps));
+        out.right += part;
+        out.right += renderer;
+    }
+    return out;
+}
+
+std::string plate_record_text(uint32_t kills, uint32_t deaths, uint32_t wins, uint32_t losses)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "K/D %.2f   W %u  L %u",
+                  double(kills) / double(deaths == 0 ? 1 : deaths), wins, losses);
+    return text;
+}
+
+std::string plate_limit_text(const Session& session)
+{
+    if (!session.signed_in) return {};
+    if (session.xp_limit_reached) return "XP limit reached today";
+    return std::to_string(unsigned(session.xp_levels_left)) + " levels left today";
+}
+
 void App::draw_status_bar(std::string_view text)
 {
     if (!ImGui::GetCurrentContext()) return;
@@ -230,30 +268,14 @@ void App::draw_status_bar(std::string_view text)
     const ImVec2 a = ui::to_screen(0, 870), b = ui::to_screen(1600, 900);
     list->AddRectFilled(a, b, 0xe6030404u);
     list->AddRectFilled(a, ui::to_screen(1600, 872), colours[4].packed());
-
-    std::string left = session.server_name.empty() ? "Tessaline" : session.server_name;
-    if (!text.empty()) {
-        left += "  \xc2\xb7  ";
-        left += text;
-    }
-    ui::draw_text(list, ui::font_bold(), colours[9].packed(), left, ui::AlignLeft, 14, 16, 876,
-                  true);
+    const StatusBarTexts texts = status_bar_texts(session, settings.show_fps, fps,
+                                                  device ? std::string_view(device->name) : "",
+                                                  text);
+    ui::draw_text(list, ui::font_bold(), colours[9].packed(), texts.left, ui::AlignLeft, 14, 16,
+                  876, true);
     ui::draw_ticker(list, lobby_ticker_line(session), 480, 875, 640, 15);
-
-    std::string right;
-    char part[96];
-    if (session.state == 3) {
-        const int ping = session.ping_ms();
-        std::snprintf(part, sizeof part, "Ping %d ms   ", ping < 1 ? 0 : ping);
-        right = part;
-    }
-    if (settings.show_fps) {
-        std::snprintf(part, sizeof part, "%.0f FPS   ", double(fps));
-        right += part;
-        if (device) right += device->name;
-    }
-    ui::draw_text(list, ui::font_regular(), colours[13].packed(), right, ui::AlignRight, 13, 1584,
-                  877, true);
+    ui::draw_text(list, ui::font_regular(), colours[13].packed(), texts.right, ui::AlignRight, 13,
+                  1584, 877, true);
 }
 
 void draw_lobby_backdrop(App& app, float fade)
@@ -320,23 +342,16 @@ int draw_top_plate(App& app, bool enabled)
         list->AddRectFilled(ui::to_screen(1160, 62), ui::to_screen(1340, 66), colours[4].packed());
         list->AddRectFilled(ui::to_screen(1160, 62), ui::to_screen(1160 + 180 * progress, 66),
                             colours[9].packed());
-        char number[32], text[64];
+        char number[32], text[48];
         std::snprintf(number, sizeof number, "%u", p.sp);
         std::snprintf(text, sizeof text, "%s SP", number);
         ui::draw_text(list, ui::font_bold(), colours[10].packed(), text, ui::AlignRight, 15, 1498,
                       16, true);
-        std::snprintf(text, sizeof text, "K/D %.2f   W %u  L %u",
-                      double(p.kills) / double(p.deaths == 0 ? 1 : p.deaths), p.wins, p.losses);
-        ui::draw_text(list, ui::font_regular(), colours[12].packed(), text, ui::AlignRight, 13,
+        ui::draw_text(list, ui::font_regular(), colours[12].packed(),
+                      plate_record_text(p.kills, p.deaths, p.wins, p.losses), ui::AlignRight, 13,
                       1498, 40, true);
-        if (s.signed_in) {
-            if (s.xp_limit_reached)
-                std::snprintf(text, sizeof text, "XP limit reached today");
-            else
-                std::snprintf(text, sizeof text, "%u levels left today", unsigned(s.xp_levels_left));
-            ui::draw_text(list, ui::font_regular(), colours[14].packed(), text, ui::AlignRight, 11,
-                          1498, 56, true);
-        }
+        ui::draw_text(list, ui::font_regular(), colours[14].packed(), plate_limit_text(s),
+                      ui::AlignRight, 11, 1498, 56, true);
     }
 
     if (ui::sprite_button("##exit", "exit_1", true, 3, "Exit Corvane", 1526, 14, 59, 56))

@@ -48,6 +48,21 @@ int draw_common_bar(App& app, int selected_tab);
 // pages call it every frame, with 0 when nothing was pressed.
 void page_command(App& app, int command);
 
+// The texts of the status bar (App::draw_status_bar): left the server's
+// name, or "Tessaline", with `text` after a middle dot; right the ping while
+// joined (below 1 ms as 0) and the frame rate with the renderer when asked
+// for.
+struct StatusBarTexts {
+    std::string left, right;
+};
+StatusBarTexts status_bar_texts(const Session& session, bool show_fps, float fps,
+                                std::string_view renderer, std::string_view text);
+
+// The top plate's record line: K/D (no deaths counted as one), wins and
+// losses; and today's XP limit line, empty while not signed in.
+std::string plate_record_text(uint32_t kills, uint32_t deaths, uint32_t wins, uint32_t losses);
+std::string plate_limit_text(const Session& session);
+
 // The lobby picture over the whole UI area, faded toward black by `fade`
 // (0 none, 1 black).
 void draw_lobby_backdrop(App& app, float fade);
