@@ -7,7 +7,12 @@
 
 #include <ctime>
 
+#include "game/pack/registry.h"
 #include "game/rules/forces.h"
+#include "game/service/tickets.h"
+#include "game/tests/pack_fixture.h"
+#include "server/server.h"
+#include "server/tests/linked_options.h"
 
 namespace {
 
@@ -472,6 +477,93 @@ TEST_F(MenuRoad, AHugeNewsLineAndControlBytesInTheStatusLeaveThePageRunning)
     // The sign-in modal is up with its forgotten-password line.
     EXPECT_NE(classic_pixel(second, 380, 300), classic_pixel(second, 380, 650));
     EXPECT_FALSE(exited(0.2).has_value()) << log();
+}
+
+// A game server of the test's own on loopback, linked to the stand-in and
+// listed by it, that adds one pack of `pack_size` bytes of sound and sends
+// it slowly.
+struct PackServer {
+    tlns::Server server;
+    std::string folder;
+    uint64_t id = 0;
+
+    bool start(tlntest::QuasStandin& standin, const std::string& dir, size_t pack_size)
+    {
+        folder = dir;
+        std::filesystem::create_directories(folder + "/packs");
+        std::string sound(pack_size, '\0');
+        for (size_t i = 0; i < pack_size; ++i) sound[i] = char(uint8_t(i * 131 + i / 977));
+        const std::vector<uint8_t> pack = tln::pack::test::make_pack(
+            "harbour", {{tln::pack::Library::sound, "x/harbour/snd/horn.wav", sound}},
+            R"({"weapons": [{"name": "blade", "class": 6, "price": 5, "model": "base:m9",
+                             "like": "m9"}]})");
+        if (!eng::fs::write_file_atomic(folder + "/packs/harbour.tlnpack", pack.data(), pack.size()))
+            return false;
+        const tln::KeyPair key = tln::KeyPair::generate();
+        tlns::ServerOptions options = tlns::test::linked_server_options(folder, standin, key);
+        options.name = "Harbour";
+        options.packs_dir = folder + "/packs";
+        options.upload_rate = 800; // 100 KB a second: the bar takes its time
+        id = options.server_id;
+        std::string error;
+        if (!server.run(options, &error)) return false;
+        eng::json::Value list;
+        std::string text = R"([{"id": ID, "name": "Harbour", "address": "127.0.0.1", "port": PORT,
+                                "slots": 16, "pack_bytes": BYTES}])";
+        text.replace(text.find("ID"), 2, std::to_string(id));
+        text.replace(text.find("PORT"), 4, std::to_string(server.host.socket.local_port));
+        text.replace(text.find("BYTES"), 5, std::to_string(pack.size()));
+        if (!eng::json::parse(text, list)) return false;
+        standin.set_servers(list);
+        return true;
+    }
+    ~PackServer()
+    {
+        server.stop();
+        tln::forget_ticket_keys();
+        tln::pack::clear_registry();
+    }
+};
+
+TEST_F(MenuRoad, ALargePackIsAskedForDownloadedWithItsBarCancelledOrPutOff)
+{
+    PackServer packs;
+    ASSERT_TRUE(packs.start(standin, home.path + "/server", size_t(6) << 20));
+    ASSERT_TRUE(on_servers()) << log();
+    ASSERT_TRUE(sign_in("vip", "right-password"));
+    ASSERT_TRUE(requested("/v1/session"));
+    ASSERT_TRUE(modal(false));
+    ASSERT_TRUE(requested("/v1/servers", 2)); // asked again once signed in
+    eng::Image listed;
+    ASSERT_TRUE(shot_until(
+        [&](const eng::Image& i) {
+            return classic_has(i, server_grey, 110, second_row_y - 8, 700, second_row_y + 8, 3);
+        },
+        listed));
+    ASSERT_TRUE(double_click(300, second_row_y));
+    ASSERT_TRUE(modal(true, 360, 450)) << log();
+    keep_shot("pack_question");
+    click(428, 415); // Download
+    // The bar fills as the pack comes, slowly.
+    auto filled = [&](const eng::Image& i) {
+        return classic_count(
+            i, [](int r, int g, int b) { return r > 180 && g > 120 && b < 90; }, 356, 372, 667,
+            381);
+    };
+    eng::Image first, second;
+    ASSERT_TRUE(shot_until([&](const eng::Image& i) { return filled(i) > 0; }, first));
+    keep_shot("pack_download");
+    ASSERT_TRUE(shot_until([&](const eng::Image& i) { return filled(i) > filled(first); }, second))
+        << "the bar stood still";
+    click(418, 431); // Cancel
+    ASSERT_TRUE(modal(false, 360, 450)) << "still joining";
+
+    // Asked again, and Not now: no download, no join.
+    ASSERT_TRUE(double_click(300, second_row_y));
+    ASSERT_TRUE(modal(true, 360, 450)) << log();
+    click(580, 415); // Not now
+    ASSERT_TRUE(modal(false, 360, 450));
+    EXPECT_FALSE(log_has("Screen: servers -> channels")) << log();
 }
 
 } // namespace
