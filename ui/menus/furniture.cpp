@@ -317,7 +317,7 @@ int draw_top_plate(App& app, bool enabled)
     };
     int command = page_none;
     for (int i = 0; i < int(std::size(plates)); ++i) {
-        char id[16];
+        char id[24];
         std::snprintf(id, sizeof id, "##plate%d", i);
         const float drop = ui::slide_offset(id, 60.0f, 0.35f, 0.05f * float(i));
         const bool on = enabled || i == 3;
