@@ -664,9 +664,9 @@ alignas(64) constexpr PlacesExits kPlacesExits;
 // Eight lanes at once, where the processor has AVX2. The same operations
 // lane for lane (no fused multiply-add), so the same bits.
 //
-// Signs, where 0 or more, gives the direction's signs (bit k: the inverse on
-// axis k is below 0), so that the rows to read are known when compiling.
-template <int Signs>
+// The rows to read are the segment's (Planes), not fixed per octant of the
+// direction when compiling: eight copies of the walk cost more in code and
+// in the guessed jump between them than the rows' registers save.
 struct AvxBoxes {
     __m256 o[3], iv[3], ne[3], limit;
     Planes planes;
@@ -695,8 +695,8 @@ struct AvxBoxes {
         const __m256 zero = _mm256_setzero_ps();
         __m256 tn[3], tf[3], tu[3];
         for (int k = 0; k < 3; ++k) {
-            int near_at = Signs < 0 ? planes.near_at[k] : (Signs >> k & 1) ? kHiAt + 8 * k : 8 * k;
-            int far_at = Signs < 0 ? planes.far_at[k] : (Signs >> k & 1) ? 8 * k : kHiAt + 8 * k;
+            int near_at = planes.near_at[k];
+            int far_at = planes.far_at[k];
             __m256 n = _mm256_load_ps(q.lanes + near_at);
             __m256 f = _mm256_load_ps(q.lanes + far_at);
             __m256 u = _mm256_load_ps(q.upper + near_at);
@@ -865,32 +865,14 @@ struct CollisionWalk {
         run<SseBoxes, Widened, false>(tree, boxes, best, leaf);
     }
 
-    template <int Signs, bool Widened, class Leaf>
-    [[gnu::target("avx2")]] static void signed_eight(const CollisionTree& tree, const Planes& planes, float& best,
-                                                     Leaf& leaf) {
-        AvxBoxes<Signs> boxes(planes);
-        run<AvxBoxes<Signs>, Widened, true>(tree, boxes, best, leaf);
-    }
-
     template <bool Widened, class Leaf>
     [[gnu::target("avx2")]] static void eight(const CollisionTree& tree, Vec3 origin, Vec3 inv,
                                               Vec3 extension, float& best, Leaf& leaf) {
-        Planes planes(origin, inv, extension);
-        if (!std::isfinite(inv.x) || !std::isfinite(inv.y) || !std::isfinite(inv.z)) {
-            AvxBoxes<-1> boxes(planes);
-            run<AvxBoxes<-1>, Widened, false>(tree, boxes, best, leaf);
-            return;
-        }
-        switch ((inv.x < 0.0f) | (inv.y < 0.0f) << 1 | (inv.z < 0.0f) << 2) {
-        case 0: signed_eight<0, Widened>(tree, planes, best, leaf); break;
-        case 1: signed_eight<1, Widened>(tree, planes, best, leaf); break;
-        case 2: signed_eight<2, Widened>(tree, planes, best, leaf); break;
-        case 3: signed_eight<3, Widened>(tree, planes, best, leaf); break;
-        case 4: signed_eight<4, Widened>(tree, planes, best, leaf); break;
-        case 5: signed_eight<5, Widened>(tree, planes, best, leaf); break;
-        case 6: signed_eight<6, Widened>(tree, planes, best, leaf); break;
-        default: signed_eight<7, Widened>(tree, planes, best, leaf); break;
-        }
+        AvxBoxes boxes(Planes(origin, inv, extension));
+        if (std::isfinite(inv.x) && std::isfinite(inv.y) && std::isfinite(inv.z))
+            run<AvxBoxes, Widened, true>(tree, boxes, best, leaf);
+        else
+            run<AvxBoxes, Widened, false>(tree, boxes, best, leaf);
     }
 
     // The rules' walk as they state it, for the segments above.
