@@ -84,12 +84,9 @@ struct PackMapEntry {
 
 // [SECTION] Match world
 // The match world itself is client/world/world.h, its effects
-// client/world/effects.h. What it holds of the match presentation, built
-// with the touch controls, waits here doing nothing: the touch controls.
+// client/world/effects.h, its touch controls client/world/touch_controls.h.
 
 struct GameWorld;
-
-struct TouchControls {};
 
 } // namespace tln
 

@@ -76,6 +76,7 @@ bool GameWorld::input_blocked() const
 bool GameWorld::action_held(int action_index) const
 {
     if (action_index < 0 || action_index >= key_action_count) return false;
+    if (touch.held(action_index)) return true;
     if (key_down(app->window.input, app->settings.keys[size_t(action_index)])) return true;
     const uint32_t mask = app->settings.pad_buttons[size_t(action_index)];
     return app->pads.connected && mask && (app->pads.buttons & mask & ~pad_latch) != 0;
@@ -84,6 +85,7 @@ bool GameWorld::action_held(int action_index) const
 bool GameWorld::action_pressed(int action_index) const
 {
     if (action_index < 0 || action_index >= key_action_count) return false;
+    if (touch.pressed(action_index)) return true;
     if (key_went_down(app->window.input, app->settings.keys[size_t(action_index)])) return true;
     const uint32_t mask = app->settings.pad_buttons[size_t(action_index)];
     const eng::input::Pads& pads = app->pads;
@@ -124,11 +126,27 @@ void GameWorld::update_local(float dt)
     const Settings& options = app->settings;
     const bool text_focus = app->gui_host.wants_text_input();
 
-    // 1. Whether the match takes input.
+    // 1. Whether the match takes input, and the touch controls with it.
     input_live = takes_input();
     digits_owned = false;
+    {
+        const int key = in.first_pressed();
+        const WeaponInfo* held = slot_weapon(unsigned(slot));
+        TouchControls::Flags flags;
+        flags.input_allowed = input_live;
+        flags.alive = alive;
+        flags.can_aim = held && held->scoped;
+        flags.keys_or_pad_used =
+            (key >= 1 && key <= 255 && key != key_escape) || (app->pad_active && pads.first_pressed() != 0);
+        touch.update(app->window, options, flags);
+    }
 
     // 2. Toggles.
+    if (touch.menu_pressed) menu_open = !menu_open;
+    if (touch.chat_pressed && !chat_open) {
+        chat_open = true;
+        chat_scope = 0;
+    }
     if (key_went_down(in, key_escape) && !chat_open) menu_open = !menu_open;
     if (key_went_down(in, key_f8) && !chat_open) view_tuner_open = !view_tuner_open;
     if (!chat_open && !text_focus && !menu_open) {
@@ -179,6 +197,8 @@ void GameWorld::update_local(float dt)
                 pitch = clamp_pitch(pitch + sy * rate * options.pad_look_vertical *
                                                 (options.pad_invert ? -1.0f : 1.0f));
             }
+            yaw = wrap_yaw(yaw + touch.look[0] * f);
+            pitch = clamp_pitch(pitch - touch.look[1] * f * invert);
             pad_latch &= pads.buttons;
 
             // 5. The pad's radio menu.
@@ -261,11 +281,15 @@ void GameWorld::update_local(float dt)
             move_forward = std::clamp(move_forward + sy, -1.0f, 1.0f);
             move_side = std::clamp(move_side + sx, -1.0f, 1.0f);
         }
+        move_forward = std::clamp(move_forward + touch.move[0], -1.0f, 1.0f);
+        move_side = std::clamp(move_side + touch.move[1], -1.0f, 1.0f);
         if (action_held(action::jump)) buttons |= move_jump;
         if (action_held(action::knee)) buttons |= move_crouch;
         if (action_held(action::use)) buttons |= proto::key_use;
         if (action_pressed(action::spray)) use_spray();
-        if (action_held(action::walk) == options.always_run) buttons |= move_walk;
+        // The stick's own push decides walking while a finger holds it.
+        const bool walk = touch.stick_active ? touch.walking != 0 : action_held(action::walk) == options.always_run;
+        if (walk) buttons |= move_walk;
     }
     if (test_move_flags & test_forward) {
         move_forward = 1;

@@ -46,6 +46,7 @@
 #include "client/world/kill_flags.h"
 #include "client/world/scope.h"
 #include "client/world/sounds.h"
+#include "client/world/touch_controls.h"
 #include "data/assets.h"
 #include "data/map.h"
 #include "data/model.h"

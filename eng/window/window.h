@@ -31,6 +31,18 @@ struct WindowDesc {
     bool test_mode = false;
 };
 
+// One finger on the screen, in window pixels.
+struct TouchPoint {
+    int32_t id = 0;
+    float x = 0, y = 0;
+    bool went_down = false; // this frame
+};
+
+// How far system bars and rounded corners reach in from each edge, pixels.
+struct SafeInsets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct X11State;
 
 class Window {
@@ -56,6 +68,10 @@ public:
     bool test_mode = false;
     int32_t fullscreen = 0;
     input::Input input;
+    // X11 reports no touches and no insets: the list stays empty and the
+    // insets zero unless a test feeds them, and the pump leaves both alone.
+    std::vector<TouchPoint> touches;
+    SafeInsets insets;
     bool gui_installed = false;
     void* display = nullptr; // the X11 Display
     X11State* x11 = nullptr;
