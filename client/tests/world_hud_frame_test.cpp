@@ -198,6 +198,30 @@ TEST_F(HudFrame, NoticeFadesOverItsLastSecondAndMovesUpWhenHidden)
     }
 }
 
+TEST_F(HudFrame, TouchControlsInUseDrawInBothModesWhileTheSettingIsOn)
+{
+    // A finger lands on the window once: the controls come into use.
+    app.window.width = 1600;
+    app.window.height = 900;
+    eng::TouchPoint finger;
+    finger.id = 1, finger.x = 1200, finger.y = 200, finger.went_down = true;
+    app.window.touches = {finger};
+    tln::TouchControls::Flags flags;
+    flags.input_allowed = flags.alive = true;
+    w->touch.update(app.window, app.settings, flags);
+    ASSERT_TRUE(w->touch.in_use);
+
+    const uint32_t stick_idle = tln::touch_colours(app.settings.touch_opacity).stick_idle;
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden);
+        w->hud_hidden = hidden;
+        app.settings.touch_controls = true;
+        EXPECT_TRUE(modetest::has_colour(frame().back, stick_idle));
+        app.settings.touch_controls = false;
+        EXPECT_FALSE(modetest::has_colour(frame().back, stick_idle));
+    }
+}
+
 TEST_F(HudFrame, HiddenModeDropsThePlayHudButKeepsChatNoticeMenuAndTuner)
 {
     w->alive = true;

@@ -65,6 +65,7 @@ void GameWorld::draw_hud()
     // Hidden: touch controls, chat, score table, mission panel, the undead
     // choice, the notice line, the match menu and the tuner stay.
     if (hud_hidden) {
+        if (app->settings.touch_controls) touch.draw(ImGui::GetBackgroundDrawList(), app->settings);
         draw_chat();
         if (scores_shown()) draw_scores();
         draw_undead_choice();
@@ -88,6 +89,7 @@ void GameWorld::draw_hud()
     draw_round_result(now);
     if (!alive && !match_over && !death_screen_held_back()) draw_death_screen(now);
     draw_net_line(now);
+    if (app->settings.touch_controls) touch.draw(ImGui::GetBackgroundDrawList(), app->settings);
     draw_chat();
     radio_menu();
     if (scores_shown()) draw_scores();
