@@ -83,7 +83,7 @@ struct Panels : testing::Test {
         tln::pack::Registry registry;
         tln::WeaponInfo gun = *tln::weapon_by_id(m4a1);
         gun.id = three_round_gun;
-        gun.code = "x:test:gun";
+        gun.code = "pk_gun"; // its plain picture is in the fixture
         gun.name = "Test Gun";
         gun.magazine = 3;
         registry.weapons.push_back(gun);
@@ -384,9 +384,13 @@ TEST_F(Panels, WeaponPictureOrItsName)
     EXPECT_NEAR(gun.x, 1600 - 16 - 260, 0.01f);
     EXPECT_NEAR(gun.y, 900 - 8 - 78, 0.01f);
     EXPECT_FALSE(modetest::has_colour(v, palette[10].packed()));
-    // A pack weapon shows its name whatever pictures exist.
+    // A pack weapon shows its name, although its picture exists.
     hold(0, three_round_gun, 3, 9);
+    picture("inf/weapon/pk_gun.tga", 20, 10, 97);
     v = draw([&] { w->draw_ammo_panel(); });
+    // Its one quad is the carried list's 30-high icon, not the panel's.
+    EXPECT_EQ(quads_of([&] { w->draw_ammo_panel(); }, 97), 1);
+    EXPECT_FLOAT_EQ(colour_bounds(v, 0xFFFFFFFF).w - colour_bounds(v, 0xFFFFFFFF).y, 30);
     const ImVec4 name = colour_bounds(v, palette[10].packed());
     EXPECT_LE(name.z, 1600 - 24 + 1);
     EXPECT_GE(name.y, 900 - 28);
@@ -512,6 +516,18 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
     EXPECT_FALSE(asked("inf/weapon/5.bmp"));
     EXPECT_FALSE(asked("inf/weapon/0.bmp"));
     EXPECT_EQ(quads_of([&] { w->draw_weapon_bar(app.frame_time); }, 95, true), 1);
+    // Keys without their pictures are written in the condensed font at
+    // (x + 18, y + 7): white text over columns 1 to 3, none over column 0.
+    const auto key_text = [&](int column) {
+        for (const ImDrawVert& x : v)
+            if (x.col == 0xFFFFFFFF && x.uv.x != 0 && x.uv.x != 1 && x.pos.y < 8 + 7 + 20 && x.pos.x > x0 + float(column) * 246 &&
+                x.pos.x < x0 + float(column) * 246 + 34)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(key_text(0));
+    EXPECT_TRUE(key_text(1));
+    EXPECT_TRUE(key_text(3));
     // The held slot 5 framed in yellow; its count "x0" in red, slot 3's
     // "x2" in off-white; the empty slots 1 and 2 say so.
     const ImVec4 frame_box = colour_bounds(v, palette[11].packed());
@@ -537,11 +553,14 @@ TEST_F(Panels, WeaponBarCellPictureOrName)
     hold(1, three_round_gun, 3, 9);
     w->slot = 2; // neither cell selected
     w->drawn_at = app.frame_time - 1;
-    // m4a1 has its dedicated plain picture in the fixture: no name. The
-    // pack weapon has none: its name, upper case, at its cell's lower right.
+    // m4a1 has its dedicated plain picture in the fixture: no name. A pack
+    // weapon's picture is never dedicated: it is drawn when found, and its
+    // name, upper case, at its cell's lower right as well.
     picture("inf/weapon/m4a1.tga", 40, 12, 96);
+    picture("inf/weapon/pk_gun.tga", 20, 10, 97);
     const auto v = draw([&] { w->draw_weapon_bar(app.frame_time); }, true);
     EXPECT_EQ(quads_of([&] { w->draw_weapon_bar(app.frame_time); }, 96, true), 1);
+    EXPECT_EQ(quads_of([&] { w->draw_weapon_bar(app.frame_time); }, 97, true), 1);
     const float x0 = (1600 - (4 * 240 + 18)) / 2.0f;
     const ImVec4 name = colour_bounds(v, 0xF0AFB9B9);
     EXPECT_GT(name.x, x0 + 246);
@@ -550,7 +569,7 @@ TEST_F(Panels, WeaponBarCellPictureOrName)
     // The picture fitted into the box right of the key: 40 x 12 into
     // 200 x 88 is 200 x 60, centred.
     const std::vector<ImVec4> tinted = rects_of(v, 0xFFC6CDCD);
-    ASSERT_EQ(tinted.size(), 1u);
+    ASSERT_EQ(tinted.size(), 2u);
     EXPECT_NEAR(tinted[0].x, x0 + 34, 0.01f);
     EXPECT_NEAR(tinted[0].z - tinted[0].x, 200, 0.01f);
     EXPECT_NEAR(tinted[0].y, 8 + 4 + 14, 0.01f);
