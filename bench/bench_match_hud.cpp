@@ -2,7 +2,8 @@
 // with 50 timed sounds waiting, parsing a kill-effect table of 200
 // pictures, the fixture match's sound preload from a cold bank, the radar
 // floorplan of its map, and a frame of the crosshair, hit feedback, damage
-// numbers, panels, announcements, scope and score table for a full match.
+// numbers, panels, announcements, scope and score table for a full match,
+// and the mission text's wrapping.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "bench/headless_gui.h"
 #include "client/app.h"
 #include "client/sound_bank.h"
+#include "client/world/hud.h"
 #include "client/world/world.h"
 #include "client/world/kill_effects.h"
 #include "client/world/sounds.h"
@@ -252,5 +254,24 @@ void BM_MatchHudElements(benchmark::State& state)
     tln::ui::set_fonts(none);
 }
 BENCHMARK(BM_MatchHudElements)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The mission panel's wrapping of a 64 kB text of one paragraph: what is
+// measured stops at the picture's lower edge.
+void BM_MissionText64kB(benchmark::State& state)
+{
+    HeadlessGui gui(1600, 900);
+    std::string text;
+    while (text.size() < 64 * 1024) text += "objective ";
+    ImGui::NewFrame();
+    size_t lines = 0;
+    for (auto _ : state) {
+        const auto wrapped = tln::mission_lines(text, 341, 451, 900);
+        lines = wrapped.size();
+        benchmark::DoNotOptimize(wrapped.data());
+    }
+    ImGui::EndFrame();
+    state.counters["lines"] = double(lines);
+}
+BENCHMARK(BM_MissionText64kB)->Unit(benchmark::kMicrosecond);
 
 } // namespace
