@@ -330,4 +330,28 @@ TEST_F(Announcements, MissionPanelDrawsHeadingTextAndFooter)
     EXPECT_GT(footer.z - footer.x, 100);
 }
 
+TEST_F(Announcements, TheHudFrameShowsTheMissionWhileItsKeyIsHeld)
+{
+    w->is_ready = true;
+    w->alive = true;
+    const struct {
+        bool held, hidden, tab;
+        bool shown;
+    } cases[] = {
+        {true, false, false, true},
+        {true, false, true, false}, // the score table takes its place
+        {true, true, true, true},   // with the HUD hidden it shows whatever else does
+        {false, false, false, false},
+        {false, true, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.held << k.hidden << k.tab);
+        w->objective_key_held = k.held;
+        w->hud_hidden = k.hidden;
+        w->scores_key_held = k.tab;
+        const auto v = frame.drawn([&] { w->draw_hud(); }, true);
+        EXPECT_EQ(has_colour(v, 0xDB1C1E1E), k.shown); // the panel's body
+    }
+}
+
 } // namespace

@@ -578,4 +578,37 @@ TEST_F(Panels, WeaponBarCellPictureOrName)
     EXPECT_TRUE(modetest::has_colour(v, 0xDC8C9696));
 }
 
+TEST_F(Panels, TheHudFrameDrawsThePanelsByLifeAndPlay)
+{
+    w->is_ready = true;
+    hold(0, m4a1, 30, 90);
+    const struct {
+        const char* name;
+        bool alive, watching, hidden;
+        bool player, ammo;
+    } cases[] = {
+        {"alive and playing", true, false, false, true, true},
+        {"dead", false, false, false, false, false},
+        {"alive, only watching", true, true, false, true, false},
+        {"HUD hidden", true, false, true, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        w->alive = k.alive;
+        w->watch_only = k.watching;
+        w->hud_hidden = k.hidden;
+        const auto v = draw([&] { w->draw_hud(); });
+        EXPECT_EQ(modetest::has_colour(v, 0x28000000), !k.hidden); // the timer band
+        EXPECT_EQ(modetest::has_colour(v, 0xC8080A0A), k.player); // the HP trough
+        EXPECT_EQ(modetest::has_colour(v, 0xA0000000), k.ammo);   // the ammunition panel's corner
+    }
+    // A watched recording: the spectator HUD's timer band, no panels.
+    w->hud_hidden = false;
+    w->watch_only = false;
+    w->showing_recording = true;
+    const auto v = draw([&] { w->draw_hud(); });
+    EXPECT_TRUE(modetest::has_colour(v, 0x28000000));
+    EXPECT_FALSE(modetest::has_colour(v, 0xC8080A0A));
+}
+
 } // namespace

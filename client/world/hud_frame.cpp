@@ -68,6 +68,7 @@ void GameWorld::draw_hud()
         if (app->settings.touch_controls) touch.draw(ImGui::GetBackgroundDrawList(), app->settings);
         draw_chat();
         if (scores_shown()) draw_scores();
+        if (objective_key_held) draw_mission();
         draw_undead_choice();
         draw_notice(now);
         draw_menus();
@@ -78,20 +79,30 @@ void GameWorld::draw_hud()
     if (app->settings.damage_numbers && !scores_shown()) draw_damage_numbers(now);
     draw_crosshair(now);
     draw_radar(now);
+    draw_round_timer();
     draw_kill_feed(now);
     draw_hit_zone(now);
+    if (alive) {
+        draw_player_panel();
+        if (!local_player_out()) {
+            draw_ammo_panel();
+            draw_weapon_bar(now);
+        }
+    }
     draw_objective_markers();
     draw_pickup_hint();
     draw_objective_progress(now);
     if (alive) draw_horror_keys();
     draw_cannon_hud(app->dt);
     draw_kill_effect(now);
+    draw_announcements(now);
     draw_round_result(now);
     if (!alive && !match_over && !death_screen_held_back()) draw_death_screen(now);
     draw_net_line(now);
     if (app->settings.touch_controls) touch.draw(ImGui::GetBackgroundDrawList(), app->settings);
     draw_chat();
     radio_menu();
+    if (objective_key_held && !scores_shown()) draw_mission();
     if (scores_shown()) draw_scores();
     draw_notice(now);
     draw_undead_choice();

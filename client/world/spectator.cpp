@@ -263,6 +263,7 @@ void GameWorld::settle_camera()
 
 void GameWorld::draw_spectator_hud(double now)
 {
+    draw_round_timer();
     draw_kill_feed(now);
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const float W = ui::width(), H = ui::height();
