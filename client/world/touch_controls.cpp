@@ -59,6 +59,11 @@ uint32_t colour(int r, int g, int b, float alpha)
 
 } // namespace
 
+std::string_view touch_face(int index)
+{
+    return index >= 0 && index < touch_control_count ? rows[index].face : "";
+}
+
 TouchScreen touch_screen(const eng::Window& window)
 {
     return {float(window.width),  float(window.height), window.insets.left,

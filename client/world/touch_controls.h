@@ -55,6 +55,17 @@ TouchColours touch_colours(float opacity);
 void draw_touch_button(ImDrawList* list, const TouchButton& control, std::string_view face, bool lit,
                        bool is_fire, const TouchColours& colours, float scale);
 
+// The face of control 0..10; empty for the stick and past the end.
+std::string_view touch_face(int index);
+
+// The layout editor's size steps: a tenth down or up, held to 0.5..2.
+float touch_smaller(float factor);
+float touch_bigger(float factor);
+// One frame of the layout editor inside its modal, over a window of that
+// size: `selected` is the chosen control (held to 0..11, changed by a
+// grab). Writes straight into the settings; true when the page closes.
+bool touch_layout_editor(Settings& settings, float width, float height, int& selected);
+
 struct TouchControls {
     struct Tracked {
         int32_t kind = 0; // 0 stick, 1 look, 2 button
