@@ -116,7 +116,7 @@ protected:
         if (!wait_log("Screen: boot -> servers")) return false;
         if (!wait_for([&] { return standin.count("/v1/servers") >= 1; }, 10.0)) return false;
         eng::Image image;
-        return still(20, 195, 1004, 320, image);
+        return still(20, 195, 700, 320, image);
     }
 
     std::string setting(const std::string& key) const
@@ -269,7 +269,7 @@ TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
     ASSERT_TRUE(modal(false, 540, 260));
     click(340, 102); // Favourites: the official server alone
     eng::Image favourites;
-    ASSERT_TRUE(still(20, 195, 1004, 320, favourites));
+    ASSERT_TRUE(still(20, 195, 700, 320, favourites));
     keep_shot("list_favourites");
     EXPECT_TRUE(classic_has(favourites, official_gold, 110, first_row_y - 8, 700, first_row_y + 8, 3));
     EXPECT_FALSE(classic_has(favourites, server_grey, 110, second_row_y - 8, 700, second_row_y + 8, 3))
@@ -288,6 +288,65 @@ TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
         << settings_text();
     EXPECT_NE(setting("servers").find("Home %s@127.0.0.1:27300"), std::string::npos)
         << settings_text();
+}
+
+TEST_F(MenuRoad, TheRecentViewAndTheFiltersDropRows)
+{
+    eng::json::Value servers;
+    std::string text = listed_servers;
+    text.replace(text.find("NAME"), 4, "Packed");
+    ASSERT_TRUE(eng::json::parse(text, servers));
+    standin.set_servers(servers);
+    ASSERT_TRUE(eng::fs::write_file_atomic(settings_file, "recent = 12\n", 12));
+    ASSERT_TRUE(on_list()) << log();
+    // A row shows text in the name column.
+    auto rows = [&](const eng::Image& i) {
+        int n = 0;
+        for (int row = 0; row < 8; ++row) {
+            const float y = first_row_y + 21.0f * float(row);
+            n += classic_has(i, server_grey, 110, y - 7, 700, y + 7, 3) ||
+                         classic_has(i, official_gold, 110, y - 7, 700, y + 7, 3)
+                     ? 1
+                     : 0;
+        }
+        return n;
+    };
+    eng::Image image;
+    ASSERT_TRUE(shot_until([&](const eng::Image& i) { return rows(i) == 5; }, image))
+        << rows(image) << " rows";
+
+    click(326, 145); // Recent: the one server joined lately, without This PC
+    EXPECT_TRUE(shot_until([&](const eng::Image& i) { return rows(i) == 1; }, image))
+        << rows(image) << " rows";
+    keep_shot("list_recent");
+    EXPECT_FALSE(classic_has(image, list_green, 20, first_row_y - 8, 110, first_row_y + 8, 3));
+    click(326, 145);
+    EXPECT_TRUE(shot_until([&](const eng::Image& i) { return rows(i) == 5; }, image));
+
+    const struct {
+        float item_y;
+        int rows;
+    } filters[] = {{52, 4}, {88, 3}}; // Hide locked servers, then those that need a download
+    for (const auto& f : filters) {
+        // The official server's menu, which begins with its favourites item.
+        click(300, second_row_y, 3);
+        ASSERT_TRUE(modal(true, 540, 280));
+        click(380, second_row_y + f.item_y);
+        EXPECT_TRUE(shot_until([&](const eng::Image& i) { return rows(i) == f.rows; }, image))
+            << rows(image) << " rows, not " << f.rows;
+    }
+    keep_shot("list_filtered");
+}
+
+TEST_F(MenuRoad, EnterOnTheListJoinsTheSelectedServer)
+{
+    ASSERT_TRUE(on_servers()) << log();
+    ASSERT_TRUE(sign_in("vip", "right-password"));
+    ASSERT_TRUE(requested("/v1/session"));
+    ASSERT_TRUE(modal(false));
+    EXPECT_FALSE(log_has("Screen: servers -> channels"));
+    key("Return"); // This PC, the first row, is selected by itself
+    ASSERT_TRUE(wait_log("Screen: servers -> channels", 30)) << log();
 }
 
 TEST_F(MenuRoad, JoiningThisPCByADoubleClickLeadsToTheChannelsScreen)
@@ -322,7 +381,7 @@ TEST_F(MenuRoad, BadListRepliesChangeNothingAndFramesGoOnWhileASignInIsHeld)
     click(812, 720); // Refresh
     ASSERT_TRUE(requested("/v1/servers", 2));
     eng::Image list;
-    ASSERT_TRUE(still(20, 195, 1004, 320, list));
+    ASSERT_TRUE(still(20, 195, 700, 320, list));
     keep_shot("bad_list");
     EXPECT_TRUE(classic_has(list, list_green, 20, first_row_y - 8, 110, first_row_y + 8, 3))
         << "This PC is still listed";
@@ -540,7 +599,8 @@ TEST_F(MenuRoad, ALargePackIsAskedForDownloadedWithItsBarCancelledOrPutOff)
             return classic_has(i, server_grey, 110, second_row_y - 8, 700, second_row_y + 8, 3);
         },
         listed));
-    ASSERT_TRUE(double_click(300, second_row_y));
+    click(300, second_row_y);
+    click(942, 720); // Join
     ASSERT_TRUE(modal(true, 360, 450)) << log();
     keep_shot("pack_question");
     click(428, 415); // Download
@@ -559,7 +619,7 @@ TEST_F(MenuRoad, ALargePackIsAskedForDownloadedWithItsBarCancelledOrPutOff)
     ASSERT_TRUE(modal(false, 360, 450)) << "still joining";
 
     // Asked again, and Not now: no download, no join.
-    ASSERT_TRUE(double_click(300, second_row_y));
+    click(942, 720);
     ASSERT_TRUE(modal(true, 360, 450)) << log();
     click(580, 415); // Not now
     ASSERT_TRUE(modal(false, 360, 450));

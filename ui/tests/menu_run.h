@@ -51,6 +51,7 @@ protected:
     // The picture's place and size on the X server: the program draws at
     // the top left (the X window itself may be reported larger).
     int window_x = 0, window_y = 0, window_w = width, window_h = height;
+    int pointer_x = -1, pointer_y = -1; // where the last move put the pointer
 
     void SetUp() override
     {
@@ -169,8 +170,14 @@ protected:
     // Input at screen pixels.
     bool move_pixel(float px, float py)
     {
-        return run("xdotool mousemove --sync " + std::to_string(int(px)) + " " +
-                   std::to_string(int(py))).has_value();
+        // "--sync" waits for the pointer to move: to where it already is,
+        // it would wait for good.
+        const int x = int(px), y = int(py);
+        const bool there = x == pointer_x && y == pointer_y;
+        pointer_x = x;
+        pointer_y = y;
+        return run(std::string("xdotool mousemove ") + (there ? "" : "--sync ") +
+                   std::to_string(x) + " " + std::to_string(y)).has_value();
     }
     bool click_pixel(float px, float py, int button = 1)
     {
