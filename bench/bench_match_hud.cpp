@@ -1,9 +1,10 @@
 // The match's sounds and HUD tables: a frame's footsteps of 24 soldiers
 // with 50 timed sounds waiting, parsing a kill-effect table of 200
 // pictures, the fixture match's sound preload from a cold bank, the radar
-// floorplan of its map, and a frame of the crosshair, hit feedback, damage
+// floorplan of its map, a frame of the crosshair, hit feedback, damage
 // numbers, panels, announcements, scope and score table for a full match,
-// and the mission text's wrapping.
+// the mission text's wrapping, and one whole HUD frame of a full Team
+// Deathmatch.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include "bench/headless_gui.h"
 #include "client/app.h"
+#include "client/session/session.h"
 #include "client/sound_bank.h"
 #include "client/world/hud.h"
 #include "client/world/world.h"
@@ -29,9 +31,11 @@
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/collision.h"
 #include "eng/log.h"
+#include "game/rules/movement.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"
+#include "ui/kit/timers.h"
 
 namespace {
 
@@ -273,5 +277,97 @@ void BM_MissionText64kB(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 BENCHMARK(BM_MissionText64kB)->Unit(benchmark::kMicrosecond);
+
+// One HUD frame of a 16-player Team Deathmatch in fill mode on a 1920 x 1080
+// display with the system fonts: 15 soldiers on the radar (7 mates, 8 rivals
+// who fired a second ago), six feed lines, damage numbers over a rival ahead,
+// six chat lines, the net graph and whatever else the HUD frame calls. The
+// GUI frame is begun and ended outside the timing.
+void BM_DrawHud16PlayerTeamDeathmatch(benchmark::State& state)
+{
+    HeadlessGui gui(1920, 1080);
+    tln::ui::set_fonts(gui.host);
+    tln::ui::set_scale_mode(tln::ui::ScaleFill);
+    tln::ui::set_area({0, 0, 1920, 1080}, 1920, 1080);
+    {
+        Rig rig;
+        tln::App app;
+        app.data.set_root(folder());
+        app.frame_time = 100.0;
+        app.fps = 60;
+        app.settings.damage_numbers = true;
+        app.settings.show_netgraph = true;
+        tln::ui::set_time(app.frame_time);
+        tln::GameWorld world(app);
+        world.is_ready = true;
+        world.settings.mode = 1;
+        world.own_id = 1;
+        world.team = 0;
+        world.alive = true;
+        world.health = 100;
+        world.loadout[0] = 10;
+        world.radar_texture.id = ImTextureID(1); // no renderer: any id stands
+        world.radar_texture.width = world.radar_texture.height = 512;
+        world.radar_origin = {-2000, 0, -2000};
+        world.radar_world_size[0] = world.radar_world_size[1] = 4000;
+        world.camera.eye = {0, tln::stance_height(world.tuning, 0), 0};
+        world.camera.fov = 80;
+        tln::Camera::update(world.camera, 16.0f / 9.0f);
+        for (uint32_t id = 1; id <= 16; ++id) {
+            tln::GameWorld::Soldier& s = world.soldiers[id];
+            s.id = id;
+            s.name = "Soldier " + std::to_string(id);
+            s.team = uint8_t((id - 1) % 2);
+            s.alive = true;
+            s.health = 100;
+            s.weapon = 10;
+            const float a = float(id) * 0.39f;
+            s.position = {std::sin(a) * 150.0f * float(id), 0, 300 + std::cos(a) * 120.0f * float(id)};
+            s.last_shot_at = app.frame_time - 1.0;
+        }
+        for (int i = 0; i < 6; ++i) {
+            tln::GameWorld::KillFeedLine line;
+            line.killer = "Soldier " + std::to_string(2 + i);
+            line.victim = "Soldier " + std::to_string(9 + i);
+            line.killer_team = uint8_t(i % 2), line.victim_team = uint8_t(1 - i % 2);
+            line.weapon = "M4A1";
+            line.weapon_id = 10;
+            line.flags = i == 0 ? tln::kill_headshot : 0;
+            line.time = app.frame_time - 0.5 * i;
+            world.kill_feed.push_back(line);
+        }
+        world.soldiers[2].position = {0, 0, 800};
+        for (int i = 0; i < 3; ++i) world.note_hit_given(2, 25 + i, i == 2, app.frame_time - 0.1 * i);
+        for (int i = 0; i < 6; ++i) {
+            tln::Session::ChatEntry line;
+            line.line.scope = 2;
+            line.line.team = uint8_t(i % 2);
+            line.line.sender = "Soldier " + std::to_string(3 + i);
+            line.line.text = "Hold the bridge, they come from the left side";
+            line.time = app.frame_time - i;
+            app.session.lobby_chat.push_back(line);
+        }
+        for (int i = 0; i < 60; ++i) world.ping_samples.push_back(40), world.frame_samples.push_back(60);
+        world.net_line_at = app.frame_time;
+
+        size_t vertices = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            ImGui::NewFrame();
+            state.ResumeTiming();
+            world.draw_hud();
+            state.PauseTiming();
+            vertices = size_t(ImGui::GetBackgroundDrawList()->VtxBuffer.Size +
+                              ImGui::GetForegroundDrawList()->VtxBuffer.Size);
+            ImGui::EndFrame();
+            state.ResumeTiming();
+        }
+        state.counters["vertices"] = double(vertices);
+        state.counters["feed_lines"] = double(world.kill_feed.size());
+    }
+    eng::GuiHost none;
+    tln::ui::set_fonts(none);
+}
+BENCHMARK(BM_DrawHud16PlayerTeamDeathmatch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
