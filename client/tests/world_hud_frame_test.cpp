@@ -244,6 +244,21 @@ TEST_F(HudFrame, HiddenModeDropsThePlayHudButKeepsChatNoticeMenuAndTuner)
     app.session.lobby_chat.push_back(line);
     EXPECT_FALSE(frame().back.empty());
 
+    // The mission panel (on its dark panel) and the score table, both above
+    // the GUI's windows.
+    w->toggle_notice.clear();
+    const struct {
+        bool mission, tab;
+    } panels[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& c : panels) {
+        w->objective_key_held = c.mission;
+        w->scores_key_held = c.tab;
+        const Drawn d = frame();
+        EXPECT_EQ(modetest::has_colour(d.front, 0xDB1C1E1Eu), c.mission) << c.mission << c.tab;
+        EXPECT_EQ(!d.front.empty(), c.mission || c.tab) << c.mission << c.tab;
+    }
+    w->objective_key_held = w->scores_key_held = false;
+
     const struct {
         bool menu, tuner;
     } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};

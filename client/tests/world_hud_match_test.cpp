@@ -259,30 +259,43 @@ TEST_F(HudMatch, ATeamDeathmatchRoundShowsTheHudTheDeathScreenAndTheScores)
     const float s = tln::ui::scale();
     const ImVec2 o = tln::ui::origin();
     const auto px = [&](float ui_x, float ui_y) { return ImVec2{o.x + ui_x * s, o.y + ui_y * s}; };
-    // The radar disc at (106, 106), radius 88: its dark body differs from
-    // the 3-D picture beside it and its floorplan shows structure.
+    // The radar disc at (106, 106), radius 88: the grey floorplan with the
+    // dots and the cone, where the blue sky shows beside it.
     const ImVec2 disc = px(106, 106);
     const int r = int(60 * s);
     const Region inside = region(hud, int(disc.x) - r, int(disc.y) - r, int(disc.x) + r, int(disc.y) + r);
     const ImVec2 beside = px(400, 106);
     const Region outside = region(hud, int(beside.x) - r, int(beside.y) - r, int(beside.x) + r, int(beside.y) + r);
-    EXPECT_GT(std::abs(inside.r - outside.r) + std::abs(inside.g - outside.g) + std::abs(inside.b - outside.b), 12)
-        << "radar " << inside.r << "," << inside.g << "," << inside.b << " beside " << outside.r << ","
-        << outside.g << "," << outside.b;
+    EXPECT_LT(inside.b - inside.r, 30) << "radar " << inside.r << "," << inside.g << "," << inside.b;
+    EXPECT_GT(outside.b - outside.r, 60) << "beside " << outside.r << "," << outside.g << "," << outside.b;
     EXPECT_GT(inside.spread, 4);
+    // The round timer band at the top centre: the time and the two sides'
+    // marks on a dark band, against the sky beside it.
+    const ImVec2 band0 = px(W / 2 - 140, 8), band1 = px(W / 2 + 140, 56);
+    const Region band = region(hud, int(band0.x), int(band0.y), int(band1.x), int(band1.y));
+    const ImVec2 sky0 = px(W / 2 + 200, 8), sky1 = px(W / 2 + 480, 56);
+    const Region sky = region(hud, int(sky0.x), int(sky0.y), int(sky1.x), int(sky1.y));
+    EXPECT_GT(band.spread, 20) << "timer band";
+    EXPECT_GT(std::abs(band.r - sky.r) + std::abs(band.g - sky.g) + std::abs(band.b - sky.b), 30)
+        << "band " << band.r << "," << band.g << "," << band.b << " sky " << sky.r << "," << sky.g << "," << sky.b;
     // The kill feed at the top right: six lines of text on dark bands.
     const ImVec2 feed0 = px(W - 400, 8), feed1 = px(W - 8, 8 + 6 * 32);
     EXPECT_GT(region(hud, int(feed0.x), int(feed0.y), int(feed1.x), int(feed1.y)).spread, 20);
 
-    // Shot down by a bot of the other side: the death screen names him.
-    auto [killer, unused] = bots(false);
-    ASSERT_TRUE(killer);
+    // Shot down by a bot of the other side (the bots play too, and one may
+    // come first): the death screen names the killer.
     tlns::MatchPlayer* me = own();
     ASSERT_TRUE(me);
+    ASSERT_TRUE(until([&] { return me->alive && w.alive; }, 10));
+    auto [killer, unused] = bots(false);
+    ASSERT_TRUE(killer);
+    w.death.reset();
     match->kill(*killer, *me, 10, tln::kill_headshot, eng::now());
     ASSERT_TRUE(until([&] { return !w.alive && w.death.has_value(); }));
-    EXPECT_EQ(w.death->killer_id, int32_t(killer->id));
-    EXPECT_EQ(w.death->killer_name, killer->name);
+    const tlns::MatchPlayer* named = match->find_player(uint32_t(w.death->killer_id));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(w.death->killer_name, named->name);
+    EXPECT_NE(named->team, w.team);
     run_for(0.5);
     const eng::Image down = kept("death");
     // The death panel: 560 wide at 0.58 H, its dark body against the picture.
@@ -300,7 +313,12 @@ TEST_F(HudMatch, ATeamDeathmatchRoundShowsTheHudTheDeathScreenAndTheScores)
     const eng::Image scores = kept("scores");
     app->window.input.set_key(9, false);
     frame();
-    EXPECT_EQ(scores.width, hud.width);
+    // The table covers the middle of the picture with its rows of names.
+    const ImVec2 t0 = px(W / 2 - 250, 120), t1 = px(W / 2 + 250, 600);
+    const Region table = region(scores, int(t0.x), int(t0.y), int(t1.x), int(t1.y));
+    const Region open = region(hud, int(t0.x), int(t0.y), int(t1.x), int(t1.y));
+    EXPECT_LT(table.r + table.g + table.b, open.r + open.g + open.b - 100) << "the table's dark board";
+    EXPECT_GT(table.spread, 10) << "its rows";
 }
 
 } // namespace

@@ -62,8 +62,9 @@ void GameWorld::draw_hud()
                 fill_ui_space(ImGui::GetBackgroundDrawList(), smoke_veil);
     if (scoped) draw_scope();
 
-    // Hidden: touch controls, chat, score table, mission panel, the undead
-    // choice, the notice line, the match menu and the tuner stay.
+    // Hidden: touch controls, chat, score table, mission panel (shown while
+    // the objective key is held), the undead choice, the notice line, the
+    // match menu and the tuner stay.
     if (hud_hidden) {
         if (app->settings.touch_controls) touch.draw(ImGui::GetBackgroundDrawList(), app->settings);
         draw_chat();
