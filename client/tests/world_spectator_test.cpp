@@ -290,11 +290,44 @@ TEST_F(Spectator, LiveSpectatorClicksAndSpaceUnlessTheMenuIsOpen)
     EXPECT_EQ(w->followed_player(), 0u);
     EXPECT_GT(distance(w->camera.eye, eye_of(w->soldiers[4])), 200);
 
+    // The touch controls' fire and jump do the same.
+    w->touch.went_down[0] = 1; // fire
+    w->spectator_input();
+    EXPECT_EQ(w->followed_id, 2u);
+    w->touch.went_down[0] = 0;
+    w->touch.went_down[3] = 1; // jump
+    w->spectator_input();
+    EXPECT_FALSE(w->spectator_behind);
+    w->touch.went_down[3] = 0;
+
     w->menu_open = true;
+    w->touch.went_down[0] = 1;
     press(mouse_left, false);
     press(key_space, false);
-    EXPECT_EQ(w->followed_id, 4u);
-    EXPECT_TRUE(w->spectator_behind);
+    EXPECT_EQ(w->followed_id, 2u);
+    EXPECT_FALSE(w->spectator_behind);
+}
+
+TEST_F(Spectator, SpectatingHeaderNamesTheTouchButtonsWhileTheyAreInUse)
+{
+    w->settings.mode = team_battle;
+    soldier(2, 0, true);
+    w->followed_id = 2;
+    w->died_at = app.frame_time - 3;
+    float widths[2] = {0, 0};
+    for (int touch = 0; touch < 2; ++touch) {
+        w->touch.in_use = uint8_t(touch);
+        const auto drawn = front([&] { w->draw_death_screen(app.frame_time); });
+        // The keys line at y = 126 in grey.
+        float x0 = 1e9f, x1 = -1e9f;
+        for (const ImDrawVert& v : drawn)
+            if (v.col == palette(13) && v.pos.y >= 126 && v.pos.y < 142) x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+        ASSERT_LT(x0, x1) << touch;
+        EXPECT_NEAR((x0 + x1) / 2, 800, 4) << touch; // centred
+        widths[touch] = x1 - x0;
+    }
+    // "FIRE: next   JUMP: behind them" is the shorter line.
+    EXPECT_LT(widths[1], widths[0] * 0.7f);
 }
 
 // [SECTION] Death screen

@@ -192,6 +192,8 @@ void GameWorld::spectator_input()
         if (key_went_down(in, mouse_left)) follow_step(+1);
         if (key_went_down(in, mouse_right)) follow_step(-1);
         if (key_went_down(in, key_space)) spectator_behind = !spectator_behind;
+        if (touch.pressed(action::shoot)) follow_step(+1);
+        if (touch.pressed(action::jump)) spectator_behind = !spectator_behind;
         if (app->pad_active) {
             const uint32_t down = app->pads.buttons & ~app->pads.previous_buttons;
             if (down & eng::input::pad_rb) follow_step(+1);
@@ -312,8 +314,9 @@ void GameWorld::draw_death_screen(double now)
             followed != soldiers.end() && !followed->second.name.empty() ? followed->second.name : "?";
         ui::draw_panel(list, {}, false, W / 2 - 230, 96, 460, 52);
         ui::draw_text(list, bold, palette(10), "SPECTATING  " + name, ui::AlignCentre, 17, W / 2, 102, true);
-        const std::string keys = std::string("Click: next   Right click: previous   Space: ") +
-                                 (spectator_behind ? "their eyes" : "behind them");
+        const std::string keys =
+            std::string(touch.in_use ? "FIRE: next   JUMP: " : "Click: next   Right click: previous   Space: ") +
+            (spectator_behind ? "their eyes" : "behind them");
         ui::draw_text(list, regular, palette(13), keys, ui::AlignCentre, 12, W / 2, 126, true);
     }
     ui::draw_panel(list, {}, false, x, y, 560, height);
