@@ -281,8 +281,9 @@ BENCHMARK(BM_MissionText64kB)->Unit(benchmark::kMicrosecond);
 // One HUD frame of a 16-player Team Deathmatch in fill mode on a 1920 x 1080
 // display with the system fonts: 15 soldiers on the radar (7 mates, 8 rivals
 // who fired a second ago), six feed lines, damage numbers over a rival ahead,
-// six chat lines, the net graph and whatever else the HUD frame calls. The
-// GUI frame is begun and ended outside the timing.
+// six chat lines, the ammunition panel and the weapon bar half a second after
+// a switch, the net graph and whatever else the HUD frame calls. The GUI
+// frame is begun and ended outside the timing.
 void BM_DrawHud16PlayerTeamDeathmatch(benchmark::State& state)
 {
     HeadlessGui gui(1920, 1080);
@@ -305,7 +306,9 @@ void BM_DrawHud16PlayerTeamDeathmatch(benchmark::State& state)
         world.team = 0;
         world.alive = true;
         world.health = 100;
-        world.loadout[0] = 10;
+        world.loadout[0] = 10, world.loadout[1] = 39, world.loadout[3] = 52; // rifle, pistol, grenade
+        world.magazine[0] = 21, world.reserve[0] = 90;
+        world.drawn_at = app.frame_time - 0.5; // the weapon bar shows after a switch
         world.radar_texture.id = ImTextureID(1); // no renderer: any id stands
         world.radar_texture.width = world.radar_texture.height = 512;
         world.radar_origin = {-2000, 0, -2000};
