@@ -40,9 +40,11 @@ constexpr uint32_t white = 0xFFFFFFFF;
 constexpr uint32_t off_white = 0xFFF0F5F5;
 constexpr uint8_t melee_class = 6, throwing_class = 7;
 
-std::string_view text_of(const char* buffer, int length)
+// What snprintf wrote into the buffer, whatever it reports.
+template <size_t N>
+std::string_view text_of(const char (&buffer)[N], int length)
 {
-    return std::string_view(buffer, size_t(std::clamp(length, 0, 63)));
+    return std::string_view(buffer, size_t(std::clamp(length, 0, int(N) - 1)));
 }
 
 // A colour's red, green and blue with its alpha replaced.
@@ -114,9 +116,9 @@ void GameWorld::draw_round_timer()
     }
     char text[32];
     int n = std::snprintf(text, sizeof text, "%u", unsigned(red_score));
-    draw_hud_digits(list, text, size_t(n), palette[15].packed(), ui::AlignLeft, W / 2 - 88, 34, 26);
+    draw_hud_digits(list, text, text_of(text, n).size(), palette[15].packed(), ui::AlignLeft, W / 2 - 88, 34, 26);
     n = std::snprintf(text, sizeof text, "%u", unsigned(blue_score));
-    draw_hud_digits(list, text, size_t(n), palette[16].packed(), ui::AlignRight, W / 2 + 88, 34, 26);
+    draw_hud_digits(list, text, text_of(text, n).size(), palette[16].packed(), ui::AlignRight, W / 2 + 88, 34, 26);
     if (mode.rounds) {
         n = std::snprintf(text, sizeof text, "ROUND %u", unsigned(round));
         ui::draw_text(list, ui::font_bold(), palette[13].packed(), text_of(text, n), ui::AlignCentre, 13, W / 2, 44,
@@ -149,7 +151,7 @@ void GameWorld::draw_player_panel()
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%d", int(h));
     const uint32_t hp_colour = u < 0.3f ? palette[18].packed(ui::pulse(3, 0.55f)) : off_white;
-    draw_hud_digits(list, text, size_t(n), hp_colour, ui::AlignLeft, 66, H - 90, 52);
+    draw_hud_digits(list, text, text_of(text, n).size(), hp_colour, ui::AlignLeft, 66, H - 90, 52);
 
     if (force) {
         ui::Picture mark;
@@ -193,7 +195,7 @@ void GameWorld::draw_ammo_panel()
         const int m = weapon->magazine;
         const bool low = m != 0 && rounds <= std::max(m / 5, 1);
         const uint32_t colour = low ? palette[19].packed(ui::pulse(2.5f, 0.6f)) : off_white;
-        draw_hud_digits(list, text, size_t(std::clamp(n, 0, 31)), colour, ui::AlignRight, W - 22, H - 170, 42);
+        draw_hud_digits(list, text, text_of(text, n).size(), colour, ui::AlignRight, W - 22, H - 170, 42);
     }
 
     const ui::Picture picture =
