@@ -12,9 +12,17 @@
 //                       screen, in a whole application signed in to the
 //                       stand-in service, one fresh application each time;
 //                       the counter "frames" is the frames it took.
+//   BM_OptionsFrame     one GUI frame of the Options window over a bare
+//                       application; argument 0 the Display tab, 1 the
+//                       Graphics tab, 2 the Sound tab.
+//   BM_OptionsConfirm   a press and release on Confirm to the closed window
+//                       with "settings.cfg" written; the counter "frames"
+//                       is the frames from the press.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +39,10 @@
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
+#include "ui/kit/classic/space.h"
 #include "ui/menus/joining.h"
+#include "ui/menus/options.h"
+#include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
 
 namespace {
@@ -191,5 +202,82 @@ void BM_JoinClickToChannels(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_JoinClickToChannels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct OptionsRig {
+    HeadlessGui gui{1600, 900};
+    tln::App app;
+    double clock = 0;
+    OptionsRig()
+    {
+        tln::ui::apply_style(ImGui::GetStyle());
+        tln::ui::set_fonts(gui.host);
+        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+        app.window.width = 1920;
+        app.window.height = 1080;
+    }
+    void frame()
+    {
+        clock += 1.0 / 60.0;
+        app.frame_time = clock;
+        tln::ui::set_time(clock);
+        ImGui::NewFrame();
+        if (app.ui->options_open) tln::options_modal(app);
+        ImGui::Render();
+    }
+};
+
+void BM_OptionsFrame(benchmark::State& state)
+{
+    OptionsRig rig;
+    tln::open_options(rig.app, 0, int(state.range(0)));
+    for (int i = 0; i < 4; ++i) rig.frame();
+    for (auto _ : state) rig.frame();
+    if (!rig.app.ui->options_open) state.SkipWithError("the window closed");
+}
+BENCHMARK(BM_OptionsFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_OptionsConfirm(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "tessaline_bench_options.cfg").string();
+    tln::Settings::set_path(path);
+    OptionsRig rig;
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.c_str());
+        tln::open_options(rig.app, 0, 0);
+        rig.app.ui->options_settings.fov = float(60 + runs % 40);
+        tln::ui::set_classic_space();
+        const ImVec2 at = tln::ui::classic_to_screen(708, 616);
+        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+        for (int i = 0; i < 3; ++i) rig.frame();
+        state.ResumeTiming();
+        int n = 0;
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        rig.frame();
+        ++n;
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        while (rig.app.ui->options_open && n < 20) {
+            rig.frame();
+            ++n;
+        }
+        state.PauseTiming();
+        if (rig.app.ui->options_open || !std::filesystem::exists(path)) {
+            state.SkipWithError("Confirm did not close the window and write the file");
+            break;
+        }
+        frames += n;
+        ++runs;
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    std::remove(path.c_str());
+    tln::Settings::set_path("");
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_OptionsConfirm)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

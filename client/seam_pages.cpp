@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "client/app.h"
+#include "ui/menus/options.h"
 
 namespace tln {
 
@@ -50,8 +51,15 @@ TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 #undef TLN_PLACEHOLDER_PAGE
 
 void touch_arrange_modal(App&) {}
-void renderer_restart_modal(App&) {}
-void options_modal(App&) {}
+void crosshair_tab(App&, Settings&) {}
+void fidelity_tab(App&, Settings&) {}
+int controls_tab_row(App&) { return 0; }
+void keys_tab(App&, Settings&) {}
+void controller_tab(App&, Settings&) {}
+void radio_tab(App&, Settings&) {}
+void match_keys_tab(App&, Settings&) {}
+void touch_section(App&, Settings&) {}
+void macro_page(App&, Settings&) {}
 void staff_panel(App&) {}
 void report_modal(App&) {}
 void vote_call_modal(App&) {}

@@ -110,8 +110,6 @@ void result_page(App& app);
 void replay_page(App& app);
 void recordings_page(App& app);
 void touch_arrange_modal(App& app);
-void renderer_restart_modal(App& app);
-void options_modal(App& app);
 void staff_panel(App& app);
 void report_modal(App& app);
 void vote_call_modal(App& app);
