@@ -149,8 +149,10 @@ void road_modals(App& app)
     UiState& u = *app.ui;
     Session& s = app.session;
     if (!s.signed_in) {
+        // Not over the Options window: two modals opened side by side take
+        // the screen from each other every frame.
         if (!u.signin_open && !s.sign_in_pending && !u.signin_busy && !u.sign_in_auto_asked &&
-            app.frame_time - app.screen_entered > sign_in_by_itself_after &&
+            !u.options_open && app.frame_time - app.screen_entered > sign_in_by_itself_after &&
             app.options.user.empty()) {
             u.signin_open = true;
             u.sign_in_auto_asked = true;
