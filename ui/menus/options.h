@@ -55,6 +55,12 @@ void section_heading(const char* text, float left, float y, float right);
 // `right` at its middle height; without the sprite the rule alone.
 void section_picture(const char* sprite, float x, float y, float right);
 
+// A label from `left` to `split`, a slider from `split` to `right`, with a
+// printed value; true when an enabled slider moved.
+bool slider_row(int id, const char* text, float* value, const char* format, bool enabled,
+                const char* help, float low, float high, float left, float split, float right,
+                float y);
+
 using ChoiceFormatter = std::string (*)(int value);
 // A label in the left column and an arrow selector over `count` (4 or 5)
 // values; the shown index is the first exact match, else 0. True when a

@@ -66,6 +66,16 @@ void set_chosen(Settings& edit, DisplaySize size)
     }
 }
 
+// The list being ascending: the last entry no wider than `width`, else the
+// first.
+DisplaySize last_not_wider(const std::vector<DisplaySize>& list, int width)
+{
+    DisplaySize pick = list.front();
+    for (const DisplaySize& size : list)
+        if (size.first <= width) pick = size;
+    return pick;
+}
+
 int find_size(const std::vector<DisplaySize>& list, DisplaySize size)
 {
     const auto at = std::find(list.begin(), list.end(), size);
@@ -93,6 +103,15 @@ int selector_row(int id, const char* text, const std::string& value, bool enable
     return enabled ? step : 0;
 }
 
+std::string running_renderer(const App& app)
+{
+    return std::string(eng::renderer_name(app.device ? app.device->kind() : eng::renderer_gles));
+}
+
+} // namespace
+
+// [SECTION] Helpers the tabs share
+
 bool slider_row(int id, const char* text, float* value, const char* format, bool enabled,
                 const char* help, float low, float high, float left, float split, float right,
                 float y)
@@ -103,15 +122,6 @@ bool slider_row(int id, const char* text, float* value, const char* format, bool
     row_help(help, left, y, right);
     return enabled && changed;
 }
-
-std::string running_renderer(const App& app)
-{
-    return std::string(eng::renderer_name(app.device ? app.device->kind() : eng::renderer_gles));
-}
-
-} // namespace
-
-// [SECTION] Helpers the tabs share
 
 void row_help(const char* help, float left, float y, float right)
 {
@@ -194,10 +204,7 @@ void snap_display_size(App& app, Settings& edit)
         set_chosen(edit, list.size() > 1 && edit.aspect != 0 ? list.back() : list.front());
         return;
     }
-    DisplaySize pick = list.front();
-    for (const DisplaySize& size : list)
-        if (size.first <= chosen.first) pick = size;
-    set_chosen(edit, pick);
+    set_chosen(edit, last_not_wider(list, chosen.first));
 }
 
 void step_display_size(App& app, Settings& edit, int step)
@@ -212,10 +219,7 @@ void step_display_size(App& app, Settings& edit, int step)
         return;
     }
     if (step < 0) {
-        DisplaySize pick = list.front();
-        for (const DisplaySize& size : list)
-            if (size.first <= chosen.first) pick = size;
-        set_chosen(edit, pick);
+        set_chosen(edit, last_not_wider(list, chosen.first));
     } else {
         DisplaySize pick = list.back();
         for (const DisplaySize& size : list)

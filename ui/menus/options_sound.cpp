@@ -71,14 +71,11 @@ void check_rows(const CheckRow* rows, size_t count, Settings& edit, int id)
                              rows[i].x, rows[i].y);
 }
 
-bool slider_row(int id, const char* text, float* value, const char* format, const char* help,
-                float low, float high, float y)
+// The left column's slider rows.
+bool left_slider(int id, const char* text, float* value, const char* format, const char* help,
+                 float low, float high, float y)
 {
-    row_label(text, true, 198, y, 300);
-    const bool changed =
-        ui::classic_trackbar(id, value, format, true, 302, y, 500, y + 18, low, high);
-    row_help(help, 198, y, 500);
-    return changed;
+    return slider_row(id, text, value, format, true, help, low, high, 198, 302, 500, y);
 }
 
 } // namespace
@@ -89,7 +86,7 @@ void sound_tab(App& app, Settings& edit)
     for (size_t i = 0; i < std::size(volume_rows); ++i) {
         const VolumeRow& row = volume_rows[i];
         float percent = edit.*row.field * 100.0f;
-        if (slider_row(9730 + int(i), row.label, &percent, "%.0f%%", row.help, 0, 100, row.y))
+        if (left_slider(9730 + int(i), row.label, &percent, "%.0f%%", row.help, 0, 100, row.y))
             edit.*row.field = std::clamp(percent / 100.0f, 0.0f, 1.0f);
     }
     row_label("Radio voice", true, 198, 356, 300);
@@ -124,11 +121,11 @@ void game_tab(App& app, Settings& edit)
     row_help("Press in, press out: the original's (a sniper rifle's goes in two steps). Hold to "
              "look: scoped while the key is held, at full power.",
              198, 334, 500);
-    slider_row(9744, "Scope speed", &edit.scope_speed, "%.2f",
+    left_slider(9744, "Scope speed", &edit.scope_speed, "%.2f",
                "How fast the aim turns through a scope, against the weapon's own (1.00). The "
                "mouse's speed outside a scope is on Controls.",
                0.2f, 3.0f, 356);
-    slider_row(9745, "Weapon view", &edit.viewmodel_fov, "%.0f deg",
+    left_slider(9745, "Weapon view", &edit.viewmodel_fov, "%.0f deg",
                "The lens the weapon in your hands is drawn through: larger shows it smaller and "
                "further off. The world keeps its own field of view.",
                40, 80, 378);

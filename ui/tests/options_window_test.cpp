@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/world/world.h"
+#include "eng/log.h"
 #include "eng/audio/mixer.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/kit/classic/space.h"
@@ -294,6 +296,48 @@ TEST_F(Options, ConfirmCopiesSavesAppliesAndToasts)
     EXPECT_TRUE(read_settings(settings_file).vsync);
     EXPECT_TRUE(has_toast("Options saved."));
     EXPECT_FALSE(app.ui->renderer_restart_open);
+}
+
+TEST_F(Options, AnUnwritableFileStillSavesForThisRunAndSaysWhatFailed)
+{
+    std::vector<std::string> log;
+    eng::set_log_sink([&log](int, const std::string& text) { log.push_back(text); });
+    // A plain file where its folder should be: nothing can be made there.
+    std::ofstream(tmp.path + "/plain") << "x";
+    const std::string blocked = tmp.path + "/plain/settings.cfg";
+    tln::Settings::set_path(blocked);
+    open(0, 0);
+    edit().brightness = 1.5f;
+    confirm();
+    eng::set_log_sink(nullptr);
+    EXPECT_FALSE(app.ui->options_open);
+    EXPECT_EQ(app.settings.brightness, 1.5f);
+    EXPECT_TRUE(has_toast("Options saved."));
+    bool said = false;
+    for (const std::string& line : log) said |= line == "Could not write " + blocked;
+    EXPECT_TRUE(said);
+}
+
+TEST_F(Options, ARendererChangeDuringAMatchOnlyToasts)
+{
+    app.world = std::make_unique<tln::GameWorld>(app);
+    open(0, 0);
+    edit().renderer = 2;
+    confirm();
+    EXPECT_FALSE(app.ui->renderer_restart_open);
+    EXPECT_TRUE(has_toast("Options saved. The new renderer is used from the next start."));
+    app.world.reset();
+}
+
+TEST_F(Options, OpeningWithoutAPlaceKeepsTheLastPageAndTabAndDropsOldChanges)
+{
+    open(1, 2);
+    edit().sensitivity = 3.0f;
+    cancel();
+    open(-1, -1);
+    EXPECT_EQ(app.ui->options_page, 1);
+    EXPECT_EQ(app.ui->options_subpage, 2);
+    EXPECT_EQ(edit().sensitivity, app.settings.sensitivity);
 }
 
 TEST_F(Options, CancelCloseBoxAndEscapeLeaveTheFileAndTheVolumes)
