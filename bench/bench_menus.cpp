@@ -7,6 +7,10 @@
 //                       Argument 0 is the All tab, 1 the Community tab with
 //                       every filter on.
 //   BM_ServerRows       the rows alone, 1,000 entries, All tab.
+//   BM_ServersPageFrame one GUI frame of the whole server list page on the
+//                       fixture's "PageServer" with 1,000 listed entries:
+//                       the rows, list box, tabs, buttons, ticker, status
+//                       line and page command, signed in.
 //   BM_JoinClickToChannels  the server list's join step on This PC (what
 //                       Join, Enter and a double click run) to the channels
 //                       screen, in a whole application signed in to the
@@ -40,10 +44,14 @@
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
 #include "ui/kit/classic/space.h"
+#include "eng/tests/temp_folder.h"
 #include "ui/menus/joining.h"
 #include "ui/menus/options.h"
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
+
+#include "client/app.h"
+#include "data/tests/fixtures/corvane_fixture.h"
 
 namespace {
 
@@ -202,6 +210,46 @@ void BM_JoinClickToChannels(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_JoinClickToChannels)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ServersPageFrame(benchmark::State& state)
+{
+    HeadlessGui gui(1600, 900);
+    tln::ui::apply_style(ImGui::GetStyle());
+    tln::ui::set_fonts(gui.host);
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    Sheets sheets;
+    engtest::TempFolder folder("bench-servers-page");
+    tln::App app;
+    if (folder.path.empty() || !cvtest::write_corvane_fixture(folder.path) ||
+        !app.data.set_root(folder.path)) {
+        state.SkipWithError("no fixture");
+        return;
+    }
+    app.loaded = true;
+    app.screen = tln::Screen::servers;
+    std::vector<tln::ServerEntry> list = entries(1001);
+    list.erase(list.begin()); // the page adds This PC itself
+    app.session.servers = std::move(list);
+    app.session.signed_in = true;
+    app.session.code_name = "Viper";
+    // A list request in flight: the page asks nothing of the network.
+    app.session.servers_pending = true;
+    for (uint64_t id = 1; id <= 64; ++id) app.settings.favourites.push_back(id * 15);
+    app.options.user = "viper"; // no sign-in modal
+    double clock = 10.0;
+    auto frame = [&] {
+        clock += 1.0 / 60.0;
+        app.frame_time = clock;
+        tln::ui::set_time(clock);
+        ImGui::NewFrame();
+        tln::servers_page(app);
+        ImGui::Render();
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["entries"] = double(app.session.servers.size());
+}
+BENCHMARK(BM_ServersPageFrame)->Unit(benchmark::kMicrosecond);
 
 struct OptionsRig {
     HeadlessGui gui{1600, 900};
