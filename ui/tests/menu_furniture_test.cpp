@@ -145,10 +145,12 @@ TEST(PageCommand, ClansOptionsAndQuitRaiseTheirWindowsAndOtherNumbersDoNothing)
 
 TEST(PageLayout, AMissingLayoutOrOneAskedBeforeTheDataIsOpenIsEmptyAndTheSameHolder)
 {
+    // The cache lives for the whole test program: a name no other test asks
+    // for, as the pages' own may have been loaded by then.
     tln::App app;
-    const tln::ui::PageHolder& first = tln::page_layout(app, "pagecommon");
+    const tln::ui::PageHolder& first = tln::page_layout(app, "PageAskedEarly");
     EXPECT_FALSE(first.has_value());
-    EXPECT_EQ(&tln::page_layout(app, "pagecommon"), &first);
+    EXPECT_EQ(&tln::page_layout(app, "PageAskedEarly"), &first);
     EXPECT_NE(&tln::page_layout(app, "PageServer"), &first);
 }
 
