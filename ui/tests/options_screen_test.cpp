@@ -1,7 +1,7 @@
 // The Options window on a real display, over a bare application: the help
 // line's accent bar lit while the pointer is over a row and grey otherwise,
-// and a label drawn grey while its row is disabled. The pictures are saved
-// as "ui_options_display.png" and "ui_options_sound.png" in the build folder.
+// and a label drawn grey while its row is disabled. The pictures of the
+// first four tabs are saved as "ui_options_*.png" in the build folder.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -96,8 +96,12 @@ TEST_F(OptionsScreen, TheHelpLinesAccentAndAGreyLabel)
     // The help text is drawn in the label colour inside the line.
     expect_rgb(brightest(over, 370, 600, 658, 635), {0xce, 0xce, 0xc8}, 8, "the help text");
 
-    app.ui->options_subpage = 2;
-    save(shot(450, 560), "ui_options_sound.png");
+    const char* const tabs[] = {"ui_options_graphics.png", "ui_options_sound.png",
+                                "ui_options_game.png"};
+    for (int tab = 1; tab <= 3; ++tab) {
+        app.ui->options_subpage = tab;
+        save(shot(450, 560), tabs[tab - 1]);
+    }
 }
 
 } // namespace
