@@ -19,6 +19,10 @@
 //   BM_OptionsFrame     one GUI frame of the Options window over a bare
 //                       application; argument 0 the Display tab, 1 the
 //                       Graphics tab, 2 the Sound tab.
+//   BM_OptionsControlsFrame  one GUI frame of the Options window on the
+//                       controls page; argument 0 the keys tab with a key
+//                       capture running, 1 the Controller tab with a pad
+//                       holding two buttons, 2 the radio tab.
 //   BM_OptionsConfirm   a press and release on Confirm to the closed window
 //                       with "settings.cfg" written; the counter "frames"
 //                       is the frames from the press.
@@ -283,6 +287,28 @@ void BM_OptionsFrame(benchmark::State& state)
     if (!rig.app.ui->options_open) state.SkipWithError("the window closed");
 }
 BENCHMARK(BM_OptionsFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void BM_OptionsControlsFrame(benchmark::State& state)
+{
+    OptionsRig rig;
+    const int tab = int(state.range(0));
+    tln::open_options(rig.app, 1, tab);
+    eng::input::PadState pad;
+    pad.buttons = eng::input::pad_a | eng::input::pad_lb;
+    pad.left_x = 0.5f;
+    pad.right_trigger = 0.7f;
+    rig.app.pads.set_test_state(&pad);
+    rig.app.pads.update();
+    for (int i = 0; i < 4; ++i) rig.frame();
+    if (tab == 0) {
+        rig.app.ui->key_capture = 4;
+        rig.app.ui->capture_started = rig.clock;
+    }
+    for (auto _ : state) rig.frame();
+    if (!rig.app.ui->options_open) state.SkipWithError("the window closed");
+    if (tab == 0 && rig.app.ui->key_capture != 4) state.SkipWithError("the capture ended");
+}
+BENCHMARK(BM_OptionsControlsFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_OptionsConfirm(benchmark::State& state)
 {

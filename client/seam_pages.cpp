@@ -53,12 +53,6 @@ TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 void touch_arrange_modal(App&) {}
 void crosshair_tab(App&, Settings&) {}
 void fidelity_tab(App&, Settings&) {}
-int controls_tab_row(App&) { return 0; }
-void keys_tab(App&, Settings&) {}
-void controller_tab(App&, Settings&) {}
-void radio_tab(App&, Settings&) {}
-void match_keys_tab(App&, Settings&) {}
-void touch_section(App&, Settings&) {}
 void macro_page(App&, Settings&) {}
 void staff_panel(App&) {}
 void report_modal(App&) {}
