@@ -50,7 +50,6 @@ TLN_PLACEHOLDER_PAGE(replay_page, "replay")
 TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 #undef TLN_PLACEHOLDER_PAGE
 
-void touch_arrange_modal(App&) {}
 void crosshair_tab(App&, Settings&) {}
 void fidelity_tab(App&, Settings&) {}
 void macro_page(App&, Settings&) {}

@@ -88,6 +88,7 @@ struct UiState {
     bool credits_manual = false; // the player has scrolled: no more by itself
     bool touch_arrange_open = false;
     int touch_drag = -1;
+    int touch_arrange_pick = 0; // the control the arrangement has chosen
     bool renderer_restart_open = false;
     bool clans_open = false;
     int clan_mark_background = 1;

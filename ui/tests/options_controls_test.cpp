@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/world/touch_controls.h"
 #include "eng/input/input.h"
 #include "eng/input/pads.h"
 #include "eng/tests/temp_folder.h"
@@ -396,6 +397,60 @@ TEST_F(ControlsPage, PadPlatesNeedAPadAndThePadSwitch)
     EXPECT_EQ(app.ui->options_settings.pad_buttons[crouch], in::pad_a);
     EXPECT_EQ(app.ui->options_settings.pad_buttons[jump], 0u);
     app.pads.set_test_state(nullptr);
+}
+
+TEST_F(ControlsPage, TheTouchArrangementEditsOnlyTheWorkingCopyAndClosesOnEscape)
+{
+    tln::Settings& edit = app.ui->options_settings;
+    auto section = [&] {
+        if (!tln::ui::begin_classic_modal("Controls", "", &modal_open, 182, 126, 842, 646)) return;
+        tln::touch_section(app, edit);
+        tln::ui::end_classic_modal();
+    };
+    settle(section);
+    const ImVec2 arrange = at(298, 388);
+    edit.touch_controls = false;
+    click_at(arrange, section);
+    EXPECT_FALSE(app.ui->touch_arrange_open) << "the button waits for the touch switch";
+    edit.touch_controls = true;
+    click_at(arrange, section);
+    ASSERT_TRUE(app.ui->touch_arrange_open);
+
+    // Drawn only while wanted, as the screen dispatcher does.
+    auto arrange_modal = [this] {
+        if (app.ui->touch_arrange_open) tln::touch_arrange_modal(app);
+    };
+    settle(arrange_modal);
+    EXPECT_TRUE(shown("##touch_arrange"));
+    const ImGuiWindow* w = open_window("##touch_arrange");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Pos.x, 0.0f);
+    EXPECT_EQ(w->Size.x, 1280.0f);
+    EXPECT_EQ(w->Size.y, 720.0f);
+
+    tln::TouchLayout layout;
+    tln::touch_layout(layout, {1280, 720, 0, 0, 0, 0}, edit, true, true);
+    const tln::TouchButton jump_control = layout[tln::touch::jump];
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(jump_control.x, jump_control.y);
+    step(arrange_modal);
+    io.AddMouseButtonEvent(0, true);
+    step(arrange_modal);
+    io.AddMousePosEvent(jump_control.x - 200, jump_control.y - 100);
+    step(arrange_modal);
+    io.AddMouseButtonEvent(0, false);
+    step(arrange_modal);
+    EXPECT_GE(edit.touch_layout[tln::touch::jump].x, 0.0f);
+    EXPECT_EQ(tln::touch_moved_text(edit), "1 moved or sized");
+    EXPECT_EQ(app.settings.touch_layout, tln::Settings().touch_layout);
+    EXPECT_TRUE(app.ui->touch_arrange_open);
+
+    io.AddKeyEvent(ImGuiKey_Escape, true);
+    step(arrange_modal);
+    io.AddKeyEvent(ImGuiKey_Escape, false);
+    settle(arrange_modal);
+    EXPECT_FALSE(app.ui->touch_arrange_open);
+    EXPECT_FALSE(shown("##touch_arrange"));
 }
 
 // [SECTION] A pad fed through an event file
