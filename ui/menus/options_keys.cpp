@@ -162,11 +162,10 @@ void keys_tab(App& app, Settings& edit)
     options_note("The wheel also changes weapon. Backspace: no key.", 198, 581, 500);
 
     section_picture("view_text", 524, 240, 826);
-    row_label("Mouse speed", true, 524, 262, 624);
-    ui::classic_trackbar(9740, &edit.sensitivity, "%.2f", true, 628, 262, 826, 280, 0.1f, 5.0f);
-    row_help("How far the aim turns for the mouse's travel. Raw input: Windows' pointer speed has "
-             "no say.",
-             524, 262, 826);
+    slider_row(9740, "Mouse speed", &edit.sensitivity, "%.2f", true,
+               "How far the aim turns for the mouse's travel. Raw input: Windows' pointer speed "
+               "has no say.",
+               0.1f, 5.0f, 524, 628, 826, 262);
     ui::classic_checkbox(9741, "Invert the mouse", edit.invert_mouse, true,
                          "The mouse forward looks down.", 524, 284);
     for (int i = 11; i <= 19; ++i) key_binding_row(app, i, 524, 308 + 19.0f * float(i - 11), 826);

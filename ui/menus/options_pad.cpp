@@ -43,12 +43,11 @@ std::string button_text(uint32_t bit, int layout)
     return text.empty() ? std::string("-") : std::string(text);
 }
 
-bool slider_row(int id, const char* text, float* setting, bool enabled, float low, float high,
+// The left column's slider rows: labels to 300, sliders from 302.
+void pad_slider(int id, const char* text, float* setting, bool enabled, float low, float high,
                 float y)
 {
-    row_label(text, enabled, 198, y, 300);
-    return ui::classic_trackbar(id, setting, "%.2f", enabled, 302, y, 500, y + 18, low, high) &&
-           enabled;
+    slider_row(id, text, setting, "%.2f", enabled, nullptr, low, high, 198, 302, 500, y);
 }
 
 void pad_row(App& app, int action, float y, int layout)
@@ -186,10 +185,10 @@ void controller_tab(App& app, Settings& edit)
                      262, 500, 278, 11);
     ui::classic_checkbox(9780, "Play with a controller", edit.pad, true, nullptr, 198, 280);
     ui::classic_checkbox(9781, "Vibration", edit.pad_vibration, on, nullptr, 368, 280);
-    slider_row(9782, "Look speed", &edit.pad_look, on, 0.2f, 3.0f, 302);
-    slider_row(9783, "Up and down", &edit.pad_look_vertical, on, 0.3f, 1.5f, 324);
-    slider_row(9784, "Dead zone, move", &edit.pad_dead_move, on, 0.0f, 0.4f, 346);
-    slider_row(9785, "Dead zone, look", &edit.pad_dead_look, on, 0.0f, 0.4f, 368);
+    pad_slider(9782, "Look speed", &edit.pad_look, on, 0.2f, 3.0f, 302);
+    pad_slider(9783, "Up and down", &edit.pad_look_vertical, on, 0.3f, 1.5f, 324);
+    pad_slider(9784, "Dead zone, move", &edit.pad_dead_move, on, 0.0f, 0.4f, 346);
+    pad_slider(9785, "Dead zone, look", &edit.pad_dead_look, on, 0.0f, 0.4f, 368);
     ui::classic_checkbox(9786, "Invert up and down", edit.pad_invert, on, nullptr, 198, 390);
     ui::classic_checkbox(9787, "Smooth stick", edit.pad_curve, on,
                          "Fine near the centre, full at the edge", 368, 390);
@@ -240,9 +239,9 @@ void touch_section(App& app, Settings& edit)
     section_heading("TOUCH", 198, 240, 500);
     ui::classic_checkbox(9790, "Touch controls in a match", edit.touch_controls, true, nullptr, 198,
                          262);
-    slider_row(9791, "Size", &edit.touch_size, on, 0.7f, 1.4f, 284);
-    slider_row(9792, "Look speed", &edit.touch_look, on, 0.3f, 3.0f, 306);
-    slider_row(9793, "Opacity", &edit.touch_opacity, on, 0.2f, 1.0f, 328);
+    pad_slider(9791, "Size", &edit.touch_size, on, 0.7f, 1.4f, 284);
+    pad_slider(9792, "Look speed", &edit.touch_look, on, 0.3f, 3.0f, 306);
+    pad_slider(9793, "Opacity", &edit.touch_opacity, on, 0.2f, 1.0f, 328);
     ui::classic_checkbox(9794, "A second Fire for the left thumb", edit.touch_left_fire, on,
                          nullptr, 198, 350);
     if (ui::classic_text_button(9795, "Arrange on the screen", on,
