@@ -209,8 +209,10 @@ void controller_tab(App& app, Settings& edit)
     live_view(pads, layout);
 
     section_heading("BUTTONS", 524, 240, 826);
-    for (int i = 0; i < 20; ++i) pad_row(app, pad_rows[i], 261 + 17.0f * float(i), layout);
-    options_note("Click a plate, press a button. Backspace: none.", 524, 603, 826);
+    // 16 apart, so that the twenty rows and the note end above the bottom
+    // bar at 596 instead of under Confirm and the help line.
+    for (int i = 0; i < 20; ++i) pad_row(app, pad_rows[i], 261 + 16.0f * float(i), layout);
+    options_note("Click a plate, press a button. Backspace: none.", 524, 582, 826);
 }
 
 void radio_tab(App&, Settings&)

@@ -120,6 +120,9 @@ TEST_F(ControlsShots, TheControllerTabShowsThePadAndTheRadioTabItsLines)
     EXPECT_GT(near(pad, 0xff6ed296u, 198, 262, 500, 278), 0) << "status in green";
     EXPECT_GT(near(pad, 0xff6ed296u, 340, 532, 500, 548), 0) << "held buttons in green";
     EXPECT_GT(near(pad, tln::options_colour::accent, 315, 520, 322, 550, 8), 40) << "the trigger";
+    // The last pad row and the note stay above the bottom bar (y 596).
+    EXPECT_GT(near(pad, tln::options_colour::note, 524, 582, 826, 596, 8), 0) << "the note";
+    EXPECT_EQ(near(pad, tln::options_colour::label, 524, 582, 730, 596, 8), 0) << "no row so low";
     shoot(2, radio, "options_radio.png");
     // Seven lines in the first column, six in the others: the seventh row.
     const float seventh = 266 + 20 * 6;

@@ -362,7 +362,7 @@ TEST_F(ControlsPage, PadPlatesNeedAPadAndThePadSwitch)
     auto draw = [this] { page(); };
     app.ui->options_subpage = 1;
     settle(draw);
-    const ImVec2 crouch_plate = at(780, 261 + 17 + 8); // second pad row
+    const ImVec2 crouch_plate = at(780, 261 + 16 + 8); // second pad row
     click_at(crouch_plate, draw);
     EXPECT_EQ(app.ui->pad_capture, -1);
     ASSERT_EQ(toasts.size(), 1u);
