@@ -626,4 +626,39 @@ TEST_F(MenuRoad, ALargePackIsAskedForDownloadedWithItsBarCancelledOrPutOff)
     EXPECT_FALSE(log_has("Screen: servers -> channels")) << log();
 }
 
+TEST_F(MenuRoad, TheCreditsFromTheOptionsWindowScrollByThemselvesAndStopForTheWheel)
+{
+    ASSERT_TRUE(on_list()) << log();
+    click(247, 145); // Options
+    ASSERT_TRUE(modal(true, 380, 300));
+    eng::Image options;
+    ASSERT_TRUE(keep_shot("options", &options));
+    click(314, 615); // Credits
+    // The credits window covers the Options window's Credits button.
+    const auto credits_button_seen = [&](const eng::Image& i) {
+        return classic_changes(options, i, 278, 604, 352, 628) == 0;
+    };
+    eng::Image shown;
+    ASSERT_TRUE(shot_until([&](const eng::Image& i) { return !credits_button_seen(i); }, shown));
+    std::this_thread::sleep_for(300ms);
+    // By itself the list moves up.
+    eng::Image first, second;
+    ASSERT_TRUE(keep_shot("credits", &first));
+    EXPECT_TRUE(shot_until(
+        [&](const eng::Image& i) { return classic_changes(first, i, 270, 150, 740, 598) > 0; },
+        second))
+        << "the credits stood still";
+    // A turn of the wheel takes the scrolling over: then it stays.
+    click(510, 400, 5);
+    std::this_thread::sleep_for(300ms);
+    eng::Image after_wheel, later;
+    ASSERT_TRUE(keep_shot("credits_wheel", &after_wheel));
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(shot(home.path + "/shots/credits_later.png", &later));
+    EXPECT_EQ(classic_changes(after_wheel, later, 270, 150, 740, 598), 0) << "it kept scrolling";
+    click(720, 629); // Close: back to the Options window
+    eng::Image back;
+    EXPECT_TRUE(shot_until(credits_button_seen, back)) << "the credits stayed";
+}
+
 } // namespace
