@@ -190,7 +190,8 @@ void BM_JoinClickToChannels(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<tln::App> app = rig.signed_in();
-        if (!app || app->screen != tln::Screen::servers) {
+        if (!app || !benchrig::LiveRig::frames_until(
+                        *app, [](tln::App& a) { return a.screen == tln::Screen::servers; }, 10.0)) {
             state.SkipWithError("not signed in on the server list");
             break;
         }
