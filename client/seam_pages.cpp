@@ -60,7 +60,6 @@ void vote_banner(App&) {}
 void emblem_modal(App&) {}
 void clans_modal(App&) {}
 void rewards_modal(App&) {}
-void friends_modal(App&) {}
 void room_invite_dialog(App&) {}
 void id_card_modal(App&) {}
 void box_opening_modal(App&) {}

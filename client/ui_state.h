@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "client/screen.h"
@@ -123,6 +124,19 @@ struct UiState {
     int clans_selected = -1;
     double clans_browsed = -100.0; // so the first showing asks at once
     bool quit_confirm_open = false;
+
+    // [SECTION] Friends window and inbox
+    std::string selected_friend; // shared with the lobby's friend panel
+    std::string add_friend_name;
+    std::string whisper_to;
+    std::string whisper_text;
+    uint32_t selected_mail = 0;
+    // The friends window's armed button: what it is for (a code name or a
+    // message id in decimal) and which (1 remove, 2 block, 3 report); the
+    // time it was armed is `friends_armed`.
+    std::string armed_key;
+    int armed_action = 0;
+    std::map<std::string, double> invited_at; // App time of the last room invitation sent
 
     // [SECTION] Two-click confirmations: the time of the first click
     double staff_events_armed = -10.0;

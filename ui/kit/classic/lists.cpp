@@ -193,6 +193,9 @@ int classic_list(int id, int count, int selected, const RowDrawer& draw_row, flo
     const int visible = std::max(whole_count((bottom - top - 2) / row_height), 1);
     const int max_scroll = std::max(count - visible, 0);
     bool hovered = false;
+    // Rows may carry buttons of their own, drawn after this: they take the
+    // mouse over themselves.
+    ImGui::SetNextItemAllowOverlap();
     const bool clicked =
         classic_hit_button("##rows", id, &hovered, nullptr, left, top + 1, list_right, bottom - 1);
     int row = -1;
