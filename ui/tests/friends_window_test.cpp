@@ -390,4 +390,29 @@ TEST_F(FriendsWindow, PresenceDotsInTheirColours)
     EXPECT_TRUE(drawn(0xff565a5a));
 }
 
+TEST_F(FriendsWindow, EnterInAFieldSendsAsItsButtonDoes)
+{
+    auto enter_in = [&](float cx, float cy) {
+        press(cx, cy); // focus the field
+        ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+        step();
+        ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+        step();
+    };
+    set_friends({pal("Vex", 0)});
+    open(0);
+    app.ui->add_friend_name = " Rook";
+    enter_in(683, 137);
+    std::vector<eng::json::Value> bodies = sent("/v1/friends");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].find("code_name").as_string(), "Rook");
+
+    app.ui->whisper_to = "Vex";
+    app.ui->whisper_text = "on my way";
+    enter_in(511, 640);
+    bodies = sent("/v1/whisper");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0].find("text").as_string(), "on my way");
+}
+
 } // namespace
