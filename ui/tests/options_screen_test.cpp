@@ -11,6 +11,7 @@
 #include "client/app.h"
 #include "eng/files.h"
 #include "eng/image.h"
+#include "gui/motion.h"
 #include "ui/kit/classic/space.h"
 #include "ui/menus/options.h"
 #include "ui/menus/windows.h"
@@ -25,6 +26,19 @@ struct Rgb {
 class OptionsScreen : public uitest::KitOnDisplay {
 protected:
     tln::App app;
+
+    // The modal's fade-in runs on the wall clock: a quick run of frames ends
+    // inside it and reads every colour a step dark.
+    void SetUp() override
+    {
+        KitOnDisplay::SetUp();
+        TlnGui::GetMotionSettings()->window_animations = false;
+    }
+    void TearDown() override
+    {
+        *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
+        KitOnDisplay::TearDown();
+    }
 
     // Frames of the window with the pointer at a classic place; the last
     // one read back.
