@@ -213,6 +213,10 @@ public:
     std::vector<MapModes> map_modes;
     bool map_modes_stale = false;
     std::vector<cv::MapListEntry> map_list;
+    // find_pack_map's entries, one per map of the registry install they
+    // were built from.
+    mutable std::vector<PackMapEntry> pack_map_entries;
+    mutable uint64_t pack_map_generation = 0;
     std::string packs_folder;
     pack::BaseIndex base_index;
     bool base_index_built = false;

@@ -128,6 +128,21 @@ const cv1::data::MapNameRow* App::find_map_name(const std::string& name) const
     return nullptr;
 }
 
+const PackMapEntry* App::find_pack_map(const std::string& name) const
+{
+    if (pack_map_generation != pack::registry_generation()) {
+        pack_map_generation = pack::registry_generation();
+        pack_map_entries.clear();
+        for (const pack::PackMap& map : pack::registry().maps)
+            pack_map_entries.push_back(PackMapEntry{map.id, map.title, {}, {}, {}});
+    }
+    const std::string key = plain_form(name);
+    if (key.empty()) return nullptr;
+    for (const PackMapEntry& entry : pack_map_entries)
+        if (plain_form(entry.id) == key) return &entry;
+    return nullptr;
+}
+
 std::string App::map_title(const std::string& name) const
 {
     if (const pack::PackMap* map = pack::registry_map_by_name(name)) return map->title;

@@ -8,12 +8,6 @@
 
 namespace tln {
 
-// [SECTION] Content packs
-const PackMapEntry* App::find_pack_map(const std::string&) const
-{
-    return nullptr;
-}
-
 // [SECTION] Menu pages
 void keep_recording(App&) {}
 

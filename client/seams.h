@@ -74,11 +74,12 @@ struct ServerEntry {
 // The session itself: client/session/session.h.
 
 // [SECTION] Content packs
-// A map that a mounted content pack adds, as the match HUD reads it: its
-// mission title and the objectives of the attacking (red) and defending
-// (blue) sides. App::find_pack_map finds none until the packs' maps carry
-// these texts.
+// A map that a mounted content pack adds, as the menus and the match HUD
+// read it: its id and title, its mission title and the objectives of the
+// attacking (red) and defending (blue) sides. A pack's map definitions carry
+// no mission texts, so those stay empty.
 struct PackMapEntry {
+    std::string id, title;
     std::string mission, attack, defend;
 };
 

@@ -13,6 +13,7 @@
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
+#include "game/pack/registry.h"
 
 namespace {
 
@@ -251,6 +252,63 @@ TEST(MapsForMode, RoomMapNamesListEachMapOnceWithoutRandomChoices)
     EXPECT_EQ(app.map_flag("missile"), 1);
     EXPECT_EQ(app.map_flag("canyon"), 0);
     EXPECT_EQ(app.map_flag("unknown"), 0);
+}
+
+tln::pack::PackMap pack_map(const std::string& id, const std::string& title)
+{
+    tln::pack::PackMap map;
+    map.id = id;
+    map.pack = "dock";
+    map.title = title;
+    map.folder = "x/dock/ground/cv_m_" + id;
+    return map;
+}
+
+TEST(PackMaps, FoundByTheNameReducedToLettersAndDigitsWithEmptyMissionTexts)
+{
+    tln::App app;
+    tln::pack::Registry registry;
+    registry.maps = {pack_map("x-dock-pier_2", "Pier Two"), pack_map("x-dock-yard", "Yard")};
+    tln::pack::install_registry(std::move(registry));
+    const struct {
+        const char* name;
+        const char* id; // null: no entry
+    } cases[] = {
+        {"x-dock-pier_2", "x-dock-pier_2"}, {"xdockpier2", "x-dock-pier_2"}, {"X-DOCK-PIER 2", "x-dock-pier_2"},
+        {"x.dock.yard", "x-dock-yard"},     {"x-dock-pier", nullptr},        {"Pier Two", nullptr},
+        {"", nullptr},                      {"--", nullptr},                 {"missile", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tln::PackMapEntry* entry = app.find_pack_map(c.name);
+        if (!c.id) {
+            EXPECT_EQ(entry, nullptr);
+            continue;
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->id, c.id);
+        EXPECT_TRUE(entry->mission.empty() && entry->attack.empty() && entry->defend.empty());
+    }
+    EXPECT_EQ(app.find_pack_map("xdockyard")->title, "Yard");
+    tln::pack::clear_registry();
+}
+
+TEST(PackMaps, FollowTheRegistryAcrossInstallsAndClears)
+{
+    tln::App app;
+    EXPECT_EQ(app.find_pack_map("x-dock-yard"), nullptr);
+    tln::pack::Registry first;
+    first.maps = {pack_map("x-dock-yard", "Yard")};
+    tln::pack::install_registry(std::move(first));
+    ASSERT_NE(app.find_pack_map("x-dock-yard"), nullptr);
+    tln::pack::Registry second;
+    second.maps = {pack_map("x-dock-quay", "Quay")};
+    tln::pack::install_registry(std::move(second));
+    EXPECT_EQ(app.find_pack_map("x-dock-yard"), nullptr);
+    ASSERT_NE(app.find_pack_map("x-dock-quay"), nullptr);
+    EXPECT_EQ(app.find_pack_map("x-dock-quay")->title, "Quay");
+    tln::pack::clear_registry();
+    EXPECT_EQ(app.find_pack_map("x-dock-quay"), nullptr);
 }
 
 } // namespace
