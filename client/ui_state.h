@@ -51,6 +51,7 @@ struct UiState {
     proto::RoomSettings make_room;
     bool daytime_picked = false;
     bool room_password_open = false;
+    uint16_t password_room = 0; // the locked room the password is for
     std::string room_password;
 
     // [SECTION] Shop and inventory

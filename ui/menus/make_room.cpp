@@ -18,6 +18,10 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/text.h"
 #include "ui/kit/images.h"
+#include "ui/kit/modals.h"
+#include "ui/kit/space.h"
+#include "ui/kit/text_field.h"
+#include "ui/kit/widgets.h"
 #include "ui/menus/art.h"
 
 namespace tln {
@@ -247,6 +251,38 @@ void make_room_modal(App& app)
         ui::close_current_modal();
     }
     ui::end_classic_modal();
+}
+
+void room_password_modal(App& app)
+{
+    UiState& u = *app.ui;
+    if (!u.room_password_open) return;
+    const char* id = "Room password";
+    if (!ImGui::IsPopupOpen(id)) ui::open_modal(id);
+    bool open = true;
+    if (!ui::message_box(id, "ROOM PASSWORD", &open, 420, 220)) {
+        u.room_password_open = false;
+        return;
+    }
+    ImGui::TextUnformatted("This room is locked.");
+    const bool entered =
+        ui::input_text("##rpw", "password", u.room_password, true, ImGuiInputTextFlags_EnterReturnsTrue, 388);
+    ImGui::Dummy(ImVec2(1.0f, ui::scaled(10)));
+    if (ui::text_button("Join", 1, true, 180, 42) || entered) {
+        app.session.join_room(u.password_room, u.room_password, 0);
+        u.room_password_open = false;
+        u.room_password.clear();
+        ImGui::CloseCurrentPopup();
+        ui::end_popup();
+        return;
+    }
+    ImGui::SameLine();
+    if (ui::text_button("Cancel", 0, true, 180, 42)) {
+        u.room_password_open = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ui::end_popup();
+    if (!open) u.room_password_open = false;
 }
 
 } // namespace tln

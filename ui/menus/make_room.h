@@ -11,5 +11,9 @@ class App;
 // While `make_room_open` is set. Confirm (or Enter in the room name) sends
 // the room as RoomSettings::normalise leaves it and closes the modal.
 void make_room_modal(App& app);
+// While `room_password_open` is set: Join (or Enter) asks to join
+// `password_room` with the typed password and empties it; Cancel keeps the
+// typed text for the next locked room.
+void room_password_modal(App& app);
 
 } // namespace tln

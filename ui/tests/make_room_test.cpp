@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/ui_state.h"
 #include "game/proto/lobby.h"
@@ -231,6 +232,86 @@ TEST_F(MakeRoom, WithoutMapsConfirmStaysDisabled)
     confirm();
     EXPECT_TRUE(app.ui->make_room_open);
     EXPECT_FALSE(sent());
+}
+
+} // namespace
+
+namespace {
+
+struct RoomPassword : menutest::BareMenuRig {
+    menutest::LinkedApp link;
+    void SetUp() override
+    {
+        BareMenuRig::SetUp();
+        link.join(app);
+    }
+    void draw() { tln::room_password_modal(app); }
+    std::vector<tln::proto::JoinRoom> joins()
+    {
+        link.settle(app);
+        std::vector<tln::proto::JoinRoom> out;
+        for (const tln::proto::Bytes& m : link.received) {
+            tln::proto::JoinRoom j;
+            if (m[0] == uint8_t(tln::proto::Msg::JoinRoom) && tln::proto::decode_join_room(m, j)) out.push_back(j);
+        }
+        return out;
+    }
+};
+
+TEST_F(RoomPassword, JoinSendsAndEmptiesTheTextCancelKeepsItForTheNextRoom)
+{
+    tln::UiState& u = *app.ui;
+    const auto draw = [this] { this->draw(); };
+    u.room_password = "hunter2"; // typed earlier
+    u.password_room = 41;
+    u.room_password_open = true;
+    settle(draw);
+    ASSERT_TRUE(shown("Room password"));
+    ASSERT_TRUE(click("Room password", "Cancel", draw));
+    settle(draw);
+    EXPECT_FALSE(u.room_password_open);
+    EXPECT_FALSE(shown("Room password"));
+    EXPECT_EQ(u.room_password, "hunter2");
+    EXPECT_TRUE(joins().empty());
+
+    u.password_room = 42;
+    u.room_password_open = true;
+    settle(draw);
+    ASSERT_TRUE(shown("Room password"));
+    ASSERT_TRUE(click("Room password", "Join", draw));
+    settle(draw);
+    EXPECT_FALSE(u.room_password_open);
+    EXPECT_TRUE(u.room_password.empty());
+    const std::vector<tln::proto::JoinRoom> sent = joins();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].room, 42);
+    EXPECT_EQ(sent[0].password, "hunter2");
+    EXPECT_EQ(sent[0].watch, 0);
+}
+
+TEST_F(RoomPassword, EnterInTheFieldJoins)
+{
+    tln::UiState& u = *app.ui;
+    const auto draw = [this] { this->draw(); };
+    u.password_room = 7;
+    u.room_password_open = true;
+    settle(draw);
+    ImGuiWindow* w = open_window("Room password");
+    ASSERT_NE(w, nullptr);
+    // Into the field, type, then Enter.
+    ImGui::ActivateItemByID(ImGui::GetIDWithSeed("##rpw", nullptr, w->ID));
+    frame(draw);
+    ImGui::GetIO().AddInputCharactersUTF8("abc");
+    frame(draw);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+    frame(draw);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+    settle(draw);
+    EXPECT_FALSE(u.room_password_open);
+    const std::vector<tln::proto::JoinRoom> sent = joins();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].room, 7);
+    EXPECT_EQ(sent[0].password, "abc");
 }
 
 } // namespace
