@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/ui_state.h"
+#include "data/names.h"
 #include "game/proto/lobby.h"
 #include "game/rules/modes.h"
 #include "ui/kit/classic/draw.h"
@@ -209,6 +210,50 @@ TEST_F(MakeRoom, TimeOfDayFollowsTheMapUntilPicked)
     for (int i = 0; i < 8 && room().map != "nervegashorror"; ++i) click(205, map_row + 9);
     ASSERT_EQ(room().map, "nervegashorror");
     EXPECT_EQ(room().night, 1);
+}
+
+// The map picture's vertices in the drawn frame: their colours.
+std::vector<uint32_t> picture_colours(ImTextureID texture)
+{
+    std::vector<uint32_t> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (const ImDrawList* list : data->CmdLists)
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.TexRef.GetTexID() != texture) continue;
+            for (unsigned i = 0; i < cmd.ElemCount; ++i)
+                out.push_back(list->VtxBuffer[list->IdxBuffer[int(cmd.IdxOffset + i)]].col);
+        }
+    return out;
+}
+
+TEST_F(MakeRoom, MoonlightTintsOnlyAPlainMapAtNight)
+{
+    const std::string lobby = cv1::data::library_name(3);
+    app.sheets.images[lobby + "|cv_m_canyon.jpg"] = tln::ui::Picture{nullptr, ImTextureID(intptr_t(55)), 64, 64};
+    app.sheets.images[lobby + "|cv_m_nervegashorror.jpg"] =
+        tln::ui::Picture{nullptr, ImTextureID(intptr_t(56)), 64, 64};
+    const struct {
+        const char* map;
+        uint8_t night;
+        intptr_t texture;
+        uint32_t colour;
+    } cases[] = {
+        {"canyon", 0, 55, 0xffffffff},
+        {"canyon", 1, 55, 0xffb27660},
+        {"nervegashorror", 1, 56, 0xffffffff},
+        {"nervegashorror", 0, 56, 0xffffffff},
+    };
+    room().mode = 1;
+    app.ui->daytime_picked = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.map) + (c.night ? " night" : " day"));
+        room().map = c.map;
+        room().night = c.night;
+        show();
+        const std::vector<uint32_t> colours = picture_colours(ImTextureID(c.texture));
+        ASSERT_FALSE(colours.empty());
+        for (uint32_t colour : colours) EXPECT_EQ(colour, c.colour);
+    }
 }
 
 TEST_F(MakeRoom, AModeTheChannelDoesNotAllowMovesToTheLowestAllowed)
