@@ -291,6 +291,20 @@ struct RoomPassword : menutest::BareMenuRig {
         link.join(app);
     }
     void draw() { tln::room_password_modal(app); }
+    // Opens the modal for a locked room, as the lobby does, and presses a
+    // button in it; the modal is gone afterwards.
+    void press(uint16_t room, const char* button)
+    {
+        const auto draw = [this] { this->draw(); };
+        app.ui->password_room = room;
+        app.ui->room_password_open = true;
+        settle(draw);
+        ASSERT_TRUE(shown("Room password"));
+        ASSERT_TRUE(click("Room password", button, draw));
+        settle(draw);
+        EXPECT_FALSE(app.ui->room_password_open);
+        EXPECT_FALSE(shown("Room password"));
+    }
     std::vector<tln::proto::JoinRoom> joins()
     {
         link.settle(app);
@@ -306,26 +320,12 @@ struct RoomPassword : menutest::BareMenuRig {
 TEST_F(RoomPassword, JoinSendsAndEmptiesTheTextCancelKeepsItForTheNextRoom)
 {
     tln::UiState& u = *app.ui;
-    const auto draw = [this] { this->draw(); };
     u.room_password = "hunter2"; // typed earlier
-    u.password_room = 41;
-    u.room_password_open = true;
-    settle(draw);
-    ASSERT_TRUE(shown("Room password"));
-    ASSERT_TRUE(click("Room password", "Cancel", draw));
-    settle(draw);
-    EXPECT_FALSE(u.room_password_open);
-    EXPECT_FALSE(shown("Room password"));
+    press(41, "Cancel");
     EXPECT_EQ(u.room_password, "hunter2");
     EXPECT_TRUE(joins().empty());
 
-    u.password_room = 42;
-    u.room_password_open = true;
-    settle(draw);
-    ASSERT_TRUE(shown("Room password"));
-    ASSERT_TRUE(click("Room password", "Join", draw));
-    settle(draw);
-    EXPECT_FALSE(u.room_password_open);
+    press(42, "Join");
     EXPECT_TRUE(u.room_password.empty());
     const std::vector<tln::proto::JoinRoom> sent = joins();
     ASSERT_EQ(sent.size(), 1u);
