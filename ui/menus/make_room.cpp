@@ -68,12 +68,13 @@ struct MissionStack {
     {
         if (text.empty() || top >= 588) return;
         const std::string copy(text);
-        // Measured as classic_text_fit draws it: the bold classic font,
-        // wrapped inside 2 units of margin on both sides.
+        // Measured as classic_text_fit draws it (the bold classic font, 2
+        // units in from the left and 1 down, wrapped 4 units inside its
+        // rectangle), so its rectangle starts 2 units left of the text.
         const float pixels = std::max(text_size * ui::classic_scale().y, 6.0f);
-        const ImVec2 size = ui::font_classic_bold()->CalcTextSizeA(
-            pixels, 1e9f, ui::classic_scaled_x(324) - ui::classic_scaled_x(4), copy.c_str());
-        ui::classic_text_fit(copy, colour, 495, top, 819, 588, text_size);
+        const ImVec2 size =
+            ui::font_classic_bold()->CalcTextSizeA(pixels, 1e9f, ui::classic_scaled_x(324), copy.c_str());
+        ui::classic_text_fit(copy, colour, 493, top - 1, 821, 588, text_size);
         top += size.y / std::max(ui::classic_scaled_y(1), 1e-3f) + 3;
     }
 };
@@ -117,7 +118,6 @@ void make_room_modal(App& app)
     if (!u.make_room_open) return;
     if (!ui::begin_classic_modal("Make Room", "NEW ROOM", &u.make_room_open, 187, 112, 837, 652)) return;
     proto::RoomSettings& room = u.make_room;
-    room.bots = 0;
 
     keep_mode_allowed(room, app.session.allowed_modes());
 

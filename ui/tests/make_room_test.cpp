@@ -256,6 +256,32 @@ TEST_F(MakeRoom, MoonlightTintsOnlyAPlainMapAtNight)
     }
 }
 
+bool drawn_in(uint32_t colour)
+{
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (const ImDrawList* list : data->CmdLists)
+        for (const ImDrawVert& v : list->VtxBuffer)
+            if (v.col == colour) return true;
+    return false;
+}
+
+TEST_F(MakeRoom, MissionPanelShowsBothSidesInTeamBattleElseTheModesDescription)
+{
+    const uint32_t attack = 0xff5a6eec, defend = 0xffff966e, body = 0xffe2e6e6;
+    const struct {
+        uint8_t mode;
+        bool sides;
+    } cases[] = {{0, true}, {1, false}, {6, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        room().mode = c.mode;
+        show();
+        EXPECT_EQ(drawn_in(attack), c.sides);
+        EXPECT_EQ(drawn_in(defend), c.sides);
+        EXPECT_TRUE(drawn_in(body));
+    }
+}
+
 TEST_F(MakeRoom, AModeTheChannelDoesNotAllowMovesToTheLowestAllowed)
 {
     room().mode = 0;
