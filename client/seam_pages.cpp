@@ -39,7 +39,6 @@ void status_window(App& app, const char* title)
         status_window(app, "Screen: " screen " (not drawn yet)");                                 \
     }
 
-TLN_PLACEHOLDER_PAGE(channels_page, "channels")
 TLN_PLACEHOLDER_PAGE(lobby_page, "lobby")
 TLN_PLACEHOLDER_PAGE(room_page, "room")
 TLN_PLACEHOLDER_PAGE(shop_page, "shop")

@@ -139,6 +139,21 @@ struct UiState {
     int armed_action = 0;
     std::map<std::string, double> invited_at; // App time of the last room invitation sent
 
+    // [SECTION] Chat box, channels, ID card and soldier menu
+    std::string chat_text; // the chat box's input, shared by every page's box
+    int chat_mode = 0;     // 0 normal, 1 whisper, 2 clan, 3 global, 4 team (rooms only)
+    int selected_channel = -1; // index into the session's channel list
+    std::string id_card_name;  // the code name whose card is shown or awaited
+    int id_card_tab = 0;       // 0 the record, 1 as dressed, 2 the weapons
+    bool card_line_editing = false;
+    std::string card_line_text;
+    // The soldier menu opens on the next draw while `soldier_menu_open` is
+    // set; `soldier_menu_soldier` is the soldier's id on this server (0
+    // unknown) and the name and clan stay after the menu closes.
+    std::string soldier_menu_name;
+    std::string soldier_menu_clan;
+    std::string report_code_name; // with `report_soldier`, whom the report window is for
+
     // [SECTION] Two-click confirmations: the time of the first click
     double staff_events_armed = -10.0;
     double friends_armed = -10.0;

@@ -24,6 +24,7 @@ struct LinkedApp {
     uint32_t peer = 0;
     double now = 100.0;
     std::vector<tln::proto::Bytes> received; // every message the host took, in order
+    std::vector<std::string> closed;         // the reasons of the links that ended
 
     // Joins `app`'s session; false with a failure when the link never came up.
     void join(tln::App& app)
@@ -54,6 +55,7 @@ struct LinkedApp {
         for (const eng::net::Event& e : events) {
             if (e.kind == eng::net::Event::kConnected) peer = e.peer;
             if (e.kind == eng::net::Event::kMessage && !e.bytes.empty()) received.push_back(e.bytes);
+            if (e.kind == eng::net::Event::kDisconnected) closed.push_back(e.reason);
         }
         app.session.update(now);
         app.session.flush(now);
@@ -68,6 +70,22 @@ struct LinkedApp {
             eng::sleep_for(0.002);
         } while (eng::now() < end);
         for (int i = 0; i < 8; ++i) step(app);
+    }
+    // The one-byte requests of that id among those received, their bytes.
+    std::vector<uint8_t> byte_requests(tln::proto::Msg id) const
+    {
+        std::vector<uint8_t> out;
+        for (const tln::proto::Bytes& m : received) {
+            uint8_t value = 0;
+            if (tln::proto::decode_byte_request(m, id, value)) out.push_back(value);
+        }
+        return out;
+    }
+    size_t count(tln::proto::Msg id) const
+    {
+        size_t n = 0;
+        for (const tln::proto::Bytes& m : received) n += m[0] == uint8_t(id);
+        return n;
     }
     // The Chat messages among those received.
     std::vector<tln::proto::Chat> chats() const

@@ -1,0 +1,19 @@
+// The channel page's list: one row a channel of the server's list, in its
+// order, with the load band, the kind's colour and grey for closed ones.
+// Main thread only.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "game/proto/server_settings.h"
+#include "ui/kit/classic/fields.h"
+
+namespace tln {
+
+// The channels whose name holds `search` (ASCII case folded), each row
+// carrying the channel's index in `channels`; `out` is replaced.
+void channel_rows(const std::vector<proto::ChannelInfo>& channels, std::string_view search,
+                  std::vector<ui::ListRow>& out);
+
+} // namespace tln
