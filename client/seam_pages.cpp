@@ -60,7 +60,6 @@ void emblem_modal(App&) {}
 void clans_modal(App&) {}
 void rewards_modal(App&) {}
 void room_invite_dialog(App&) {}
-void id_card_modal(App&) {}
 void box_opening_modal(App&) {}
 void clan_invitation_modal(App&) {}
 void room_invitation_modal(App&) {}
