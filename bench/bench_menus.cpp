@@ -26,6 +26,14 @@
 //   BM_OptionsConfirm   a press and release on Confirm to the closed window
 //                       with "settings.cfg" written; the counter "frames"
 //                       is the frames from the press.
+// The channel page (goal: within 1 ms a frame):
+//   BM_ChannelPageFrame one GUI frame of the whole channel page on the
+//                       fixture's layout: 64 channels, a 200-line lobby
+//                       chat log formatted and shown, the showcase panels
+//                       and the furniture.
+//   BM_EnterChannelToLobby  on This PC's server, from the channel list's
+//                       double click (its request) to the lobby screen; the
+//                       counter "frames" is the frames it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -53,6 +61,10 @@
 #include "ui/menus/options.h"
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
+#include "client/app.h"
+#include "data/tests/fixtures/corvane_fixture.h"
+#include "eng/log.h"
+#include "eng/tests/temp_folder.h"
 
 #include "client/app.h"
 #include "data/tests/fixtures/corvane_fixture.h"
@@ -354,5 +366,119 @@ void BM_OptionsConfirm(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_OptionsConfirm)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// [SECTION] Channel page
+
+void BM_ChannelPageFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    engtest::TempFolder scratch{"bench-channels"};
+    HeadlessGui gui(1600, 900);
+    tln::ui::apply_style(ImGui::GetStyle());
+    tln::ui::set_fonts(gui.host);
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    tln::App app;
+    if (!cvtest::write_corvane_fixture(scratch.path + "/data") ||
+        !app.data.set_root(scratch.path + "/data")) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    app.sheets.data = &app.data;
+    app.loaded = true;
+    for (int i = 0; i < 64; ++i) {
+        tln::proto::ChannelInfo c;
+        c.id = uint8_t(i + 1);
+        c.name = "Channel " + std::to_string(i + 1) + (i % 3 ? " Rookies" : " Veterans");
+        c.kind = uint8_t(i % 8);
+        c.players = int16_t(i * 3 % 101);
+        c.capacity = 100;
+        c.may_enter = i % 5 != 4;
+        c.limit_text = i % 4 ? "" : "Below Sergeant";
+        app.session.channels.push_back(c);
+    }
+    for (int i = 0; i < 200; ++i) {
+        tln::proto::ChatLine line;
+        line.scope = uint8_t(i % 8);
+        line.sender = "Soldier" + std::to_string(i % 17);
+        line.text = "a line of lobby chat number " + std::to_string(i) + ", long enough to wrap";
+        line.target = i % 16 == 4 ? "Viper" : "";
+        line.clan = i % 8 == 7 ? "Wolves" : "";
+        line.role = uint8_t(i % 11 == 0);
+        app.session.lobby_chat.push_back({line, 0.0});
+    }
+    app.screen = tln::Screen::channels;
+    double clock = 0;
+    auto frame = [&] {
+        clock += 1.0 / 60.0;
+        app.frame_time = clock;
+        tln::ui::set_time(clock);
+        ImGui::NewFrame();
+        tln::channels_page(app);
+        ImGui::Render();
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_ChannelPageFrame)->Unit(benchmark::kMicrosecond);
+
+// The program signed in at the stand-in service and joined to This PC's
+// server on the fixture data, on the channel page.
+void BM_EnterChannelToLobby(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (!rig.ok) {
+        state.SkipWithError("no display, data or stand-in");
+        return;
+    }
+    std::unique_ptr<tln::App> app = rig.signed_in();
+    bool ready = app != nullptr;
+    if (ready) {
+        app->join_server(app->server_list()[0], "");
+        ready = benchrig::LiveRig::frames_until(
+            *app,
+            [](tln::App& a) { return a.screen == tln::Screen::channels && !a.session.channels.empty(); },
+            20.0);
+    }
+    if (!ready) {
+        state.SkipWithError("not on the channel page");
+        return;
+    }
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        // What a double click on an open channel asks for.
+        const tln::proto::ChannelInfo* open = nullptr;
+        for (const tln::proto::ChannelInfo& c : app->session.channels)
+            if (c.may_enter && !open) open = &c;
+        if (!open) {
+            state.SkipWithError("no open channel");
+            break;
+        }
+        const uint32_t first = app->frame_count;
+        app->session.enter_channel(open->id);
+        const bool in_lobby = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::lobby; }, 10.0);
+        state.PauseTiming();
+        if (!in_lobby) {
+            state.SkipWithError("the lobby never came");
+            break;
+        }
+        frames += double(app->frame_count - first);
+        ++runs;
+        app->session.leave_channel();
+        app->go(tln::Screen::channels);
+        benchrig::LiveRig::frames_until(*app, [](tln::App& a) { return a.session.channel == 0; }, 10.0);
+        // The server holds each sender to a message budget: let it refill.
+        benchrig::LiveRig::frames_until(*app, [](tln::App&) { return false; }, 1.5);
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    app.reset();
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_EnterChannelToLobby)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

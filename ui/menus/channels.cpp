@@ -157,6 +157,7 @@ void channel_rows(const std::vector<proto::ChannelInfo>& channels, std::string_v
 
 void channels_page(App& app)
 {
+    if (!ImGui::GetCurrentContext()) return; // drawn only inside a GUI frame
     UiState& u = *app.ui;
     Session& s = app.session;
     page_layout(app, "PageServer");

@@ -297,6 +297,7 @@ void open_id_card(App& app, const std::string& code_name)
 
 void id_card_modal(App& app)
 {
+    if (!ImGui::GetCurrentContext()) return; // drawn only inside a GUI frame
     UiState& u = *app.ui;
     if (!ui::begin_classic_modal("ID card", "ID CARD", &u.id_card_open, 242, 136, 782, 632)) {
         u.id_card_open = false;

@@ -58,6 +58,7 @@ void open_soldier_menu(App& app, uint32_t id, const std::string& code_name,
 
 void soldier_menu(App& app)
 {
+    if (!ImGui::GetCurrentContext()) return; // drawn only inside a GUI frame
     UiState& u = *app.ui;
     Session& s = app.session;
     if (u.soldier_menu_open) {
