@@ -57,7 +57,8 @@ TEST_F(SheetLoading, BitmapsLoseTheirKeyColoursOthersKeepTheirAlpha)
 
 TEST_F(SheetLoading, NoAtlasDescriptionsDecodeNothing)
 {
-    std::filesystem::remove(folder + "/lobby/l00.mrg");
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/lobby"))
+        if (entry.path().extension() == ".mrg") std::filesystem::remove(entry.path());
     ASSERT_TRUE(data.set_root(folder));
     tln::ui::SheetSet set;
     EXPECT_FALSE(tln::ui::load_sheet_pixels(set, data));
