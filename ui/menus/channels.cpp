@@ -133,14 +133,13 @@ void draw_showcase(App& app, const Showcase& s, int index)
                            s.t + 6 + mark.height);
 }
 
-// The search text outlives the page so that it is kept across visits.
+} // namespace
+
 std::string& channel_search_text()
 {
     static std::string text;
     return text;
 }
-
-} // namespace
 
 void channel_rows(const std::vector<proto::ChannelInfo>& channels, std::string_view search,
                   std::vector<ui::ListRow>& out)

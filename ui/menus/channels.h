@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,5 +16,9 @@ namespace tln {
 // carrying the channel's index in `channels`; `out` is replaced.
 void channel_rows(const std::vector<proto::ChannelInfo>& channels, std::string_view search,
                   std::vector<ui::ListRow>& out);
+
+// The search text, kept for the program's life so that it survives leaving
+// and coming back to the page.
+std::string& channel_search_text();
 
 } // namespace tln

@@ -116,6 +116,7 @@ struct ChannelPage : menutest::MenuPageRig {
     void SetUp() override
     {
         MenuPageRig::SetUp();
+        tln::channel_search_text().clear(); // kept from any page drawn before
         app.screen = tln::Screen::channels;
         draw = [this] { tln::channels_page(app); };
         app.session.channels = {channel(1, "Rookie Camp", 10, 100, true, 0, "Below Sergeant"),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "ui/menus/channels.h"
 #include "eng/files.h"
 #include "ui/kit/toasts.h"
 #include "ui/tests/menu_page_rig.h"
@@ -23,6 +24,7 @@ struct ChatBox : menutest::MenuPageRig {
     void SetUp() override
     {
         MenuPageRig::SetUp();
+        tln::channel_search_text().clear(); // kept from any page drawn before
         app.screen = tln::Screen::channels;
         draw = [this] { tln::channels_page(app); };
         tln::ui::set_toast_sink([this](int, const std::string& text) { toasts.push_back(text); });

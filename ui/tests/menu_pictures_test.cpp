@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/app.h"
+#include "ui/menus/channels.h"
 #include "data/atlases.h"
 #include "gui/motion.h"
 #include "ui/kit/classic/space.h"
@@ -38,6 +39,7 @@ protected:
         tln::ui::set_sheets(&app.sheets);
         app.loaded = true;
         app.screen = tln::Screen::channels;
+        tln::channel_search_text().clear(); // kept from any page drawn before
         motion = *TlnGui::GetMotionSettings();
         TlnGui::GetMotionSettings()->window_animations = false;
     }

@@ -1,0 +1,71 @@
+// The channel page in the program itself, by real clicks on This PC's
+// server: the global switch writing the settings file, and a double click
+// on an open channel leading to the lobby. A shot of the page is kept.
+#include "ui/tests/menu_run.h"
+
+#include "game/service/tickets.h"
+
+namespace {
+
+using uitest::MenuRun;
+using namespace std::chrono_literals;
+
+// The sign-in modal and the server list's first row.
+constexpr float user_x = 510, user_y = 341, password_y = 387, servers_first_row_y = 205;
+// The fixture's channel page: the list's first row, the global switch.
+constexpr float first_channel_x = 250, first_channel_y = 183;
+constexpr float switch_x = 403, switch_y = 432;
+
+class ChannelRun : public MenuRun {
+protected:
+    void SetUp() override
+    {
+        MenuRun::SetUp();
+        if (IsSkipped()) return;
+        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
+    }
+    void TearDown() override
+    {
+        MenuRun::TearDown();
+        tln::forget_ticket_keys();
+    }
+    void type_at(float x, float y, const std::string& text)
+    {
+        click(x, y);
+        std::this_thread::sleep_for(150ms); // the field takes the keyboard on a later frame
+        type(text);
+    }
+    bool on_channels()
+    {
+        if (!start() || !wait_log("Screen: boot -> servers")) return false;
+        std::this_thread::sleep_for(600ms); // the sign-in modal fades in
+        type_at(user_x, user_y, "vip");
+        type_at(user_x, password_y, "right-password");
+        key("Return");
+        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
+        std::this_thread::sleep_for(800ms); // the modal fades out
+        double_click(300, servers_first_row_y);
+        return wait_log("Screen: servers -> channels", 30);
+    }
+};
+
+TEST_F(ChannelRun, TheSwitchSavesTheSettingAndADoubleClickEntersTheLobby)
+{
+    ASSERT_TRUE(on_channels()) << log();
+    std::this_thread::sleep_for(2s); // the server's list arrives
+    keep_shot("channels");
+
+    click(switch_x, switch_y);
+    ASSERT_TRUE(wait_for(
+        [&] { return settings_text().find("global_chat = false") != std::string::npos; }, 10.0))
+        << settings_text();
+    click(switch_x, switch_y);
+    ASSERT_TRUE(wait_for(
+        [&] { return settings_text().find("global_chat = true") != std::string::npos; }, 10.0))
+        << settings_text();
+
+    double_click(first_channel_x, first_channel_y);
+    EXPECT_TRUE(wait_log("Screen: channels -> lobby", 20)) << log();
+}
+
+} // namespace
