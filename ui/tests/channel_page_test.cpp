@@ -109,6 +109,26 @@ TEST(ChannelRows, TheSearchIsCaseBlindAndKeepsTheListsIndexes)
     }
 }
 
+TEST(ChannelRows, TheLargestListAndHostileNamesAreListedWhole)
+{
+    std::vector<ChannelInfo> list;
+    for (int i = 0; i < 64; ++i) {
+        std::string name(48, char(1 + i % 31)); // control bytes, line breaks among them
+        if (i == 5) name = std::string(46, '%') + "##";
+        list.push_back(channel(uint8_t(i + 1), name.c_str(), int16_t(i), 64));
+    }
+    std::vector<tln::ui::ListRow> rows;
+    tln::channel_rows(list, "", rows);
+    ASSERT_EQ(rows.size(), 64u);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(rows[size_t(i)].id, i);
+        EXPECT_EQ(rows[size_t(i)].cells[1].text, list[size_t(i)].name);
+    }
+    tln::channel_rows(list, "%%##", rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, 5);
+}
+
 // The fixture's "Page1": the list (30, 150)-(470, 360) with a title bar,
 // Refresh 6, search field 9, Search 10, Enter 11, log 13, input 12, scope
 // 14, Back 16.

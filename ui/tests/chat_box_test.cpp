@@ -10,7 +10,9 @@
 #include "client/app.h"
 #include "ui/menus/channels.h"
 #include "eng/files.h"
+#include "ui/kit/space.h"
 #include "ui/kit/toasts.h"
+#include "ui/menus/chat_box.h"
 #include "ui/tests/menu_page_rig.h"
 
 namespace {
@@ -150,6 +152,26 @@ TEST_F(ChatBox, TheGlobalSwitchFlipsWritesTheSettingsAndTellsTheServer)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].global_chat, 1);
     EXPECT_EQ(sent[1].global_chat, 0);
+}
+
+// The older box of plain widgets, in its own panel at (100, 100) 600 x 400
+// UI units: the lobby's line goes to the lobby and the input empties.
+TEST_F(ChatBox, TheOlderBoxSendsTheLobbyLineAsTypedAndEmptiesItsInput)
+{
+    draw = [this] { tln::draw_old_chat_box(app, false, 100, 100, 600, 400); };
+    run(3);
+    const ImVec2 field = tln::ui::to_screen(400, 100 + 400 - 20);
+    ImGui::GetIO().AddMousePosEvent(field.x, field.y);
+    run(2);
+    press();
+    type("  hello %s  ");
+    key(ImGuiKey_Enter);
+    link.settle(app);
+    const std::vector<tln::proto::Chat> sent = link.chats();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].scope, 0);
+    EXPECT_EQ(sent[0].text, "  hello %s  ");
+    EXPECT_EQ(app.ui->chat_text, "");
 }
 
 } // namespace
