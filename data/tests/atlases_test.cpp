@@ -16,16 +16,19 @@ TEST_F(Atlases, LoadsTheSheetsAndSpritesOfTheAtlasDocuments)
     LogCapture log;
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
-    ASSERT_EQ(atlases.sheets.size(), 7u); // "main", the pages' and the kit's five
-    EXPECT_EQ(atlases.sheets[0].name, "main");
-    EXPECT_EQ(atlases.sheets[0].file, "sheet_main.png");
-    EXPECT_TRUE(data.read_named(lobby, atlases.sheets[0].file));
-    EXPECT_EQ(atlases.sprites.size(), 29u);
-    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 7 sheets, 29 sprites"));
+    ASSERT_EQ(atlases.sheets.size(), 8u); // "main", the pages', the kit's five and the lobby page's
+    size_t main_sheet = 0;
+    while (main_sheet < atlases.sheets.size() && atlases.sheets[main_sheet].name != "main")
+        ++main_sheet;
+    ASSERT_LT(main_sheet, atlases.sheets.size());
+    EXPECT_EQ(atlases.sheets[main_sheet].file, "sheet_main.png");
+    EXPECT_TRUE(data.read_named(lobby, atlases.sheets[main_sheet].file));
+    EXPECT_EQ(atlases.sprites.size(), 35u);
+    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 8 sheets, 35 sprites"));
 
     const AtlasSprite* ok = atlases.find_sprite("btn_ok");
     ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->sheet, 0u);
+    EXPECT_EQ(ok->sheet, main_sheet);
     EXPECT_EQ(ok->left, 0);
     EXPECT_EQ(ok->top, 0);
     EXPECT_EQ(ok->right, 32);
@@ -44,8 +47,8 @@ TEST_F(Atlases, ASheetNamePicksAmongSpritesOfTheSameName)
     ASSERT_TRUE(data.set_root(folder));
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
-    EXPECT_EQ(atlases.sheets.size(), 8u);
-    EXPECT_EQ(atlases.sprites.size(), 30u); // "lost" and "norect" are dropped
+    EXPECT_EQ(atlases.sheets.size(), 9u);
+    EXPECT_EQ(atlases.sprites.size(), 36u); // "lost" and "norect" are dropped
 
     const AtlasSprite* first = atlases.find_sprite("btn_ok");
     const AtlasSprite* on_extra = atlases.find_sprite("btn_ok", "EXTRA");
@@ -61,7 +64,9 @@ TEST_F(Atlases, WithoutAtlasDocumentsTheLoadFailsAndLeavesTheSetEmpty)
 {
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
-    std::filesystem::remove(folder + "/lobby/l00.mrg");
+    // Every lobby archive carries atlas documents of its own.
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/lobby"))
+        if (entry.path().extension() == ".mrg") std::filesystem::remove(entry.path());
     ASSERT_TRUE(write_file(folder + "/lobby/bad.atlas.txt", "SHEET {\n"));
     ASSERT_TRUE(data.set_root(folder));
     LogCapture log;
