@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/tests/mode_hud_rig.h"
 #include "client/world/world.h"
 #include "data/names.h"
 #include "data/tests/fixtures/corvane_fixture.h"
-#include "eng/gui/gui_host.h"
 #include "eng/tests/temp_folder.h"
 #include "game/rules/movement.h"
 #include "ui/kit/space.h"
@@ -38,8 +38,7 @@ struct Box {
 
 struct HitFeedback : testing::Test {
     engtest::TempFolder tmp{"hit-feedback"};
-    ImGuiContext* context = ImGui::CreateContext();
-    eng::GuiHost no_fonts;
+    modetest::HudFrame frame;
     tln::App app;
     std::unique_ptr<GameWorld> w;
     ImDrawList* list = nullptr;
@@ -48,16 +47,7 @@ struct HitFeedback : testing::Test {
 
     void SetUp() override
     {
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
-        io.DisplaySize = {1600, 900};
-        io.DeltaTime = 1.0f / 60.0f;
-        io.Fonts->AddFontDefault();
-        tln::ui::set_scale_mode(0);
-        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
         tln::ui::set_sheets(nullptr);
-        tln::ui::set_fonts(no_fonts);
         ASSERT_TRUE(cvtest::write_corvane_fixture(tmp.path));
         ASSERT_TRUE(app.data.set_root(tmp.path));
         app.frame_time = 100.0;
@@ -71,7 +61,6 @@ struct HitFeedback : testing::Test {
         // No crosshair shape: only the marker draws.
         app.settings.crosshair.lines = app.settings.crosshair.ring = app.settings.crosshair.dot = false;
     }
-    void TearDown() override { ImGui::DestroyContext(context); }
 
     void begin()
     {
