@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "client/screen.h"
 #include "client/settings/settings.h"
 #include "game/proto/room_settings.h"
+#include "game/proto/server_settings.h"
 
 namespace tln {
 
@@ -107,6 +109,33 @@ struct UiState {
     int staff_channel_selected = -1;
     int staff_channel_rank_low = 0;
     int staff_channel_rank_high = 74;
+
+    // [SECTION] Staff panel: accounts, recordings, servers, channels, games
+    bool staff_account_global = false; // the central service's scope, else this server
+    std::string staff_find_text;       // also written by the reports list
+    std::string staff_reason;
+    int staff_mute_length = 1; // "1 hour"
+    int staff_ban_length = 1;  // "1 day"
+    int staff_role_choice = 0;
+    int staff_edit_field = 1;
+    std::string staff_edit_value;
+    std::string staff_password_note;
+    uint32_t staff_selected_match = UINT32_MAX; // also written by the reports list
+    uint64_t staff_selected_server = 0;
+    int staff_tier_choice = 0;
+    std::string staff_server_reason;
+    // The channel editor: 0 selected while a new channel is in it.
+    bool staff_channel_editing = false;
+    proto::ChannelInfo staff_channel_edit;
+    std::string staff_channel_maps;
+    std::string staff_motd_text;
+    bool staff_motd_loaded = false;
+    // The games working copy, loaded again on every visit.
+    bool staff_games_loaded = false;
+    uint16_t staff_games_modes_off = 0;
+    std::vector<std::string> staff_games_maps_off;
+    std::string staff_games_filter;
+    std::vector<std::string> staff_games_names;
 
     // [SECTION] Other windows
     bool report_open = false;
