@@ -58,7 +58,7 @@
 #include "ui/kit/classic/space.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/menus/joining.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
 #include "client/app.h"

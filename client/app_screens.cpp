@@ -8,7 +8,7 @@
 #include "ui/kit/timers.h"
 #include "ui/kit/toasts.h"
 #include "ui/menus/boot.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 
 namespace tln {
 

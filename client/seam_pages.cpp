@@ -4,7 +4,7 @@
 #include <imgui.h>
 
 #include "client/app.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 
 namespace tln {
 

@@ -12,7 +12,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sheets.h"
 #include "ui/kit/timers.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 #include "ui/tests/display_rig.h"
 
 namespace {

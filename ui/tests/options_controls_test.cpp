@@ -20,8 +20,8 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/options.h"
-#include "ui/menus/options_controls.h"
+#include "ui/menus/options/options.h"
+#include "ui/menus/options/controls.h"
 #include "ui/tests/bare_menu_rig.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "eng/image.h"
 #include "gui/motion.h"
 #include "ui/kit/classic/space.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 #include "ui/menus/windows.h"
 #include "ui/tests/display_rig.h"
 

@@ -21,7 +21,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/toasts.h"
 #include "ui/menus/boot.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 #include "ui/menus/windows.h"
 #include "ui/tests/bare_menu_rig.h"
 

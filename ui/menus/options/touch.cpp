@@ -4,7 +4,7 @@
 
 #include "client/app.h"
 #include "client/world/touch_controls.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 
 namespace tln {
 

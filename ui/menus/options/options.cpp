@@ -2,7 +2,7 @@
 // the bottom bar with its help line, and what Reset, Credits, Confirm and
 // Cancel do; and the renderer restart question. The window keeps one text
 // of its own, the help line, emptied each frame it is drawn.
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 
 #include <imgui.h>
 

@@ -10,8 +10,8 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/widgets.h"
-#include "ui/menus/options.h"
-#include "ui/menus/options_controls.h"
+#include "ui/menus/options/options.h"
+#include "ui/menus/options/controls.h"
 
 namespace tln {
 

@@ -15,7 +15,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sheets.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 
 namespace tln {
 

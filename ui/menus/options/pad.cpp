@@ -14,8 +14,8 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/toasts.h"
 #include "ui/kit/widgets.h"
-#include "ui/menus/options.h"
-#include "ui/menus/options_controls.h"
+#include "ui/menus/options/options.h"
+#include "ui/menus/options/controls.h"
 
 namespace tln {
 

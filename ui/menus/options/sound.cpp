@@ -11,7 +11,7 @@
 #include "client/sound_bank.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
-#include "ui/menus/options.h"
+#include "ui/menus/options/options.h"
 #include "ui/social/privacy.h"
 
 namespace tln {
