@@ -14,6 +14,7 @@
 #include "client/settings/settings.h"
 #include "game/proto/room_settings.h"
 #include "game/proto/server_settings.h"
+#include "game/rules/clans.h"
 
 namespace tln {
 
@@ -55,6 +56,11 @@ struct UiState {
     bool room_password_open = false;
     uint16_t password_room = 0; // the locked room the password is for
     std::string room_password;
+
+    // [SECTION] Room player lists
+    // The member picked in either list (for the kick button); kept while
+    // the program runs, 0 none.
+    uint32_t picked_soldier = 0;
 
     // [SECTION] Shop and inventory
     int shop_kind = 0;      // 0 weapons, 1 characters, 2 inventory, 3 items, 4 capsule machine
@@ -100,6 +106,15 @@ struct UiState {
     int clan_mark_symbol = 1;
     int clan_mark_part = 0; // 0 background, 1 frame, 2 symbol
     bool emblem_open = false;
+
+    // [SECTION] Emblem maker: reset by each opening, kept after closing
+    bool emblem_for_clan = false; // confirming sends the mark to the clan, else to the founding form
+    ClanMark emblem_work;
+    int emblem_selected = -1; // layer index, -1 none
+    int emblem_drag = 0;      // 0 none, 1 moving, 2 sizing, 3 turning
+    std::vector<std::vector<EmblemLayer>> emblem_undo; // oldest first
+    std::vector<std::vector<EmblemLayer>> emblem_redo;
+    bool emblem_recorded = false; // the change under the held mouse button is already in the undo list
 
     // [SECTION] Staff panel
     bool staff_open = false;
