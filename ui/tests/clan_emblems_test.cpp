@@ -65,7 +65,8 @@ struct ClanEmblems : menutest::BareMenuRig {
         std::vector<Quad> out;
         const ImDrawList* list = w->DrawList;
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            const ImTextureID id = cmd.GetTexID();
+            if (cmd.TexRef._TexData) continue; // the font, never uploaded here
+            const ImTextureID id = cmd.TexRef._TexID;
             if (id < ImTextureID(100) || id > ImTextureID(200)) continue;
             for (unsigned k = 0; k + 5 < cmd.ElemCount; k += 6) {
                 const unsigned v = cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + k)];

@@ -160,7 +160,7 @@ struct RoomLists : menutest::BareMenuRig {
         const ImDrawList* list = w->DrawList;
         const ImVec2 s = tln::ui::classic_scale(), o = tln::ui::classic_origin();
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            if (cmd.GetTexID() != ImTextureID(91)) continue;
+            if (cmd.TexRef._TexData || cmd.TexRef._TexID != ImTextureID(91)) continue; // the font is never uploaded here
             for (unsigned k = 0; k + 5 < cmd.ElemCount; k += 6) {
                 const unsigned v = cmd.VtxOffset + list->IdxBuffer[int(cmd.IdxOffset + k)];
                 const ImDrawVert& a = list->VtxBuffer[int(v)];
