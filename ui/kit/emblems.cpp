@@ -9,6 +9,7 @@
 #include "gui/draw/fill.h"
 #include "gui/draw/icons.h"
 #include "gui/draw/stroke.h"
+#include "ui/kit/classic/draw.h"
 
 namespace tln::ui {
 namespace {
@@ -275,6 +276,18 @@ Frame frame_of(const EmblemLayer& layer)
     return f;
 }
 
+// With 16-bit indices and no vertex offset (OpenGL ES) a window's list holds
+// 65,536 vertices, and sixteen clan members with rich emblems need several
+// times that. A layer is drawn only while the list keeps room for it (the
+// most any symbol was measured to need at that size, with a margin) and for
+// what the page still draws after it; the layers that do not fit are left
+// out rather than wrapping the indices.
+constexpr size_t page_reserve = 8192;
+size_t layer_vertex_bound(float r)
+{
+    return 2048 + size_t(10.0f * std::fmin(r, 100000.0f));
+}
+
 // Drawing reuses these lists from call to call.
 struct Scratch {
     std::vector<ImVec2> points;
@@ -330,6 +343,7 @@ void draw_emblem_layer(ImDrawList* list, const EmblemLayer& layer, ImVec2 centre
     if (!list || !(r > 0.0f) || !std::isfinite(r) || !std::isfinite(centre.x) ||
         !std::isfinite(centre.y))
         return;
+    if (!draw_list_has_room(list, page_reserve + layer_vertex_bound(r))) return;
     const float o = opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f; // NaN gives 0
     // alpha x opacity truncated; the allowance keeps a whole product whole.
     const uint32_t alpha = uint32_t(float(layer.opacity) * o + 1e-3f);

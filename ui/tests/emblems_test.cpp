@@ -460,6 +460,25 @@ TEST_F(Emblems, ZeroSizesAndEveryFlagLeaveNoVertexThatIsNotFinite)
     tln::ui::draw_emblem_layer(nullptr, layer(0), centre, 10, 1);
 }
 
+TEST_F(Emblems, LayersThatWouldOverflowSixteenBitIndicesAreLeftOutWithRoomKeptForThePage)
+{
+    // Twenty-four Snowflakes, the symbol that needs the most vertices at a
+    // list row's size: a few such marks fill a 16-bit list.
+    tln::ClanMark mark;
+    mark.layers.assign(24, layer(24));
+    reset(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines);
+    int whole = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int before = vertices();
+        tln::ui::draw_emblem(list, mark, ImVec2(10, 10), ImVec2(26, 26), 1);
+        if (i == 0) whole = vertices() - before;
+    }
+    ASSERT_GT(whole, 0);
+    EXPECT_LT(size_t(list->_VtxCurrentIdx) + 8192, size_t(65536));
+    EXPECT_GE(vertices(), 2 * whole); // the first marks are drawn whole
+    EXPECT_TRUE(well_formed());
+}
+
 TEST_F(Emblems, TwentyFourLayerRecordsAsTheServiceSendsThem)
 {
     std::mt19937 random(7);

@@ -347,6 +347,38 @@ TEST_F(RoomLists, AClanMembersEmblemShowsBesideTheClanNameAndAMarkWithoutClanDoe
     }
 }
 
+TEST_F(RoomLists, SixteenRichEmblemsStayWithinTheWindowsListAndLeaveRoomForThePage)
+{
+    tln::EmblemLayer flake;
+    flake.shape = 24; // the Snowflake needs the most vertices
+    flake.width = flake.height = 200;
+    flake.across = flake.down = 100;
+    flake.red = 255;
+    for (uint8_t place = 0; place < 16; ++place) {
+        tln::proto::SeatInfo s = seat("Vex", 2, place, 100u + place);
+        s.clan = "Wolves";
+        s.mark.layers.assign(24, flake);
+        room.seats.push_back(s);
+    }
+    int text_vertices = 0;
+    size_t used = 0;
+    frame([&] {
+        if (tln::ui::begin_classic_page("##lists")) {
+            tln::room_player_list(app, room, page, 50, 2, 0, false, true);
+            tln::room_player_list(app, room, page, 51, 2, 8, false, true);
+            // What the room page draws after the lists.
+            ImDrawList* list = ImGui::GetWindowDrawList();
+            const int before = list->VtxBuffer.Size;
+            tln::ui::classic_text("Start the game", 0xffffffff, 0, false, 10, 700, 300, 720, 12);
+            text_vertices = list->VtxBuffer.Size - before;
+            used = list->_VtxCurrentIdx;
+        }
+        tln::ui::end_classic_page();
+    });
+    EXPECT_LT(used, size_t(65536));
+    EXPECT_GT(text_vertices, 0);
+}
+
 struct RoomListMoves : RoomLists {
     menutest::LinkedApp link;
 
