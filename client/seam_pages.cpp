@@ -40,7 +40,6 @@ void status_window(App& app, const char* title)
     }
 
 TLN_PLACEHOLDER_PAGE(lobby_page, "lobby")
-TLN_PLACEHOLDER_PAGE(room_page, "room")
 TLN_PLACEHOLDER_PAGE(shop_page, "shop")
 TLN_PLACEHOLDER_PAGE(loading_page, "loading")
 TLN_PLACEHOLDER_PAGE(match_page, "match")

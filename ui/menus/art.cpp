@@ -5,6 +5,7 @@
 
 #include "client/app.h"
 #include "eng/text.h"
+#include "game/rules/modes.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/images.h"
@@ -84,6 +85,24 @@ ui::Picture spray_picture(App& app, const SprayInfo& spray)
         if (can.texture || can.id) return can;
     }
     return ui::image(app.sheets, effect_library, spray.texture ? spray.texture : "");
+}
+
+ui::Picture stage_picture(const StagePicture& stage)
+{
+    ui::Picture p;
+    if (!stage.texture) return p;
+    p.texture = stage.texture;
+    p.id = static_cast<ImTextureID>(stage.texture->native_handle());
+    p.width = float(stage.width);
+    p.height = float(stage.height);
+    return p;
+}
+
+std::string win_condition_text(const ModeInfo& mode, uint8_t goal)
+{
+    if (mode.goal_max == 0) return "-";
+    if (mode.rounds) return eng::format("%u WIN", unsigned(goal));
+    return eng::format("%u %s", unsigned(goal), eng::to_upper(mode.goal_label ? mode.goal_label : "").c_str());
 }
 
 } // namespace tln

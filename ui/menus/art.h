@@ -12,6 +12,8 @@ namespace tln {
 class App;
 struct WeaponInfo;
 struct SprayInfo;
+struct ModeInfo;
+struct StagePicture;
 namespace ui {
 struct Picture;
 }
@@ -28,5 +30,12 @@ const char* mode_description(uint8_t mode);
 std::string time_left_text(uint32_t seconds);
 
 ui::Picture spray_picture(App& app, const SprayInfo& spray);
+
+// A picture of the model stage as the GUI draws it; empty until drawn.
+ui::Picture stage_picture(const StagePicture& stage);
+
+// A room's win condition: "%u WIN" for modes won by rounds, the goal and
+// its label in capitals otherwise, "-" for a mode without a goal.
+std::string win_condition_text(const ModeInfo& mode, uint8_t goal);
 
 } // namespace tln

@@ -46,17 +46,6 @@ std::string percent_or_dash(double part, double whole)
     return whole == 0 ? std::string("-") : eng::format("%.1f %%", 100.0 * part / whole);
 }
 
-ui::Picture stage_picture(const StagePicture& stage)
-{
-    ui::Picture p;
-    if (!stage.texture) return p;
-    p.texture = stage.texture;
-    p.id = static_cast<ImTextureID>(stage.texture->native_handle());
-    p.width = float(stage.width);
-    p.height = float(stage.height);
-    return p;
-}
-
 void header(App& app, const IdCard& card)
 {
     const int rank = rank_for_xp(card.xp);

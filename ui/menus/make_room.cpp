@@ -103,13 +103,6 @@ void draw_mission(App& app, const proto::RoomSettings& room, const PackMapEntry*
     stack.add(defend, body_colour);
 }
 
-std::string goal_text(const ModeInfo& info, uint8_t goal)
-{
-    if (info.goal_max == 0) return "-";
-    if (info.rounds) return eng::format("%u WIN", unsigned(goal));
-    return eng::format("%u %s", unsigned(goal), eng::to_upper(info.goal_label ? info.goal_label : "").c_str());
-}
-
 } // namespace
 
 void make_room_modal(App& app)
@@ -194,7 +187,7 @@ void make_room_modal(App& app)
     info = &mode_info(room.mode);
     const bool has_goal = info->goal_max != 0;
     label(has_goal && info->goal_label && *info->goal_label ? info->goal_label : "Win condition", 252, 271);
-    if (const int d = ui::classic_arrow_selector(6, goal_text(*info, room.goal), has_goal, 578, 252, 825, 271)) {
+    if (const int d = ui::classic_arrow_selector(6, win_condition_text(*info, room.goal), has_goal, 578, 252, 825, 271)) {
         const int goal_step = info->goal_step ? info->goal_step : 1;
         room.goal = uint8_t(std::clamp(int(room.goal) + d * goal_step, int(info->goal_min), int(info->goal_max)));
     }
