@@ -34,6 +34,15 @@
 //   BM_EnterChannelToLobby  on This PC's server, from the channel list's
 //                       double click (its request) to the lobby screen; the
 //                       counter "frames" is the frames it took.
+// The room page (goal: within 1 ms a frame):
+//   BM_RoomPageFrame    one GUI frame of the whole room page on the
+//                       fixture's layout, as the host of a room of 16 seats
+//                       (8 a side) whose soldiers all wear 24-layer clan
+//                       emblems, with a 200-line room chat log.
+//   BM_StartClickToLoading  on This PC's server, in a Training room with its
+//                       six targets, from the start button's request to the
+//                       loading screen; the counter "frames" is the frames
+//                       it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -59,6 +68,8 @@
 #include "eng/tests/temp_folder.h"
 #include "ui/menus/joining.h"
 #include "ui/menus/options/options.h"
+#include "ui/menus/room.h"
+#include "game/rules/modes.h"
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
 #include "client/app.h"
@@ -480,5 +491,171 @@ void BM_EnterChannelToLobby(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_EnterChannelToLobby)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// [SECTION] Room page
+
+tln::ClanMark busy_mark(int seed)
+{
+    tln::ClanMark mark;
+    mark.layers.resize(24);
+    for (size_t k = 0; k < mark.layers.size(); ++k) {
+        tln::EmblemLayer& l = mark.layers[k];
+        l.shape = uint8_t((seed + k * 7) % 30);
+        l.across = uint8_t(20 + (k * 13) % 160);
+        l.down = uint8_t(20 + (k * 29) % 160);
+        l.width = uint8_t(40 + k * 5);
+        l.height = uint8_t(30 + k * 4);
+        l.turn = uint16_t(k * 15);
+        l.red = uint8_t(k * 10);
+        l.green = uint8_t(255 - k * 10);
+        l.blue = uint8_t(seed * 40);
+        l.flags = k % 4 == 0 ? 0x03 : 0;
+    }
+    return mark;
+}
+
+void BM_RoomPageFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    engtest::TempFolder scratch{"bench-room"};
+    HeadlessGui gui(1600, 900);
+    tln::ui::apply_style(ImGui::GetStyle());
+    tln::ui::set_fonts(gui.host);
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    tln::App app;
+    if (!cvtest::write_corvane_fixture(scratch.path + "/data") ||
+        !app.data.set_root(scratch.path + "/data")) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    app.sheets.data = &app.data;
+    app.loaded = true;
+    tln::Session& s = app.session;
+    s.own_id = 1;
+    s.profile.name = "Soldier0";
+    s.profile.clan = "Wolves";
+    s.profile.mark = busy_mark(0);
+    tln::proto::RoomState room;
+    room.room = 12;
+    room.settings.mode = 1;
+    room.settings.map = "missile";
+    for (int i = 0; i < 16; ++i) {
+        tln::proto::SeatInfo seat;
+        seat.id = uint32_t(i + 1);
+        seat.name = "Soldier" + std::to_string(i);
+        seat.xp = uint32_t(i * 37000);
+        seat.team = uint8_t(i % 2);
+        seat.place = uint8_t(i / 2);
+        seat.ready = uint8_t(i % 3 == 0);
+        seat.host = i == 0;
+        seat.force = uint8_t(i % 12);
+        seat.ping = uint16_t(20 + i);
+        seat.clan = "Clan " + std::to_string(i % 4);
+        seat.mark = busy_mark(i);
+        room.seats.push_back(seat);
+    }
+    s.room = room;
+    for (int i = 0; i < 200; ++i) {
+        tln::proto::ChatLine line;
+        line.scope = uint8_t(i % 5);
+        line.sender = "Soldier" + std::to_string(i % 16);
+        line.text = "a line of room chat number " + std::to_string(i) + ", long enough to wrap";
+        s.room_chat.push_back({line, 0.0});
+    }
+    app.screen = tln::Screen::room;
+    double clock = 0;
+    auto frame = [&] {
+        clock += 1.0 / 60.0;
+        app.frame_time = clock;
+        tln::ui::set_time(clock);
+        ImGui::NewFrame();
+        tln::room_page(app);
+        ImGui::Render();
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    if (app.screen != tln::Screen::room) {
+        state.SkipWithError("the room page left");
+        return;
+    }
+    for (auto _ : state) frame();
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_RoomPageFrame)->Unit(benchmark::kMicrosecond);
+
+// The program signed in at the stand-in service, joined to This PC's server
+// on the fixture data, in a Training room of its own.
+void BM_StartClickToLoading(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (!rig.ok) {
+        state.SkipWithError("no display, data or stand-in");
+        return;
+    }
+    std::unique_ptr<tln::App> app = rig.signed_in();
+    bool ready = app != nullptr;
+    if (ready) {
+        app->join_server(app->server_list()[0], "");
+        ready = benchrig::LiveRig::frames_until(
+            *app,
+            [](tln::App& a) { return a.screen == tln::Screen::channels && !a.session.channels.empty(); },
+            20.0);
+    }
+    if (ready) {
+        for (const tln::proto::ChannelInfo& c : app->session.channels)
+            if (c.may_enter) {
+                app->session.enter_channel(c.id);
+                break;
+            }
+        ready = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::lobby; }, 10.0);
+    }
+    if (ready) {
+        tln::proto::RoomSettings training;
+        training.mode = tln::training_mode;
+        const std::vector<std::string> maps = app->maps_for_mode(training.mode, false);
+        training.map = maps.empty() ? std::string() : maps.back();
+        ready = training.normalise() && app->session.create_room(training);
+    }
+    auto in_idle_room = [](tln::App& a) {
+        return a.screen == tln::Screen::room && a.session.room && !a.session.room->playing &&
+               a.session.room->seats.size() >= 7;
+    };
+    if (ready) ready = benchrig::LiveRig::frames_until(*app, in_idle_room, 10.0);
+    if (!ready) {
+        state.SkipWithError("not in a Training room");
+        return;
+    }
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        // What the host's start button asks for.
+        const uint32_t first = app->frame_count;
+        app->session.start_game();
+        const bool loading = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::loading; }, 10.0);
+        state.PauseTiming();
+        if (!loading) {
+            state.SkipWithError("the loading screen never came");
+            break;
+        }
+        frames += double(app->frame_count - first);
+        ++runs;
+        app->leave_match();
+        if (!benchrig::LiveRig::frames_until(*app, in_idle_room, 20.0)) {
+            state.SkipWithError("the room never came back");
+            break;
+        }
+        // The server holds each sender to a message budget: let it refill.
+        benchrig::LiveRig::frames_until(*app, [](tln::App&) { return false; }, 1.5);
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    app.reset();
+    eng::set_log_sink(nullptr);
+}
+// The server lets a player start three matches a minute.
+BENCHMARK(BM_StartClickToLoading)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
