@@ -380,22 +380,45 @@ BENCHMARK(BM_OptionsConfirm)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // [SECTION] Channel page
 
+// A GUI without a renderer and a bare application on the fixture data,
+// its layouts ready to load, drawing one page a frame.
+struct PageBench {
+    engtest::TempFolder scratch;
+    HeadlessGui gui{1600, 900};
+    tln::App app;
+    bool ok = false;
+    double clock = 0;
+
+    explicit PageBench(const char* name) : scratch{name}
+    {
+        tln::ui::apply_style(ImGui::GetStyle());
+        tln::ui::set_fonts(gui.host);
+        tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+        const std::string folder = scratch.path + "/data";
+        ok = cvtest::write_corvane_fixture(folder) && app.data.set_root(folder);
+        app.sheets.data = &app.data;
+        app.loaded = true;
+    }
+    void frame(void (*page)(tln::App&))
+    {
+        clock += 1.0 / 60.0;
+        app.frame_time = clock;
+        tln::ui::set_time(clock);
+        ImGui::NewFrame();
+        page(app);
+        ImGui::Render();
+    }
+};
+
 void BM_ChannelPageFrame(benchmark::State& state)
 {
     eng::set_log_sink([](int, const std::string&) {});
-    engtest::TempFolder scratch{"bench-channels"};
-    HeadlessGui gui(1600, 900);
-    tln::ui::apply_style(ImGui::GetStyle());
-    tln::ui::set_fonts(gui.host);
-    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
-    tln::App app;
-    if (!cvtest::write_corvane_fixture(scratch.path + "/data") ||
-        !app.data.set_root(scratch.path + "/data")) {
+    PageBench bench("bench-channels");
+    if (!bench.ok) {
         state.SkipWithError("no fixture data");
         return;
     }
-    app.sheets.data = &app.data;
-    app.loaded = true;
+    tln::App& app = bench.app;
     for (int i = 0; i < 64; ++i) {
         tln::proto::ChannelInfo c;
         c.id = uint8_t(i + 1);
@@ -418,15 +441,7 @@ void BM_ChannelPageFrame(benchmark::State& state)
         app.session.lobby_chat.push_back({line, 0.0});
     }
     app.screen = tln::Screen::channels;
-    double clock = 0;
-    auto frame = [&] {
-        clock += 1.0 / 60.0;
-        app.frame_time = clock;
-        tln::ui::set_time(clock);
-        ImGui::NewFrame();
-        tln::channels_page(app);
-        ImGui::Render();
-    };
+    auto frame = [&] { bench.frame(tln::channels_page); };
     for (int i = 0; i < 4; ++i) frame();
     for (auto _ : state) frame();
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
@@ -435,7 +450,22 @@ void BM_ChannelPageFrame(benchmark::State& state)
 BENCHMARK(BM_ChannelPageFrame)->Unit(benchmark::kMicrosecond);
 
 // The program signed in at the stand-in service and joined to This PC's
-// server on the fixture data, on the channel page.
+// server on the fixture data, on the channel page with its list; none when
+// it did not get there.
+std::unique_ptr<tln::App> on_this_pcs_channels(benchrig::LiveRig& rig)
+{
+    std::unique_ptr<tln::App> app = rig.ok ? rig.signed_in() : nullptr;
+    if (!app) return nullptr;
+    app->join_server(app->server_list()[0], "");
+    if (!benchrig::LiveRig::frames_until(
+            *app,
+            [](tln::App& a) { return a.screen == tln::Screen::channels && !a.session.channels.empty(); },
+            20.0))
+        return nullptr;
+    return app;
+}
+
+// From the channel page.
 void BM_EnterChannelToLobby(benchmark::State& state)
 {
     eng::set_log_sink([](int, const std::string&) {});
@@ -444,15 +474,8 @@ void BM_EnterChannelToLobby(benchmark::State& state)
         state.SkipWithError("no display, data or stand-in");
         return;
     }
-    std::unique_ptr<tln::App> app = rig.signed_in();
+    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
     bool ready = app != nullptr;
-    if (ready) {
-        app->join_server(app->server_list()[0], "");
-        ready = benchrig::LiveRig::frames_until(
-            *app,
-            [](tln::App& a) { return a.screen == tln::Screen::channels && !a.session.channels.empty(); },
-            20.0);
-    }
     if (!ready) {
         state.SkipWithError("not on the channel page");
         return;
@@ -517,19 +540,12 @@ tln::ClanMark busy_mark(int seed)
 void BM_RoomPageFrame(benchmark::State& state)
 {
     eng::set_log_sink([](int, const std::string&) {});
-    engtest::TempFolder scratch{"bench-room"};
-    HeadlessGui gui(1600, 900);
-    tln::ui::apply_style(ImGui::GetStyle());
-    tln::ui::set_fonts(gui.host);
-    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
-    tln::App app;
-    if (!cvtest::write_corvane_fixture(scratch.path + "/data") ||
-        !app.data.set_root(scratch.path + "/data")) {
+    PageBench bench("bench-room");
+    if (!bench.ok) {
         state.SkipWithError("no fixture data");
         return;
     }
-    app.sheets.data = &app.data;
-    app.loaded = true;
+    tln::App& app = bench.app;
     tln::Session& s = app.session;
     s.own_id = 1;
     s.profile.name = "Soldier0";
@@ -563,15 +579,7 @@ void BM_RoomPageFrame(benchmark::State& state)
         s.room_chat.push_back({line, 0.0});
     }
     app.screen = tln::Screen::room;
-    double clock = 0;
-    auto frame = [&] {
-        clock += 1.0 / 60.0;
-        app.frame_time = clock;
-        tln::ui::set_time(clock);
-        ImGui::NewFrame();
-        tln::room_page(app);
-        ImGui::Render();
-    };
+    auto frame = [&] { bench.frame(tln::room_page); };
     for (int i = 0; i < 4; ++i) frame();
     if (app.screen != tln::Screen::room) {
         state.SkipWithError("the room page left");
@@ -583,8 +591,7 @@ void BM_RoomPageFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RoomPageFrame)->Unit(benchmark::kMicrosecond);
 
-// The program signed in at the stand-in service, joined to This PC's server
-// on the fixture data, in a Training room of its own.
+// From the channel page through the lobby into a Training room of its own.
 void BM_StartClickToLoading(benchmark::State& state)
 {
     eng::set_log_sink([](int, const std::string&) {});
@@ -593,15 +600,8 @@ void BM_StartClickToLoading(benchmark::State& state)
         state.SkipWithError("no display, data or stand-in");
         return;
     }
-    std::unique_ptr<tln::App> app = rig.signed_in();
+    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
     bool ready = app != nullptr;
-    if (ready) {
-        app->join_server(app->server_list()[0], "");
-        ready = benchrig::LiveRig::frames_until(
-            *app,
-            [](tln::App& a) { return a.screen == tln::Screen::channels && !a.session.channels.empty(); },
-            20.0);
-    }
     if (ready) {
         for (const tln::proto::ChannelInfo& c : app->session.channels)
             if (c.may_enter) {
