@@ -1,5 +1,5 @@
-// The room page. Nothing here is kept but the picked soldier: every frame
-// starts again from the session's room state, so what shows is what the
+// The room page. Nothing here is kept: every frame starts again from the
+// session's room state and the menu state, so what shows is what the
 // server last said. A host's change is made on a copy of the room's settings
 // and sent whole; the page goes on drawing the old settings until the server
 // answers with the new ones.
@@ -33,6 +33,7 @@
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"
 #include "ui/menus/id_card.h"
+#include "ui/menus/room_lists.h"
 #include "ui/menus/soldier_menu.h"
 
 namespace tln {
@@ -232,12 +233,6 @@ bool in_room(const proto::RoomState& room, uint32_t id)
 
 } // namespace
 
-uint32_t& room_picked_soldier()
-{
-    static uint32_t picked = 0;
-    return picked;
-}
-
 std::vector<uint8_t> choosable_forces(const Session& session)
 {
     std::vector<uint8_t> out;
@@ -401,7 +396,7 @@ void room_page(App& app)
         }
         if (ui::node_button(page, 16, true, nullptr, "Invite a soldier to the room"))
             u.room_invite_open = true;
-        uint32_t& picked = room_picked_soldier();
+        const uint32_t picked = u.picked_soldier;
         const bool may_kick =
             host_idle && picked != 0 && picked != uint32_t(s.own_id) && in_room(room, picked);
         if (ui::node_button(page, 44, may_kick, nullptr, "Kick the soldier picked"))
@@ -413,7 +408,10 @@ void room_page(App& app)
             app.go(Screen::shop);
         }
 
-        // The room itself. The player lists are drawn into nodes 50 and 51.
+        // The room itself.
+        const bool team_mode = mode_info(room.settings.mode).teams != 0;
+        room_player_list(app, room, page, 50, team_mode ? 0 : 2, 0, team_mode, !playing);
+        room_player_list(app, room, page, 51, team_mode ? 1 : 2, 8, team_mode, !playing);
         proto::RoomSettings next = room.settings;
         if (host_controls(app, page, room.settings, host_idle, next)) s.change_room(next);
 

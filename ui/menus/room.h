@@ -20,10 +20,6 @@ class App;
 struct Session;
 struct ForceInfo;
 
-// The soldier picked in the room's lists, for the kick button: a member id,
-// 0 for none. Kept for the program's life, so it outlives leaving the room.
-uint32_t& room_picked_soldier();
-
 // The built-in forces the player may choose, in table order: the free ones
 // and those owned.
 std::vector<uint8_t> choosable_forces(const Session& session);

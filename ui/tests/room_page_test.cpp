@@ -83,7 +83,7 @@ struct RoomPage : menutest::MenuPageRig {
         app.session.own_id = me_id;
         app.session.channel_name = "Rookie Camp";
         app.map_modes = {plain_map("missile", 1), plain_map("canyon"), plain_map("shanghai")};
-        tln::room_picked_soldier() = 0;
+        app.ui->picked_soldier = 0;
         tln::proto::RoomState room;
         room.room = 7;
         room.settings.name = "Let's play!";
@@ -317,13 +317,25 @@ TEST_F(RoomPage, KickNeedsAnIdleHostAndAnotherSoldierPickedInTheRoom)
         SCOPED_TRACE(c.what);
         room().seats = {seat(me_id, "Me", 0, 0, 0, c.host), seat(9, "Guest", 1, 0, 0, !c.host)};
         room().playing = c.playing;
-        tln::room_picked_soldier() = c.picked;
+        app.ui->picked_soldier = c.picked;
         run(2);
         link.received.clear();
         EXPECT_EQ(hover(buttons_x, kick_y), "Kick the soldier picked");
         press();
         EXPECT_EQ(kicks(), c.sent);
     }
+}
+
+TEST_F(RoomPage, ASoldierPickedInTheBlueListIsTheOneKicked)
+{
+    room().seats = {seat(me_id, "Me", 0, 0, 0, true), seat(9, "Blue one", 1, 0, 0), seat(11, "Blue two", 1, 1, 0)};
+    run(2);
+    // The blue list is node 51, (340, 330)-(680, 550): a header of 22, then
+    // rows of 24.75.
+    click_at(500, 330 + 22 + 24.75f * 1.5f);
+    EXPECT_EQ(app.ui->picked_soldier, 11u);
+    click_at(buttons_x, kick_y);
+    EXPECT_EQ(kicks(), std::vector<uint32_t>{11});
 }
 
 TEST_F(RoomPage, TheRecordingSwitchFlipsTheSettingAndSaysSo)
