@@ -125,15 +125,10 @@ void App::frame()
         description.area_width = area.width;
         description.area_height = area.height;
         if (look.fidelity) {
-            float scale = look.fidelity_style.render_scale;
+            const float scale = look.fidelity_style.render_scale;
             description.render_scale = scale;
-            auto scaled = [scale](int32_t side) {
-                double v = std::round(static_cast<double>(side) * scale);
-                if (!(v >= 16.0)) v = 16.0; // NaN too
-                return static_cast<int32_t>(std::min(v, 8192.0));
-            };
-            description.picture_width = scaled(picture_width);
-            description.picture_height = scaled(picture_height);
+            description.picture_width = scaled_picture_side(picture_width, scale);
+            description.picture_height = scaled_picture_side(picture_height, scale);
         }
         const float clear[4] = {0.02f, 0.02f, 0.018f, 1.0f};
         frame_pipe.begin(description, clear);

@@ -4,7 +4,6 @@
 #include <imgui.h>
 
 #include "client/app.h"
-#include "ui/menus/options/options.h"
 
 namespace tln {
 
@@ -48,9 +47,6 @@ TLN_PLACEHOLDER_PAGE(replay_page, "replay")
 TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 #undef TLN_PLACEHOLDER_PAGE
 
-void crosshair_tab(App&, Settings&) {}
-void fidelity_tab(App&, Settings&) {}
-void macro_page(App&, Settings&) {}
 void staff_panel(App&) {}
 void report_modal(App&) {}
 void vote_call_modal(App&) {}

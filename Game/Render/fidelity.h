@@ -3,6 +3,10 @@
 // window keep them; the frame hands them to the pipeline every frame).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace tln {
 
 struct FidelityStyle {
@@ -36,5 +40,14 @@ struct FidelityStyle {
     // Every field exactly, reals by value with no tolerance.
     bool operator==(const FidelityStyle&) const = default;
 };
+
+// One side of the match picture drawn at a render scale: rounded, at least
+// 16 (also for a scale that is no number) and at most 8192 pixels.
+inline int32_t scaled_picture_side(int32_t side, float render_scale)
+{
+    double v = std::round(static_cast<double>(side) * render_scale);
+    if (!(v >= 16.0)) v = 16.0;
+    return static_cast<int32_t>(std::min(v, 8192.0));
+}
 
 } // namespace tln

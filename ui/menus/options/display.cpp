@@ -97,10 +97,7 @@ bool picture_row_enabled(const Settings& edit, DisplaySize screen)
 int selector_row(int id, const char* text, const std::string& value, bool enabled,
                  const char* help, float y)
 {
-    row_label(text, enabled, 198, y, 300);
-    const int step = ui::classic_arrow_selector(id, value, enabled, 302, y, 500, y + 18);
-    row_help(help, 198, y, 500);
-    return enabled ? step : 0;
+    return arrow_row(id, text, value, enabled, help, 198, 302, 500, y);
 }
 
 std::string running_renderer(const App& app)
@@ -111,6 +108,15 @@ std::string running_renderer(const App& app)
 } // namespace
 
 // [SECTION] Helpers the tabs share
+
+int arrow_row(int id, const char* text, std::string_view value, bool enabled, const char* help,
+              float left, float split, float right, float y)
+{
+    row_label(text, enabled, left, y, split - 2);
+    const int step = ui::classic_arrow_selector(id, value, enabled, split, y, right, y + 18);
+    row_help(help, left, y, right);
+    return enabled ? step : 0;
+}
 
 bool slider_row(int id, const char* text, float* value, const char* format, bool enabled,
                 const char* help, float low, float high, float left, float split, float right,

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,11 @@ bool slider_row(int id, const char* text, float* value, const char* format, bool
                 const char* help, float low, float high, float left, float split, float right,
                 float y);
 
+// A label from `left` to `split`, an arrow selector from `split` to
+// `right`; the step taken, 0 while disabled.
+int arrow_row(int id, const char* text, std::string_view value, bool enabled, const char* help,
+              float left, float split, float right, float y);
+
 using ChoiceFormatter = std::string (*)(int value);
 // A label in the left column and an arrow selector over `count` (4 or 5)
 // values; the shown index is the first exact match, else 0. True when a
@@ -92,6 +98,11 @@ void game_tab(App& app, Settings& edit);
 void crosshair_tab(App& app, Settings& edit);
 // Drawn only once the hidden heading clicks have found it.
 void fidelity_tab(App& app, Settings& edit);
+// The index (0..7 over 50% to 200%) the Render scale row shows for a
+// stored scale.
+int shown_render_scale(float scale);
+// "The match is drawn at W x H..." for a picture of that size.
+std::string render_size_note(int32_t width, int32_t height, float scale);
 
 // [SECTION] Controls page
 // Draws the controls page's tab row at y 200 to 230, keeps
