@@ -1,10 +1,14 @@
 // [SECTION] Symbol shapes
 // [SECTION] Layer transform
+// [SECTION] Drawn marks kept
 // [SECTION] Drawing
 #include "ui/kit/emblems.h"
 
+#include <imgui_internal.h>
+
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "gui/draw/fill.h"
 #include "gui/draw/icons.h"
@@ -301,6 +305,130 @@ Scratch& scratch()
     return s;
 }
 
+// [SECTION] Drawn marks kept
+
+// A clan mark looks the same frame after frame, and rows of a room or clan
+// list draw the same few marks at one size: what drawing a mark added to a
+// list is kept, relative to its centre, and copied when the same layers are
+// drawn again at the same size and opacity. A few marks are kept, the
+// least recently used giving way; large ones (the maker's canvas) are not.
+// Some symbols snap to the pixel grid, so a kept mark is copied only to a
+// centre with the same fraction of a pixel, moved by whole pixels.
+struct KeptMark {
+    std::vector<EmblemLayer> layers;
+    float r = 0, opacity = 0;
+    ImVec2 fraction; // of the centre's position
+    ImVec2 white_uv; // the font atlas's white pixel when drawn
+    std::vector<ImDrawVert> vertices; // positions relative to the centre's whole pixel
+    std::vector<uint32_t> indices;    // from the mark's first vertex
+    uint64_t used = 0;
+};
+
+constexpr size_t kept_marks_max = 64;
+constexpr size_t kept_vertices_max = 32768;
+
+struct KeptMarks {
+    std::vector<KeptMark> marks;
+    uint64_t clock = 0;
+    uint64_t layers_refused = 0; // counts layers left out for want of room
+};
+
+KeptMarks& kept()
+{
+    static KeptMarks k;
+    return k;
+}
+
+ImVec2 whole_pixel(ImVec2 p)
+{
+    return ImVec2(std::floor(p.x), std::floor(p.y));
+}
+
+ImVec2 fraction_of(ImVec2 p)
+{
+    return ImVec2(p.x - std::floor(p.x), p.y - std::floor(p.y));
+}
+
+KeptMark* find_kept(const ClanMark& mark, float r, float opacity, ImVec2 centre, ImVec2 white_uv)
+{
+    const ImVec2 f = fraction_of(centre);
+    for (KeptMark& k : kept().marks)
+        if (k.r == r && k.opacity == opacity && k.fraction.x == f.x && k.fraction.y == f.y &&
+            k.white_uv.x == white_uv.x &&
+            k.white_uv.y == white_uv.y && k.layers == mark.layers)
+            return &k;
+    return nullptr;
+}
+
+void copy_kept(ImDrawList* list, KeptMark& k, ImVec2 centre)
+{
+    const ImVec2 at = whole_pixel(centre);
+    const int vc = int(k.vertices.size()), ic = int(k.indices.size());
+    list->PrimReserve(ic, vc);
+    const unsigned base = list->_VtxCurrentIdx;
+    for (int i = 0; i < vc; ++i) {
+        ImDrawVert v = k.vertices[size_t(i)];
+        v.pos.x += at.x;
+        v.pos.y += at.y;
+        list->_VtxWritePtr[i] = v;
+    }
+    for (int i = 0; i < ic; ++i) list->_IdxWritePtr[i] = ImDrawIdx(base + k.indices[size_t(i)]);
+    list->_VtxWritePtr += vc;
+    list->_IdxWritePtr += ic;
+    list->_VtxCurrentIdx += unsigned(vc);
+    k.used = ++kept().clock;
+}
+
+// What the list holds past the marks: where a mark's drawing began.
+struct ListMark {
+    int vertices, indices, commands;
+    unsigned current;
+    unsigned vtx_offset;
+    uint64_t refused;
+};
+
+ListMark list_mark(const ImDrawList* list)
+{
+    return {list->VtxBuffer.Size, list->IdxBuffer.Size, list->CmdBuffer.Size, list->_VtxCurrentIdx,
+            list->CmdBuffer.Size ? list->CmdBuffer.back().VtxOffset : 0u, kept().layers_refused};
+}
+
+void keep(const ImDrawList* list, const ListMark& from, const ClanMark& mark, float r, float opacity,
+          ImVec2 centre, ImVec2 white_uv)
+{
+    const int vc = list->VtxBuffer.Size - from.vertices, ic = list->IdxBuffer.Size - from.indices;
+    // Only a drawing that stayed in one command, left no layer out and fits
+    // the bound is kept.
+    if (vc <= 0 || size_t(vc) > kept_vertices_max || list->CmdBuffer.Size != from.commands ||
+        list->CmdBuffer.back().VtxOffset != from.vtx_offset || kept().layers_refused != from.refused ||
+        list->_VtxCurrentIdx != from.current + unsigned(vc))
+        return;
+    KeptMarks& all = kept();
+    KeptMark* slot = nullptr;
+    if (all.marks.size() < kept_marks_max) {
+        slot = &all.marks.emplace_back();
+    } else {
+        slot = &all.marks.front();
+        for (KeptMark& k : all.marks)
+            if (k.used < slot->used) slot = &k;
+    }
+    slot->layers = mark.layers;
+    slot->r = r;
+    slot->opacity = opacity;
+    slot->white_uv = white_uv;
+    slot->fraction = fraction_of(centre);
+    const ImVec2 at = whole_pixel(centre);
+    slot->vertices.assign(list->VtxBuffer.Data + from.vertices, list->VtxBuffer.Data + list->VtxBuffer.Size);
+    for (ImDrawVert& v : slot->vertices) {
+        v.pos.x -= at.x;
+        v.pos.y -= at.y;
+    }
+    slot->indices.resize(size_t(ic));
+    for (int i = 0; i < ic; ++i)
+        slot->indices[size_t(i)] = uint32_t(list->IdxBuffer[from.indices + i]) - from.current;
+    slot->used = ++all.clock;
+}
+
 } // namespace
 
 EmblemShape build_emblem_shape(int symbol)
@@ -333,7 +461,15 @@ void draw_emblem(ImDrawList* list, const ClanMark& mark, ImVec2 min, ImVec2 max,
     const float r = std::fmin(max.x - min.x, max.y - min.y) / 2.0f;
     const ImVec2 centre((min.x + max.x) / 2.0f, (min.y + max.y) / 2.0f);
     list->PushClipRect(min, max, true);
-    for (const EmblemLayer& layer : mark.layers) draw_emblem_layer(list, layer, centre, r, opacity);
+    const ImVec2 white_uv = list->_Data ? list->_Data->TexUvWhitePixel : ImVec2(0, 0);
+    KeptMark* k = find_kept(mark, r, opacity, centre, white_uv);
+    if (k && draw_list_has_room(list, page_reserve + k->vertices.size())) {
+        copy_kept(list, *k, centre);
+    } else {
+        const ListMark from = list_mark(list);
+        for (const EmblemLayer& layer : mark.layers) draw_emblem_layer(list, layer, centre, r, opacity);
+        if (!k) keep(list, from, mark, r, opacity, centre, white_uv);
+    }
     list->PopClipRect();
 }
 
@@ -343,7 +479,10 @@ void draw_emblem_layer(ImDrawList* list, const EmblemLayer& layer, ImVec2 centre
     if (!list || !(r > 0.0f) || !std::isfinite(r) || !std::isfinite(centre.x) ||
         !std::isfinite(centre.y))
         return;
-    if (!draw_list_has_room(list, page_reserve + layer_vertex_bound(r))) return;
+    if (!draw_list_has_room(list, page_reserve + layer_vertex_bound(r))) {
+        ++kept().layers_refused;
+        return;
+    }
     const float o = opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f; // NaN gives 0
     // alpha x opacity truncated; the allowance keeps a whole product whole.
     const uint32_t alpha = uint32_t(float(layer.opacity) * o + 1e-3f);

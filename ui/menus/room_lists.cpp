@@ -11,6 +11,7 @@
 #include "game/rules/modes.h"
 #include "game/rules/ranks.h"
 #include "ui/kit/classic/draw.h"
+#include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
 #include "ui/menus/soldier_menu.h"
 #include "ui/social/emblems.h"
@@ -116,28 +117,9 @@ void draw_member(App& app, const proto::SeatInfo& s, bool hovered, float l, floa
     if (hovered) ui::status_text(eng::format("%s  -  %u ms", name.c_str(), unsigned(s.ping)).c_str());
 }
 
-} // namespace
-
-std::string_view nation_flag_sprite(int force)
+void draw_list(App& app, const proto::RoomState& room, int node, uint8_t team, int seat_offset,
+               bool team_mode, bool may_act, float l, float t, float r, float b)
 {
-    const ForceInfo* f = force_by_id(force);
-    const std::string_view nation = f && f->nation ? f->nation : "Korea";
-    static constexpr struct {
-        std::string_view nation, sprite;
-    } renamed[] = {{"USA", "US"}, {"China", "china"}, {"Hong Kong", "Hongkong"}, {"Philippines", "psu"}};
-    for (const auto& r : renamed)
-        if (r.nation == nation) return r.sprite;
-    return nation;
-}
-
-void room_player_list(App& app, const proto::RoomState& room, const ui::PageHolder& page, int node,
-                      uint8_t team, int seat_offset, bool team_mode, bool may_act)
-{
-    float l = 0, t = 0, r = 0, b = 0;
-    if (!ui::node_rect(page, node, l, t, r, b, "USERCTRL")) return;
-    t = std::max(t, 107.0f);
-    if (!(b > t)) return;
-
     ui::classic_fill(0xaa000000, l, t, r, b);
     ui::classic_image(ui::jpg_image(app.sheets, room.settings.map, ""), map_tint(team), false, l, t, r, b);
     draw_header(l, t, r);
@@ -167,6 +149,41 @@ void room_player_list(App& app, const proto::RoomState& room, const ui::PageHold
             if (clicked) app.session.choose_team(team);
         }
     }
+}
+
+} // namespace
+
+std::string_view nation_flag_sprite(int force)
+{
+    const ForceInfo* f = force_by_id(force);
+    const std::string_view nation = f && f->nation ? f->nation : "Korea";
+    static constexpr struct {
+        std::string_view nation, sprite;
+    } renamed[] = {{"USA", "US"}, {"China", "china"}, {"Hong Kong", "Hongkong"}, {"Philippines", "psu"}};
+    for (const auto& r : renamed)
+        if (r.nation == nation) return r.sprite;
+    return nation;
+}
+
+void room_player_list(App& app, const proto::RoomState& room, const ui::PageHolder& page, int node,
+                      uint8_t team, int seat_offset, bool team_mode, bool may_act)
+{
+    float l = 0, t = 0, r = 0, b = 0;
+    if (!ui::node_rect(page, node, l, t, r, b, "USERCTRL")) return;
+    t = std::max(t, 107.0f);
+    if (!(b > t)) return;
+    // A child window of its own gives the list its own vertex list: sixteen
+    // clan marks of many layers need more than one 16-bit list holds. It
+    // reaches 8 units below the rect for the last row's team bar.
+    const ImVec2 a = ui::classic_to_screen(l, t), z = ui::classic_to_screen(r, b + 8);
+    ImGui::SetCursorScreenPos(a);
+    ImGui::PushID(node);
+    if (ImGui::BeginChild("##room_list", ImVec2(std::max(z.x - a.x, 1.0f), std::max(z.y - a.y, 1.0f)), 0,
+                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                              ImGuiWindowFlags_NoScrollWithMouse))
+        draw_list(app, room, node, team, seat_offset, team_mode, may_act, l, t, r, b);
+    ImGui::EndChild();
+    ImGui::PopID();
 }
 
 } // namespace tln

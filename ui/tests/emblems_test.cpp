@@ -439,6 +439,88 @@ TEST_F(Emblems, AMarkDrawsItsLayersInOrderClippedToItsRect)
     EXPECT_TRUE(clipped);
 }
 
+TEST_F(Emblems, AMarkDrawnAgainCopiesWhatItDrewAndAChangeDrawsAnew)
+{
+    // What a mark adds to a list, from its first vertex: positions relative
+    // to the rect, the rest as they are.
+    struct Drawn {
+        std::vector<ImDrawVert> vertices;
+        std::vector<unsigned> indices;
+    };
+    const auto drawn_since = [&](int vertex, int index, ImVec2 origin) {
+        Drawn d;
+        for (int i = vertex; i < list->VtxBuffer.Size; ++i) {
+            ImDrawVert v = list->VtxBuffer[i];
+            v.pos.x -= origin.x;
+            v.pos.y -= origin.y;
+            d.vertices.push_back(v);
+        }
+        for (int i = index; i < list->IdxBuffer.Size; ++i)
+            d.indices.push_back(unsigned(list->IdxBuffer[i]) - unsigned(vertex));
+        return d;
+    };
+    // Drawn layer by layer, as the first drawing of a mark is.
+    const auto fresh = [&](const tln::ClanMark& m, ImVec2 min, float opacity) {
+        reset(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines);
+        list->PushClipRect(min, ImVec2(min.x + 64, min.y + 48), true);
+        for (const tln::EmblemLayer& l : m.layers)
+            tln::ui::draw_emblem_layer(list, l, ImVec2(min.x + 32, min.y + 24), 24, opacity);
+        list->PopClipRect();
+        return drawn_since(0, 0, min);
+    };
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    tln::ClanMark mark;
+    for (int i = 0; i < 24; ++i)
+        mark.layers.push_back(layer(uint8_t(byte(random) % 60), uint8_t(byte(random)), uint8_t(byte(random)),
+                                    uint8_t(byte(random)), uint8_t(byte(random)), uint16_t(byte(random) * 3),
+                                    uint8_t(byte(random) & 0x1F), uint32_t(byte(random) << 8 | byte(random)),
+                                    uint8_t(byte(random) | 16)));
+    tln::ClanMark recoloured = mark;
+    recoloured.layers[5].red ^= 0x80;
+    tln::ClanMark moved = mark;
+    moved.layers[23].across ^= 0x10;
+    struct Case {
+        const char* what;
+        const tln::ClanMark* first;
+        float first_opacity;
+        const tln::ClanMark* second;
+        float second_opacity;
+        ImVec2 second_at;
+    };
+    // Whole pixels away, and a fraction of one.
+    const ImVec2 first_at(3.25f, 7.5f), same_fraction(401.25f, 150.5f), other_fraction(401.5f, 150.75f);
+    const Case cases[] = {
+        {"the same mark", &mark, 1, &mark, 1, same_fraction},
+        {"the same mark off the first's fraction of a pixel", &mark, 1, &mark, 1, other_fraction},
+        {"a layer recoloured", &mark, 1, &recoloured, 1, same_fraction},
+        {"a layer moved", &mark, 1, &moved, 1, same_fraction},
+        {"another opacity", &mark, 1, &mark, 0.5f, same_fraction},
+    };
+    for (const Case& c : cases) {
+        const ImVec2 second_at = c.second_at;
+        reset(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines);
+        tln::ui::draw_emblem(list, *c.first, first_at, ImVec2(first_at.x + 64, first_at.y + 48), c.first_opacity);
+        const int vertex = list->VtxBuffer.Size, index = list->IdxBuffer.Size;
+        tln::ui::draw_emblem(list, *c.second, second_at, ImVec2(second_at.x + 64, second_at.y + 48),
+                             c.second_opacity);
+        const Drawn again = drawn_since(vertex, index, second_at);
+        const Drawn expected = fresh(*c.second, second_at, c.second_opacity);
+        ASSERT_EQ(again.vertices.size(), expected.vertices.size()) << c.what;
+        ASSERT_FALSE(again.vertices.empty()) << c.what;
+        EXPECT_EQ(again.indices, expected.indices) << c.what;
+        for (size_t i = 0; i < again.vertices.size(); ++i) {
+            const ImDrawVert& a = again.vertices[i];
+            const ImDrawVert& e = expected.vertices[i];
+            ASSERT_NEAR(a.pos.x, e.pos.x, 1e-3f) << c.what << " vertex " << i;
+            ASSERT_NEAR(a.pos.y, e.pos.y, 1e-3f) << c.what << " vertex " << i;
+            ASSERT_EQ(a.uv.x, e.uv.x) << c.what;
+            ASSERT_EQ(a.uv.y, e.uv.y) << c.what;
+            ASSERT_EQ(a.col, e.col) << c.what << " vertex " << i;
+        }
+    }
+}
+
 TEST_F(Emblems, ZeroSizesAndEveryFlagLeaveNoVertexThatIsNotFinite)
 {
     const uint8_t sizes[][2] = {{0, 0}, {0, 120}, {120, 0}, {1, 1}, {255, 255}, {0, 255}};

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "client/ui_state.h"
@@ -151,14 +152,21 @@ struct RoomLists : menutest::BareMenuRig {
         show();
     }
 
-    // The sheet's sprites drawn on the page window this frame.
+    // The draw lists of the page window and of the lists' own windows in it.
+    static std::vector<const ImDrawList*> page_lists()
+    {
+        std::vector<const ImDrawList*> out;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (w->Active && std::string_view(w->Name).find("##lists") != std::string_view::npos)
+                out.push_back(w->DrawList);
+        return out;
+    }
+    // The sheet's sprites drawn on the page this frame.
     std::vector<Drawn> sprites()
     {
         std::vector<Drawn> out;
-        ImGuiWindow* w = open_window("##lists");
-        if (!w) return out;
-        const ImDrawList* list = w->DrawList;
         const ImVec2 s = tln::ui::classic_scale(), o = tln::ui::classic_origin();
+        for (const ImDrawList* list : page_lists())
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.TexRef._TexData || cmd.TexRef._TexID != ImTextureID(91)) continue; // the font is never uploaded here
             for (unsigned k = 0; k + 5 < cmd.ElemCount; k += 6) {
@@ -335,7 +343,7 @@ TEST_F(RoomLists, AClanMembersEmblemShowsBesideTheClanNameAndAMarkWithoutClanDoe
         const ImVec2 a = tln::ui::classic_to_screen(r.l + 252, m - 8);
         const ImVec2 z = tln::ui::classic_to_screen(r.l + 268, m + 8);
         int inside = 0, outside = 0;
-        const ImDrawList* list = open_window("##lists")->DrawList;
+        for (const ImDrawList* list : page_lists())
         for (const ImDrawVert& v : list->VtxBuffer) {
             if (v.col != colour) continue;
             const bool in = v.pos.x >= a.x - 0.01f && v.pos.x <= z.x + 0.01f && v.pos.y >= a.y - 0.01f &&
@@ -361,7 +369,6 @@ TEST_F(RoomLists, SixteenRichEmblemsStayWithinTheWindowsListAndLeaveRoomForThePa
         room.seats.push_back(s);
     }
     int text_vertices = 0;
-    size_t used = 0;
     frame([&] {
         if (tln::ui::begin_classic_page("##lists")) {
             tln::room_player_list(app, room, page, 50, 2, 0, false, true);
@@ -371,11 +378,12 @@ TEST_F(RoomLists, SixteenRichEmblemsStayWithinTheWindowsListAndLeaveRoomForThePa
             const int before = list->VtxBuffer.Size;
             tln::ui::classic_text("Start the game", 0xffffffff, 0, false, 10, 700, 300, 720, 12);
             text_vertices = list->VtxBuffer.Size - before;
-            used = list->_VtxCurrentIdx;
         }
         tln::ui::end_classic_page();
     });
-    EXPECT_LT(used, size_t(65536));
+    const std::vector<const ImDrawList*> lists = page_lists();
+    EXPECT_EQ(lists.size(), 3u); // the page's and one for each list
+    for (const ImDrawList* list : lists) EXPECT_LT(size_t(list->_VtxCurrentIdx), size_t(65536));
     EXPECT_GT(text_vertices, 0);
 }
 
