@@ -201,6 +201,23 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
         return run("xdotool click --repeat 2 --delay 60 1").has_value();
     }
+    // Pressed at one classic place, moved to another in steps and let go.
+    bool drag(float cx0, float cy0, float cx1, float cy1)
+    {
+        if (!move(cx0, cy0)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        if (!run("xdotool mousedown 1").has_value()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        for (int i = 1; i <= 4; ++i) {
+            if (!move(cx0 + (cx1 - cx0) * float(i) / 4, cy0 + (cy1 - cy0) * float(i) / 4))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        const bool up = run("xdotool mouseup 1").has_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        return up;
+    }
     // Input at UI units.
     bool click_ui(float ux, float uy) { return click_pixel(ui_x(ux), ui_y(uy)); }
     bool key(const std::string& name) { return run("xdotool key --delay 40 " + name).has_value(); }
