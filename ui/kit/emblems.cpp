@@ -325,10 +325,12 @@ struct KeptMark {
 };
 
 constexpr size_t kept_marks_max = 64;
-constexpr size_t kept_vertices_max = 32768;
+constexpr size_t kept_vertices_max = 32768;  // one mark
+constexpr size_t kept_total_max = 262144;    // all of them, about 8 MB with their indices
 
 struct KeptMarks {
     std::vector<KeptMark> marks;
+    size_t vertices = 0; // kept by all marks
     uint64_t clock = 0;
     uint64_t layers_refused = 0; // counts layers left out for want of room
 };
@@ -404,14 +406,17 @@ void keep(const ImDrawList* list, const ListMark& from, const ClanMark& mark, fl
         list->_VtxCurrentIdx != from.current + unsigned(vc))
         return;
     KeptMarks& all = kept();
-    KeptMark* slot = nullptr;
-    if (all.marks.size() < kept_marks_max) {
-        slot = &all.marks.emplace_back();
-    } else {
-        slot = &all.marks.front();
-        for (KeptMark& k : all.marks)
-            if (k.used < slot->used) slot = &k;
+    while (!all.marks.empty() &&
+           (all.marks.size() >= kept_marks_max || all.vertices + size_t(vc) > kept_total_max)) {
+        auto oldest = all.marks.begin();
+        for (auto it = all.marks.begin(); it != all.marks.end(); ++it)
+            if (it->used < oldest->used) oldest = it;
+        all.vertices -= oldest->vertices.size();
+        *oldest = std::move(all.marks.back());
+        all.marks.pop_back();
     }
+    KeptMark* slot = &all.marks.emplace_back();
+    all.vertices += size_t(vc);
     slot->layers = mark.layers;
     slot->r = r;
     slot->opacity = opacity;

@@ -11,7 +11,7 @@
 // Main thread only: the shapes are built under a one-time initialisation,
 // but the point lists drawing reuses are shared without locks. What drawing
 // a mark added to a list is kept for the last few marks (up to 64, none of
-// more than 32,768 vertices) and copied when the same layers are drawn at
+// more than 32,768 vertices, 262,144 in all) and copied when the same layers are drawn at
 // the same size and opacity again. Once the lists have grown, drawing a
 // mark already kept allocates nothing. A layer is left out when the list
 // could not hold it with 16-bit indices.

@@ -322,6 +322,7 @@ TEST_F(RoomLists, AClickPicksAndARightClickAlsoOpensTheSoldierMenu)
 TEST_F(RoomLists, AClanMembersEmblemShowsBesideTheClanNameAndAMarkWithoutClanDoesNot)
 {
     tln::EmblemLayer layer;
+    layer.shape = 255; // as a server may send it: drawn as the Circle
     layer.width = layer.height = 200;
     layer.across = layer.down = 100;
     layer.red = 0x12;
