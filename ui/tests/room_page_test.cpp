@@ -495,6 +495,37 @@ TEST_F(RoomPage, TheForceBarStepsThroughTheChoosableForcesAndIsOffWithOnlyOne)
     EXPECT_EQ(link.standin.count("/v1/loadout"), 1u);
 }
 
+TEST_F(RoomPage, TheShownForceIsTheSeatsAndOnlyARealBonusIsGreen)
+{
+    // By red, green and blue: a window's fade-in scales the alpha.
+    const auto green_drawn = [] {
+        const ImDrawData* d = ImGui::GetDrawData();
+        for (int l = 0; l < d->CmdListsCount; ++l)
+            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
+                if ((v.col & 0xffffffu) == 0x48d060u && (v.col >> 24) != 0) return true;
+        return false;
+    };
+    struct Case {
+        uint8_t profile_force;
+        std::optional<uint8_t> seat_force; // none: no seat of the player's
+        bool green;
+    };
+    const std::vector<Case> cases = {
+        {0, std::nullopt, false}, {11, std::nullopt, true}, {0, 11, true}, {11, 0, false}, {0, 250, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.profile_force) * 1000 + (c.seat_force ? *c.seat_force : 999));
+        app.session.profile.force = c.profile_force;
+        room().seats = {seat(1, "Host", 0, 0, 0, true)};
+        if (c.seat_force) {
+            room().seats.push_back(seat(me_id, "Me", 1, 0, 0));
+            room().seats.back().force = *c.seat_force;
+        }
+        run(2);
+        EXPECT_EQ(green_drawn(), c.green);
+    }
+}
+
 TEST(RoomForces, ChoosableInTableOrderAndSteppedWithWrapAround)
 {
     tln::Session s;
