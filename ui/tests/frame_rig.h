@@ -14,6 +14,7 @@
 
 #include "eng/files.h"
 #include "eng/image.h"
+#include "ui/kit/classic/space.h"
 #include "ui/tests/display_rig.h"
 
 namespace uitest {
@@ -79,6 +80,24 @@ protected:
         std::string path = std::string(TLN_TEST_HELPER_DIR) + "/" + name;
         std::vector<uint8_t> png = eng::encode_png(out);
         ASSERT_TRUE(eng::fs::write_file_atomic(path, png.data(), png.size()));
+    }
+
+    // The brightest pixel (0xAABBGGRR, opaque) of a classic rectangle of a
+    // picture: on small text the one the glyph covers whole, in the text's
+    // own colour.
+    static uint32_t brightest(const eng::Image& image, float l, float t, float r, float b)
+    {
+        const ImVec2 a = tln::ui::classic_to_screen(l, t), z = tln::ui::classic_to_screen(r, b);
+        uint32_t best = 0;
+        int best_sum = -1;
+        for (int y = int(a.y); y < int(z.y); ++y)
+            for (int x = int(a.x); x < int(z.x); ++x) {
+                const uint8_t* p = &image.pixels[(size_t(y) * image.width + size_t(x)) * 4];
+                if (p[0] + p[1] + p[2] <= best_sum) continue;
+                best_sum = p[0] + p[1] + p[2];
+                best = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | 0xff000000u;
+            }
+        return best;
     }
 
     // The RGB of a picture's pixel against an expected packed colour

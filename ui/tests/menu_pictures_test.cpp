@@ -66,22 +66,6 @@ protected:
             }
         return n;
     }
-    // The brightest pixel of the classic rectangle: on small text the one
-    // the glyph covers whole, in the text's own colour.
-    static uint32_t brightest(const eng::Image& image, float l, float t, float r, float b)
-    {
-        const ImVec2 a = tln::ui::classic_to_screen(l, t), z = tln::ui::classic_to_screen(r, b);
-        uint32_t best = 0;
-        int best_sum = -1;
-        for (int y = int(a.y); y < int(z.y); ++y)
-            for (int x = int(a.x); x < int(z.x); ++x) {
-                const uint8_t* p = &image.pixels[(size_t(y) * image.width + size_t(x)) * 4];
-                if (p[0] + p[1] + p[2] <= best_sum) continue;
-                best_sum = p[0] + p[1] + p[2];
-                best = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | 0xff000000u;
-            }
-        return best;
-    }
     static bool near(uint32_t a, uint32_t b)
     {
         for (int c = 0; c < 3; ++c)

@@ -21,8 +21,11 @@
 #include "ui/kit/sheets.h"
 #include "ui/menus/room_lists.h"
 #include "ui/tests/frame_rig.h"
+#include "ui/tests/room_lists_rig.h"
 
 namespace {
+
+using namespace roomlists;
 
 // Each sprite one flat colour (0xAABBGGRR) in a 16-pixel column.
 struct Art {
@@ -59,28 +62,9 @@ std::string sheet_atlas()
     return text;
 }
 
-constexpr const char* page_text = R"(WINDOW
-{
-    ID 2
-    RECT 0 0 1024 768
-    USERCTRL { ID 50; RECT 330 100 660 340 }
-    USERCTRL { ID 51; RECT 664 110 994 350 }
-}
-)";
-
-struct Rect {
-    float l, t, r, b;
-};
-constexpr Rect list50{330, 107, 660, 340}; // its top raised to 107
-constexpr Rect list51{664, 110, 994, 350};
-
 float row_top(const Rect& list, int i)
 {
-    return list.t + 22 + float(i) * (list.b - list.t - 22) / 8;
-}
-float row_middle(const Rect& list, int i)
-{
-    return (row_top(list, i) + row_top(list, i + 1)) / 2;
+    return row_of(list, i).t;
 }
 
 // A colour (0xAABBGGRR) with the tint multiplied in, blended over `under`
@@ -155,22 +139,6 @@ protected:
         const uint8_t* p = &image.pixels[(size_t(at.y) * image.width + size_t(at.x)) * 4];
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | 0xff000000u;
     }
-    // The brightest pixel of the classic rectangle: on text, one the glyph
-    // covers whole.
-    static uint32_t brightest(const eng::Image& image, float l, float t, float r, float b)
-    {
-        const ImVec2 a = tln::ui::classic_to_screen(l, t), z = tln::ui::classic_to_screen(r, b);
-        uint32_t best = 0;
-        int best_sum = -1;
-        for (int y = int(a.y); y < int(z.y); ++y)
-            for (int x = int(a.x); x < int(z.x); ++x) {
-                const uint8_t* p = &image.pixels[(size_t(y) * image.width + size_t(x)) * 4];
-                if (p[0] + p[1] + p[2] <= best_sum) continue;
-                best_sum = p[0] + p[1] + p[2];
-                best = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | 0xff000000u;
-            }
-        return best;
-    }
     static bool within(uint32_t a, uint32_t b, int tolerance)
     {
         for (int c = 0; c < 3; ++c)
@@ -182,23 +150,13 @@ protected:
     static bool near_text(uint32_t a, uint32_t b) { return within(a, b, 10); }
 };
 
-tln::proto::SeatInfo seat(const char* name, uint32_t id, uint8_t team, uint8_t place)
-{
-    tln::proto::SeatInfo s;
-    s.id = id;
-    s.name = name;
-    s.team = team;
-    s.place = place;
-    return s;
-}
-
 constexpr uint32_t grey_map = 0xff808080, black = 0xff000000;
 
 TEST_F(RoomListPictures, ATeamRoomShowsEachSideInItsTintWithItsSeatsAndClans)
 {
     room.settings.clan_match = 1;
     room.settings.clan_names[0] = "MMMMMM";
-    tln::proto::SeatInfo me = seat("MMMMMM", 7, 0, 0);
+    tln::proto::SeatInfo me = seat("MMMMMM", 0, 0, 7);
     me.host = 1;
     me.ready = 2; // the host shows no state, whatever it is
     me.force = 1; // USA
@@ -206,7 +164,7 @@ TEST_F(RoomListPictures, ATeamRoomShowsEachSideInItsTintWithItsSeatsAndClans)
     me.mark.background = 1; // Corvane's pieces: the fixture's red background alone
     me.mark.frame = 0;
     me.mark.symbol = 0;
-    tln::proto::SeatInfo vex = seat("MMMMMM", 9, 0, 1);
+    tln::proto::SeatInfo vex = seat("MMMMMM", 0, 1, 9);
     vex.ready = 1;
     vex.force = 0;
     vex.clan = "MMMMMM";
@@ -215,7 +173,7 @@ TEST_F(RoomListPictures, ATeamRoomShowsEachSideInItsTintWithItsSeatsAndClans)
     green.across = green.down = 100;
     green.green = 255;
     vex.mark.layers = {green};
-    room.seats = {me, vex, seat("Wren", 11, 1, 2)};
+    room.seats = {me, vex, seat("Wren", 1, 2, 11)};
     app.ui->picked_soldier = 9;
     eng::Image image;
     shoot("room_lists_teams.png", true, image);
@@ -255,7 +213,7 @@ TEST_F(RoomListPictures, ATeamRoomShowsEachSideInItsTintWithItsSeatsAndClans)
 
 TEST_F(RoomListPictures, WithoutTeamsBothListsAreGreyAndSeatedByNumber)
 {
-    tln::proto::SeatInfo ninth = seat("MMMMMM", 12, 2, 9);
+    tln::proto::SeatInfo ninth = seat("MMMMMM", 2, 9, 12);
     ninth.force = 3; // Korea
     room.seats = {ninth};
     eng::Image image;

@@ -23,8 +23,11 @@
 #include "ui/kit/sheets.h"
 #include "ui/tests/bare_menu_rig.h"
 #include "ui/tests/linked_app_rig.h"
+#include "ui/tests/room_lists_rig.h"
 
 namespace {
+
+using namespace roomlists;
 
 struct StandInTexture : eng::Texture {
     uint64_t native_handle() const override { return 91; }
@@ -38,45 +41,11 @@ const std::vector<std::string> sprite_names = {
     "Germany",         "France",        "Russia",         "state_ready_1",   "state_inven_1",
     "state_load_1",    "state_play_1",  "mark_captain"};
 
-constexpr const char* page_text = R"(WINDOW
-{
-    ID 2
-    RECT 0 0 1024 768
-    USERCTRL { ID 50; RECT 330 100 660 340 }
-    USERCTRL { ID 51; RECT 664 110 994 350 }
-}
-)";
-
-struct Rect {
-    float l, t, r, b;
-};
-
-// Node 50's top is raised to 107; the rows start under the 22-unit header.
-constexpr Rect list50{330, 107, 660, 340};
-constexpr Rect list51{664, 110, 994, 350};
-
-Rect row_of(const Rect& list, int i)
-{
-    const float h = (list.b - list.t - 22) / 8;
-    const float y0 = list.t + 22 + float(i) * h;
-    return {list.l, y0, list.r, y0 + h};
-}
-
 struct Drawn {
     std::string sprite;
     Rect at; // classic units
     uint32_t tint;
 };
-
-tln::proto::SeatInfo seat(const char* name, uint8_t team, uint8_t place, uint32_t id = 0)
-{
-    tln::proto::SeatInfo s;
-    s.id = id;
-    s.name = name;
-    s.team = team;
-    s.place = place;
-    return s;
-}
 
 struct RoomLists : menutest::BareMenuRig {
     tln::ui::PageHolder page = cv1::data::TextDocument::parse(page_text);
