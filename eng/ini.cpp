@@ -9,7 +9,8 @@
 //
 // The writer gives every section but the first a header, puts a blank line
 // before every header but a first one, ends every line with CR LF and quotes
-// a value holding "#" or "//" or with a blank at either end.
+// a value holding "#" or "//", with a blank at either end, or in a pair of
+// double quotes (which the reader would take off).
 #include "eng/ini.h"
 
 #include <climits>
@@ -58,7 +59,8 @@ bool needs_quotes(std::string_view value) {
         return false;
     return value.find('#') != std::string_view::npos ||
            value.find("//") != std::string_view::npos || value.front() == ' ' ||
-           value.back() == ' ';
+           value.back() == ' ' ||
+           (value.size() >= 2 && value.front() == '"' && value.back() == '"');
 }
 
 } // namespace

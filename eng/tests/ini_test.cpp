@@ -279,7 +279,9 @@ TEST(IniWrite, QuotesOnlyWhatWouldNotReadBack) {
         {"http://x", "\"http://x\""},
         {" lead", "\" lead\""},
         {"trail ", "\"trail \""},
-        {"\"quoted\"", "\"quoted\""},
+        {"\"quoted\"", "\"\"quoted\"\""},
+        {"\"", "\""},
+        {"\"open", "\"open"},
         {"tab\t", "tab\t"},
         {";semi", ";semi"},
     };
@@ -327,12 +329,21 @@ TEST(IniWrite, ALaterSectionWithoutANameKeepsItsEntries) {
     EXPECT_EQ(back.sections[2].get("y"), "2");
 }
 
-TEST(IniWrite, ValuesThatLoseTheirFormOnTheWayBack) {
+TEST(IniWrite, ValuesInQuotesReadBackWithTheirQuotes) {
+    const char* values[] = {"\"quoted\"", "\"\"", "\"a\" # b", "\" x \"", "\"\"\"", "\"open"};
+    for (const char* value : values) {
+        Document doc;
+        doc.section("memo").set("text", value);
+        Document back = read_ok(eng::ini::write(doc));
+        ASSERT_NE(back.find("memo"), nullptr) << value;
+        EXPECT_EQ(back.find("memo")->get("text"), value);
+    }
+}
+
+TEST(IniWrite, AnEdgeTabIsTrimmedOnTheWayBack) {
     Document doc;
-    doc.section("").set("q", "\"quoted\"");
     doc.section("").set("t", "tab\t");
     Document back = read_ok(eng::ini::write(doc));
-    EXPECT_EQ(back.root().get("q"), "quoted");
     EXPECT_EQ(back.root().get("t"), "tab");
 }
 
