@@ -8,9 +8,6 @@
 
 namespace tln {
 
-// [SECTION] Menu pages
-void keep_recording(App&) {}
-
 // [SECTION] Self-test
 void autotest::run(App&) {}
 

@@ -132,8 +132,6 @@ struct Session;
 void open_rewards(App& app, int tab);
 bool rewards_waiting(App& app);
 std::string running_events_line(const Session& session);
-// Keeps a finished match's recording on this PC when due; run every frame.
-void keep_recording(App& app);
 namespace autotest {
 void run(App& app);
 }
