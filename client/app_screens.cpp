@@ -8,7 +8,9 @@
 #include "ui/kit/timers.h"
 #include "ui/kit/toasts.h"
 #include "ui/menus/boot.h"
+#include "ui/menus/loading.h"
 #include "ui/menus/options/options.h"
+#include "ui/menus/result.h"
 
 namespace tln {
 

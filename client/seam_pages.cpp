@@ -40,9 +40,6 @@ void status_window(App& app, const char* title)
 
 TLN_PLACEHOLDER_PAGE(lobby_page, "lobby")
 TLN_PLACEHOLDER_PAGE(shop_page, "shop")
-TLN_PLACEHOLDER_PAGE(loading_page, "loading")
-TLN_PLACEHOLDER_PAGE(match_page, "match")
-TLN_PLACEHOLDER_PAGE(result_page, "result")
 TLN_PLACEHOLDER_PAGE(replay_page, "replay")
 TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 #undef TLN_PLACEHOLDER_PAGE

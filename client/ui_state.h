@@ -81,6 +81,9 @@ struct UiState {
     // Where the shop and the recordings page go back to.
     Screen back_screen = Screen::channels;
 
+    // [SECTION] Loading, match and result pages
+    double result_started = 0.0; // App frame time the result page began
+
     // [SECTION] Options window
     bool options_open = false;
     int options_page = 0;

@@ -539,4 +539,10 @@ std::string GameWorld::load_status() const
     return status_text;
 }
 
+std::string GameWorld::loading_picture_name() const
+{
+    std::lock_guard<std::mutex> lock(load_mutex);
+    return map ? map->loading_picture : std::string();
+}
+
 } // namespace tln

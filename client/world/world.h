@@ -573,6 +573,8 @@ struct GameWorld {
     CarriedWeapon* carried_model(uint16_t weapon);
     float load_progress() const;
     std::string load_status() const;
+    // The loaded map's own loading picture; empty until the map is read.
+    std::string loading_picture_name() const;
 
     // [SECTION] Small queries and the local spawn
     const WeaponInfo* slot_weapon(unsigned slot_index) const;
