@@ -43,6 +43,12 @@
 //                       six targets, from the start button's request to the
 //                       loading screen; the counter "frames" is the frames
 //                       it took.
+// The match's end:
+//   BM_MatchOverToResult  on This PC's server in a Training match whose
+//                       world is ready on the match screen: from the
+//                       MatchOver message's arrival at the session to the
+//                       first frame that drew the result page; the counter
+//                       "frames" is the frames it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -73,9 +79,11 @@
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
 #include "client/app.h"
+#include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
+#include "game/proto/round_score.h"
 
 #include "client/app.h"
 #include "data/tests/fixtures/corvane_fixture.h"
@@ -657,5 +665,87 @@ void BM_StartClickToLoading(benchmark::State& state)
 }
 // The server lets a player start three matches a minute.
 BENCHMARK(BM_StartClickToLoading)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+// Joined to This PC, in a Training room of one player and its targets, its
+// match loaded and under way.
+std::unique_ptr<tln::App> in_training_match(benchrig::LiveRig& rig)
+{
+    using benchrig::LiveRig;
+    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
+    if (!app) return nullptr;
+    for (const tln::proto::ChannelInfo& c : app->session.channels)
+        if (c.may_enter) {
+            app->session.enter_channel(c.id);
+            break;
+        }
+    if (!LiveRig::frames_until(*app, [](tln::App& a) { return a.session.channel != 0; }, 10.0))
+        return nullptr;
+    tln::proto::RoomSettings settings;
+    settings.name = "Result bench";
+    settings.map = "missile";
+    settings.mode = tln::training_mode;
+    if (!app->session.create_room(settings) ||
+        !LiveRig::frames_until(*app, [](tln::App& a) { return a.session.room.has_value(); }, 10.0))
+        return nullptr;
+    app->session.set_ready(1);
+    app->session.start_game();
+    if (!LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::match && a.world && a.world->ready(); },
+            30.0))
+        return nullptr;
+    return app;
+}
+
+void BM_MatchOverToResult(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (!rig.ok) {
+        state.SkipWithError("no display, data or stand-in");
+        return;
+    }
+    std::unique_ptr<tln::App> app = in_training_match(rig);
+    if (!app) {
+        state.SkipWithError("no Training match under way");
+        eng::set_log_sink(nullptr);
+        return;
+    }
+    tln::proto::MatchOver over;
+    tln::proto::RewardRow own;
+    own.id = app->session.own_id;
+    own.xp = 120;
+    own.sp = 45;
+    over.rewards.push_back(own);
+    const tln::proto::Bytes message = tln::proto::encode_match_over(over);
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const uint32_t first = app->frame_count;
+        app->session.on_message(message, app->frame_time);
+        const bool shown = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::result; }, 10.0);
+        state.PauseTiming();
+        if (!shown) {
+            state.SkipWithError("the result never came");
+            break;
+        }
+        frames += double(app->frame_count - first);
+        ++runs;
+        // Back into the match as it stood.
+        app->world->match_over = false;
+        app->session.match_over.reset();
+        app->go(tln::Screen::match);
+        app->frame();
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    app.reset();
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_MatchOverToResult)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
