@@ -88,10 +88,15 @@ protected:
     static uint32_t brightest(const eng::Image& image, float l, float t, float r, float b)
     {
         const ImVec2 a = tln::ui::classic_to_screen(l, t), z = tln::ui::classic_to_screen(r, b);
+        return brightest_pixel(image, a.x, a.y, z.x, z.y);
+    }
+    // The same over a rectangle of the picture's own pixels.
+    static uint32_t brightest_pixel(const eng::Image& image, float l, float t, float r, float b)
+    {
         uint32_t best = 0;
         int best_sum = -1;
-        for (int y = int(a.y); y < int(z.y); ++y)
-            for (int x = int(a.x); x < int(z.x); ++x) {
+        for (int y = int(t); y < int(b); ++y)
+            for (int x = int(l); x < int(r); ++x) {
                 const uint8_t* p = &image.pixels[(size_t(y) * image.width + size_t(x)) * 4];
                 if (p[0] + p[1] + p[2] <= best_sum) continue;
                 best_sum = p[0] + p[1] + p[2];

@@ -1,0 +1,153 @@
+// The loading and result pages on a real device, read back: the map's
+// loading picture under its dark foot with the title and mode line in
+// their colours, and the pay panel's lines each in its own colour, or the
+// countdown alone when the match paid the player nothing. The shots are
+// kept in the build folder.
+#include <gtest/gtest.h>
+
+#include "client/app.h"
+#include "client/world/world.h"
+#include "data/atlases.h"
+#include "game/rules/modes.h"
+#include "gui/motion.h"
+#include "ui/kit/images.h"
+#include "ui/kit/sheets.h"
+#include "ui/kit/timers.h"
+#include "ui/tests/frame_rig.h"
+
+namespace {
+
+class MatchPagePictures : public uitest::KitFrames {
+protected:
+    engtest::TempFolder temp{"match-pictures"};
+    tln::App app;
+    TlnGui::MotionSettings motion;
+    double clock = 100.0;
+
+    void SetUp() override
+    {
+        KitFrames::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string folder = temp.path + "/corvane";
+        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
+        ASSERT_TRUE(app.data.set_root(folder));
+        app.sheets.data = &app.data;
+        app.sheets.device = device.get();
+        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
+        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
+        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
+        tln::ui::set_sheets(&app.sheets);
+        app.loaded = true;
+        app.session.own_id = 5;
+        motion = *TlnGui::GetMotionSettings();
+        TlnGui::GetMotionSettings()->window_animations = false;
+    }
+    void TearDown() override
+    {
+        app.world.reset();
+        *TlnGui::GetMotionSettings() = motion;
+        tln::ui::set_sheets(nullptr);
+        tln::ui::clear_images(app.sheets);
+        KitFrames::TearDown();
+    }
+    // The screen drawn with the clocks a second apart each frame, so that
+    // slides and tweens have settled by the picture that is read.
+    void shoot(const char* name, tln::Screen screen, eng::Image& out)
+    {
+        app.screen = tln::Screen::boot;
+        app.frame_time = clock;
+        app.go(screen);
+        picture(name, [&] {
+            app.frame_time = clock;
+            tln::ui::set_time(clock);
+            app.draw_screen();
+            clock += 1.0;
+        }, out);
+    }
+    // The brightest pixel of a UI rectangle: the test's display is the
+    // 1600 x 900 UI space itself, a unit a pixel.
+    static uint32_t brightest(const eng::Image& image, float l, float t, float r, float b)
+    {
+        return brightest_pixel(image, l, t, r, b) & 0xFFFFFFu;
+    }
+    static bool near(uint32_t a, uint32_t b, int within = 6)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a >> (8 * c) & 0xff) - int(b >> (8 * c) & 0xff)) > within) return false;
+        return true;
+    }
+    static uint32_t rgb(int index) { return tln::ui::palette()[size_t(index)].packed() & 0xFFFFFFu; }
+};
+
+TEST_F(MatchPagePictures, ThePayPanelDrawsEachLineInItsColour)
+{
+    tln::proto::MatchOver over;
+    tln::proto::RewardRow own;
+    own.id = 5;
+    own.xp = 120;
+    own.sp = 45;
+    own.ranked_up = 1;
+    own.sp_pct = 150;
+    own.bags = 2;
+    own.levels_left = 3;
+    over.rewards.push_back(own);
+    app.session.match_over = over;
+    eng::Image shot;
+    shoot("result_pay.png", tln::Screen::result, shot);
+
+    // The panel's left (x0) is 478 in the 1600-wide space, its lines start
+    // at x = 648, the top line at 653.
+    struct Line {
+        const char* name;
+        float l, t, r, b;
+        int palette;
+    };
+    const Line lines[] = {
+        {"XP", 648, 689, 760, 716, 11},
+        {"SP", 798, 689, 900, 716, 10},
+        {"PROMOTED!", 948, 689, 1090, 716, 19},
+        {"extras", 648, 721, 900, 738, 10},
+        {"levels left", 648, 741, 880, 756, 13},
+        {"countdown", 496, 767, 680, 782, 13},
+    };
+    for (const Line& line : lines) {
+        const uint32_t seen = brightest(shot, line.l, line.t, line.r, line.b);
+        EXPECT_TRUE(near(seen, rgb(line.palette))) << line.name << ": " << std::hex << seen;
+    }
+}
+
+TEST_F(MatchPagePictures, AMatchThatPaidNothingShowsTheCountdownAlone)
+{
+    tln::proto::MatchOver over;
+    tln::proto::RewardRow bot;
+    bot.id = 9;
+    bot.xp = 500;
+    over.rewards.push_back(bot);
+    app.session.match_over = over;
+    eng::Image shot;
+    shoot("result_training.png", tln::Screen::result, shot);
+    EXPECT_EQ(brightest(shot, 600, 680, 1100, 740), 0u); // no pay lines at all
+    EXPECT_TRUE(near(brightest(shot, 496, 767, 680, 782), rgb(13)));
+}
+
+TEST_F(MatchPagePictures, LoadingShowsTheMapsPictureUnderItsTitleAndModeLine)
+{
+    app.world = std::make_unique<tln::GameWorld>(app);
+    app.world->settings.map = "shanghai";
+    app.world->settings.mode = tln::training_mode;
+    app.world->settings.night = 0;
+    eng::Image shot;
+    shoot("loading.png", tln::Screen::loading, shot);
+
+    // The fixture's loading picture is plain green, veiled a tenth dark.
+    const uint32_t top = brightest(shot, 800, 300, 801, 301);
+    EXPECT_TRUE(near(top, 0x00E600u, 8)) << std::hex << top;
+    // The foot darkens toward the bottom edge.
+    const uint32_t foot = brightest(shot, 1500, 895, 1501, 896);
+    EXPECT_LT(int(foot >> 8 & 0xff), 60) << std::hex << foot;
+    EXPECT_TRUE(near(brightest(shot, 60, 735, 400, 775), rgb(10))); // the title
+    EXPECT_TRUE(near(brightest(shot, 60, 784, 400, 802), rgb(11))); // mode and time of day
+    EXPECT_EQ(app.screen, tln::Screen::loading);
+}
+
+} // namespace
