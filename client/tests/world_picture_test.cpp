@@ -314,3 +314,42 @@ TEST_F(MatchPicture, TheSoldiersWeaponGivesHisMuzzlePointOutsideTheShadowPass)
 }
 
 } // namespace
+
+// While the Options window is open the frame draws the match with the
+// working copy's Fidelity, so a change shows behind the window at once.
+TEST_F(MatchPicture, TheFramesPictureFollowsTheOptionsWorkingCopyWhileItIsOpen)
+{
+    app.settings.max_fps = 0;
+    app.screen = tln::Screen::match;
+    app.frame_targets_ready = true;
+    app.world = std::move(w);
+    struct Case {
+        const char* what;
+        bool open;
+        bool live, working; // Fidelity on
+        float live_scale, working_scale;
+        float drawn_at; // 0: the picture's own size
+    };
+    const Case cases[] = {
+        {"closed: the live settings", false, false, true, 1.0f, 0.5f, 0},
+        {"open: the working copy", true, false, true, 1.0f, 0.5f, 0.5f},
+        {"open, Fidelity off in the working copy", true, true, false, 2.0f, 0.5f, 0},
+        {"closed, live Fidelity", false, true, false, 2.0f, 0.5f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        app.ui->options_open = c.open;
+        app.settings.fidelity = c.live;
+        app.settings.fidelity_style.render_scale = c.live_scale;
+        app.ui->options_settings.fidelity = c.working;
+        app.ui->options_settings.fidelity_style.render_scale = c.working_scale;
+        app.frame();
+        const int32_t w = c.drawn_at > 0 ? tln::scaled_picture_side(app.picture_width, c.drawn_at)
+                                         : app.picture_width;
+        const int32_t h = c.drawn_at > 0 ? tln::scaled_picture_side(app.picture_height, c.drawn_at)
+                                         : app.picture_height;
+        EXPECT_EQ(app.frame_pipe.width(), w) << c.what;
+        EXPECT_EQ(app.frame_pipe.height(), h) << c.what;
+    }
+    app.ui->options_open = false;
+    w = std::move(app.world);
+}
