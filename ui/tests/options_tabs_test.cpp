@@ -458,6 +458,23 @@ TEST_F(OptionsTabs, AMacroHoldsSixtyBytesAndNoBrokenLetter)
     }
 }
 
+TEST_F(OptionsTabs, AMacroInDoubleQuotesKeepsThemThroughTheFile)
+{
+    struct Case {
+        const char* typed;
+    };
+    const Case cases[] = {{"\"Go go go\""}, {"\"\""}, {"\" # not a comment \""}, {"\"half"}};
+    for (const Case& c : cases) {
+        app.settings.macros[1].clear();
+        open(2, 0);
+        click_macro(0);
+        type(c.typed);
+        ASSERT_EQ(edit().macros[1], c.typed);
+        confirm();
+        EXPECT_EQ(read_settings(settings_file).macros[1], c.typed) << read_file(settings_file);
+    }
+}
+
 TEST_F(OptionsTabs, AnEmptiedMacroLeavesTheFile)
 {
     app.settings.macros[3] = "Go";
