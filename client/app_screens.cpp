@@ -11,6 +11,7 @@
 #include "ui/menus/loading.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/result.h"
+#include "ui/staff/panel.h"
 
 namespace tln {
 
@@ -82,7 +83,7 @@ void App::draw_screen()
 
     const eng::input::Input& in = window.input;
     bool f9 = (in.keys[vk_f9] && !in.previous_keys[vk_f9]) || in.went_down[vk_f9];
-    if (session.state == 3 && session.staff_here && !gui_wants_text_input() && f9) {
+    if (session.state == 3 && staff_level(session) != 0 && !gui_wants_text_input() && f9) {
         u.staff_open = !u.staff_open;
         u.staff_reports_requested = false;
         if (u.staff_open) window.set_mouse_captured(false);

@@ -44,7 +44,9 @@ TLN_PLACEHOLDER_PAGE(replay_page, "replay")
 TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 #undef TLN_PLACEHOLDER_PAGE
 
-void staff_panel(App&) {}
+void staff_events_tab(App&, float, float, float, float) {}
+void staff_rewards_tab(App&, float, float, float, float) {}
+void staff_shop_tab(App&, float, float, float, float) {}
 void report_modal(App&) {}
 void vote_call_modal(App&) {}
 void vote_banner(App&) {}

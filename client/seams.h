@@ -108,7 +108,11 @@ void shop_page(App& app);
 void replay_page(App& app);
 void recordings_page(App& app);
 void touch_arrange_modal(App& app);
-void staff_panel(App& app);
+// The staff panel's tabs for the central service's events, rewards and
+// shop, in the panel's tab area (classic left, top, right, bottom).
+void staff_events_tab(App& app, float left, float top, float right, float bottom);
+void staff_rewards_tab(App& app, float left, float top, float right, float bottom);
+void staff_shop_tab(App& app, float left, float top, float right, float bottom);
 void report_modal(App& app);
 void vote_call_modal(App& app);
 void vote_banner(App& app);

@@ -127,6 +127,7 @@ struct UiState {
     int staff_channel_selected = -1;
     int staff_channel_rank_low = 0;
     int staff_channel_rank_high = 74;
+    uint32_t staff_selected_report = UINT32_MAX; // none
 
     // [SECTION] Staff panel: accounts, recordings, servers, channels, games
     bool staff_account_global = false; // the central service's scope, else this server
@@ -158,6 +159,8 @@ struct UiState {
     // [SECTION] Other windows
     bool report_open = false;
     uint64_t report_soldier = 0;
+    uint8_t report_reason = 0; // kept for the next report
+    std::string report_note;
     bool vote_call_open = false;
     uint64_t vote_soldier = 0;
     bool rewards_open = false;
@@ -202,7 +205,8 @@ struct UiState {
     std::string report_code_name; // with `report_soldier`, whom the report window is for
 
     // [SECTION] Two-click confirmations: the time of the first click
-    double staff_events_armed = -10.0;
+    // The staff panel's one time, for every button of its tabs.
+    double staff_confirm_time = -10.0;
     double friends_armed = -10.0;
     double clans_armed = -10.0;
 };

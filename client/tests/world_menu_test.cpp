@@ -116,7 +116,7 @@ TEST_F(MatchWindows, MenuPanelHoldsFiveButtonsOrSixForStaff)
     } const cases[] = {{false, 450 - 145, 304}, {true, 450 - 170, 354}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.staff);
-        r.app.session.staff_here = c.staff;
+        r.app.session.profile.role = c.staff ? 1 : 0;
         const std::vector<ImDrawVert> v = frame([&] { menu(); }, "##matchmenu");
         const ImVec4 b = colour_bounds(v, panel_fill);
         EXPECT_FLOAT_EQ(b.x, 800 - 170);
@@ -170,7 +170,7 @@ TEST_F(MatchWindows, MenuButtonsInTheirOrderDoWhatTheySay)
             r.app.ui->options_page = 2;
             r.app.ui->options_subpage = 1;
             r.app.world_teardown_requested = false;
-            r.app.session.staff_here = c.staff;
+            r.app.session.profile.role = c.staff ? 1 : 0;
             r.w.menu_open = true;
             click(800, top + 40 + 50.0f * float(i) + 22, [&] {
                 if (r.w.menu_open) menu();

@@ -19,6 +19,7 @@
 #include "ui/kit/toasts.h"
 #include "ui/kit/widgets.h"
 #include "ui/menus/windows.h"
+#include "ui/staff/panel.h"
 
 namespace tln {
 
@@ -31,7 +32,7 @@ void GameWorld::match_menu()
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->AddRectFilled(ui::to_screen(0, 0), ui::to_screen(w, h), 0x5A000000);
 
-    const bool staff = app->session.staff_here;
+    const bool staff = staff_level(app->session) != 0;
     const int n = staff ? 6 : 5;
     const float top = h / 2 - 25.0f * float(n) - 20;
     ui::draw_panel(list, "MENU", false, w / 2 - 170, top, 340, 50.0f * float(n) + 54);

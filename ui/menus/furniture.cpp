@@ -22,6 +22,7 @@
 #include "ui/kit/widgets.h"
 #include "game/rules/ranks.h"
 #include "ui/menus/windows.h"
+#include "ui/staff/panel.h"
 
 namespace tln {
 
@@ -159,7 +160,7 @@ int draw_common_bar(App& app, int selected_tab)
     if (ui::node_button(bar, 502, true, nullptr, "How to play")) open_options(app, 1, 0);
 
     if (app.session.state == 3) {
-        const bool staff = app.session.staff_here;
+        const bool staff = staff_level(app.session) != 0;
         const float rewards_top = staff ? 18 : 19;
         if (bar_button("Rewards", 9001, "The day's sign-in, hours of play and quests, and the events",
                        262, rewards_top, 330, staff ? 34 : 41))

@@ -129,7 +129,7 @@ TEST_F(CommonBar, RewardsFriendsAndStaffAnswerOnlyWhileJoinedAndMoveUpForStaff)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.joined << c.staff << " y " << c.y);
         app.session.state = c.joined ? 3 : 0;
-        app.session.staff_here = c.staff;
+        app.session.profile.role = c.staff ? 1 : 0;
         app.ui->rewards_open = app.ui->friends_open = app.ui->staff_open = false;
         EXPECT_EQ(click_at(296, c.y), 0);
         EXPECT_EQ(app.ui->rewards_open, c.rewards);

@@ -1,0 +1,100 @@
+// The staff panel and the player windows over a session joined to a
+// loopback host that only listens: clicks at classic points, what the host
+// received, the help under the mouse and the colours drawn. Test code.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "client/app.h"
+#include "game/proto/framing.h"
+#include "ui/kit/classic/draw.h"
+#include "ui/kit/classic/space.h"
+#include "ui/tests/bare_menu_rig.h"
+#include "ui/tests/linked_app_rig.h"
+
+namespace menutest {
+
+struct StaffRig : BareMenuRig {
+    LinkedApp link;
+    std::string help;
+    std::function<void()> draw;
+
+    void SetUp() override
+    {
+        BareMenuRig::SetUp();
+        link.join(app);
+        tln::ui::set_status_sink(&help);
+    }
+    void TearDown() override
+    {
+        tln::ui::set_status_sink(nullptr);
+        BareMenuRig::TearDown();
+    }
+    void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) {
+            help.clear();
+            frame([&] {
+                if (draw) draw();
+            });
+            link.step(app);
+        }
+    }
+    void hover(float cx, float cy)
+    {
+        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
+        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
+        step(2);
+    }
+    void press(float cx, float cy)
+    {
+        hover(cx, cy);
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        step();
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        step();
+    }
+    std::string help_at(float cx, float cy)
+    {
+        hover(cx, cy);
+        return help;
+    }
+    // The messages of that id the host took, then forgotten with the rest.
+    std::vector<tln::proto::Bytes> take(tln::proto::Msg id)
+    {
+        for (int i = 0; i < 4; ++i) link.step(app);
+        std::vector<tln::proto::Bytes> out;
+        for (const tln::proto::Bytes& m : link.received)
+            if (!m.empty() && m[0] == uint8_t(id)) out.push_back(m);
+        link.received.clear();
+        return out;
+    }
+    // By red, green and blue among the last frame's vertices: fades scale
+    // the alpha.
+    bool drawn(uint32_t colour) const
+    {
+        const ImDrawData* d = ImGui::GetDrawData();
+        for (int l = 0; l < d->CmdListsCount; ++l)
+            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
+                if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0) return true;
+        return false;
+    }
+    // Whether a colour is drawn inside a classic rectangle.
+    bool drawn_in(uint32_t colour, float left, float top, float right, float bottom) const
+    {
+        const ImVec2 a = tln::ui::classic_to_screen(left, top);
+        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
+        const ImDrawData* d = ImGui::GetDrawData();
+        for (int l = 0; l < d->CmdListsCount; ++l)
+            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
+                if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0 &&
+                    v.pos.x >= a.x && v.pos.x <= b.x && v.pos.y >= a.y && v.pos.y <= b.y)
+                    return true;
+        return false;
+    }
+};
+
+} // namespace menutest
