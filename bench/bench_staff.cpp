@@ -1,0 +1,100 @@
+// The staff panel on the CPU (goal: within 1 ms a frame):
+//   BM_StaffTab  one GUI frame, new frame to render without a renderer, of
+//                the staff panel with every tab shown and the session's lists
+//                at their largest (500 reports, 200 recordings, 64 channels,
+//                256 maps off), on the tab given as the argument (0 Reports).
+//                A report is selected, so the details are drawn too.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/headless_gui.h"
+#include "client/app.h"
+#include "eng/text.h"
+#include "ui/kit/space.h"
+#include "ui/kit/timers.h"
+#include "ui/staff/panel.h"
+
+namespace {
+
+// An application whose session holds every staff right and full lists;
+// `frame` draws one frame of the panel on the current tab.
+struct StaffBench {
+    HeadlessGui gui{1280, 720};
+    tln::App app;
+    double clock = 10.0;
+
+    StaffBench()
+    {
+        tln::ui::set_area({0, 0, 1280, 720}, 1280, 720);
+        tln::Session& s = app.session;
+        s.profile.role = 4;
+        s.profile.server_role = 4;
+        s.profile.global_role = 3;
+        s.staff_here = true;
+        s.games_flag = 1;
+        fill_lists(s);
+        app.ui->staff_open = true;
+        app.ui->staff_selected_report = 250;
+    }
+    static void fill_lists(tln::Session& s)
+    {
+        s.report_list.emplace();
+        for (uint32_t i = 0; i < 500; ++i) {
+            tln::proto::ReportEntry& r = s.report_list->emplace_back();
+            r.id = i;
+            r.reporter = i % 7 ? eng::format("Reporter%u (#%u)", i, i) : std::string("System");
+            r.target_ref = eng::format("#%u", 100000 + i);
+            r.target = eng::format("Soldier%u", i);
+            r.reason = uint8_t(i % 6);
+            r.status = uint8_t(i % 3);
+            r.time = 1700000000 + i * 60;
+            r.note = std::string(200, 'n');
+            r.recording = i % 2 ? i : 0;
+        }
+        s.recording_entries.emplace();
+        for (uint32_t i = 0; i < 200; ++i) {
+            tln::proto::RecordingEntry& r = s.recording_entries->emplace_back();
+            r.match = i + 1;
+            r.started = 1700000000 + i * 600;
+            r.map = eng::format("map%u", i);
+            r.mode = uint8_t(i % 12);
+            r.seconds = uint16_t(60 + i);
+            r.players = uint8_t(i % 16);
+            r.bytes = 100000 * i;
+            r.reports = uint16_t(i % 3);
+            r.names = std::string(400, 'p');
+        }
+        for (uint32_t i = 0; i < 64; ++i) {
+            tln::proto::ChannelInfo& c = s.channels.emplace_back();
+            c.id = uint8_t(i + 1);
+            c.name = eng::format("Channel %u", i + 1);
+            c.capacity = 200;
+            c.players = int16_t(i);
+        }
+        for (int i = 0; i < 256; ++i) s.maps_off.push_back(eng::format("map%d", i));
+    }
+    void frame()
+    {
+        clock += 1.0 / 60.0;
+        app.frame_time = clock;
+        tln::ui::set_time(clock);
+        ImGui::NewFrame();
+        tln::staff_panel(app);
+        ImGui::Render();
+    }
+};
+
+void BM_StaffTab(benchmark::State& state)
+{
+    StaffBench bench;
+    bench.app.ui->staff_tab = int(state.range(0));
+    for (int i = 0; i < 4; ++i) bench.frame();
+    for (auto _ : state) bench.frame();
+    benchmark::DoNotOptimize(bench.app.ui->staff_tab);
+}
+BENCHMARK(BM_StaffTab)->Arg(tln::staff_tab_reports)->Unit(benchmark::kMicrosecond);
+
+} // namespace
