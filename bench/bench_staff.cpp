@@ -74,7 +74,8 @@ struct StaffBench {
             c.capacity = 200;
             c.players = int16_t(i);
         }
-        for (int i = 0; i < 256; ++i) s.maps_off.push_back(eng::format("map%d", i));
+        for (int i = 0; i < 256; ++i)
+            s.maps_off.push_back(eng::format("map%d", i));
     }
     void frame()
     {
@@ -91,8 +92,10 @@ void BM_StaffTab(benchmark::State& state)
 {
     StaffBench bench;
     bench.app.ui->staff_tab = int(state.range(0));
-    for (int i = 0; i < 4; ++i) bench.frame();
-    for (auto _ : state) bench.frame();
+    for (int i = 0; i < 4; ++i)
+        bench.frame();
+    for (auto _ : state)
+        bench.frame();
     benchmark::DoNotOptimize(bench.app.ui->staff_tab);
 }
 BENCHMARK(BM_StaffTab)->Arg(tln::staff_tab_reports)->Unit(benchmark::kMicrosecond);

@@ -224,11 +224,7 @@ void App::handle_session_events()
     }
     session.staff_results.clear();
 
-    // 19. The end of a kick vote.
-    if (session.vote && !session.vote->running && !session.vote->text.empty()) {
-        ui::toast(ui::ToastInfo, "%s", session.vote->text.c_str());
-        session.vote->text.clear();
-    }
+    // 19. The end of a kick vote: its result is the vote banner's to show.
 
     // 20. A match to load; it ends any recording being watched.
     if (session.match_load) {

@@ -47,9 +47,6 @@ TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 void staff_events_tab(App&, float, float, float, float) {}
 void staff_rewards_tab(App&, float, float, float, float) {}
 void staff_shop_tab(App&, float, float, float, float) {}
-void report_modal(App&) {}
-void vote_call_modal(App&) {}
-void vote_banner(App&) {}
 void emblem_modal(App&) {}
 void clans_modal(App&) {}
 void rewards_modal(App&) {}

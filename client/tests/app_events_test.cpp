@@ -430,19 +430,16 @@ TEST_F(Events, CapsuleResultsWaitWhileTheCapsuleMachineShowsThem)
     EXPECT_EQ(fresh(), (std::vector<Toast>{{warning, "Nothing this time."}}));
 }
 
-TEST_F(Events, AKickVotesResultIsToldOnceItHasEnded)
+TEST_F(Events, AKickVotesResultIsLeftToTheVoteBanner)
 {
     app.session.vote.emplace();
-    app.session.vote->running = 1;
-    app.session.vote->text = "Kick Viper?";
-    run();
-    EXPECT_TRUE(toasts().empty());
     app.session.vote->running = 0;
     app.session.vote->text = "Viper stays.";
     run();
     run();
-    EXPECT_EQ(fresh(), (std::vector<Toast>{{info, "Viper stays."}}));
-    EXPECT_TRUE(app.session.vote->text.empty());
+    EXPECT_TRUE(toasts().empty());
+    ASSERT_TRUE(app.session.vote);
+    EXPECT_EQ(app.session.vote->text, "Viper stays.");
 }
 
 TEST_F(Events, TheLobbyChatKeepsItsLengthUnderAFloodOfToasts)

@@ -24,10 +24,10 @@ struct TabRow {
 
 // In button order.
 constexpr TabRow tab_row[] = {
-    {staff_tab_reports, "Reports"},   {staff_tab_accounts, "Accounts"},
+    {staff_tab_reports, "Reports"},       {staff_tab_accounts, "Accounts"},
     {staff_tab_recordings, "Recordings"}, {staff_tab_channels, "Channels"},
-    {staff_tab_games, "Games"},       {staff_tab_events, "Events"},
-    {staff_tab_rewards, "Rewards"},   {staff_tab_shop, "Shop"},
+    {staff_tab_games, "Games"},           {staff_tab_events, "Events"},
+    {staff_tab_rewards, "Rewards"},       {staff_tab_shop, "Shop"},
     {staff_tab_servers, "Servers"},
 };
 
@@ -46,17 +46,29 @@ void draw_tab_body(App& app, int tab)
 {
     using namespace staff;
     switch (tab) {
-    case staff_tab_reports: reports_tab(app, tab_left, tab_top, tab_right, tab_bottom); break;
-    case staff_tab_events: staff_events_tab(app, tab_left, tab_top, tab_right, tab_bottom); break;
-    case staff_tab_rewards: staff_rewards_tab(app, tab_left, tab_top, tab_right, tab_bottom); break;
-    case staff_tab_shop: staff_shop_tab(app, tab_left, tab_top, tab_right, tab_bottom); break;
-    default: break;
+    case staff_tab_reports:
+        reports_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_events:
+        staff_events_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_rewards:
+        staff_rewards_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_shop:
+        staff_shop_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
-uint8_t staff_level(const Session& session) { return session.profile.role; }
+uint8_t staff_level(const Session& session)
+{
+    return session.profile.role;
+}
 
 int global_staff_tier(const Session& session)
 {
@@ -68,14 +80,21 @@ bool staff_tab_shown(const Session& session, int tab)
     switch (tab) {
     case staff_tab_reports:
     case staff_tab_accounts:
-    case staff_tab_recordings: return true;
-    case staff_tab_channels: return session.staff_here;
-    case staff_tab_games: return session.games_flag != 0;
+    case staff_tab_recordings:
+        return true;
+    case staff_tab_channels:
+        return session.staff_here;
+    case staff_tab_games:
+        return session.games_flag != 0;
     case staff_tab_events:
-    case staff_tab_rewards: return global_staff_tier(session) >= 2;
-    case staff_tab_shop: return staff_level(session) >= 2;
-    case staff_tab_servers: return global_staff_tier(session) >= 1;
-    default: return false;
+    case staff_tab_rewards:
+        return global_staff_tier(session) >= 2;
+    case staff_tab_shop:
+        return staff_level(session) >= 2;
+    case staff_tab_servers:
+        return global_staff_tier(session) >= 1;
+    default:
+        return false;
     }
 }
 
@@ -101,7 +120,10 @@ std::string staff_title(const Session& session)
     return title;
 }
 
-bool staff_confirm_armed(double now, double armed) { return now - armed < staff::confirm_seconds; }
+bool staff_confirm_armed(double now, double armed)
+{
+    return now - armed < staff::confirm_seconds;
+}
 
 bool staff_confirm_button(App& app, int id, std::string_view verb, std::string_view sure,
                           bool enabled, const char* hint, float left, float top, float right,
@@ -109,7 +131,8 @@ bool staff_confirm_button(App& app, int id, std::string_view verb, std::string_v
 {
     double& armed = app.ui->staff_confirm_time;
     const bool waiting = staff_confirm_armed(app.frame_time, armed);
-    if (!ui::classic_text_button(id, waiting ? sure : verb, enabled, hint, left, top, right, bottom))
+    if (!ui::classic_text_button(id, waiting ? sure : verb, enabled, hint, left, top, right,
+                                 bottom))
         return false;
     if (!waiting) {
         armed = app.frame_time;
@@ -124,7 +147,8 @@ std::vector<WrappedLine> wrap_lines(std::string_view text, int max_lines, float 
     std::vector<WrappedLine> lines;
     const float chars = (right - left) / 6.5f;
     // A rectangle from outside may be no number or huge: held to a sane width.
-    const size_t width = chars >= 10.0f && chars < 4096.0f ? size_t(chars) : (chars >= 4096.0f ? 4096 : 10);
+    const size_t width =
+        chars >= 10.0f && chars < 4096.0f ? size_t(chars) : (chars >= 4096.0f ? 4096 : 10);
     size_t at = 0;
     while (int(lines.size()) < max_lines && at < text.size()) {
         const size_t rest = text.size() - at;
@@ -160,6 +184,13 @@ void draw_wrapped_text(std::string_view text, uint32_t colour, int max_lines, fl
         ui::draw_classic_text(list, text.substr(lines[i].start, lines[i].length), colour, 0, false,
                               left, y, right, y + 17.0f, 12.0f, true, true);
     }
+}
+
+void staff_text(std::string_view text, uint32_t colour, int alignment, float left, float top,
+                float right, float bottom, float size)
+{
+    ui::draw_classic_text(ImGui::GetWindowDrawList(), text, colour, alignment, false, left, top,
+                          right, bottom, size, true, true);
 }
 
 void switch_staff_tab(App& app, int tab)

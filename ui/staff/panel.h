@@ -67,13 +67,18 @@ bool staff_confirm_button(App& app, int id, std::string_view verb, std::string_v
 // At most `max_lines` lines of 17 units from `top`, wrapped at spaces (a
 // word longer than a line is cut) to (right - left) / 6.5 characters, at
 // least 10; size 12, left aligned.
-void draw_wrapped_text(std::string_view text, uint32_t colour, int max_lines, float left,
-                      float top, float right);
+void draw_wrapped_text(std::string_view text, uint32_t colour, int max_lines, float left, float top,
+                       float right);
 // Where the lines of draw_wrapped_text start and end in `text`.
 struct WrappedLine {
     size_t start = 0, length = 0;
 };
 std::vector<WrappedLine> wrap_lines(std::string_view text, int max_lines, float left, float right);
+
+// Top-aligned in the classic rectangle and clipped to it; alignment 0 left,
+// 1 centre, 2 right.
+void staff_text(std::string_view text, uint32_t colour, int alignment, float left, float top,
+                float right, float bottom, float size);
 
 // Makes a tab current as a tab click does: clears the asked flag and the
 // loaded flags of the tabs that load again on a visit.

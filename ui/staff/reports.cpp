@@ -27,13 +27,6 @@ std::string line_of(std::string_view text)
     return out;
 }
 
-void text(std::string_view t, uint32_t colour, int align, float l, float tp, float r, float b,
-          float size)
-{
-    ui::draw_classic_text(ImGui::GetWindowDrawList(), t, colour, align, false, l, tp, r, b, size,
-                          true, true);
-}
-
 const proto::ReportEntry* find_report(const std::vector<proto::ReportEntry>& list, uint32_t id)
 {
     for (const proto::ReportEntry& r : list)
@@ -64,13 +57,13 @@ void detail(App& app, const proto::ReportEntry& report)
         {"Match", 306, &view.match, light},
     };
     for (const Line& l : lines) {
-        text(l.caption, grey, 0, 538, l.y, 628, l.y + 18, 12);
-        text(*l.value, l.colour, 0, 628, l.y, 916, l.y + 18, 12);
+        staff_text(l.caption, grey, 0, 538, l.y, 628, l.y + 18, 12);
+        staff_text(*l.value, l.colour, 0, 628, l.y, 916, l.y + 18, 12);
     }
-    text("Note", grey, 0, 538, 326, 628, 344, 12);
+    staff_text("Note", grey, 0, 538, 326, 628, 344, 12);
     ui::classic_panel(538, 344, 916, 404);
     if (report.note.empty())
-        text("(none)", grey, 0, 544, 348, 910, 365, 12);
+        staff_text("(none)", grey, 0, 544, 348, 910, 365, 12);
     else
         draw_wrapped_text(line_of(report.note), light, 3, 544, 348, 910);
 
@@ -113,7 +106,10 @@ std::string report_time_text(uint64_t unix_seconds)
                        local.tm_mday, local.tm_hour, local.tm_min);
 }
 
-bool report_by_system(const proto::ReportEntry& report) { return report.reporter == "System"; }
+bool report_by_system(const proto::ReportEntry& report)
+{
+    return report.reporter == "System";
+}
 
 ReportView report_view(const proto::ReportEntry& report)
 {
@@ -159,9 +155,9 @@ void reports_tab(App& app, float, float, float, float)
         9603, int(list.size()), selected_row,
         [&](int i, float x0, float y0, float x1, float y1, bool, bool) {
             const ReportView view = report_view(list[size_t(i)]);
-            text(view.row_name, view.row_colour, 0, x0 + 6, y0 + 2, x1 - 6, y0 + 17, 12);
-            text(view.when, grey, 2, x1 - 150, y0 + 2, x1 - 6, y0 + 17, 11);
-            text(view.row_sub, view.sub_colour, 0, x0 + 6, y0 + 17, x1 - 6, y1, 11);
+            staff_text(view.row_name, view.row_colour, 0, x0 + 6, y0 + 2, x1 - 6, y0 + 17, 12);
+            staff_text(view.when, grey, 2, x1 - 150, y0 + 2, x1 - 6, y0 + 17, 11);
+            staff_text(view.row_sub, view.sub_colour, 0, x0 + 6, y0 + 17, x1 - 6, y1, 11);
         },
         108, 184, 528, 674, 34);
     if (clicked >= 0 && size_t(clicked) < list.size()) {
@@ -169,10 +165,10 @@ void reports_tab(App& app, float, float, float, float)
         selected = &list[size_t(clicked)];
     }
     if (list.empty())
-        text(session.report_list ? "No reports." : "Asking the server...", grey, 1, 108, 218, 528,
-             238, 12);
+        staff_text(session.report_list ? "No reports." : "Asking the server...", grey, 1, 108, 218,
+                   528, 238, 12);
     if (!selected) {
-        text("Pick a report.", grey, 1, 538, 218, 916, 238, 12);
+        staff_text("Pick a report.", grey, 1, 538, 218, 916, 238, 12);
         return;
     }
     detail(app, *selected);

@@ -24,9 +24,9 @@ bool report_by_system(const proto::ReportEntry& report);
 
 // The texts and colours of a report's row and of its details.
 struct ReportView {
-    std::string row_name;  // "name  (account)"
-    std::string row_sub;   // "reason  by reporter"
-    std::string soldier;   // "name (account)"
+    std::string row_name; // "name  (account)"
+    std::string row_sub;  // "reason  by reporter"
+    std::string soldier;  // "name (account)"
     std::string reason;
     std::string when;
     std::string state;

@@ -55,21 +55,41 @@ TEST_F(Panel, TheRolesChooseTheTabsTheirWidthAndTheTitle)
         const char* title;
     };
     const std::vector<Case> cases = {
-        {"a moderator of this server", {1, 1, 0, 0, false, false}, {0, 1, 2}, 102,
+        {"a moderator of this server",
+         {1, 1, 0, 0, false, false},
+         {0, 1, 2},
+         102,
          "STAFF  -  Moderator"},
-        {"every right", {4, 4, 2, 0, true, true}, {0, 1, 2, 6, 8, 3, 4, 5, 7}, 812.0f / 9, // about 90.2
+        {"every right",
+         {4, 4, 2, 0, true, true},
+         {0, 1, 2, 6, 8, 3, 4, 5, 7},
+         812.0f / 9, // about 90.2
          "STAFF  -  Owner, Tessaline Game Master"},
-        {"the service's own role only", {1, 0, 0, 1, false, false}, {0, 1, 2, 7}, 102,
+        {"the service's own role only",
+         {1, 0, 0, 1, false, false},
+         {0, 1, 2, 7},
+         102,
          "STAFF  -  Player, Tessaline Moderator"},
-        {"the larger of the two global roles", {3, 0, 1, 3, false, false},
-         {0, 1, 2, 3, 4, 5, 7}, 102, "STAFF  -  Player, Tessaline Admin"},
-        {"channel editing granted", {1, 1, 0, 0, true, false}, {0, 1, 2, 6}, 102,
+        {"the larger of the two global roles",
+         {3, 0, 1, 3, false, false},
+         {0, 1, 2, 3, 4, 5, 7},
+         102,
+         "STAFF  -  Player, Tessaline Admin"},
+        {"channel editing granted",
+         {1, 1, 0, 0, true, false},
+         {0, 1, 2, 6},
+         102,
          "STAFF  -  Moderator"},
-        {"game types granted", {1, 1, 0, 0, false, true}, {0, 1, 2, 8}, 102,
-         "STAFF  -  Moderator"},
-        {"a game master: the shop", {2, 2, 0, 0, false, false}, {0, 1, 2, 5}, 102,
+        {"game types granted", {1, 1, 0, 0, false, true}, {0, 1, 2, 8}, 102, "STAFF  -  Moderator"},
+        {"a game master: the shop",
+         {2, 2, 0, 0, false, false},
+         {0, 1, 2, 5},
+         102,
          "STAFF  -  Game Master"},
-        {"a server role past Owner", {1, 9, 0, 0, false, false}, {0, 1, 2}, 102,
+        {"a server role past Owner",
+         {1, 9, 0, 0, false, false},
+         {0, 1, 2},
+         102,
          "STAFF  -  Player"},
     };
     for (const Case& c : cases) {
@@ -151,8 +171,8 @@ TEST(StaffConfirm, TheSecondClickCountsBelowThreeSeconds)
     struct Case {
         double after;
         bool armed;
-    } const cases[] = {{0.0, true}, {2.9, true}, {2.999, true}, {3.0, false}, {3.1, false},
-                       {-1.0, true}};
+    } const cases[] = {{0.0, true},  {2.9, true},  {2.999, true},
+                       {3.0, false}, {3.1, false}, {-1.0, true}};
     for (const Case& c : cases)
         EXPECT_EQ(tln::staff_confirm_armed(100.0 + c.after, 100.0), c.armed) << c.after;
     // The time the menu state starts with arms nothing.
@@ -167,10 +187,10 @@ struct Confirm : StaffRig {
         draw = [this] {
             bool open = true;
             if (!tln::ui::begin_classic_modal("Confirm", "T", &open, 100, 100, 600, 400)) return;
-            done_a += tln::staff_confirm_button(app, 1, "Delete", "Sure?", true, nullptr, 120,
-                                                140, 300, 170);
-            done_b += tln::staff_confirm_button(app, 2, "Close the server", "Sure? Close it",
-                                                true, nullptr, 120, 200, 300, 230);
+            done_a += tln::staff_confirm_button(app, 1, "Delete", "Sure?", true, nullptr, 120, 140,
+                                                300, 170);
+            done_b += tln::staff_confirm_button(app, 2, "Close the server", "Sure? Close it", true,
+                                                nullptr, 120, 200, 300, 230);
             tln::ui::end_classic_modal();
         };
         step(20);
@@ -223,17 +243,20 @@ TEST(WrappedText, LinesBreakAtSpacesAndStopAtTheirCount)
     };
     const std::string word100(100, 'x');
     std::string many;
-    while (many.size() < 400) many += "word ";
+    while (many.size() < 400)
+        many += "word ";
     const std::vector<Case> cases = {
         {"nothing", "", 3, 0, 130, {}},
         {"fits", "short note", 3, 0, 130, {"short note"}},
         {"a space right at the width", "0123456789 abc", 3, 0, 65, {"0123456789", "abc"}},
-        {"the last space before the width", "aaa bbb ccc ddd", 3, 0, 65,
-         {"aaa bbb", "ccc ddd"}},
-        {"a word longer than the line is cut", word100, 3, 544, 910,
+        {"the last space before the width", "aaa bbb ccc ddd", 3, 0, 65, {"aaa bbb", "ccc ddd"}},
+        {"a word longer than the line is cut",
+         word100,
+         3,
+         544,
+         910,
          {std::string(56, 'x'), std::string(44, 'x')}},
-        {"at least ten characters a line", "abcdefghijklmnop", 3, 0, 20,
-         {"abcdefghij", "klmnop"}},
+        {"at least ten characters a line", "abcdefghijklmnop", 3, 0, 20, {"abcdefghij", "klmnop"}},
         {"no lines asked for", "text", 0, 0, 130, {}},
     };
     for (const Case& c : cases) {
@@ -246,7 +269,8 @@ TEST(WrappedText, LinesBreakAtSpacesAndStopAtTheirCount)
     // 400 characters in the three lines of the report's note.
     const std::vector<tln::WrappedLine> three = tln::wrap_lines(many, 3, 544, 910);
     ASSERT_EQ(three.size(), 3u);
-    for (const tln::WrappedLine& l : three) EXPECT_LE(l.length, 56u);
+    for (const tln::WrappedLine& l : three)
+        EXPECT_LE(l.length, 56u);
 }
 
 TEST(WrappedText, AHugeTextStillGivesItsFewLines)
@@ -255,7 +279,8 @@ TEST(WrappedText, AHugeTextStillGivesItsFewLines)
         const std::string text(100000, fill);
         const std::vector<tln::WrappedLine> lines = tln::wrap_lines(text, 3, 544, 910);
         ASSERT_EQ(lines.size(), 3u) << int(fill);
-        for (const tln::WrappedLine& l : lines) EXPECT_LE(l.length, 56u);
+        for (const tln::WrappedLine& l : lines)
+            EXPECT_LE(l.length, 56u);
     }
     // A rectangle of no number or of any size keeps the line to its bounds.
     EXPECT_EQ(tln::wrap_lines(std::string(50, 'a'), 1, 0, NAN).at(0).length, 10u);

@@ -38,7 +38,10 @@ ReportEntry report(uint32_t id, uint8_t status = 0, uint32_t match = 0,
 // The middles of the detail buttons and of a list row.
 constexpr float look_up_x = 630, watch_x = 825, buttons_y = 429;
 constexpr float actioned_x = 630, dismiss_x = 825, resolve_y = 463;
-float row_y(int i) { return 185 + 34.0f * float(i) + 17; }
+float row_y(int i)
+{
+    return 185 + 34.0f * float(i) + 17;
+}
 
 struct UtcClock {
     UtcClock()
@@ -67,16 +70,20 @@ TEST(ReportView, RowAndDetailsReadTheReportAsTheServerSentIt)
     never.time = UINT64_MAX; // -1 as a signed time
     using namespace tln::staff;
     const std::vector<Case> cases = {
-        {"open, by a player, no time, no match", report(4),
+        {"open, by a player, no time, no match",
+         report(4),
          {"Vex  (#1234)", "Abusive chat  by Rook (#7)", "Vex (#1234)", "Abusive chat", "-", "Open",
           "none kept", light, grey, light, good}},
-        {"actioned, filed by the server", system,
+        {"actioned, filed by the server",
+         system,
          {"Vex  (#1234)", "Cheating  by System", "Vex (#1234)", "Cheating", "2023-11-14 22:13",
           "Actioned", "#12 (recorded)", grey, attention, attention, grey}},
-        {"dismissed, reason past the table, control bytes, a time past the calendar", other,
+        {"dismissed, reason past the table, control bytes, a time past the calendar",
+         other,
          {"V x   (#1234)", "Other  by Rook (#7)", "V x  (#1234)", "Other", "-", "Dismissed",
           "none kept", grey, grey, light, grey}},
-        {"a time of -1", never,
+        {"a time of -1",
+         never,
          {"Vex  (#1234)", "Abusive chat  by Rook (#7)", "Vex (#1234)", "Abusive chat", "-", "Open",
           "none kept", light, grey, light, good}},
     };
@@ -186,7 +193,8 @@ TEST_F(Reports, TheButtonsSendWhatTheReportNeeds)
         press(c.x, c.y);
         step(2);
         EXPECT_EQ(app.ui->staff_tab, c.tab);
-        for (int i = 0; i < 4; ++i) link.step(app);
+        for (int i = 0; i < 4; ++i)
+            link.step(app);
         EXPECT_EQ(link.count(Msg::StaffListReports), c.re_asks ? 1u : 0u);
         std::vector<tln::proto::Bytes> all = take(c.sent);
         if (c.sent == Msg::StaffResult) {

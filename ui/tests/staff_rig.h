@@ -65,7 +65,8 @@ struct StaffRig : BareMenuRig {
     // The messages of that id the host took, then forgotten with the rest.
     std::vector<tln::proto::Bytes> take(tln::proto::Msg id)
     {
-        for (int i = 0; i < 4; ++i) link.step(app);
+        for (int i = 0; i < 4; ++i)
+            link.step(app);
         std::vector<tln::proto::Bytes> out;
         for (const tln::proto::Bytes& m : link.received)
             if (!m.empty() && m[0] == uint8_t(id)) out.push_back(m);
