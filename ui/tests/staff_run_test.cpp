@@ -1,0 +1,173 @@
+// The staff panel in the program itself, by real keys and clicks on This
+// PC's server, with two more soldiers joined to it as sessions of this test:
+// one reports the other, F9 opens the panel on the Reports tab, which lists
+// the report; a click shows it, "Look up the account" goes to Accounts and
+// "Mark actioned" takes it off the open list. A shot of each tab is kept.
+#include <regex>
+
+#include "client/session/session.h"
+#include "eng/log.h"
+#include "game/service/tickets.h"
+#include "ui/tests/menu_run.h"
+
+namespace {
+
+using uitest::MenuRun;
+using namespace std::chrono_literals;
+
+constexpr float user_x = 510, user_y = 341, password_y = 387, servers_first_row_y = 205;
+constexpr uint32_t green = 0xFF46DCAA, light = 0xFFE8ECEC;
+
+class StaffRun : public MenuRun {
+protected:
+    std::vector<std::unique_ptr<tln::Session>> soldiers;
+
+    void SetUp() override
+    {
+        MenuRun::SetUp();
+        if (IsSkipped()) return;
+        // A moderator of the central service: staff on every server.
+        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 1, 1, 0});
+    }
+    void TearDown() override
+    {
+        soldiers.clear();
+        MenuRun::TearDown();
+        tln::forget_ticket_keys();
+    }
+    void type_at(float x, float y, const std::string& text)
+    {
+        click(x, y);
+        std::this_thread::sleep_for(150ms);
+        type(text);
+    }
+    bool on_channels()
+    {
+        if (!start() || !wait_log("Screen: boot -> servers")) return false;
+        std::this_thread::sleep_for(600ms);
+        type_at(user_x, user_y, "vip");
+        type_at(user_x, password_y, "right-password");
+        key("Return");
+        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
+        std::this_thread::sleep_for(800ms);
+        double_click(300, servers_first_row_y);
+        return wait_log("Screen: servers -> channels", 30);
+    }
+    // A soldier of this test on This PC's server, as the program's log names it.
+    tln::Session* join(uint64_t account, const std::string& name)
+    {
+        std::smatch m;
+        const std::string text = log();
+        if (!std::regex_search(text, m,
+                               std::regex("Server \"This PC\" \\(id (\\d+)\\) on UDP (\\d+)")))
+            return nullptr;
+        auto s = std::make_unique<tln::Session>();
+        const std::string token = "token-" + std::to_string(account);
+        standin.add_account(token, {account, name, 0, 0, 0, 1, 0});
+        s->cache_folder = home.path + "/cache" + std::to_string(account);
+        s->set_service(standin.base(), "");
+        s->quas.token = token;
+        s->signed_in = true;
+        s->code_name = name;
+        if (!s->connect("127.0.0.1:" + m[2].str(), std::stoull(m[1].str()), "", eng::now()))
+            return nullptr;
+        soldiers.push_back(std::move(s));
+        return soldiers.back().get();
+    }
+    bool until(const std::function<bool()>& done, double seconds = 15.0)
+    {
+        return wait_for(
+            [&] {
+                for (auto& s : soldiers) {
+                    s->update(eng::now());
+                    s->flush(eng::now());
+                }
+                return done();
+            },
+            seconds);
+    }
+    // A shot kept for a person once it shows what `ready` looks for, or
+    // the last one after 15 s: a loaded machine draws few frames a second.
+    eng::Image shot_when(const std::string& name,
+                         const std::function<bool(const eng::Image&)>& ready)
+    {
+        eng::Image image;
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        do {
+            std::this_thread::sleep_for(300ms);
+            image = eng::Image{};
+            if (!keep_shot(name, &image)) ADD_FAILURE() << "no shot";
+        } while (!ready(image) && std::chrono::steady_clock::now() < end);
+        return image;
+    }
+    // The tab bar under the k-th of four shown tabs (102 wide from 106).
+    bool bar_under(const eng::Image& image, int k)
+    {
+        const float x = 106 + 102.0f * float(k);
+        return classic_has(image, green, x + 10, 142, x + 90, 144, 24);
+    }
+};
+
+TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
+{
+    ASSERT_TRUE(on_channels()) << log();
+    // This PC's server keeps its accounts and reports beside the program:
+    // accounts of this run only, and the report aimed by the link's id.
+    const uint64_t run = 300000 + uint64_t(getpid()) % 100000 * 2;
+    tln::Session* bravo = join(run, "Bravo");
+    tln::Session* charlie = join(run + 1, "Charlie");
+    ASSERT_TRUE(bravo && charlie) << log();
+    ASSERT_TRUE(until([&] { return bravo->welcomed && charlie->welcomed; }))
+        << bravo->failure_text << " / " << charlie->failure_text;
+    bravo->report_player(uint32_t(charlie->own_id), "Charlie", 2, "shoots his own side");
+    ASSERT_TRUE(until([&] { return !bravo->staff_results.empty(); }));
+    ASSERT_EQ(bravo->staff_results.back().result, 1) << bravo->staff_results.back().text;
+
+    // F9 with the mouse over nothing: the panel on its Reports tab, the
+    // newest report its first row, light while it is open.
+    move(40, 740);
+    key("F9");
+    const auto listed = [&](const eng::Image& i) {
+        return bar_under(i, 0) && classic_has(i, light, 114, 187, 400, 201, 30);
+    };
+    EXPECT_TRUE(listed(shot_when("staff_reports", listed)));
+
+    click(300, 202);
+    const auto open_shown = [&](const eng::Image& i) {
+        return classic_has(i, green, 628, 288, 700, 302, 30); // "Open"
+    };
+    EXPECT_TRUE(open_shown(shot_when("staff_report_detail", open_shown)));
+
+    click(630, 429); // "Look up the account"
+    const auto on_tab = [&](int k) {
+        return [this, k](const eng::Image& i) {
+            for (int other = 0; other < 4; ++other)
+                if (bar_under(i, other) != (other == k)) return false;
+            return true;
+        };
+    };
+    EXPECT_TRUE(on_tab(1)(shot_when("staff_accounts", on_tab(1))));
+    click(106 + 102 * 2 + 49, 129);
+    EXPECT_TRUE(on_tab(2)(shot_when("staff_recordings", on_tab(2))));
+    click(106 + 102 * 3 + 49, 129);
+    EXPECT_TRUE(on_tab(3)(shot_when("staff_servers", on_tab(3))));
+
+    click(106 + 49, 129);
+    ASSERT_TRUE(listed(shot_when("staff_reports_again", listed)));
+    click(300, 202);
+    ASSERT_TRUE(open_shown(shot_when("staff_report_detail", open_shown)));
+    click(630, 463); // "Mark actioned"
+    // Asked for again with open reports only: it has left the list and
+    // nothing is selected.
+    const auto emptied = [&](const eng::Image& i) {
+        return bar_under(i, 0) && !classic_has(i, light, 114, 187, 400, 201, 30) && !open_shown(i);
+    };
+    EXPECT_TRUE(emptied(shot_when("staff_reports_actioned", emptied)));
+
+    // F9 closes it again.
+    key("F9");
+    const auto closed = [&](const eng::Image& i) { return !bar_under(i, 0); };
+    EXPECT_TRUE(closed(shot_when("staff_closed", closed)));
+}
+
+} // namespace
