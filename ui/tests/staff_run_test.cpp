@@ -100,6 +100,16 @@ protected:
         } while (!ready(image) && std::chrono::steady_clock::now() < end);
         return image;
     }
+    // The open reports the list shows (their first lines are light): the
+    // server beside the program keeps the reports of earlier runs too.
+    int open_rows(const eng::Image& image)
+    {
+        int n = 0;
+        for (int i = 0; i < 14; ++i)
+            n += classic_has(image, light, 114, 187 + 34.0f * float(i), 400, 201 + 34.0f * float(i),
+                             30);
+        return n;
+    }
     // The tab bar under the k-th of four shown tabs (102 wide from 106).
     bool bar_under(const eng::Image& image, int k)
     {
@@ -123,9 +133,18 @@ TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
     ASSERT_TRUE(until([&] { return !bravo->staff_results.empty(); }));
     ASSERT_EQ(bravo->staff_results.back().result, 1) << bravo->staff_results.back().text;
 
-    // F9 with the mouse over nothing: the panel on its Reports tab, the
-    // newest report its first row, light while it is open.
-    move(40, 740);
+    // F9 while the channel search field has the keyboard: nothing. Then,
+    // the field let go, the panel on its Reports tab, the newest report its
+    // first row, light while it is open.
+    click(210, 382);
+    std::this_thread::sleep_for(700ms); // the field takes the keyboard on a later frame
+    key("F9");
+    std::this_thread::sleep_for(1500ms);
+    eng::Image typing;
+    ASSERT_TRUE(keep_shot("staff_not_while_typing", &typing));
+    EXPECT_FALSE(bar_under(typing, 0));
+    click(40, 740);
+    std::this_thread::sleep_for(700ms); // and lets it go on a later frame
     key("F9");
     const auto listed = [&](const eng::Image& i) {
         return bar_under(i, 0) && classic_has(i, light, 114, 187, 400, 201, 30);
@@ -153,14 +172,15 @@ TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
     EXPECT_TRUE(on_tab(3)(shot_when("staff_servers", on_tab(3))));
 
     click(106 + 49, 129);
-    ASSERT_TRUE(listed(shot_when("staff_reports_again", listed)));
+    const int before = open_rows(shot_when("staff_reports_again", listed));
+    ASSERT_GE(before, 1);
     click(300, 202);
     ASSERT_TRUE(open_shown(shot_when("staff_report_detail", open_shown)));
     click(630, 463); // "Mark actioned"
     // Asked for again with open reports only: it has left the list and
     // nothing is selected.
     const auto emptied = [&](const eng::Image& i) {
-        return bar_under(i, 0) && !classic_has(i, light, 114, 187, 400, 201, 30) && !open_shown(i);
+        return bar_under(i, 0) && open_rows(i) == before - 1 && !open_shown(i);
     };
     EXPECT_TRUE(emptied(shot_when("staff_reports_actioned", emptied)));
 
