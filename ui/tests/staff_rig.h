@@ -17,6 +17,21 @@
 
 namespace menutest {
 
+// Whether a colour is among the last frame's vertices inside a classic
+// rectangle, by red, green and blue: fades scale the alpha.
+inline bool drawn_in_last_frame(uint32_t colour, float left, float top, float right, float bottom)
+{
+    const ImVec2 a = tln::ui::classic_to_screen(left, top);
+    const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
+    const ImDrawData* d = ImGui::GetDrawData();
+    for (int l = 0; l < d->CmdListsCount; ++l)
+        for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
+            if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0 &&
+                v.pos.x >= a.x && v.pos.x <= b.x && v.pos.y >= a.y && v.pos.y <= b.y)
+                return true;
+    return false;
+}
+
 struct StaffRig : BareMenuRig {
     LinkedApp link;
     std::string help;
@@ -73,28 +88,9 @@ struct StaffRig : BareMenuRig {
         link.received.clear();
         return out;
     }
-    // By red, green and blue among the last frame's vertices: fades scale
-    // the alpha.
-    bool drawn(uint32_t colour) const
-    {
-        const ImDrawData* d = ImGui::GetDrawData();
-        for (int l = 0; l < d->CmdListsCount; ++l)
-            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
-                if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0) return true;
-        return false;
-    }
-    // Whether a colour is drawn inside a classic rectangle.
     bool drawn_in(uint32_t colour, float left, float top, float right, float bottom) const
     {
-        const ImVec2 a = tln::ui::classic_to_screen(left, top);
-        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
-        const ImDrawData* d = ImGui::GetDrawData();
-        for (int l = 0; l < d->CmdListsCount; ++l)
-            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
-                if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0 &&
-                    v.pos.x >= a.x && v.pos.x <= b.x && v.pos.y >= a.y && v.pos.y <= b.y)
-                    return true;
-        return false;
+        return drawn_in_last_frame(colour, left, top, right, bottom);
     }
 };
 

@@ -22,6 +22,7 @@
 #include "ui/staff/panel.h"
 #include "ui/staff/votes.h"
 #include "ui/tests/bare_menu_rig.h"
+#include "ui/tests/staff_rig.h"
 
 namespace {
 
@@ -140,19 +141,9 @@ struct StaffServerThread : menutest::BareMenuRig {
             return true;
         }));
     }
-    // Whether a colour is among the last frame's vertices inside a classic
-    // rectangle (fades scale the alpha).
     bool drawn_in(uint32_t colour, float left, float top, float right, float bottom) const
     {
-        const ImVec2 a = tln::ui::classic_to_screen(left, top);
-        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
-        const ImDrawData* d = ImGui::GetDrawData();
-        for (int l = 0; l < d->CmdListsCount; ++l)
-            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
-                if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0 &&
-                    v.pos.x >= a.x && v.pos.x <= b.x && v.pos.y >= a.y && v.pos.y <= b.y)
-                    return true;
-        return false;
+        return menutest::drawn_in_last_frame(colour, left, top, right, bottom);
     }
 };
 
