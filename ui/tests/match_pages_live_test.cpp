@@ -1,0 +1,104 @@
+// A Training match on This PC's server in the whole application, as the
+// room's Start leaves it: the loading page hands over to the match page,
+// the match's end brings the result page, which goes back to the room by
+// itself twelve seconds later; with keeping on, the match's recording is
+// fetched after the result and kept under "replays" exactly as the server
+// wrote it.
+#include <filesystem>
+
+#include "client/tests/live_app.h"
+#include "client/world/world.h"
+#include "game/rules/modes.h"
+#include "ui/menus/kept_recordings.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct TrainingMatch : apptest::LiveApp {
+    void SetUp() override
+    {
+        LiveApp::SetUp();
+        if (HasFatalFailure()) return;
+        tln::kept_recordings() = {};
+    }
+    void TearDown() override
+    {
+        tln::kept_recordings() = {};
+        LiveApp::TearDown();
+    }
+    // The single regular file ending in ".replay" under the folder, or "".
+    static std::string only_recording(const std::string& folder)
+    {
+        std::string found;
+        std::error_code ec;
+        for (stdfs::directory_iterator it(folder, ec); !ec && it != stdfs::directory_iterator();
+             it.increment(ec))
+            if (it->path().extension() == ".replay") found = it->path().string();
+        return found;
+    }
+};
+
+TEST_F(TrainingMatch, LoadingMatchResultAndBackToTheRoomKeepingTheRecording)
+{
+    tln::Session& s = app->session;
+    ASSERT_TRUE(sign_in());
+    app->join_server(app->server_list()[0], "");
+    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::channels && !s.channels.empty(); }, 30));
+    for (const tln::proto::ChannelInfo& c : s.channels)
+        if (c.may_enter) {
+            s.enter_channel(c.id);
+            break;
+        }
+    ASSERT_TRUE(frames_until([&] { return s.channel != 0; }));
+    tln::proto::RoomSettings settings;
+    settings.name = "Target practice";
+    settings.map = "missile";
+    settings.mode = tln::training_mode;
+    settings.time_limit = 1;
+    ASSERT_TRUE(s.create_room(settings));
+    ASSERT_TRUE(frames_until([&] { return s.room.has_value() && app->screen == tln::Screen::room; }));
+    app->ui->keep_recordings = true;
+    ASSERT_TRUE(s.set_ready(1));
+    ASSERT_TRUE(s.start_game());
+
+    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::loading; }, 20));
+    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::match; }, 60));
+    EXPECT_TRUE(app->world && app->world->ready());
+
+    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::result; }, 120));
+    const double result_at = app->frame_time;
+    ASSERT_TRUE(s.match_over.has_value());
+    const uint32_t match = uint32_t(s.match_over->recording);
+    EXPECT_NE(match, 0u);
+    // Training pays nothing: no row of the player's, only the countdown.
+    for (const tln::proto::RewardRow& row : s.match_over->rewards) EXPECT_NE(row.id, s.own_id);
+
+    // Two seconds after the result the recording is asked for; the toast
+    // says it is kept, and the page is still counting down.
+    const std::string told = "The recording of match " + std::to_string(match) + " is kept under Replay.";
+    EXPECT_TRUE(frames_until([&] { return showing(told); }, 10));
+    EXPECT_EQ(app->screen, tln::Screen::result);
+
+    ASSERT_TRUE(frames_until([&] { return app->screen != tln::Screen::result; }, 20));
+    EXPECT_EQ(app->screen, tln::Screen::room);
+    EXPECT_NEAR(app->frame_time - result_at, 12.0, 0.5);
+    EXPECT_FALSE(app->world);
+    EXPECT_FALSE(s.match_over.has_value());
+
+    // The server's own file, complete once the match has ended.
+    const std::string served = only_recording(scratch.path + "/program/recordings");
+    ASSERT_FALSE(served.empty());
+    ASSERT_TRUE(frames_until([&] { return !only_recording(tln::replays_folder()).empty(); }, 20));
+    const std::string kept = only_recording(tln::replays_folder());
+    EXPECT_NE(stdfs::path(kept).filename().string().find("_" + std::to_string(match) + ".replay"),
+              std::string::npos)
+        << kept;
+    EXPECT_EQ(eng::fs::read_file(kept), eng::fs::read_file(served));
+    const std::vector<tln::KeptRecording> rows = tln::list_kept_recordings(s);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].match, match);
+    EXPECT_EQ(rows[0].path, kept);
+}
+
+} // namespace
