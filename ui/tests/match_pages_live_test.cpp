@@ -6,26 +6,26 @@
 // wrote it.
 #include <filesystem>
 
-#include "client/tests/live_app.h"
 #include "client/world/world.h"
 #include "game/rules/modes.h"
 #include "ui/menus/kept_recordings.h"
+#include "ui/tests/live_match_rig.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-struct TrainingMatch : apptest::LiveApp {
+struct TrainingMatch : uitest::LiveMatch {
     void SetUp() override
     {
-        LiveApp::SetUp();
+        LiveMatch::SetUp();
         if (HasFatalFailure()) return;
         tln::kept_recordings() = {};
     }
     void TearDown() override
     {
         tln::kept_recordings() = {};
-        LiveApp::TearDown();
+        LiveMatch::TearDown();
     }
     // The single regular file ending in ".replay" under the folder, or "".
     static std::string only_recording(const std::string& folder)
@@ -42,22 +42,12 @@ struct TrainingMatch : apptest::LiveApp {
 TEST_F(TrainingMatch, LoadingMatchResultAndBackToTheRoomKeepingTheRecording)
 {
     tln::Session& s = app->session;
-    ASSERT_TRUE(sign_in());
-    app->join_server(app->server_list()[0], "");
-    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::channels && !s.channels.empty(); }, 30));
-    for (const tln::proto::ChannelInfo& c : s.channels)
-        if (c.may_enter) {
-            s.enter_channel(c.id);
-            break;
-        }
-    ASSERT_TRUE(frames_until([&] { return s.channel != 0; }));
     tln::proto::RoomSettings settings;
     settings.name = "Target practice";
     settings.map = "missile";
     settings.mode = tln::training_mode;
     settings.time_limit = 1;
-    ASSERT_TRUE(s.create_room(settings));
-    ASSERT_TRUE(frames_until([&] { return s.room.has_value() && app->screen == tln::Screen::room; }));
+    ASSERT_TRUE(into_room(app->server_list()[0], settings));
     app->ui->keep_recordings = true;
     ASSERT_TRUE(s.set_ready(1));
     ASSERT_TRUE(s.start_game());

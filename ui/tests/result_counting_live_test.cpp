@@ -7,25 +7,25 @@
 
 #include <filesystem>
 
-#include "client/tests/live_app.h"
 #include "client/world/world.h"
 #include "eng/image.h"
 #include "server/server.h"
 #include "server/tests/linked_options.h"
 #include "ui/kit/space.h"
 #include "ui/menus/result.h"
+#include "ui/tests/live_match_rig.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-struct CountedMatch : apptest::LiveApp {
+struct CountedMatch : uitest::LiveMatch {
     tlns::Server server;
     tlns::ServerOptions server_options;
 
     void SetUp() override
     {
-        LiveApp::SetUp();
+        LiveMatch::SetUp();
         if (HasFatalFailure()) return;
         const std::string folder = scratch.path + "/listed";
         stdfs::create_directories(folder);
@@ -39,7 +39,7 @@ struct CountedMatch : apptest::LiveApp {
     void TearDown() override
     {
         server.stop();
-        LiveApp::TearDown();
+        LiveMatch::TearDown();
     }
     const tln::proto::RewardRow* own_row() const
     {
@@ -105,18 +105,9 @@ TEST_F(CountedMatch, TheResultSaysThePayIsCountedThenShowsIt)
         "ranked_up": true, "sp_pct": 150, "bags": 2, "levels_left": 3}]})";
     standin.set_fault("/v1/server/report", answer);
 
-    ASSERT_TRUE(sign_in());
     tln::ServerEntry entry = tln::ServerEntry::from_saved(
         {"Listed", "127.0.0.1:" + std::to_string(server.host.socket.local_port)});
     entry.id = server_options.server_id;
-    app->join_server(entry, "");
-    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::channels && !s.channels.empty(); }, 30));
-    for (const tln::proto::ChannelInfo& c : s.channels)
-        if (c.may_enter) {
-            s.enter_channel(c.id);
-            break;
-        }
-    ASSERT_TRUE(frames_until([&] { return s.channel != 0; }));
     tln::proto::RoomSettings settings;
     settings.name = "Counted";
     settings.map = "missile";
@@ -124,8 +115,7 @@ TEST_F(CountedMatch, TheResultSaysThePayIsCountedThenShowsIt)
     settings.time_limit = 1;
     settings.goal = 100;
     settings.bots = 2;
-    ASSERT_TRUE(s.create_room(settings));
-    ASSERT_TRUE(frames_until([&] { return s.room.has_value() && app->screen == tln::Screen::room; }));
+    ASSERT_TRUE(into_room(entry, settings));
     ASSERT_TRUE(s.set_ready(1));
     ASSERT_TRUE(s.start_game());
     ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::match; }, 60));
