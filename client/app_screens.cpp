@@ -90,8 +90,11 @@ void App::draw_screen()
         if (u.staff_open) window.set_mouse_captured(false);
     }
     if (u.staff_open) staff_panel(*this);
-    if (u.report_open) report_modal(*this);
-    if (u.vote_call_open) vote_call_modal(*this);
+    // An open panel has drawn them over itself.
+    if (!u.staff_open) {
+        if (u.report_open) report_modal(*this);
+        if (u.vote_call_open) vote_call_modal(*this);
+    }
     if (session.room) vote_banner(*this);
     if (screen != Screen::room) u.room_invite_open = false;
 

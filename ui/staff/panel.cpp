@@ -12,6 +12,7 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/staff/look.h"
 #include "ui/staff/reports.h"
+#include "ui/staff/votes.h"
 
 namespace tln {
 
@@ -238,6 +239,10 @@ void staff_panel(App& app)
                      button_bottom + 2);
 
     draw_tab_body(app, u.staff_tab);
+    // The player's own windows open over the panel: a second modal beside
+    // it would close it, and each would close the other every frame.
+    if (u.report_open) report_modal(app);
+    if (u.vote_call_open) vote_call_modal(app);
     ui::end_classic_modal();
 }
 

@@ -84,6 +84,8 @@ void staff_text(std::string_view text, uint32_t colour, int alignment, float lef
 // loaded flags of the tabs that load again on a visit.
 void switch_staff_tab(App& app, int tab);
 
+// The report and kick-vote windows, when open, are drawn over the panel
+// while it stays open.
 void staff_panel(App& app);
 
 } // namespace tln

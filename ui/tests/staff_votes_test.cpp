@@ -8,6 +8,7 @@
 #include "game/proto/round_score.h"
 #include "game/proto/staff.h"
 #include "ui/staff/look.h"
+#include "ui/staff/panel.h"
 #include "ui/staff/votes.h"
 #include "ui/tests/staff_rig.h"
 
@@ -340,6 +341,47 @@ TEST_F(Votes, F1AndF2InOneFrameCastOneYes)
             EXPECT_EQ(app.session.vote->may_vote, 0) << "the banner now says so";
         }
     }
+}
+
+TEST_F(Votes, OverAnOpenStaffPanelTheWindowsStackAndTakeTheirClicks)
+{
+    in_room(app.session, single_battle, {seat(own, "Me", 2), seat(5, "Vex", 2)});
+    app.session.profile.role = 1;
+    draw = [this] {
+        // As the screen dispatcher draws them.
+        if (app.ui->staff_open) tln::staff_panel(app);
+        if (!app.ui->staff_open) {
+            if (app.ui->report_open) tln::report_modal(app);
+            if (app.ui->vote_call_open) tln::vote_call_modal(app);
+        }
+    };
+    struct Case {
+        const char* what;
+        bool* flag;
+        float cancel_x, cancel_y;
+    };
+    const std::vector<Case> cases = {
+        {"the report window", &app.ui->report_open, cancel_x, buttons_y},
+        {"the kick-vote window", &app.ui->vote_call_open, 646, 549},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.ui->staff_open = true;
+        *c.flag = true;
+        step(20);
+        EXPECT_NE(open_window("Staff"), nullptr);
+        press(c.cancel_x, c.cancel_y);
+        EXPECT_FALSE(*c.flag);
+        EXPECT_TRUE(app.ui->staff_open) << "the panel stays under it";
+        step(4);
+        EXPECT_TRUE(app.ui->staff_open);
+    }
+    // With the panel closed the window shows alone.
+    app.ui->report_open = true;
+    app.ui->staff_open = false;
+    step(20);
+    press(cancel_x, buttons_y);
+    EXPECT_FALSE(app.ui->report_open);
 }
 
 } // namespace
