@@ -347,20 +347,16 @@ void rays_vs_embree(benchmark::State& state, const Mesh& m, const Queries& q) {
 void BM_RaySoupVsEmbree(benchmark::State& s) { rays_vs_embree(s, soup50k(), shots(4096, 3000, 0)); }
 void BM_RayLevelVsEmbree(benchmark::State& s) { rays_vs_embree(s, level50k(), shots(4096, 3800, 0)); }
 
-// The same on the narrower walks: eight lanes (the one a processor with AVX2
-// but not AVX-512 runs) and four (every x86-64 processor has them); Embree
-// picks its own lanes either way. The tree is built inside, so it takes the
-// layout of the lanes set.
-template <void (*Run)(benchmark::State&), eng::CollisionLanes Lanes>
-void on_lanes(benchmark::State& s) {
-    eng::set_collision_lanes(Lanes);
+// The same on the four-lane walk every x86-64 processor has (the one a
+// processor without AVX2 runs); Embree picks its own lanes either way.
+template <void (*Run)(benchmark::State&)>
+void on_four_lanes(benchmark::State& s) {
+    eng::set_collision_lanes(eng::CollisionLanes::four);
     Run(s);
-    eng::set_collision_lanes(eng::CollisionLanes::sixteen);
+    eng::set_collision_lanes(eng::CollisionLanes::eight);
 }
-void BM_RaySoupVsEmbreeEightLanes(benchmark::State& s) { on_lanes<BM_RaySoupVsEmbree, eng::CollisionLanes::eight>(s); }
-void BM_RayLevelVsEmbreeEightLanes(benchmark::State& s) { on_lanes<BM_RayLevelVsEmbree, eng::CollisionLanes::eight>(s); }
-void BM_RaySoupVsEmbreeFourLanes(benchmark::State& s) { on_lanes<BM_RaySoupVsEmbree, eng::CollisionLanes::four>(s); }
-void BM_RayLevelVsEmbreeFourLanes(benchmark::State& s) { on_lanes<BM_RayLevelVsEmbree, eng::CollisionLanes::four>(s); }
+void BM_RaySoupVsEmbreeFourLanes(benchmark::State& s) { on_four_lanes<BM_RaySoupVsEmbree>(s); }
+void BM_RayLevelVsEmbreeFourLanes(benchmark::State& s) { on_four_lanes<BM_RayLevelVsEmbree>(s); }
 
 void BM_BuildSoupVsEmbree(benchmark::State& state) {
     const Mesh& m = soup50k();
@@ -381,8 +377,6 @@ void BM_BuildSoupVsEmbree(benchmark::State& state) {
 
 BENCHMARK(BM_RaySoupVsEmbree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayLevelVsEmbree)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RaySoupVsEmbreeEightLanes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RayLevelVsEmbreeEightLanes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaySoupVsEmbreeFourLanes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RayLevelVsEmbreeFourLanes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSoupVsEmbree)->Unit(benchmark::kMillisecond);

@@ -25,7 +25,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 
 namespace eng {
 
@@ -39,14 +38,9 @@ constexpr float kSlack = 1e-5f;  // nodes just past the best hit are still visit
 constexpr int kLeafBelow = 5;
 constexpr int kMaxDepth = 60;
 constexpr int kBins = 16;
-constexpr int kStackSize = 176;  // the walks' bound is below (CollisionWalk)
-constexpr uint32_t kAbsent = 0x80000000u;  // a step's count where an exit is absent
-constexpr uint32_t kWide = 0x40000000u;    // a step's count where an exit is a wide node
-// Steps of the query layout. Wide nodes stand for the inner nodes above
-// kWideDepth: every walk passes there, so four levels a step pay most, while
-// deeper, where the tree thins out, their lanes would stand mostly empty.
-enum : uint8_t { kNoStep, kOctStep, kWideStep };
-constexpr int kWideDepth = 8;
+constexpr int kStackSize = 160;  // the walks' bound is below (CollisionWalk)
+constexpr uint32_t kAbsent = 0x80000000u;  // an oct's count where an exit is absent
+constexpr int kHiAt = 24;                  // where an oct's maxima begin in its lanes
 constexpr float kSkin = 0.25f;   // sweeps stop this far short of a surface
 constexpr float kTouch = 0.01f;  // a gap this deep inside the skin counts as touching
 
@@ -137,8 +131,7 @@ void CollisionTree::clear() {
     bounds_min = {kBig, kBig, kBig};
     bounds_max = {-kBig, -kBig, -kBig};
     layer_mask = 0;
-    steps_.clear();
-    wide_ = false;
+    octs_.clear();
     blocks_.clear();
     slots_.clear();
     root_ref_ = 0;
@@ -349,110 +342,64 @@ uint32_t CollisionTree::build_node(Item* items, uint32_t first, uint32_t count, 
 
 // [SECTION] The query layout ---------------------------------------------------
 
-namespace {
-
-// The `Levels` levels below an inner node: level l has 2^(l+1) places, two
-// under each place of the level above, left before right. Where a leaf comes
-// early it stands in for itself on the levels below, once, its second place
-// there left absent.
-template <int Levels>
-struct Below {
-    uint32_t node[Levels][2 << Levels];
-    uint32_t present[Levels];  // bit i: place i of the level is present
-};
-
-template <int Levels>
-Below<Levels> below(const std::vector<CollisionTree::Node>& nodes, uint32_t n) {
-    Below<Levels> b{};
-    for (int l = 0; l < Levels; ++l)
-        for (int i = 0; i < (1 << l); ++i) {
-            uint32_t at = l == 0 ? n : b.node[l - 1][i];
-            bool leaf = nodes[at].count > 0;
-            b.node[l][2 * i] = leaf ? at : at + 1;
-            b.node[l][2 * i + 1] = leaf ? at : nodes[at].index;
-            if (l == 0 || (b.present[l - 1] >> i & 1)) b.present[l] |= (leaf ? 1u : 3u) << (2 * i);
-        }
-    return b;
-}
-
-// Fills one step (an oct or a wide node) for the inner node n: the exits'
-// boxes, references and counts, and the boxes of the levels above them one
-// after another (the unused lanes at the end hold equal boxes, so their
-// pair never reads as reordered).
-template <int Levels, class Step>
-void fill_step(const std::vector<CollisionTree::Node>& nodes, uint32_t n, const std::vector<uint32_t>& slot,
-               const std::vector<uint8_t>& kind, Step& q) {
-    constexpr int kWidth = 1 << Levels, kHi = 3 * kWidth;
-    auto put_box = [](float* lanes, int l, const CollisionTree::Node& x) {
-        lanes[l] = x.box_min.x, lanes[kWidth + l] = x.box_min.y, lanes[2 * kWidth + l] = x.box_min.z;
-        lanes[kHi + l] = x.box_max.x, lanes[kHi + kWidth + l] = x.box_max.y;
-        lanes[kHi + 2 * kWidth + l] = x.box_max.z;
-    };
-    Below<Levels> b = below<Levels>(nodes, n);
-    for (int l = 0; l < kWidth; ++l) {
-        uint32_t exit = b.node[Levels - 1][l];
-        const CollisionTree::Node& x = nodes[exit];
-        put_box(q.lanes, l, x);
-        q.ref[l] = slot[exit];
-        uint32_t inner = kind[exit] == kWideStep ? kWide : 0;
-        q.count[l] = !(b.present[Levels - 1] >> l & 1) ? kAbsent : x.count > 0 ? x.count : inner;
-    }
-    int l = 0;
-    for (int level = 0; level < Levels - 1; ++level)
-        for (int at = 0; at < (2 << level); ++at) put_box(q.upper, l++, nodes[b.node[level][at]]);
-    for (; l < kWidth; ++l) put_box(q.upper, l, CollisionTree::Node{});
-}
-
-} // namespace
-
 void CollisionTree::build_query_layout() {
-    steps_.clear();
+    octs_.clear();
     blocks_.clear();
     slots_.clear();
-    wide_ = collision_lanes() == CollisionLanes::sixteen;
     if (nodes.empty()) return;
-    // The root, when inner, and every inner exit of a step become steps: a
-    // wide node above kWideDepth where the tree is built for sixteen lanes,
-    // an oct otherwise. A node's descendants come after it, so one pass in
-    // node order marks them.
-    std::vector<uint8_t> kind(nodes.size(), kNoStep);
-    std::vector<uint8_t> depth(nodes.size(), 0);
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].count == 0) depth[i + 1] = depth[nodes[i].index] = uint8_t(std::min(depth[i] + 1, 255));
-    auto mark = [&](uint32_t n) { kind[n] = wide_ && depth[n] < kWideDepth ? kWideStep : kOctStep; };
-    if (nodes[0].count == 0) mark(0);
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (kind[i] == kNoStep) continue;
-        auto mark_exits = [&](const auto& b, int levels) {
-            for (int e = 0; e < (1 << levels); ++e) {
-                uint32_t exit = b.node[levels - 1][e];
-                if ((b.present[levels - 1] >> e & 1) && nodes[exit].count == 0) mark(exit);
-            }
+    // The three levels below a node: its children, their children and
+    // theirs (the exits). Where a leaf comes early it stands in for itself
+    // on the levels below, once, its second place there left absent.
+    struct Below {
+        uint32_t node[14];  // 0-7 exits, 8-9 children, 10-13 the level between
+        uint32_t present;   // bits 0-7 exits, 10-13 the level between
+    };
+    auto below = [this](uint32_t n) {
+        Below b{};
+        auto split = [this](uint32_t at, uint32_t out[2]) {
+            bool leaf = nodes[at].count > 0;
+            out[0] = leaf ? at : at + 1;
+            out[1] = leaf ? at : nodes[at].index;
+            return leaf ? 1u : 3u;
         };
-        if (kind[i] == kWideStep)
-            mark_exits(below<4>(nodes, uint32_t(i)), 4);
-        else
-            mark_exits(below<3>(nodes, uint32_t(i)), 3);
+        split(n, b.node + 8);
+        for (int c = 0; c < 2; ++c) {
+            uint32_t got = split(b.node[8 + c], b.node + 10 + 2 * c);
+            b.present |= got << (10 + 2 * c);
+        }
+        for (int g = 0; g < 4; ++g) {
+            uint32_t got = split(b.node[10 + g], b.node + 2 * g);
+            if (b.present >> (10 + g) & 1) b.present |= got << (2 * g);
+        }
+        return b;
+    };
+    // The root, when inner, and every inner exit of an oct become octs. A
+    // node's descendants come after it, so one pass in node order marks them.
+    std::vector<uint8_t> is_oct(nodes.size(), 0);
+    is_oct[0] = nodes[0].count == 0;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!is_oct[i]) continue;
+        Below b = below(uint32_t(i));
+        for (int e = 0; e < 8; ++e)
+            if ((b.present >> e & 1) && nodes[b.node[e]].count == 0) is_oct[b.node[e]] = 1;
     }
-    // A step is referred to by its offset in 8-byte units, so that the
+    // An oct is referred to by its offset in 8-byte units, so that the
     // walk's loads take the reference as a scaled index with no multiply;
-    // 32 bits reach 32 GiB of steps.
-    static_assert(sizeof(Oct) % 64 == 0 && sizeof(Wide) % 64 == 0);
+    // 32 bits reach 32 GiB of octs.
+    static_assert(sizeof(Oct) % 8 == 0);
+    auto oct_ref = [](uint32_t index) { return index * uint32_t(sizeof(Oct) / 8); };
     std::vector<uint32_t> slot(nodes.size());
-    size_t step_end = 0;
-    uint32_t block_count = 0;
+    uint32_t oct_count = 0, block_count = 0;
     for (size_t i = 0; i < nodes.size(); ++i) {
         if (nodes[i].count > 0) {
             slot[i] = block_count;
             block_count += (nodes[i].count + 3) / 4;
-        } else if (kind[i] != kNoStep) {
-            slot[i] = uint32_t(step_end / 8);
-            step_end += kind[i] == kWideStep ? sizeof(Wide) : sizeof(Oct);
+        } else if (is_oct[i]) {
+            slot[i] = oct_count++;
         }
     }
-    steps_.resize(step_end / 64);
+    octs_.resize(oct_count);
     blocks_.resize(block_count);
-    unsigned char* steps = steps_.empty() ? nullptr : steps_.data()->bytes;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const Node& node = nodes[i];
         if (node.count > 0) {
@@ -470,15 +417,30 @@ void CollisionTree::build_query_layout() {
                 b.e2[0][l] = e2.x, b.e2[1][l] = e2.y, b.e2[2][l] = e2.z;
                 b.triangle[l] = index;
             }
-        } else if (kind[i] == kWideStep) {
-            fill_step<4>(nodes, uint32_t(i), slot, kind, *reinterpret_cast<Wide*>(steps + size_t(slot[i]) * 8));
-        } else if (kind[i] == kOctStep) {
-            fill_step<3>(nodes, uint32_t(i), slot, kind, *reinterpret_cast<Oct*>(steps + size_t(slot[i]) * 8));
+            continue;
+        }
+        if (!is_oct[i]) continue;
+        Oct& q = octs_[slot[i]];
+        Below b = below(uint32_t(i));
+        for (int l = 0; l < 8; ++l) {
+            const Node& n = nodes[b.node[l]];
+            q.lanes[l] = n.box_min.x, q.lanes[8 + l] = n.box_min.y, q.lanes[16 + l] = n.box_min.z;
+            q.lanes[kHiAt + l] = n.box_max.x, q.lanes[kHiAt + 8 + l] = n.box_max.y;
+            q.lanes[kHiAt + 16 + l] = n.box_max.z;
+            q.ref[l] = n.count > 0 ? slot[b.node[l]] : oct_ref(slot[b.node[l]]);
+            q.count[l] = (b.present >> l & 1) ? n.count : kAbsent;
+        }
+        for (int l = 0; l < 8; ++l) {
+            // A leaf child stands in for itself between too, as among the exits.
+            Node n = l < 6 ? nodes[b.node[8 + l]] : Node{};
+            q.upper[l] = n.box_min.x, q.upper[8 + l] = n.box_min.y, q.upper[16 + l] = n.box_min.z;
+            q.upper[kHiAt + l] = n.box_max.x, q.upper[kHiAt + 8 + l] = n.box_max.y;
+            q.upper[kHiAt + 16 + l] = n.box_max.z;
         }
     }
     slots_ = std::move(slot);
-    root_ref_ = slots_[0];
-    root_count_ = nodes[0].count == 0 && kind[0] == kWideStep ? kWide : nodes[0].count;
+    root_ref_ = nodes[0].count > 0 ? slots_[0] : oct_ref(slots_[0]);
+    root_count_ = nodes[0].count;
 }
 
 // [SECTION] Traversal shared by every query -----------------------------------
@@ -539,12 +501,12 @@ struct OctTest {
     int far_child;    // bit 0: the second child is nearer
 };
 
-// The walk's pending exits, a column each; 16 spare places at the end take
+// The walk's pending exits, a column each; 8 spare places at the end take
 // the stores of a full row.
 struct WalkStack {
-    uint32_t ref[kStackSize + 16];
-    uint32_t count[kStackSize + 16];
-    float entry[kStackSize + 16];
+    uint32_t ref[kStackSize + 8];
+    uint32_t count[kStackSize + 8];
+    float entry[kStackSize + 8];
 };
 
 // The exit at place p of the binary walk's order (4 (child) + 2 (node
@@ -556,15 +518,14 @@ inline int exit_at(const OctTest& r, int p) {
     return 4 * c + 2 * g + e;
 }
 
-// A segment's numbers for the box tests, per axis: which of a step's rows
+// A segment's numbers for the box tests, per axis: which of an oct's rows
 // holds the near planes and which the far ones (by the direction's sign),
 // and the extension to take off the near plane (the widened near plane is
-// min - e going forward and max + e, that is max - (-e), going back). A
-// step of `width` lanes has its maxima 3 width after its minima.
+// min - e going forward and max + e, that is max - (-e), going back).
 struct Planes {
     float origin[3], inv[3], near_extension[3];
     int near_at[3], far_at[3];
-    Planes(Vec3 o, Vec3 v, Vec3 e, int width) {
+    Planes(Vec3 o, Vec3 v, Vec3 e) {
         const float ov[3] = {o.x, o.y, o.z}, ivv[3] = {v.x, v.y, v.z}, ev[3] = {e.x, e.y, e.z};
         // Written without branches: a ray's signs are as likely one way as
         // the other, and each guess missed costs more than this whole setup.
@@ -573,8 +534,8 @@ struct Planes {
             origin[k] = ov[k];
             inv[k] = ivv[k];
             near_extension[k] = std::bit_cast<float>(std::bit_cast<uint32_t>(ev[k]) ^ uint32_t(back) << 31);
-            near_at[k] = width * k + 3 * width * back;
-            far_at[k] = width * k + 3 * width * (1 - back);
+            near_at[k] = 8 * k + kHiAt * back;
+            far_at[k] = 8 * k + kHiAt * (1 - back);
         }
     }
 };
@@ -588,7 +549,6 @@ inline int swap_bits(int m, int swap, int s) {
 
 // Four lanes at a time, twice: exits 0-3 lie under child 0, 4-7 under child 1.
 struct SseBoxes {
-    static constexpr int kWidth = 8;
     __m128 o[3], iv[3], ne[3], limit;
     Planes planes;
     explicit SseBoxes(const Planes& p) : planes(p) {
@@ -708,14 +668,13 @@ alignas(64) constexpr PlacesExits kPlacesExits;
 // direction when compiling: eight copies of the walk cost more in code and
 // in the guessed jump between them than the rows' registers save.
 struct AvxBoxes {
-    static constexpr int kWidth = 8;
     __m256 o[3], iv[3], ne[3], limit;
     Planes planes;
-    [[gnu::target("avx2")]] AvxBoxes(Vec3 origin, Vec3 inv, Vec3 extension) : planes(origin, inv, extension, 8) {
+    [[gnu::target("avx2")]] explicit AvxBoxes(const Planes& p) : planes(p) {
         for (int k = 0; k < 3; ++k) {
-            o[k] = _mm256_set1_ps(planes.origin[k]);
-            iv[k] = _mm256_set1_ps(planes.inv[k]);
-            ne[k] = _mm256_set1_ps(planes.near_extension[k]);
+            o[k] = _mm256_set1_ps(p.origin[k]);
+            iv[k] = _mm256_set1_ps(p.inv[k]);
+            ne[k] = _mm256_set1_ps(p.near_extension[k]);
         }
         limit = _mm256_setzero_ps();
     }
@@ -800,134 +759,7 @@ struct AvxBoxes {
     }
 };
 
-// For each of the 128 keys of the upper levels' nearer-side bits (see
-// WideBoxes::visit), twice the third-level node at each place of the binary
-// walk's order, the last place in lane 0: the lanes are in push order.
-struct WidePlaces {
-    alignas(16) uint8_t twice[128][16];
-    constexpr WidePlaces() : twice{} {
-        for (int key = 0; key < 128; ++key)
-            for (int lane = 0; lane < 16; ++lane) {
-                int p = 15 - lane;
-                int c = (p >> 3) ^ (key & 1);
-                int g = 2 * c + ((p >> 2 & 1) ^ (key >> (1 + c) & 1));
-                int h = 2 * g + ((p >> 1 & 1) ^ (key >> (3 + g) & 1));
-                twice[key][lane] = uint8_t(2 * h);
-            }
-    }
-};
-alignas(64) constexpr WidePlaces kWidePlaces;
-
-// Sixteen lanes where the processor has AVX-512, for wide nodes, taken as
-// two halves of eight (AVX-512's 256-bit forms: full-width registers would
-// slow the processor's clock for the code around the walk); octs below them
-// take the eight-lane test. The same operations lane for lane as AvxBoxes,
-// so the same bits.
-struct WideBoxes {
-    static constexpr int kWidth = 16;
-    AvxBoxes octs;
-    Planes planes;
-    [[gnu::target("avx2")]] WideBoxes(Vec3 origin, Vec3 inv, Vec3 extension)
-        : octs(origin, inv, extension), planes(origin, inv, extension, 16) {}
-    [[gnu::target("avx2")]] void set_reach(float reach) { octs.set_reach(reach); }
-    // An oct as AvxBoxes::visit, a wide node as below.
-    template <bool Widened, bool Finite, class Step>
-    [[gnu::target("avx2,avx512f,avx512vl")]] bool visit(const Step& q, WalkStack& stack, int& top, uint32_t& ref,
-                                                        uint32_t& count) const {
-        if constexpr (sizeof(Step::ref) == 8 * sizeof(uint32_t))
-            return octs.template visit<Widened, Finite>(q, stack, top, ref, count);
-        else
-            return visit_wide<Widened, Finite>(q, stack, top, ref, count);
-    }
-    // As AvxBoxes::visit. The key holds each pair's nearer-side bit: the
-    // exit pairs at bits 0-7, then the upper lanes' pairs (the children at
-    // bit 8, child c's two at 9 + c, third-level node g's two at 11 + g).
-    // The upper bits pick each place's third-level node from a table, the
-    // exit pairs' bits the exit under it; the met exits of each half are
-    // then packed in push order with one compress and stored whole, the
-    // first place last, where it is taken back at once.
-    template <bool Widened, bool Finite, class Wide>
-    [[gnu::target("avx2,avx512f,avx512vl")]] bool visit_wide(const Wide& q, WalkStack& stack, int& top,
-                                                             uint32_t& ref, uint32_t& count) const {
-        const __m256 zero = _mm256_setzero_ps();
-        __m256 tmin[2], tmax[2], upper[2];
-        for (int h = 0; h < 2; ++h) {
-            __m256 tn[3], tf[3], tu[3];
-            for (int k = 0; k < 3; ++k) {
-                int near_at = planes.near_at[k] + 8 * h;
-                int far_at = planes.far_at[k] + 8 * h;
-                __m256 n = _mm256_load_ps(q.lanes + near_at);
-                __m256 f = _mm256_load_ps(q.lanes + far_at);
-                __m256 u = _mm256_load_ps(q.upper + near_at);
-                if constexpr (Widened) {
-                    n = _mm256_sub_ps(n, octs.ne[k]);
-                    f = _mm256_add_ps(f, octs.ne[k]);
-                    u = _mm256_sub_ps(u, octs.ne[k]);
-                }
-                tn[k] = _mm256_mul_ps(_mm256_sub_ps(n, octs.o[k]), octs.iv[k]);
-                tf[k] = _mm256_mul_ps(_mm256_sub_ps(f, octs.o[k]), octs.iv[k]);
-                tu[k] = _mm256_mul_ps(_mm256_sub_ps(u, octs.o[k]), octs.iv[k]);
-            }
-            if constexpr (Finite) {
-                tmin[h] = _mm256_max_ps(_mm256_max_ps(tn[0], tn[1]), _mm256_max_ps(tn[2], zero));
-                tmax[h] = _mm256_min_ps(_mm256_min_ps(tf[0], tf[1]), _mm256_min_ps(tf[2], octs.limit));
-                upper[h] = _mm256_max_ps(_mm256_max_ps(tu[0], tu[1]), _mm256_max_ps(tu[2], zero));
-            } else {
-                tmin[h] = zero, tmax[h] = octs.limit, upper[h] = zero;
-                for (int k = 0; k < 3; ++k) {
-                    tmin[h] = _mm256_max_ps(tn[k], tmin[h]);
-                    tmax[h] = _mm256_min_ps(tf[k], tmax[h]);
-                    upper[h] = _mm256_max_ps(tu[k], upper[h]);
-                }
-            }
-        }
-        const __m256i counts[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(q.count)),
-                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(q.count + 8))};
-        const __m256i none = _mm256_setzero_si256();
-        // Met: not tmin > tmax (as the rules' test), and not absent.
-        unsigned met = (_mm256_cmp_ps_mask(tmin[0], tmax[0], _CMP_NGT_US) & _mm256_cmpge_epi32_mask(counts[0], none)) |
-                       unsigned(_mm256_cmp_ps_mask(tmin[1], tmax[1], _CMP_NGT_US) &
-                                _mm256_cmpge_epi32_mask(counts[1], none))
-                           << 8;
-        if (met == 0) return false;
-        const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-        const __m256i one = _mm256_set1_epi32(1);
-        const __m256i odds = _mm256_add_epi32(evens, one);
-        unsigned key =
-            _mm256_cmp_ps_mask(_mm256_permutex2var_ps(tmin[0], evens, tmin[1]),
-                               _mm256_permutex2var_ps(tmin[0], odds, tmin[1]), _CMP_GT_OS) |
-            unsigned(_mm256_cmp_ps_mask(_mm256_permutex2var_ps(upper[0], evens, upper[1]),
-                                        _mm256_permutex2var_ps(upper[0], odds, upper[1]), _CMP_GT_OS))
-                << 8;
-        const uint8_t* row = kWidePlaces.twice[key >> 8 & 127];
-        const __m256i keys = _mm256_set1_epi32(int(key)), mets = _mm256_set1_epi32(int(met));
-        // Lane l holds place 15 - l - 8 h, whose lowest bit is 1 - (l & 1).
-        const __m256i low_place = _mm256_setr_epi32(1, 0, 1, 0, 1, 0, 1, 0);
-        const __m256i refs[2] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref)),
-                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(q.ref + 8))};
-        int at = top;
-        for (int h = 0; h < 2; ++h) {
-            __m256i twice = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 8 * h)));
-            __m256i second = _mm256_and_si256(_mm256_srlv_epi32(keys, _mm256_srli_epi32(twice, 1)), one);
-            __m256i exits = _mm256_or_si256(twice, _mm256_xor_si256(second, low_place));
-            __mmask8 open = _mm256_test_epi32_mask(_mm256_srlv_epi32(mets, exits), one);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(stack.ref + at),
-                                _mm256_maskz_compress_epi32(open, _mm256_permutex2var_epi32(refs[0], exits, refs[1])));
-            _mm256_storeu_si256(
-                reinterpret_cast<__m256i*>(stack.count + at),
-                _mm256_maskz_compress_epi32(open, _mm256_permutex2var_epi32(counts[0], exits, counts[1])));
-            _mm256_storeu_ps(stack.entry + at,
-                             _mm256_maskz_compress_ps(open, _mm256_permutex2var_ps(tmin[0], exits, tmin[1])));
-            at += __builtin_popcount(open);
-        }
-        top = at - 1;
-        ref = stack.ref[top];
-        count = stack.count[top];
-        return true;
-    }
-};
-
-std::atomic<uint8_t> g_lanes{uint8_t(CollisionLanes::sixteen)};
+std::atomic<bool> g_four_lanes{false};
 
 bool have_avx2() {
     // Initialised here too, so that a query made before main (from another
@@ -935,14 +767,6 @@ bool have_avx2() {
     static const bool have = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return have;
-}
-
-bool have_avx512() {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
     }();
     return have;
 }
@@ -972,14 +796,12 @@ inline bool nested_order(Vec3 origin, Vec3 inv, Vec3 extension) {
 } // namespace
 
 void set_collision_lanes(CollisionLanes lanes) {
-    g_lanes.store(uint8_t(lanes), std::memory_order_relaxed);
+    g_four_lanes.store(lanes == CollisionLanes::four, std::memory_order_relaxed);
 }
 
 CollisionLanes collision_lanes() {
-    auto asked = CollisionLanes(g_lanes.load(std::memory_order_relaxed));
-    if (asked == CollisionLanes::sixteen && have_avx512()) return CollisionLanes::sixteen;
-    if (asked != CollisionLanes::four && have_avx2()) return CollisionLanes::eight;
-    return CollisionLanes::four;
+    return g_four_lanes.load(std::memory_order_relaxed) || !have_avx2() ? CollisionLanes::four
+                                                                        : CollisionLanes::eight;
 }
 
 // Walks the tree nearest child first, calling leaf(first block, triangle
@@ -1000,10 +822,9 @@ CollisionLanes collision_lanes() {
 // others go on the stack, the last lowest. Other segments take the binary
 // walk itself, node by node.
 //
-// With the depth limit of 60 a path meets at most 21 steps (each takes three
-// levels or four), each leaving at most seven entries (an oct) or fifteen
-// (a wide node, only the first two): the stack stays below 168. The binary
-// walk leaves at most one per level, 62.
+// With the depth limit of 60 a path meets at most 21 octs (the inner nodes
+// at depths 0, 3, ... 60), each leaving at most seven entries: the stack
+// stays below 148. The binary walk leaves at most one per level, 62.
 struct CollisionWalk {
     template <class Boxes, bool Widened, bool Finite, class Leaf>
     [[gnu::always_inline]] static inline void run(const CollisionTree& tree, Boxes& boxes,
@@ -1011,19 +832,15 @@ struct CollisionWalk {
         WalkStack stack;
         int top = 0;
         uint32_t ref = tree.root_ref_, count = tree.root_count_;
-        const unsigned char* steps = tree.steps_.empty() ? nullptr : tree.steps_.data()->bytes;
+        const CollisionTree::Oct* octs = tree.octs_.data();
         // best + slack changes only in leaves.
         float reach = best + kSlack;
         boxes.set_reach(reach);
         for (;;) {
             if (count == 0) {
-                const auto& q = *reinterpret_cast<const CollisionTree::Oct*>(steps + size_t(ref) * 8);
+                const CollisionTree::Oct& q =
+                    *reinterpret_cast<const CollisionTree::Oct*>(reinterpret_cast<const uint64_t*>(octs) + ref);
                 if (boxes.template visit<Widened, Finite>(q, stack, top, ref, count)) continue;
-            } else if (Boxes::kWidth == 16 && count == kWide) {
-                if constexpr (Boxes::kWidth == 16) {
-                    const auto& q = *reinterpret_cast<const CollisionTree::Wide*>(steps + size_t(ref) * 8);
-                    if (boxes.template visit<Widened, Finite>(q, stack, top, ref, count)) continue;
-                }
             } else {
                 leaf(ref, count, best);
                 if (!(best >= 0.0f)) return;
@@ -1044,28 +861,18 @@ struct CollisionWalk {
     template <bool Widened, class Leaf>
     static void four(const CollisionTree& tree, Vec3 origin, Vec3 inv, Vec3 extension, float& best,
                      Leaf& leaf) {
-        SseBoxes boxes(Planes(origin, inv, extension, 8));
+        SseBoxes boxes(Planes(origin, inv, extension));
         run<SseBoxes, Widened, false>(tree, boxes, best, leaf);
     }
 
     template <bool Widened, class Leaf>
     [[gnu::target("avx2")]] static void eight(const CollisionTree& tree, Vec3 origin, Vec3 inv,
                                               Vec3 extension, float& best, Leaf& leaf) {
-        AvxBoxes boxes(origin, inv, extension);
+        AvxBoxes boxes(Planes(origin, inv, extension));
         if (std::isfinite(inv.x) && std::isfinite(inv.y) && std::isfinite(inv.z))
             run<AvxBoxes, Widened, true>(tree, boxes, best, leaf);
         else
             run<AvxBoxes, Widened, false>(tree, boxes, best, leaf);
-    }
-
-    template <bool Widened, class Leaf>
-    [[gnu::target("avx2,avx512f,avx512vl")]] static void sixteen(const CollisionTree& tree, Vec3 origin, Vec3 inv,
-                                                            Vec3 extension, float& best, Leaf& leaf) {
-        WideBoxes boxes(origin, inv, extension);
-        if (std::isfinite(inv.x) && std::isfinite(inv.y) && std::isfinite(inv.z))
-            run<WideBoxes, Widened, true>(tree, boxes, best, leaf);
-        else
-            run<WideBoxes, Widened, false>(tree, boxes, best, leaf);
     }
 
     // The rules' walk as they state it, for the segments above.
@@ -1123,9 +930,7 @@ void CollisionTree::walk(Vec3 origin, Vec3 direction, Vec3 extension, float& bes
         return;
     if (!nested)
         CollisionWalk::binary(*this, origin, inv, extension, root_entry, best, leaf);
-    else if (wide_)
-        CollisionWalk::sixteen<Widened>(*this, origin, inv, extension, best, leaf);
-    else if (collision_lanes() != CollisionLanes::four)
+    else if (collision_lanes() == CollisionLanes::eight)
         CollisionWalk::eight<Widened>(*this, origin, inv, extension, best, leaf);
     else
         CollisionWalk::four<Widened>(*this, origin, inv, extension, best, leaf);

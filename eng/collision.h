@@ -34,16 +34,12 @@ struct CollisionHit {
 struct CollisionBuildItem;  // the build's working record, private to it
 struct CollisionWalk;       // the queries' traversal, private to them
 
-// The lanes the queries test boxes in: sixteen (AVX-512, where the tree's
-// top is walked four levels per step; the default), eight (AVX2, three
-// levels per step) or four (SSE, which every x86-64 processor has), each
-// taken only where the processor has it. All give the same bits; the switch
-// lets tests run each. Sixteen lanes need their own layout, so that choice
-// is made when a tree is built: a tree built for sixteen keeps them, one
-// built otherwise takes eight or four as set when it is queried.
-enum class CollisionLanes : uint8_t { sixteen, eight, four };
+// The lanes the queries test boxes in: eight (AVX2, taken only where the
+// processor has it; the default) or four (SSE, which every x86-64 processor
+// has). Both give the same bits; the switch lets tests run each.
+enum class CollisionLanes : uint8_t { eight, four };
 void set_collision_lanes(CollisionLanes lanes);
-// The lanes in use: the widest of those asked for that the processor has.
+// The lanes in use: four when asked for or when the processor lacks AVX2.
 CollisionLanes collision_lanes();
 
 class CollisionTree {
@@ -103,9 +99,7 @@ private:
     // stands for an inner node and holds the boxes of the nodes three levels
     // below it, side by side in eight lanes, so one visit tests three levels
     // at once (the two levels between only order them, by their own boxes) and
-    // the walk takes fewer, wider steps; near the root, where every walk
-    // passes, a wide node does the same for four levels in sixteen lanes
-    // where the tree was built for them. Each leaf's triangles sit
+    // the walk takes fewer, wider steps. Each leaf's triangles sit
     // together with their edges worked out once. The walk visits leaves in
     // the binary walk's order under the binary walk's conditions, so every
     // query answers exactly as a walk over `nodes` would. Editing the lists
@@ -118,21 +112,12 @@ private:
         // lanes[8 k + i]: exit i's minimum on axis k (x, y, z); 24 further
         // on, its maximum.
         float lanes[48];
-        uint32_t ref[8];    // inner exit: its step's offset in 8-byte units; leaf exit: its first block
-        uint32_t count[8];  // inner exit: 0 (an oct) or the wide bit; else its triangles; top bit: absent
+        uint32_t ref[8];    // inner exit: its oct's offset in 8-byte units; leaf exit: its first block
+        uint32_t count[8];  // 0 for an inner exit, else its triangles; top bit: absent
         // The boxes of the two children and the four nodes between (child
         // c's two at 2 + 2c and 3 + 2c; lanes 6 and 7 unused), laid out as
         // `lanes`, for their entries, which give the walk's order.
         float upper[48];
-    };
-    // As Oct, four levels down: lanes[16 k + i] and 48 further on; upper
-    // holds the children (0, 1), the second level (2-5) and the third (6-13),
-    // each node's two below it side by side.
-    struct alignas(64) Wide {
-        float lanes[96];
-        uint32_t ref[16];
-        uint32_t count[16];
-        float upper[96];
     };
     struct alignas(16) LeafBlock {
         // Up to four triangles of one leaf, one per lane, in order-list order:
@@ -147,17 +132,11 @@ private:
     uint32_t build_node(CollisionBuildItem* items, uint32_t first, uint32_t count, int depth);
     void build_query_layout();
 
-    // The steps: octs, and wide nodes where the tree was built for sixteen
-    // lanes, each referred to by its offset in 8-byte units.
-    struct alignas(64) Line {
-        unsigned char bytes[64];
-    };
-    std::vector<Line> steps_;
-    bool wide_ = false;
+    std::vector<Oct> octs_;
     std::vector<LeafBlock> blocks_;
-    // Per node: a leaf's first block, a step's reference (other nodes: unused).
+    // Per node: a leaf's first block, an oct's index (other nodes: unused).
     std::vector<uint32_t> slots_;
-    // The root as a reference (its step's or its first block, and its count).
+    // The root as a reference (its oct's offset or first block, and its count).
     uint32_t root_ref_ = 0;
     uint32_t root_count_ = 0;
 

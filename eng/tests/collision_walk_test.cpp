@@ -663,28 +663,19 @@ std::vector<std::pair<Vec3, Vec3>> segments(const Scene& s, uint32_t seed, int c
     return out;
 }
 
-// The queries on each lane width the processor has (sixteen and eight are
-// skipped where it lacks AVX-512 or AVX2). Sixteen lanes take their own
-// layout, made when the tree is built, so every test builds its trees here.
+// The queries on each lane width; eight only where the processor has AVX2.
 class CollisionWalkLanes : public ::testing::TestWithParam<eng::CollisionLanes> {
 protected:
     void SetUp() override {
         eng::set_collision_lanes(GetParam());
-        if (eng::collision_lanes() != GetParam()) GTEST_SKIP() << "this processor lacks these lanes";
+        if (eng::collision_lanes() != GetParam()) GTEST_SKIP() << "this processor lacks AVX2";
     }
-    void TearDown() override { eng::set_collision_lanes(eng::CollisionLanes::sixteen); }
+    void TearDown() override { eng::set_collision_lanes(eng::CollisionLanes::eight); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Lanes, CollisionWalkLanes,
-                         ::testing::Values(eng::CollisionLanes::sixteen, eng::CollisionLanes::eight,
-                                           eng::CollisionLanes::four),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case eng::CollisionLanes::sixteen: return "Sixteen";
-                             case eng::CollisionLanes::eight: return "Eight";
-                             default: return "Four";
-                             }
-                         });
+                         ::testing::Values(eng::CollisionLanes::eight, eng::CollisionLanes::four),
+                         [](const auto& info) { return info.param == eng::CollisionLanes::eight ? "Eight" : "Four"; });
 
 TEST_P(CollisionWalkLanes, RayCastsGiveTheScalarWalksBits) {
     for (const Scene& s : scenes()) {
@@ -750,33 +741,6 @@ TEST_P(CollisionWalkLanes, EmptyAndOneLeafTrees) {
             ASSERT_TRUE(same_hit(tree.ray_cast(from, to), scalar::ray_cast(tree, from, to)));
             ASSERT_TRUE(same_hit(tree.sweep(from, to, {2, 2, 2}), scalar::sweep(tree, from, to, {2, 2, 2})));
             ASSERT_EQ(tree.overlap(from, {6, 6, 6}), scalar::overlap(tree, from, {6, 6, 6}));
-        }
-    }
-}
-
-// A tree takes its layout from the lanes set when it is built; switching
-// the lanes afterwards must not make a query read that layout as another.
-TEST(CollisionWalk, TreesKeepTheLayoutTheyWereBuiltWith) {
-    using eng::CollisionLanes;
-    struct Restore {
-        ~Restore() { eng::set_collision_lanes(CollisionLanes::sixteen); }
-    } restore;
-    const CollisionLanes all[] = {CollisionLanes::sixteen, CollisionLanes::eight, CollisionLanes::four};
-    Scene s = scenes()[0];
-    for (CollisionLanes built : all) {
-        eng::set_collision_lanes(built);
-        if (eng::collision_lanes() != built) continue;
-        CollisionTree tree;
-        tree.build(s.mesh.vertices, s.mesh.indices, s.mesh.layers);
-        for (CollisionLanes asked : all) {
-            eng::set_collision_lanes(asked);
-            for (auto [from, to] : segments(s, 29, 300)) {
-                ASSERT_TRUE(same_hit(tree.ray_cast(from, to), scalar::ray_cast(tree, from, to)))
-                    << int(built) << " then " << int(asked);
-                Vec3 h{3, 5, 2};
-                ASSERT_TRUE(same_hit(tree.sweep(from, to, h), scalar::sweep(tree, from, to, h)))
-                    << int(built) << " then " << int(asked);
-            }
         }
     }
 }
