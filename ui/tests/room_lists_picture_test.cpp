@@ -18,6 +18,7 @@
 #include "gui/motion.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
+#include "ui/kit/sharp.h"
 #include "ui/kit/sheets.h"
 #include "ui/menus/room_lists.h"
 #include "ui/tests/frame_rig.h"
@@ -109,6 +110,9 @@ protected:
         ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
         ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
         tln::ui::set_sheets(&app.sheets);
+        // The sprites are read from the sheet: a whole application run before
+        // may have left the sharp redraw on.
+        tln::ui::set_sharp_interface(false);
         app.loaded = true;
         motion = *TlnGui::GetMotionSettings();
         TlnGui::GetMotionSettings()->window_animations = false;

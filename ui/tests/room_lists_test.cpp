@@ -20,6 +20,7 @@
 #include "gui/motion.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/space.h"
+#include "ui/kit/sharp.h"
 #include "ui/kit/sheets.h"
 #include "ui/tests/bare_menu_rig.h"
 #include "ui/tests/linked_app_rig.h"
@@ -74,6 +75,9 @@ struct RoomLists : menutest::BareMenuRig {
         set.textures.push_back(texture);
         tln::ui::set_sheets(&set);
         tln::ui::set_status_sink(&status);
+        // The sprites are read from the sheet: a whole application run before
+        // may have left the sharp redraw on.
+        tln::ui::set_sharp_interface(false);
         room.settings.map = "missile";
     }
     void TearDown() override
