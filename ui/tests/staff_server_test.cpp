@@ -5,11 +5,14 @@
 // and a kick vote runs from the kick-vote window and the banner's keys to
 // its result.
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "eng/files.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
 #include "game/service/tickets.h"
@@ -41,9 +44,13 @@ struct StaffServerThread : menutest::BareMenuRig {
         ASSERT_TRUE(standin.start());
         options =
             tlns::test::linked_server_options(scratch.path, standin, tln::KeyPair::generate());
+        prepare();
+        if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(server.run(options, &error)) << error;
     }
+    // Before the server starts: files it finds in its folders.
+    virtual void prepare() {}
     void TearDown() override
     {
         others.clear();
@@ -305,6 +312,60 @@ TEST_F(StaffServerThread, AKickVoteFromTheWindowAndTheBannerToItsResult)
     tln::vote_banner(app);
     ImGui::Render();
     EXPECT_FALSE(app.session.vote.has_value());
+}
+
+// A report made in a recorded match, and that match's recording kept by the
+// server.
+struct StaffServerThreadWithRecording : StaffServerThread {
+    static constexpr uint32_t match = 4242;
+    std::vector<uint8_t> recording;
+
+    void prepare() override
+    {
+        namespace fs = std::filesystem;
+        options.recordings_dir = scratch.path + "/recordings";
+        fs::create_directories(options.recordings_dir);
+        fs::create_directories(options.accounts_dir);
+        // Larger than one part of a download.
+        for (size_t i = 0; i < 100000; ++i)
+            recording.push_back(uint8_t(i * 7 + i / 251));
+        ASSERT_TRUE(eng::fs::write_file_atomic(options.recordings_dir + "/4242.replay",
+                                               recording.data(), recording.size()));
+        const std::string now = std::to_string(uint64_t(std::time(nullptr)));
+        ASSERT_TRUE(eng::fs::write_text_atomic(
+            options.recordings_dir + "/4242.info",
+            "[recording]\nmatch = 4242\nstarted = " + now +
+                "\nmap = missile\nmode = 2\nseconds = 60\nbytes = 100000\n"));
+        ASSERT_TRUE(eng::fs::write_text_atomic(
+            options.accounts_dir + "/reports.cfg",
+            "[report]\nid = 1\nreporter = 6502\nreporter_name = Bravo\ntarget = 6503\n"
+            "target_name = Charlie\nreason = 0\nstate = 0\ntime = " +
+                now + "\nmatch = 4242\n"));
+    }
+};
+
+TEST_F(StaffServerThreadWithRecording, WatchTheMatchDownloadsItsRecording)
+{
+    link(app.session, 6501, "Sol", 1);
+    into_a_channel();
+    ASSERT_TRUE(until([&] { return app.session.profile.role != 0; }));
+    app.ui->staff_open = true;
+    ASSERT_TRUE(until([&] { return app.session.report_list && !app.session.report_list->empty(); }))
+        << app.session.report_list.has_value();
+    ASSERT_EQ(app.session.report_list->front().recording, match);
+    for (int i = 0; i < 20; ++i)
+        step();
+    press(300, 185 + 17);
+    press(825, 429); // "Watch the match"
+    EXPECT_EQ(app.ui->staff_tab, tln::staff_tab_recordings);
+    EXPECT_EQ(app.ui->staff_selected_match, match);
+    // With the panel shut nothing takes the download from the session.
+    app.ui->staff_open = false;
+    ASSERT_TRUE(until([&] { return app.session.replay_done || !app.session.replay_error.empty(); }))
+        << app.session.replay_received << " of " << app.session.replay_total;
+    EXPECT_EQ(app.session.replay_error, "");
+    EXPECT_EQ(app.session.replay_match, match);
+    EXPECT_EQ(app.session.replay_bytes, recording);
 }
 
 } // namespace
