@@ -38,7 +38,6 @@ void status_window(App& app, const char* title)
         status_window(app, "Screen: " screen " (not drawn yet)");                                 \
     }
 
-TLN_PLACEHOLDER_PAGE(lobby_page, "lobby")
 TLN_PLACEHOLDER_PAGE(shop_page, "shop")
 TLN_PLACEHOLDER_PAGE(replay_page, "replay")
 TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")

@@ -62,6 +62,9 @@ struct UiState {
     // the program runs, 0 none.
     uint32_t picked_soldier = 0;
 
+    // [SECTION] Lobby page
+    int lobby_tab = 0; // 0 all soldiers, 1 soldiers in the lobby, 2 room details, 3 and above friends
+
     // [SECTION] Shop and inventory
     int shop_kind = 0;      // 0 weapons, 1 characters, 2 inventory, 3 items, 4 capsule machine
     int inventory_page = 1; // 0 character, 1 weapon, 2 item, 3 gift, 4 spray

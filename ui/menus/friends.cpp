@@ -59,11 +59,6 @@ bool button(int id, const std::string& label, bool enabled, const char* tooltip,
                                    left, top, right, bottom);
 }
 
-bool on_other_server(const Session& s, const FriendEntry& f)
-{
-    return f.server != 0 && (!s.server_info || f.server != s.server_info->id);
-}
-
 void friend_row(App& app, const FriendEntry& f, float x0, float y0, float x1, float y1)
 {
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -137,7 +132,7 @@ void friends_list_tab(App& app, float left, float top, float right, float bottom
             u.invited_at[f.name] = now;
         }
     } else {
-        const bool other = has && on_other_server(s, f);
+        const bool other = has && friend_on_other_server(s, f);
         const bool enabled = has && f.state == 0 && f.online && (other || f.joinable);
         const char* label = other ? "Join them there" : "Join their room";
         const char* tip = !has ? "Pick a friend"
@@ -289,6 +284,11 @@ void whisper_row(App& app)
 }
 
 } // namespace
+
+bool friend_on_other_server(const Session& s, const FriendEntry& f)
+{
+    return f.server != 0 && (!s.server_info || f.server != s.server_info->id);
+}
 
 bool confirmation_armed(const UiState& u, double now, int action, const std::string& key)
 {

@@ -15,6 +15,7 @@
 namespace tln {
 
 class App;
+struct FriendEntry;
 struct MailItem;
 struct Session;
 struct UiState;
@@ -27,6 +28,10 @@ void open_friends(App& app, int tab, const std::string& code_name);
 // `right` at `top` (classic units); the classic y below them. A change sends
 // both values.
 float social_settings(App& app, bool stacked, float left, float top, float right);
+
+// A friend on another server than the joined one: their server is known
+// and the session holds no server id or a different one.
+bool friend_on_other_server(const Session& session, const FriendEntry& f);
 
 // The window's two-press buttons: armed while less than 3 s have passed
 // since the first press on the same action and key.
