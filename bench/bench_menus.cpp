@@ -49,6 +49,16 @@
 //                       MatchOver message's arrival at the session to the
 //                       first frame that drew the result page; the counter
 //                       "frames" is the frames it took.
+// The lobby page (goal: within 1 ms a frame):
+//   BM_LobbyPageFrame   one GUI frame of the whole lobby page on the
+//                       fixture's layout: 512 rooms of every mode and state,
+//                       1,024 soldiers, 100 friends and requests, a 200-line
+//                       chat log. Argument 0 shows the soldiers tab, 2 the
+//                       room details, 3 the friend panel.
+//   BM_RoomDoubleClickToRoom  on This PC's server with a second player's
+//                       waiting room listed, from what a double click on
+//                       that room runs (its join request) to the room
+//                       screen; the counter "frames" is the frames it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -73,6 +83,9 @@
 #include "ui/kit/classic/space.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/menus/joining.h"
+#include "ui/menus/lobby.h"
+#include "ui/tests/second_client.h"
+#include "server/server.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/room.h"
 #include "game/rules/modes.h"
@@ -665,6 +678,147 @@ void BM_StartClickToLoading(benchmark::State& state)
 }
 // The server lets a player start three matches a minute.
 BENCHMARK(BM_StartClickToLoading)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// [SECTION] Lobby page
+
+void BM_LobbyPageFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    PageBench bench("bench-lobby");
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    tln::App& app = bench.app;
+    tln::Session& s = app.session;
+    for (int i = 0; i < 512; ++i) {
+        tln::proto::RoomSummary r;
+        r.number = uint16_t(i + 1);
+        r.name = "Room of soldier " + std::to_string(i) + (i % 4 ? " rookies" : " veterans only");
+        r.mode = uint8_t(i % 12);
+        r.map = i % 2 ? "shanghai" : "missile";
+        r.host = "Soldier" + std::to_string(i);
+        r.players = uint8_t(i % 17);
+        r.max_players = 16;
+        r.playing = uint8_t(i % 3);
+        r.locked = uint8_t(i % 7 == 3);
+        r.join_in_progress = uint8_t(i % 2);
+        r.no_sniper = uint8_t(i % 5 == 1);
+        r.clan_match = uint8_t(i % 11 == 0);
+        r.clan_names[0] = "Wolves";
+        s.rooms[r.number] = r;
+    }
+    for (uint32_t i = 0; i < 1024; ++i) {
+        tln::proto::LobbyUser u;
+        u.id = 1000 + i;
+        u.name = "Soldier" + std::to_string(i);
+        u.xp = i * 977;
+        u.room = uint16_t(i % 3 ? 0 : 1 + i % 512);
+        u.clan = i % 4 ? "" : "Wolves";
+        u.name_colour = uint8_t(i % 9);
+        s.lobby_users[u.id] = u;
+    }
+    s.own_id = 1000;
+    s.friends.emplace();
+    for (int i = 0; i < 100; ++i) {
+        tln::FriendEntry f;
+        f.name = "Friend" + std::to_string(i);
+        f.state = uint8_t(i % 10 == 9 ? 1 : 0);
+        f.online = i % 3 != 0;
+        f.where = "In the lobby of Rookies";
+        f.last_seen = 1700000000 + uint64_t(i);
+        s.friends->entries.push_back(f);
+    }
+    s.mail.emplace();
+    for (int i = 0; i < 200; ++i) {
+        tln::proto::ChatLine line;
+        line.scope = uint8_t(i % 8);
+        line.sender = "Soldier" + std::to_string(i % 17);
+        line.text = "a line of lobby chat number " + std::to_string(i) + ", long enough to wrap";
+        s.lobby_chat.push_back({line, 0.0});
+    }
+    s.channel_name = "Rookies";
+    app.screen = tln::Screen::lobby;
+    app.ui->lobby_tab = int(state.range(0));
+    app.ui->room_selected = 5;
+    app.ui->selected_friend = "Friend4";
+    auto frame = [&] { bench.frame(tln::lobby_page); };
+    for (int i = 0; i < 4; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_LobbyPageFrame)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The program in the lobby of This PC's server's first channel, and a
+// second player there who made a waiting room.
+void BM_RoomDoubleClickToRoom(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (!rig.ok) {
+        state.SkipWithError("no display, data or stand-in");
+        return;
+    }
+    rig.standin.add_account("bravo-token", tlntest::StandinAccount{2002, "Bravo", 0, 0, 0, 1, 0});
+    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
+    bool ready = app != nullptr;
+    if (ready) {
+        app->session.enter_channel(app->session.channels.front().id);
+        ready = benchrig::LiveRig::frames_until(*app, [](tln::App& a) { return a.screen == tln::Screen::lobby; },
+                                                10.0);
+    }
+    uitest::SecondClient bravo;
+    if (ready) ready = bravo.join(rig.standin, "bravo-token", "Bravo", app->local_server->host.socket.local_port);
+    if (ready) {
+        tln::proto::RoomSettings room;
+        room.name = "Bravo's den";
+        room.mode = 2;
+        room.map = "shanghai";
+        room.normalise();
+        bravo.session.create_room(room);
+        ready = bravo.until([&] { return bravo.session.room.has_value(); }, 10.0);
+    }
+    const tln::proto::RoomSummary* listed = nullptr;
+    const double end = eng::now() + 10.0;
+    while (ready && !listed && eng::now() < end) {
+        app->frame();
+        bravo.step();
+        for (const auto& [number, r] : app->session.rooms)
+            if (r.name == "Bravo's den") listed = &r;
+    }
+    if (!listed) {
+        state.SkipWithError("no room of the second player in the lobby");
+        return;
+    }
+    const tln::proto::RoomSummary target = *listed;
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const uint32_t first = app->frame_count;
+        tln::enter_room(*app, target);
+        const bool in_room = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::room; }, 10.0);
+        state.PauseTiming();
+        if (!in_room) {
+            state.SkipWithError("the room screen never came");
+            break;
+        }
+        frames += double(app->frame_count - first);
+        ++runs;
+        app->session.leave_room();
+        const double back = eng::now() + 10.0;
+        while (app->screen != tln::Screen::lobby && eng::now() < back) {
+            app->frame();
+            bravo.step();
+        }
+        bravo.until([] { return false; }, 0.2);
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_RoomDoubleClickToRoom)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,0 +1,201 @@
+// The lobby page in the program itself, by real clicks on This PC's server
+// with a second player beside it: that player's rooms listed by state (a
+// room in a game grey in every column), a double click entering a waiting
+// one; the friend panel's request in gold, Accept reaching the service, and
+// its Friends button opening the window whose inbox marks an unread
+// message. Shots of the lobby, the panel and the inbox are kept.
+#include "ui/tests/menu_run.h"
+
+#include "game/proto/room_settings.h"
+#include "game/service/tickets.h"
+#include "ui/tests/second_client.h"
+
+namespace {
+
+using uitest::MenuRun;
+using uitest::SecondClient;
+using namespace std::chrono_literals;
+
+// The sign-in modal, the server list's first row and the channel list's.
+constexpr float user_x = 510, user_y = 341, password_y = 387, servers_first_row_y = 205;
+constexpr float first_channel_x = 250, first_channel_y = 183;
+// The fixture's lobby page: the room list's rows 21 high under a title bar
+// from y 150, the side tabs, the friend panel's rows and buttons.
+constexpr float room_x = 350, first_room_y = 181;
+constexpr float friends_tab_x = 961, tabs_y = 162;
+constexpr float panel_first_row_y = 215, panel_buttons_y = 452, accept_x = 743, friends_x = 947;
+constexpr uint32_t grey = 0xff7a8080, gold = 0xff6ec4e0;
+
+class LobbyRun : public MenuRun {
+protected:
+    void SetUp() override
+    {
+        MenuRun::SetUp();
+        if (IsSkipped()) return;
+        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
+        standin.add_account("bravo-token", {2002, "Bravo", 0, 0, 0, 1, 0});
+        standin.add_account("charlie-token", {2003, "Charlie", 0, 0, 0, 1, 0});
+    }
+    void TearDown() override
+    {
+        MenuRun::TearDown();
+        tln::forget_ticket_keys();
+    }
+    void type_at(float x, float y, const std::string& text)
+    {
+        click(x, y);
+        std::this_thread::sleep_for(150ms); // the field takes the keyboard on a later frame
+        type(text);
+    }
+    bool in_lobby()
+    {
+        if (!start() || !wait_log("Screen: boot -> servers")) return false;
+        std::this_thread::sleep_for(600ms); // the sign-in modal fades in
+        type_at(user_x, user_y, "vip");
+        type_at(user_x, password_y, "right-password");
+        key("Return");
+        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
+        std::this_thread::sleep_for(800ms); // the modal fades out
+        double_click(300, servers_first_row_y);
+        if (!wait_log("Screen: servers -> channels", 30)) return false;
+        std::this_thread::sleep_for(1s); // the server's list arrives
+        double_click(first_channel_x, first_channel_y);
+        return wait_log("Screen: channels -> lobby", 20);
+    }
+    // Another player on the program's server, in the first channel.
+    bool joined(SecondClient& other, const char* token, const char* name)
+    {
+        int port = 0;
+        wait_for([&] { return (port = SecondClient::server_port(standin)) != 0; }, 20.0);
+        return port != 0 && other.join(standin, token, name, port);
+    }
+    static tln::proto::RoomSettings room_named(const char* name, uint8_t mode)
+    {
+        tln::proto::RoomSettings r;
+        r.name = name;
+        r.mode = mode;
+        r.map = "shanghai";
+        r.max_players = 8;
+        r.normalise();
+        return r;
+    }
+    // Pixels within `within` of the colour in a classic rectangle.
+    int near_count(const eng::Image& image, uint32_t colour, int within, float left, float top,
+                   float right, float bottom) const
+    {
+        return classic_count(
+            image,
+            [&](int r, int g, int b) {
+                return std::abs(r - int(colour & 0xff)) <= within &&
+                       std::abs(g - int(colour >> 8 & 0xff)) <= within &&
+                       std::abs(b - int(colour >> 16 & 0xff)) <= within;
+            },
+            left, top, right, bottom);
+    }
+};
+
+TEST_F(LobbyRun, AnotherPlayersRoomsShowByStateAndADoubleClickEntersAWaitingOne)
+{
+    ASSERT_TRUE(in_lobby()) << log();
+    SecondClient bravo, charlie;
+    ASSERT_TRUE(joined(bravo, "bravo-token", "Bravo"));
+    ASSERT_TRUE(joined(charlie, "charlie-token", "Charlie"));
+    bravo.session.create_room(room_named("Bravo's den", 2));
+    ASSERT_TRUE(bravo.until([&] { return bravo.session.room.has_value(); }, 10.0));
+    // Charlie's Training room is started: its bots need no other player.
+    charlie.session.create_room(room_named("Charlie's range", 7));
+    ASSERT_TRUE(charlie.until([&] { return charlie.session.room.has_value(); }, 10.0));
+    charlie.session.start_game();
+    ASSERT_TRUE(charlie.until(
+        [&] {
+            for (const auto& [n, r] : charlie.session.rooms)
+                if (r.name == "Charlie's range" && r.playing != 0) return true;
+            return false;
+        },
+        10.0));
+    bravo.until([] { return false; }, 1.5); // the lobby's state reaches the program
+
+    eng::Image image;
+    ASSERT_TRUE(keep_shot("lobby_rooms", &image));
+    // Row 1 (Bravo's den, waiting) and row 2 (Charlie's range, in a game).
+    const float waiting_top = first_room_y - 10, playing_top = waiting_top + 21;
+    // Anti-aliased light text passes through greys too: what tells the rows
+    // apart is that a room in a game has no cell in a waiting room's
+    // colours, "Free Join" included.
+    struct Case {
+        uint32_t colour;
+        bool in_waiting, in_playing;
+    };
+    const Case cases[] = {
+        {grey, true, true}, {0xffc2c8c8, true, false}, {0xffe8ecec, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        const int waiting = near_count(image, c.colour, 8, 30, waiting_top, 670, waiting_top + 21);
+        const int playing = near_count(image, c.colour, 8, 30, playing_top, 670, playing_top + 21);
+        if (c.in_waiting) {
+            EXPECT_GT(waiting, 3);
+        }
+        if (c.in_playing) {
+            EXPECT_GT(playing, 40);
+        } else {
+            EXPECT_EQ(playing, 0);
+        }
+    }
+    // "On" in green (its thin glyphs never quite reach the colour).
+    const auto greenish = [](int r, int g, int b) { return g > 140 && r < g - 60 && b < g - 60; };
+    EXPECT_GT(classic_count(image, greenish, 620, waiting_top, 670, waiting_top + 21), 3);
+    EXPECT_EQ(classic_count(image, greenish, 30, playing_top, 670, playing_top + 21), 0);
+
+    double_click(room_x, first_room_y);
+    EXPECT_TRUE(wait_log("Screen: lobby -> room", 20)) << log();
+    EXPECT_TRUE(bravo.until([&] { return bravo.session.room && bravo.session.room->seats.size() == 2; }, 10.0));
+}
+
+TEST_F(LobbyRun, TheFriendPanelAcceptsARequestAndOpensTheInbox)
+{
+    eng::json::Value friends;
+    ASSERT_TRUE(eng::json::parse(
+        R"({"entries": [{"name": "Bravo", "state": 1, "online": true, "where": "Lobby"},
+                        {"name": "Delta", "state": 0, "online": true, "where": "In the lobby"}]})",
+        friends));
+    standin.set_friends(friends);
+    eng::json::Value mail;
+    ASSERT_TRUE(eng::json::parse(
+        R"({"items": [{"id": 7, "from": "Delta", "text": "see you there", "time": 1700000000,
+                       "read": false}]})",
+        mail));
+    standin.set_mail(mail);
+    ASSERT_TRUE(in_lobby()) << log();
+    click(friends_tab_x, tabs_y);
+    std::this_thread::sleep_for(1s);
+    eng::Image panel;
+    ASSERT_TRUE(keep_shot("lobby_friend_panel", &panel));
+    // The asking soldier's dot, the first row's, in gold.
+    EXPECT_GT(near_count(panel, gold, 6, 697, panel_first_row_y - 5, 708, panel_first_row_y + 5), 4);
+
+    click(room_x + 410, panel_first_row_y);
+    std::this_thread::sleep_for(300ms);
+    click(accept_x, panel_buttons_y);
+    ASSERT_TRUE(wait_for(
+        [&] {
+            for (const tlntest::StandinRequest& r : standin.requests_to("/v1/friends")) {
+                eng::json::Value body;
+                if (r.method == "POST" && eng::json::parse(r.body, body) &&
+                    body.find("op").as_string("") == "accept" &&
+                    body.find("code_name").as_string("") == "Bravo")
+                    return true;
+            }
+            return false;
+        },
+        10.0));
+
+    click(friends_x, panel_buttons_y);
+    std::this_thread::sleep_for(800ms);
+    click(457, 137); // the window's Inbox tab
+    std::this_thread::sleep_for(800ms);
+    eng::Image inbox;
+    ASSERT_TRUE(keep_shot("lobby_inbox", &inbox));
+    EXPECT_GT(near_count(inbox, gold, 6, 166, 215, 177, 226), 4); // the unread dot
+}
+
+} // namespace
