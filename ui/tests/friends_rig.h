@@ -84,18 +84,7 @@ struct FriendsWindow : menutest::BareMenuRig {
         return help;
     }
     // What reached the service at `path`, one body a request, then forgets it.
-    std::vector<eng::json::Value> sent(const char* path)
-    {
-        link.settle(app);
-        std::vector<eng::json::Value> out;
-        for (const tlntest::StandinRequest& r : link.standin.requests_to(path)) {
-            eng::json::Value v;
-            EXPECT_TRUE(eng::json::parse(r.body, v)) << r.body;
-            out.push_back(v);
-        }
-        link.standin.clear_requests();
-        return out;
-    }
+    std::vector<eng::json::Value> sent(const char* path) { return link.service_bodies(app, path); }
     void set_friends(std::vector<FriendEntry> entries) { app.session.friends->entries = std::move(entries); }
     void select_row(int row) { press(300, 218 + 26 * row + 13); }
     // Every vertex colour of the last frame.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "eng/json.h"
 #include "eng/log.h"
 #include "eng/net/host.h"
 #include "game/proto/framing.h"
@@ -70,6 +71,20 @@ struct LinkedApp {
             eng::sleep_for(0.002);
         } while (eng::now() < end);
         for (int i = 0; i < 8; ++i) step(app);
+    }
+    // What reached the service at `path`, one body a request, then forgets
+    // every request.
+    std::vector<eng::json::Value> service_bodies(tln::App& app, const char* path)
+    {
+        settle(app);
+        std::vector<eng::json::Value> out;
+        for (const tlntest::StandinRequest& r : standin.requests_to(path)) {
+            eng::json::Value v;
+            EXPECT_TRUE(eng::json::parse(r.body, v)) << r.body;
+            out.push_back(v);
+        }
+        standin.clear_requests();
+        return out;
     }
     // The one-byte requests of that id among those received, their bytes.
     std::vector<uint8_t> byte_requests(tln::proto::Msg id) const

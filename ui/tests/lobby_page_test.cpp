@@ -19,6 +19,7 @@
 #include "ui/kit/toasts.h"
 #include "ui/menus/lobby.h"
 #include "ui/social/friend_panel.h"
+#include "ui/tests/friends_rig.h"
 #include "ui/tests/menu_page_rig.h"
 
 namespace {
@@ -493,34 +494,10 @@ struct FriendPanel : LobbyPage {
     }
     static ImVec2 row(int n) { return ImVec2(760, 202 + 24 * n + 12); }
     static constexpr float button_y = 452, whisper_x = 743, join_x = 845, friends_x = 947;
-    std::vector<eng::json::Value> sent(const char* path)
-    {
-        link.settle(app);
-        std::vector<eng::json::Value> out;
-        for (const tlntest::StandinRequest& r : link.standin.requests_to(path)) {
-            eng::json::Value v;
-            EXPECT_TRUE(eng::json::parse(r.body, v)) << r.body;
-            out.push_back(v);
-        }
-        link.standin.clear_requests();
-        return out;
-    }
+    std::vector<eng::json::Value> sent(const char* path) { return link.service_bodies(app, path); }
 };
 
-tln::FriendEntry pal(const char* name, uint8_t state, bool online = true, uint16_t in_room = 0,
-                     bool joinable = false, uint64_t server = 0, uint8_t channel = 2)
-{
-    tln::FriendEntry f;
-    f.name = name;
-    f.state = state;
-    f.online = online;
-    f.room = in_room;
-    f.joinable = joinable;
-    f.server = server;
-    f.channel = channel;
-    f.where = "Lobby";
-    return f;
-}
+using menutest::pal;
 
 TEST_F(FriendPanel, OnlyFriendsAndThoseAskingAreListedAndARequestTurnsTheButtons)
 {
