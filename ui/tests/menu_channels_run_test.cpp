@@ -10,8 +10,6 @@ namespace {
 using uitest::MenuRun;
 using namespace std::chrono_literals;
 
-// The sign-in modal and the server list's first row.
-constexpr float user_x = 510, user_y = 341, password_y = 387, servers_first_row_y = 205;
 // The fixture's channel page: the list's first row, the global switch.
 constexpr float first_channel_x = 250, first_channel_y = 183;
 constexpr float switch_x = 403, switch_y = 432;
@@ -29,24 +27,7 @@ protected:
         MenuRun::TearDown();
         tln::forget_ticket_keys();
     }
-    void type_at(float x, float y, const std::string& text)
-    {
-        click(x, y);
-        std::this_thread::sleep_for(150ms); // the field takes the keyboard on a later frame
-        type(text);
-    }
-    bool on_channels()
-    {
-        if (!start() || !wait_log("Screen: boot -> servers")) return false;
-        std::this_thread::sleep_for(600ms); // the sign-in modal fades in
-        type_at(user_x, user_y, "vip");
-        type_at(user_x, password_y, "right-password");
-        key("Return");
-        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
-        std::this_thread::sleep_for(800ms); // the modal fades out
-        double_click(300, servers_first_row_y);
-        return wait_log("Screen: servers -> channels", 30);
-    }
+    bool on_channels() { return on_this_pcs_channels("vip", "right-password"); }
 };
 
 TEST_F(ChannelRun, TheSwitchSavesTheSettingAndADoubleClickEntersTheLobby)

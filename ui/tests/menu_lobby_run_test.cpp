@@ -16,8 +16,7 @@ using uitest::MenuRun;
 using uitest::SecondClient;
 using namespace std::chrono_literals;
 
-// The sign-in modal, the server list's first row and the channel list's.
-constexpr float user_x = 510, user_y = 341, password_y = 387, servers_first_row_y = 205;
+// The channel list's first row.
 constexpr float first_channel_x = 250, first_channel_y = 183;
 // The fixture's lobby page: the room list's rows 21 high under a title bar
 // from y 150, the side tabs, the friend panel's rows and buttons.
@@ -41,23 +40,9 @@ protected:
         MenuRun::TearDown();
         tln::forget_ticket_keys();
     }
-    void type_at(float x, float y, const std::string& text)
-    {
-        click(x, y);
-        std::this_thread::sleep_for(150ms); // the field takes the keyboard on a later frame
-        type(text);
-    }
     bool in_lobby()
     {
-        if (!start() || !wait_log("Screen: boot -> servers")) return false;
-        std::this_thread::sleep_for(600ms); // the sign-in modal fades in
-        type_at(user_x, user_y, "vip");
-        type_at(user_x, password_y, "right-password");
-        key("Return");
-        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
-        std::this_thread::sleep_for(800ms); // the modal fades out
-        double_click(300, servers_first_row_y);
-        if (!wait_log("Screen: servers -> channels", 30)) return false;
+        if (!on_this_pcs_channels("vip", "right-password")) return false;
         std::this_thread::sleep_for(1s); // the server's list arrives
         double_click(first_channel_x, first_channel_y);
         return wait_log("Screen: channels -> lobby", 20);

@@ -228,6 +228,28 @@ protected:
         return run_args(args);
     }
 
+    // Clicks into the field at a classic point and types there.
+    void type_at(float cx, float cy, const std::string& text)
+    {
+        click(cx, cy);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the field takes the keyboard on a later frame
+        type(text);
+    }
+    // Starts the program, signs in at the sign-in modal and joins This PC's
+    // server (the server list's first row): true on the channel page.
+    bool on_this_pcs_channels(const std::string& user, const std::string& password)
+    {
+        if (!start() || !wait_log("Screen: boot -> servers")) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600)); // the sign-in modal fades in
+        type_at(510, 341, user);
+        type_at(510, 387, password);
+        key("Return");
+        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the modal fades out
+        double_click(300, 205);
+        return wait_log("Screen: servers -> channels", 30);
+    }
+
     // The whole screen as the player sees it, kept at `path` as a PNG.
     bool shot(const std::string& path, eng::Image* image = nullptr)
     {
