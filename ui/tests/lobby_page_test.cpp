@@ -481,6 +481,47 @@ TEST_F(LobbyPage, ButtonsSayWhatTheyDo)
     for (const Case& c : cases) EXPECT_EQ(help_at(c.x, c.y), c.help);
 }
 
+TEST_F(LobbyPage, TheLargestLobbyWithHostileNamesDrawsOnEveryTabAndClicksFindTheirRows)
+{
+    app.session.rooms.clear();
+    for (size_t i = 0; i < tln::proto::lobby_rooms_max; ++i) {
+        RoomSummary r = room(uint16_t(i + 1), "", uint8_t(i % 256), uint8_t(i % 3));
+        r.name = i % 2 ? "##page_lobby" : "%s%n\n" + std::string(20, char(1 + i % 30));
+        r.host = "##2";
+        r.map = std::string(32, char(0x80 + i % 64));
+        r.players = 255;
+        r.clan_match = uint8_t(i % 5 == 0);
+        r.clan_names[0] = "%s";
+        app.session.rooms[r.number] = r;
+    }
+    app.session.lobby_users.clear();
+    for (uint32_t i = 0; i < tln::proto::lobby_users_max; ++i) {
+        tln::proto::LobbyUser u;
+        u.id = 0xffffffffu - i;
+        u.name = i % 2 ? "##14" : std::string(16, char(1 + i % 30));
+        u.xp = 0xffffffffu - i;
+        u.room = uint16_t(i % 3 ? 0 : 0xffff);
+        u.clan = "%n";
+        u.name_colour = uint8_t(i); // past the palette too
+        app.session.lobby_users[u.id] = u;
+    }
+    for (int tab : {0, 1, 2, 3, 7, -3}) {
+        SCOPED_TRACE(tab);
+        app.ui->lobby_tab = tab;
+        app.ui->room_selected = 1;
+        run(3);
+    }
+    app.ui->lobby_tab = 0;
+    run(20);
+    click_at(room_row(1).x, room_row(1).y);
+    EXPECT_EQ(app.ui->room_selected, 2);
+    app.ui->lobby_tab = 0; // the click showed the room's details
+    run(3);
+    right_click_at(side_row(1).x, side_row(1).y);
+    // Ascending id: the second row is the second-lowest id.
+    EXPECT_EQ(app.ui->soldier_menu_soldier, 0xffffffffu - (tln::proto::lobby_users_max - 2));
+}
+
 // The friend panel on tab 3: its list box (690, 180)-(1000, 470), rows 24
 // high from y 202, and the three buttons from y 440 to 464.
 struct FriendPanel : LobbyPage {
@@ -616,6 +657,20 @@ TEST_F(FriendPanel, BeforeTheListArrivesItSaysSoAndNothingActs)
     EXPECT_EQ(app.ui->chat_mode, 0);
     EXPECT_TRUE(sent("/v1/join-friend").empty());
     EXPECT_TRUE(joins().empty());
+}
+
+TEST_F(FriendPanel, AnUnansweredRequestKeepsTheOldListAndFramesGoOn)
+{
+    app.session.friends->entries = {pal("Asker", 1), pal("Pal", 0)};
+    link.standin.set_fault("/v1/friends", {0.0, true, 0, "", "text/html", -1});
+    run(3);
+    click_at(row(0).x, row(0).y);
+    click_at(whisper_x, button_y); // Accept, never answered
+    for (int i = 0; i < 60; ++i) run();
+    ASSERT_EQ(app.session.friends->entries.size(), 2u);
+    EXPECT_EQ(app.session.friends->entries[0].state, 1);
+    EXPECT_EQ(help_at(whisper_x, button_y), "Be friends"); // still a request, still drawn
+    link.standin.clear_faults();
 }
 
 TEST_F(FriendPanel, ASelectionHereIsTheFriendsWindowsSelection)
