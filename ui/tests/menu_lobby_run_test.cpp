@@ -87,18 +87,16 @@ TEST_F(LobbyRun, AnotherPlayersRoomsShowByStateAndADoubleClickEntersAWaitingOne)
     ASSERT_TRUE(joined(charlie, "charlie-token", "Charlie"));
     bravo.session.create_room(room_named("Bravo's den", 2));
     ASSERT_TRUE(bravo.until([&] { return bravo.session.room.has_value(); }, 10.0));
-    // Charlie's Training room is started: its bots need no other player.
+    // Charlie's Training room is started and loaded: its bots need no other
+    // player.
     charlie.session.create_room(room_named("Charlie's range", 7));
     ASSERT_TRUE(charlie.until([&] { return charlie.session.room.has_value(); }, 10.0));
     charlie.session.start_game();
-    ASSERT_TRUE(charlie.until(
-        [&] {
-            for (const auto& [n, r] : charlie.session.rooms)
-                if (r.name == "Charlie's range" && r.playing != 0) return true;
-            return false;
-        },
-        10.0));
-    bravo.until([] { return false; }, 1.5); // the lobby's state reaches the program
+    ASSERT_TRUE(charlie.until([&] { return charlie.session.match_load.has_value(); }, 10.0));
+    charlie.session.send_load_done();
+    // Loaded: the room is in a game.
+    charlie.until([] { return false; }, 1.0);
+    bravo.until([] { return false; }, 1.0); // the lobby's state reaches the program
 
     eng::Image image;
     ASSERT_TRUE(keep_shot("lobby_rooms", &image));
@@ -181,6 +179,43 @@ TEST_F(LobbyRun, TheFriendPanelAcceptsARequestAndOpensTheInbox)
     eng::Image inbox;
     ASSERT_TRUE(keep_shot("lobby_inbox", &inbox));
     EXPECT_GT(near_count(inbox, gold, 6, 166, 215, 177, 226), 4); // the unread dot
+}
+
+TEST_F(LobbyRun, MakeARoomTintsAPlainMapByMoonlightAndTheOtherPlayerSeesTheRoom)
+{
+    ASSERT_TRUE(in_lobby()) << log();
+    SecondClient bravo;
+    ASSERT_TRUE(joined(bravo, "bravo-token", "Bravo"));
+    click(160, 492); // Make a room
+    std::this_thread::sleep_for(800ms);
+    // Team Deathmatch, two steps on from Team Battle, is played on Shanghai,
+    // whose picture the fixture has (pure red).
+    click(819, 237);
+    std::this_thread::sleep_for(300ms);
+    click(819, 237);
+    std::this_thread::sleep_for(300ms);
+    click(240, 448); // Shanghai in the map list
+    std::this_thread::sleep_for(500ms);
+    eng::Image day, night;
+    ASSERT_TRUE(keep_shot("make_room_day", &day));
+    click(674, 335); // Night
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(keep_shot("make_room_night", &night));
+    // The picture's middle: red as drawn by day, times the moonlight tint
+    // 0xffb27660 by night.
+    EXPECT_TRUE(classic_has(day, 0xff0000ff, 330, 240, 338, 248, 6));
+    EXPECT_TRUE(classic_has(night, 0xff000060, 330, 240, 338, 248, 6));
+    EXPECT_FALSE(classic_has(night, 0xff0000ff, 330, 240, 338, 248, 40));
+
+    click(470, 622); // Confirm
+    ASSERT_TRUE(wait_log("Screen: lobby -> room", 20)) << log();
+    ASSERT_TRUE(bravo.until(
+        [&] {
+            for (const auto& [n, r] : bravo.session.rooms)
+                if (r.name == "Vip's room" && r.night == 1 && r.mode == 1 && r.map == "shanghai") return true;
+            return false;
+        },
+        10.0));
 }
 
 } // namespace
