@@ -673,6 +673,25 @@ TEST_F(FriendPanel, AnUnansweredRequestKeepsTheOldListAndFramesGoOn)
     link.standin.clear_faults();
 }
 
+TEST_F(FriendPanel, TenThousandHostileEntriesDrawAndTheFirstRowIsTheFirstEntry)
+{
+    std::vector<tln::FriendEntry> many;
+    for (int i = 0; i < 10000; ++i) {
+        tln::FriendEntry f = pal("", uint8_t(i % 4), i % 3 != 0);
+        f.name = std::string(16, char(1 + i % 31)); // control bytes, line breaks among them
+        if (i == 0) f.name = "##9950%s";
+        f.where = "%s%n%s";
+        f.last_seen = i % 2 ? 0 : 0xffffffffffffffffull; // unknown, or far in the future
+        many.push_back(f);
+    }
+    app.session.friends->entries = many;
+    run(3);
+    click_at(row(0).x, row(0).y);
+    EXPECT_EQ(app.ui->selected_friend, "##9950%s");
+    run(3);
+    EXPECT_EQ(help_at(whisper_x, button_y), "Whisper them (left in their inbox if they are away)");
+}
+
 TEST_F(FriendPanel, ASelectionHereIsTheFriendsWindowsSelection)
 {
     app.session.friends->entries = {pal("One", 0), pal("Two", 0)};
