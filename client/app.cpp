@@ -16,6 +16,7 @@
 #include "game/pack/registry.h"
 #include "game/rules/name_tables.h"
 #include "gui/notifications.h"
+#include "ui/kit/sharp.h"
 #include "ui/kit/text.h"
 #include "ui/kit/toasts.h"
 #include "ui/kit/widgets.h"
@@ -199,9 +200,16 @@ App::~App()
     pack::remove_folder(packs_folder);
     if (local_server) local_server->stop();
     ui::set_sheets(nullptr);
-    // The kit's hook and sink reach into this object; they go with it.
+    // The kit's hook and sink reach into this object, its fonts into the
+    // GUI host's atlas, and its sharp drawing follows this object's
+    // settings; they go with it.
     ui::set_click_hook(nullptr);
     ui::set_toast_sink(nullptr);
+    if (gui_host.font_regular && ui::font_regular() == gui_host.font_regular) {
+        eng::GuiHost no_host;
+        ui::set_fonts(no_host);
+    }
+    if (frame_count > 0) ui::set_sharp_interface(false);
     shutdown_gui_and_device();
     // The members go in reverse order; the mixer's destructor joins the
     // audio output thread.
