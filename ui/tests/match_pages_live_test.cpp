@@ -20,13 +20,19 @@ struct TrainingMatch : uitest::LiveMatch {
     {
         LiveMatch::SetUp();
         if (HasFatalFailure()) return;
+        // The settings file, and the kept recordings beside it, in this
+        // test's own folder whatever an earlier test set.
+        old_settings = tln::Settings::path();
+        tln::Settings::set_path(scratch.path + "/config/settings.cfg");
         tln::kept_recordings() = {};
     }
     void TearDown() override
     {
         tln::kept_recordings() = {};
+        if (!old_settings.empty()) tln::Settings::set_path(old_settings);
         LiveMatch::TearDown();
     }
+    std::string old_settings;
     // The single regular file ending in ".replay" under the folder, or "".
     static std::string only_recording(const std::string& folder)
     {
