@@ -77,6 +77,21 @@ struct UiState {
     int capsule_machine = -1;
     int capsule_coins = 1; // 1, 5, 10, 20 or 50
 
+    // [SECTION] Shop dialogs: the cards and pages open them by these fields
+    uint32_t buy_ware_id = UINT32_MAX; // closed
+    uint32_t buy_ware_kind = 0;        // ShopKind
+    uint32_t buy_offer = 0;
+    bool buy_as_gift = false;
+    std::string gift_to;
+    uint32_t use_item_id = UINT32_MAX; // closed
+    uint32_t use_item_choice = 0;
+    std::string use_item_name;
+    uint32_t sell_ware_id = UINT32_MAX; // closed
+    uint32_t sell_ware_kind = 0;
+    uint32_t sell_mode = 0; // 1 sell back (or leave a force), 0 mend
+    int32_t gift_pick = -1; // 1000000 + bag id, 1000 + gift id, or a box kind
+    double box_opened_at = -1.0; // -1: the box overlay takes the next frame's time
+
     // [SECTION] Recordings
     bool server_recordings_asked = false;
     bool keep_recordings = false; // "Keep each match you finish on %s"

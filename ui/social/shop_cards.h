@@ -1,0 +1,42 @@
+// The shop's cards: one ware drawn into one cell of a card grid (name, state
+// line, picture, labels and buttons), for the shop lists and the inventory
+// lists alike, and the price texts they share. A card reads the session and
+// the shop in force every frame, acts on its buttons at once (a session
+// request, or the menu-state fields that open the shop's dialogs) and keeps
+// nothing between frames.
+//
+// Main thread only, inside the calling page's classic window; cells are in
+// classic units (ui/kit/classic/cards.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tln {
+
+class App;
+struct UiState;
+struct WeaponInfo;
+struct ShopOffer;
+struct WareListing;
+namespace ui {
+struct Card;
+} // namespace ui
+
+// [SECTION] Price texts
+
+// "SP 1,200 / 7 days", or "SP 1,200" for an offer for good and for an item
+// that is used up rather than worn out.
+std::string offer_price_line(uint8_t kind, uint16_t id, const ShopOffer& offer);
+// Each offer on a line of its own, every line begun by a line break:
+// "\n7 days:  SP 1,200".
+std::string offer_list_text(uint8_t kind, uint16_t id, const WareListing& listing);
+
+// The buy dialog opened for a ware: its first offer, for the player, no
+// receiver.
+void open_buy_dialog(UiState& ui, uint8_t kind, uint16_t id);
+
+// [SECTION] Cards
+
+void weapon_card(App& app, const ui::Card& cell, const WeaponInfo& weapon, bool in_shop);
+} // namespace tln
