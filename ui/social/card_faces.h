@@ -13,6 +13,7 @@
 namespace tln {
 class App;
 struct WeaponInfo;
+struct ForceInfo;
 namespace ui {
 struct Picture;
 }
@@ -74,5 +75,8 @@ uint32_t time_colour(int64_t left);
 
 enum WeaponAction : int { weapon_buy, weapon_view, weapon_kit_in, weapon_kit_out, weapon_mend, weapon_sell };
 CardFace weapon_face(const App& app, const WeaponInfo& weapon, bool in_shop);
+
+enum ForceAction : int { force_buy, force_play, force_view, force_leave };
+CardFace force_face(const App& app, const ForceInfo& force, bool in_shop);
 
 } // namespace tln::cards

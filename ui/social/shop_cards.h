@@ -17,6 +17,7 @@ namespace tln {
 class App;
 struct UiState;
 struct WeaponInfo;
+struct ForceInfo;
 struct ShopOffer;
 struct WareListing;
 namespace ui {
@@ -39,4 +40,6 @@ void open_buy_dialog(UiState& ui, uint8_t kind, uint16_t id);
 // [SECTION] Cards
 
 void weapon_card(App& app, const ui::Card& cell, const WeaponInfo& weapon, bool in_shop);
+void force_card(App& app, const ui::Card& cell, const ForceInfo& force, bool in_shop);
+
 } // namespace tln
