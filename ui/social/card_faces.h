@@ -14,6 +14,7 @@ namespace tln {
 class App;
 struct WeaponInfo;
 struct ForceInfo;
+struct ItemInfo;
 namespace ui {
 struct Picture;
 }
@@ -78,5 +79,8 @@ CardFace weapon_face(const App& app, const WeaponInfo& weapon, bool in_shop);
 
 enum ForceAction : int { force_buy, force_play, force_view, force_leave };
 CardFace force_face(const App& app, const ForceInfo& force, bool in_shop);
+
+enum ItemAction : int { item_buy, item_use, item_wear, item_view, item_sell };
+CardFace item_face(const App& app, const ItemInfo& item, bool in_shop);
 
 } // namespace tln::cards

@@ -18,6 +18,7 @@ class App;
 struct UiState;
 struct WeaponInfo;
 struct ForceInfo;
+struct ItemInfo;
 struct ShopOffer;
 struct WareListing;
 namespace ui {
@@ -41,5 +42,14 @@ void open_buy_dialog(UiState& ui, uint8_t kind, uint16_t id);
 
 void weapon_card(App& app, const ui::Card& cell, const WeaponInfo& weapon, bool in_shop);
 void force_card(App& app, const ui::Card& cell, const ForceInfo& force, bool in_shop);
+void item_card(App& app, const ui::Card& cell, const ItemInfo& item, bool in_shop);
+
+// The owned item's state at the frame's time: empty when not owned, "%u to
+// use" for an item used up, else "For good" or the time left.
+std::string item_state_text(const App& app, const ItemInfo& item);
+// A part's effects, one a line; empty for a game item or a part without one.
+std::string item_effects_text(const ItemInfo& item);
+// The part's first effect, as short as a card face has room for.
+std::string item_effect_line(const ItemInfo& item);
 
 } // namespace tln
