@@ -85,7 +85,7 @@ int draw_face(const ui::Card& cell, const CardFace& face)
                              x1 - 6, y0 + 40, face.label.size);
         else
             ui::classic_text(face.label.text, face.label.colour, 0, false, x0 + 6, y1 - 26,
-                             x0 + 100, y1 - 4, face.label.size);
+                             x0 + face.label_right, y1 - 4, face.label.size);
     }
     if (face.condition >= 0) draw_condition(cell, face.condition);
     int pressed = -1;

@@ -15,6 +15,9 @@ class App;
 struct WeaponInfo;
 struct ForceInfo;
 struct ItemInfo;
+struct SprayInfo;
+struct ShopCapsule;
+struct GiftEntry;
 namespace ui {
 struct Picture;
 }
@@ -55,6 +58,7 @@ struct CardFace {
     FaceText state;
     FaceText label; // at the bottom left, or at the end of the state line
     bool label_on_state_line = false;
+    float label_right = 100; // the bottom-left label's right edge from the cell's left
     FaceText side; // right-aligned under the state line
     int condition = -1; // a condition bar when 0..100
     std::vector<FaceButton> buttons;
@@ -82,5 +86,15 @@ CardFace force_face(const App& app, const ForceInfo& force, bool in_shop);
 
 enum ItemAction : int { item_buy, item_use, item_wear, item_view, item_sell };
 CardFace item_face(const App& app, const ItemInfo& item, bool in_shop);
+
+// The one-press cards of the item shop and the Gift tab: the button's
+// action is always 0.
+CardFace duffle_bag_face(const App& app, const ShopCapsule& bag, int index);
+CardFace horror_item_face(const App& app, int index);
+CardFace supply_crate_face(const App& app, int index, size_t force_parts);
+enum SprayAction : int { spray_buy, spray_carry, spray_view };
+CardFace spray_face(const App& app, const SprayInfo& spray, bool in_shop);
+// Empty (no buttons) for a gift the session no longer holds.
+CardFace gift_face(const App& app, const GiftEntry& entry);
 
 } // namespace tln::cards

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 namespace tln {
@@ -19,10 +20,13 @@ struct UiState;
 struct WeaponInfo;
 struct ForceInfo;
 struct ItemInfo;
+struct SprayInfo;
+struct ShopCapsule;
 struct ShopOffer;
 struct WareListing;
 namespace ui {
 struct Card;
+struct Picture;
 } // namespace ui
 
 // [SECTION] Price texts
@@ -51,5 +55,32 @@ std::string item_state_text(const App& app, const ItemInfo& item);
 std::string item_effects_text(const ItemInfo& item);
 // The part's first effect, as short as a card face has room for.
 std::string item_effect_line(const ItemInfo& item);
+
+void duffle_bag_card(App& app, const ui::Card& cell, const ShopCapsule& bag);
+// The horror item of the cell's index.
+void horror_item_card(App& app, const ui::Card& cell);
+// The crate of the cell's index (0: 7 days, 1: 30 days); `force_parts` is
+// the number of parts on sale for the player's force, none meaning the
+// force cannot use it.
+void supply_crate_card(App& app, const ui::Card& cell, size_t force_parts);
+void spray_card(App& app, const ui::Card& cell, const SprayInfo& spray, bool in_shop);
+
+// One entry of the Gift tab: a gift waiting (`id` the gift's), a duffle bag
+// held (`id` the bag's, `count` held) or the reward boxes of a kind (`id`
+// the kind 0..9, `count` unopened).
+struct GiftEntry {
+    enum Kind : uint8_t { gift = 0, bag = 1, box = 2 };
+    Kind kind = gift;
+    uint32_t id = 0;
+    uint32_t count = 0;
+};
+// The Gift tab's key of an entry: 1000 + gift id, 1000000 + bag id, or the
+// box kind.
+int32_t gift_key(const GiftEntry& entry);
+void gift_card(App& app, const ui::Card& cell, const GiftEntry& entry);
+
+// A ware's picture by kind (0 weapon, 1 force, 2 item, 3 spray); the empty
+// picture for an unknown ware or kind.
+ui::Picture gift_picture(App& app, uint8_t kind, uint16_t id);
 
 } // namespace tln
