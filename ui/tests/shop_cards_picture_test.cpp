@@ -1,0 +1,212 @@
+// The shop cards on a real device, read back: "EQUIPPED" in its in-use
+// colour, "NOT ON SALE" in grey, a broken weapon's "BROKEN" and a worn-down
+// bar in their alarm tints, and a gift card's sender. The shot is kept in the
+// build folder as "shop_cards.png".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "client/app.h"
+#include "data/atlases.h"
+#include "data/tests/fixtures/corvane_fixture.h"
+#include "eng/image.h"
+#include "game/rules/shop.h"
+#include "game/rules/weapons.h"
+#include "gui/motion.h"
+#include "ui/kit/classic/cards.h"
+#include "ui/kit/classic/space.h"
+#include "ui/kit/images.h"
+#include "ui/kit/sheets.h"
+#include "ui/social/shop_cards.h"
+#include "ui/tests/frame_rig.h"
+
+namespace {
+
+struct Art {
+    const char* name;
+    uint32_t colour;
+};
+// The bar's fill is white so that the tint shows as it is.
+constexpr Art art[] = {{"durability_bar_1", 0xFFFFFFFF}, {"value_bottom_1", 0xFF202020},
+                       {"buy_1", 0xFF605040},          {"view_1", 0xFF406050},
+                       {"using_1", 0xFF504060},        {"repair_1", 0xFF405060},
+                       {"sell_1", 0xFF604050}};
+
+std::string sheet_png()
+{
+    eng::Image image;
+    image.width = uint32_t(std::size(art)) * 16;
+    image.height = 16;
+    image.pixels.assign(size_t(image.width) * image.height * 4, 0);
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            for (int c = 0; c < 4; ++c)
+                image.pixels[(size_t(y) * image.width + x) * 4 + size_t(c)] =
+                    uint8_t(art[x / 16].colour >> (8 * c));
+    const std::vector<uint8_t> png = eng::encode_png(image);
+    return std::string(png.begin(), png.end());
+}
+
+std::string sheet_atlas()
+{
+    std::string text = "SHEET { NAME cards; FILE sheet_cards.png }\n";
+    for (size_t i = 0; i < std::size(art); ++i)
+        text += "SPRITE { NAME " + std::string(art[i].name) + "; SHEET cards; RECT " +
+                std::to_string(i * 16) + " 0 " + std::to_string(i * 16 + 16) + " 16 }\n";
+    return text;
+}
+
+const tln::WeaponInfo& sold_weapon(uint8_t slot, uint16_t besides = 0xFFFF)
+{
+    for (const tln::WeaponInfo& w : tln::weapons())
+        if (w.slot == slot && w.price != 0 && !w.special && !tln::is_default_weapon(w.id) &&
+            w.id != besides)
+            return w;
+    return tln::weapons()[0];
+}
+
+tln::ui::Card cell_at(float left, float top)
+{
+    return {left, top, left + 203, top + 144, 0, false, false};
+}
+
+class ShopCardPictures : public uitest::KitFrames {
+protected:
+    engtest::TempFolder temp{"shop-cards"};
+    tln::App app;
+    TlnGui::MotionSettings motion;
+
+    void SetUp() override
+    {
+        KitFrames::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string folder = temp.path + "/corvane";
+        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
+        ASSERT_TRUE(cvtest::write_plain_archive(folder + "/lobby/l09.mrg",
+                                                {{"cards.atlas.txt", sheet_atlas()},
+                                                 {"sheet_cards.png", sheet_png()}}));
+        ASSERT_TRUE(app.data.set_root(folder));
+        app.sheets.data = &app.data;
+        app.sheets.device = device.get();
+        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
+        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
+        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
+        tln::ui::set_sheets(&app.sheets);
+        app.loaded = true;
+        motion = *TlnGui::GetMotionSettings();
+        TlnGui::GetMotionSettings()->window_animations = false;
+        app.frame_time = 50.0;
+        app.session.inventory_time = 50.0;
+        app.session.server_shop = tln::ShopConfig{};
+    }
+    void TearDown() override
+    {
+        *TlnGui::GetMotionSettings() = motion;
+        tln::ui::set_sheets(nullptr);
+        tln::ui::clear_images(app.sheets);
+        KitFrames::TearDown();
+    }
+    static bool within(uint32_t a, uint32_t b, int tolerance)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int((a >> (8 * c)) & 0xff) - int((b >> (8 * c)) & 0xff)) > tolerance)
+                return false;
+        return true;
+    }
+    // Glyphs this small seldom cover a pixel whole.
+    static bool near_text(uint32_t a, uint32_t b) { return within(a, b, 12); }
+    static bool near(uint32_t a, uint32_t b) { return within(a, b, 4); }
+    // At size 10 no glyph pixel is covered whole: the colour scaled down,
+    // its hue kept.
+    static bool small_text(uint32_t a, uint32_t b)
+    {
+        const float k = float(a & 0xff) / float(b & 0xff);
+        if (k < 0.8f || k > 1.02f) return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(float((a >> (8 * c)) & 0xff) - k * float((b >> (8 * c)) & 0xff)) > 6)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(ShopCardPictures, LabelsAndBarsInTheirColours)
+{
+    const tln::WeaponInfo& rifle = sold_weapon(tln::slot_primary);
+    const tln::WeaponInfo& other = sold_weapon(tln::slot_primary, rifle.id);
+    const tln::WeaponInfo* third_found = nullptr;
+    for (const tln::WeaponInfo& w : tln::weapons())
+        if (tln::weapon_is_sellable(w) && w.slot == tln::slot_primary && w.id != rifle.id &&
+            w.id != other.id) {
+            third_found = &w;
+            break;
+        }
+    ASSERT_NE(third_found, nullptr);
+    const tln::WeaponInfo& third = *third_found;
+    tln::Session& s = app.session;
+    s.server_shop->set_entry(tln::shop_weapon, other.id, false, {{7, 100}}, true);
+    s.owned_weapons = {rifle.id, third.id, other.id};
+    s.weapon_states = {{rifle.id, tln::proto::held_for_good, 0},
+                       {third.id, tln::proto::held_for_good, 10}};
+    s.profile.loadout.weapons[0] = rifle.id;
+    s.gifts = {{9, 0, rifle.id, 7, "Ally"}};
+
+    const tln::ui::Card equipped = cell_at(100, 100), not_on_sale = cell_at(320, 100),
+                        broken = cell_at(540, 100), worn_down = cell_at(100, 260),
+                        gift = cell_at(320, 260);
+    eng::Image image;
+    picture("shop_cards.png", [&] {
+        if (tln::ui::begin_classic_page("##cards")) {
+            tln::weapon_card(app, equipped, rifle, true);
+            tln::weapon_card(app, not_on_sale, other, true);
+            tln::weapon_card(app, broken, rifle, false);
+            tln::weapon_card(app, worn_down, third, false);
+            tln::gift_card(app, gift, {tln::GiftEntry::gift, 9, 0});
+        }
+        tln::ui::end_classic_page();
+    }, image);
+
+    // The shop's label at the bottom left; the inventory's at the end of the
+    // state line.
+    EXPECT_PRED2(near_text, brightest(image, equipped.left + 6, equipped.bottom - 26,
+                                      equipped.left + 100, equipped.bottom - 4),
+                 0xff10efadu);
+    EXPECT_PRED2(near_text, brightest(image, not_on_sale.left + 6, not_on_sale.top + 24,
+                                      not_on_sale.right - 6, not_on_sale.top + 40),
+                 0xff7a8080u);
+    EXPECT_PRED2(near_text, brightest(image, broken.left + 100, broken.top + 24, broken.right - 6,
+                                      broken.top + 40),
+                 0xff10efadu);
+    // Below the picture, which reaches down to y1-43.
+    EXPECT_PRED2(small_text, brightest(image, broken.right - 52, broken.bottom - 41,
+                                      broken.right - 8, broken.bottom - 28),
+                 0xff4050ecu);
+    // Condition 0: an empty trough; 10: a tenth of it in the short tint.
+    // The sprites are sampled away from their edges, which the filter
+    // blends with their neighbours on the sheet.
+    EXPECT_PRED2(near, brightest(image, broken.left + 60, broken.bottom - 37, broken.left + 100,
+                                 broken.bottom - 34),
+                 0xff202020u);
+    EXPECT_PRED2(near, brightest(image, worn_down.left + 17, worn_down.bottom - 37,
+                                 worn_down.left + 21, worn_down.bottom - 34),
+                 0xff30a0ecu);
+    EXPECT_PRED2(near, brightest(image, worn_down.left + 60, worn_down.bottom - 37,
+                                 worn_down.left + 100, worn_down.bottom - 34),
+                 0xff202020u);
+    EXPECT_PRED2(small_text, brightest(image, worn_down.right - 52, worn_down.bottom - 41,
+                                      worn_down.right - 8, worn_down.bottom - 28),
+                 0xff30a0ecu);
+    EXPECT_PRED2(near_text, brightest(image, gift.left + 6, gift.top + 24, gift.right - 6,
+                                      gift.top + 40),
+                 0xff48d060u);
+    EXPECT_PRED2(near_text, brightest(image, gift.left + 6, gift.bottom - 26, gift.left + 100,
+                                      gift.bottom - 4),
+                 0xff10efadu);
+    // The inventory's buttons from the right: sell, mend, kit.
+    EXPECT_PRED2(near, brightest(image, broken.right - 40, broken.bottom - 20, broken.right - 12,
+                                 broken.bottom - 8),
+                 0xff604050u);
+}
+
+} // namespace
