@@ -20,52 +20,17 @@
 #include "ui/kit/images.h"
 #include "ui/kit/sheets.h"
 #include "ui/social/shop_cards.h"
+#include "ui/tests/flat_sheet.h"
 #include "ui/tests/frame_rig.h"
+#include "ui/tests/shop_cards_rig.h"
 
 namespace {
 
-struct Art {
-    const char* name;
-    uint32_t colour;
-};
 // The bar's fill is white so that the tint shows as it is.
-constexpr Art art[] = {{"durability_bar_1", 0xFFFFFFFF}, {"value_bottom_1", 0xFF202020},
-                       {"buy_1", 0xFF605040},          {"view_1", 0xFF406050},
-                       {"using_1", 0xFF504060},        {"repair_1", 0xFF405060},
-                       {"sell_1", 0xFF604050}};
-
-std::string sheet_png()
-{
-    eng::Image image;
-    image.width = uint32_t(std::size(art)) * 16;
-    image.height = 16;
-    image.pixels.assign(size_t(image.width) * image.height * 4, 0);
-    for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x)
-            for (int c = 0; c < 4; ++c)
-                image.pixels[(size_t(y) * image.width + x) * 4 + size_t(c)] =
-                    uint8_t(art[x / 16].colour >> (8 * c));
-    const std::vector<uint8_t> png = eng::encode_png(image);
-    return std::string(png.begin(), png.end());
-}
-
-std::string sheet_atlas()
-{
-    std::string text = "SHEET { NAME cards; FILE sheet_cards.png }\n";
-    for (size_t i = 0; i < std::size(art); ++i)
-        text += "SPRITE { NAME " + std::string(art[i].name) + "; SHEET cards; RECT " +
-                std::to_string(i * 16) + " 0 " + std::to_string(i * 16 + 16) + " 16 }\n";
-    return text;
-}
-
-const tln::WeaponInfo& sold_weapon(uint8_t slot, uint16_t besides = 0xFFFF)
-{
-    for (const tln::WeaponInfo& w : tln::weapons())
-        if (w.slot == slot && w.price != 0 && !w.special && !tln::is_default_weapon(w.id) &&
-            w.id != besides)
-            return w;
-    return tln::weapons()[0];
-}
+constexpr uitest::FlatSprite art[] = {{"durability_bar_1", 0xFFFFFFFF}, {"value_bottom_1", 0xFF202020},
+                                      {"buy_1", 0xFF605040},          {"view_1", 0xFF406050},
+                                      {"using_1", 0xFF504060},        {"repair_1", 0xFF405060},
+                                      {"sell_1", 0xFF604050}};
 
 tln::ui::Card cell_at(float left, float top)
 {
@@ -85,8 +50,8 @@ protected:
         const std::string folder = temp.path + "/corvane";
         ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
         ASSERT_TRUE(cvtest::write_plain_archive(folder + "/lobby/l09.mrg",
-                                                {{"cards.atlas.txt", sheet_atlas()},
-                                                 {"sheet_cards.png", sheet_png()}}));
+                                                {{"cards.atlas.txt", uitest::flat_sheet_atlas("cards", art)},
+                                                 {"sheet_cards.png", uitest::flat_sheet_png(art)}}));
         ASSERT_TRUE(app.data.set_root(folder));
         app.sheets.data = &app.data;
         app.sheets.device = device.get();
@@ -133,8 +98,8 @@ protected:
 
 TEST_F(ShopCardPictures, LabelsAndBarsInTheirColours)
 {
-    const tln::WeaponInfo& rifle = sold_weapon(tln::slot_primary);
-    const tln::WeaponInfo& other = sold_weapon(tln::slot_primary, rifle.id);
+    const tln::WeaponInfo& rifle = cardtest::sold_weapon(tln::slot_primary);
+    const tln::WeaponInfo& other = cardtest::sold_weapon(tln::slot_primary, rifle.id);
     const tln::WeaponInfo* third_found = nullptr;
     for (const tln::WeaponInfo& w : tln::weapons())
         if (tln::weapon_is_sellable(w) && w.slot == tln::slot_primary && w.id != rifle.id &&
