@@ -88,7 +88,8 @@ enum ItemAction : int { item_buy, item_use, item_wear, item_view, item_sell };
 CardFace item_face(const App& app, const ItemInfo& item, bool in_shop);
 
 // The one-press cards of the item shop and the Gift tab: the button's
-// action is always 0.
+// action is always 0. A horror item or crate index the shop does not have
+// gives an empty face.
 CardFace duffle_bag_face(const App& app, const ShopCapsule& bag, int index);
 CardFace horror_item_face(const App& app, int index);
 CardFace supply_crate_face(const App& app, int index, size_t force_parts);

@@ -120,6 +120,7 @@ CardFace duffle_bag_face(const App& app, const ShopCapsule& bag, int index)
 
 CardFace horror_item_face(const App& app, int index)
 {
+    if (index < 0 || index >= horror_item_count) return {};
     const Session& session = app.session;
     const HorrorItemInfo& info = horror_item_info(uint32_t(index));
     const uint32_t held = session.horror_items[index];
@@ -141,6 +142,7 @@ CardFace horror_item_face(const App& app, int index)
 
 CardFace supply_crate_face(const App& app, int index, size_t force_parts)
 {
+    if (index < 0 || index >= int(std::size(crates))) return {};
     const Crate& crate = crates[index];
     CardFace face;
     face.name = eng::format("Supply Crate (%u days)", unsigned(crate.days));
@@ -246,8 +248,8 @@ void duffle_bag_card(App& app, const ui::Card& cell, const ShopCapsule& bag)
 
 void horror_item_card(App& app, const ui::Card& cell)
 {
-    if (cell.index < 0 || cell.index >= horror_item_count) return;
     const cards::CardFace face = cards::horror_item_face(app, cell.index);
+    if (face.buttons.empty()) return;
     cards::draw_picture(ui::image(app.sheets, menu_library, horror_item_info(uint32_t(cell.index)).icon),
                         cell.left + 70, cell.top + 46, cell.right - 70, cell.bottom - 34);
     if (cards::draw_face(cell, face) >= 0) app.session.shop_horror(uint16_t(cell.index), 1);
@@ -255,8 +257,8 @@ void horror_item_card(App& app, const ui::Card& cell)
 
 void supply_crate_card(App& app, const ui::Card& cell, size_t force_parts)
 {
-    if (cell.index < 0 || cell.index >= int(std::size(crates))) return;
     const cards::CardFace face = cards::supply_crate_face(app, cell.index, force_parts);
+    if (face.buttons.empty()) return;
     cards::draw_picture(ui::image(app.sheets, lobby_library, crates[cell.index].picture),
                         cell.left + 10, cell.top + 42, cell.right - 10, cell.bottom - 30);
     if (cards::draw_face(cell, face) >= 0) app.session.buy_crate(crates[cell.index].days);

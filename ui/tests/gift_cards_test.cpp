@@ -100,7 +100,9 @@ TEST_F(GiftCards, HorrorItemsCarryUpTo99AndNameTheirSide)
         EXPECT_EQ(f.label.text, "YOU HAVE 0");
         EXPECT_EQ(f.buttons[0].id, 41000 + 2 * index);
     }
-    // A cell past the seven items draws nothing and reads no count.
+    // A cell past the seven items has nothing to show and reads no count.
+    for (int index : {-1, 7, 1000})
+        EXPECT_TRUE(tln::cards::horror_item_face(app, index).buttons.empty()) << index;
     show([&] { tln::horror_item_card(app, cell_at(7)); });
 }
 
@@ -127,6 +129,8 @@ TEST_F(GiftCards, SupplyCrateNeedsAForceThatWearsItsParts)
         EXPECT_EQ(f.buttons[0].enabled, c.enabled);
         EXPECT_EQ(f.buttons[0].help, c.help);
     }
+    EXPECT_TRUE(tln::cards::supply_crate_face(app, 2, 5).buttons.empty());
+    EXPECT_TRUE(tln::cards::supply_crate_face(app, -1, 5).buttons.empty());
     show([&] { tln::supply_crate_card(app, cell_at(2), 5); });
 }
 

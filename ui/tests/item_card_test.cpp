@@ -285,4 +285,17 @@ TEST_F(ItemCard, ViewTooltipHasDescriptionEffectsAndOffers)
               std::string(part.name) + "\n" + part.description + "\n\nMoving speed +0.5");
 }
 
+TEST_F(ItemCard, AnUnknownItemIsNotOnSaleAndNotOwned)
+{
+    tln::ItemInfo unknown = bare_part();
+    unknown.id = 0xBEEF;
+    const CardFace shop = face(unknown, true);
+    EXPECT_EQ(shop.state.text, "");
+    EXPECT_FALSE(shop.button("buy_1")->enabled);
+    EXPECT_EQ(shop.button("buy_1")->help, "Not on sale");
+    const CardFace inventory = face(unknown, false);
+    EXPECT_FALSE(inventory.button("using_1")->enabled);
+    EXPECT_EQ(inventory.label.text, "");
+}
+
 } // namespace
