@@ -127,6 +127,8 @@ void Match::update(double now)
         started_at = now;
         for (Room::Seat& seat : room->seats)
             seat.ready = 4;
+        // The lobby's row would otherwise read "loading" for the whole match.
+        server->send_room_summary(*room);
         begin_recording();
         broadcast(tln::proto::encode_match_begin(tick), true, 0);
         start_round(now);

@@ -271,6 +271,36 @@ TEST_F(Rooms, ChannelsLobbyChatAndARoomFromMakingToHandOver)
     EXPECT_EQ(of(take(dan), Msg::RoomRemoved).size(), 1u);
 }
 
+// The lobby's list follows a room through its match: waiting, then loading,
+// then playing once every soldier has loaded.
+TEST_F(Rooms, TheLobbySeesARoomLoadThenPlay)
+{
+    Soldier& ann = soldier("ann");
+    Soldier& ben = soldier("ben");
+    Soldier& dan = soldier("dan");
+    for (Soldier* s : {&ann, &ben, &dan}) enter(*s, 11);
+    create(ann, settings_of(1, 8));
+    join(ben, 1);
+    ready(ben);
+    forget_all();
+    const auto phases_seen = [&] {
+        std::vector<int> out;
+        for (const eng::net::Bytes& b : of(take(dan), Msg::RoomSummary)) {
+            tln::proto::RoomSummary summary;
+            EXPECT_TRUE(tln::proto::decode_room_summary(b, summary));
+            out.push_back(summary.playing);
+        }
+        return out;
+    };
+
+    send(ann, tln::proto::encode_empty(Msg::StartMatch));
+    ASSERT_NE(server.find_room(1)->match, nullptr);
+    EXPECT_EQ(phases_seen(), std::vector<int>{1});
+    for (Soldier* s : {&ann, &ben}) send(*s, tln::proto::encode_empty(Msg::LoadDone));
+    ASSERT_EQ(server.find_room(1)->phase, 2);
+    EXPECT_EQ(phases_seen(), std::vector<int>{2});
+}
+
 TEST_F(Rooms, MaliciousRoomMessagesGetTheirNoticeOrSilence)
 {
     Soldier& ann = soldier("ann");
