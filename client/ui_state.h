@@ -14,6 +14,7 @@
 #include "client/settings/settings.h"
 #include "game/proto/room_settings.h"
 #include "game/proto/server_settings.h"
+#include "game/rules/channels.h"
 #include "game/rules/clans.h"
 
 namespace tln {
@@ -169,8 +170,7 @@ struct UiState {
     bool staff_motd_loaded = false;
     // The games working copy, loaded again on every visit.
     bool staff_games_loaded = false;
-    uint16_t staff_games_modes_off = 0;
-    std::vector<std::string> staff_games_maps_off;
+    GamesConfig staff_games;
     std::string staff_games_filter;
     std::vector<std::string> staff_games_names;
 

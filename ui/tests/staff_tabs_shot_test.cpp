@@ -1,0 +1,184 @@
+// The staff panel's account, recording, server, channel and games tabs on a
+// real display: the colours of their states read back from the picture, and
+// each picture kept for a look.
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include "client/app.h"
+#include "client/ui_state.h"
+#include "eng/image.h"
+#include "ui/kit/classic/modals.h"
+#include "ui/kit/classic/space.h"
+#include "ui/staff/look.h"
+#include "ui/staff/tabs.h"
+#include "ui/tests/display_rig.h"
+
+namespace {
+
+class StaffTabsShot : public uitest::KitOnDisplay {
+protected:
+    tln::App app;
+
+    void SetUp() override
+    {
+        KitOnDisplay::SetUp();
+        if (HasFatalFailure()) return;
+        app.session.state = tln::Session::joined;
+        app.session.profile.role = 3;
+        app.session.profile.server_role = 3;
+        app.ui->staff_open = true;
+        app.ui->staff_reports_requested = true; // nothing to ask on a bare session
+    }
+
+    // The tab in the panel's window and place, 40 frames; the last picture.
+    eng::Image draw(void (*tab)(tln::App&, float, float, float, float), const char* name)
+    {
+        eng::Image picture;
+        for (int i = 0; i < 40; ++i) {
+            begin();
+            bool open = true;
+            if (tln::ui::begin_classic_modal("Staff", "STAFF", &open, 92, 84, 932, 688)) {
+                tab(app, 108, 158, 916, 674);
+                tln::ui::end_classic_modal();
+            }
+            end(i == 39 ? &picture : nullptr);
+        }
+        const std::vector<uint8_t> png = eng::encode_png(picture);
+        std::ofstream(std::string(TLN_ARTEFACT_DIR) + "/staff_" + name + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        return picture;
+    }
+    // Whether a pixel of the classic rectangle is near the colour (0xAABBGGRR).
+    static bool has(const eng::Image& p, uint32_t colour, float left, float top, float right,
+                    float bottom)
+    {
+        const ImVec2 a = tln::ui::classic_to_screen(left, top);
+        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
+        for (int y = int(a.y); y < int(b.y) && y < int(p.height); ++y)
+            for (int x = int(a.x); x < int(b.x) && x < int(p.width); ++x) {
+                const uint8_t* px = &p.pixels[(size_t(y) * p.width + size_t(x)) * 4];
+                bool near = true;
+                for (int k = 0; k < 3; ++k)
+                    near = near && std::abs(int(px[k]) - int(colour >> (8 * k) & 0xff)) <= 28;
+                if (near) return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(StaffTabsShot, AccountsCardOfABanForGood)
+{
+    app.session.profile.global_role = 2;
+    app.ui->staff_account_global = true;
+    app.ui->staff_find_text = "Vex";
+    tln::proto::AccountCard& c = app.session.account_card.emplace();
+    c.ref = "#1234 vex";
+    c.code_name = "Vex";
+    c.clan = "Wolves";
+    c.role = 1;
+    c.xp = 125000;
+    c.sp = 9000;
+    c.kills = 812;
+    c.deaths = 640;
+    c.banned_until = UINT64_MAX;
+    c.ban_reason = "Aim help";
+    const eng::Image p = draw(tln::accounts_tab, "accounts");
+    // "Staff" in attention (row 2), the ban and its reason in red.
+    EXPECT_TRUE(has(p, tln::staff::attention, 204, 186 + 56 + 19, 426, 186 + 56 + 37));
+    EXPECT_TRUE(has(p, tln::staff::danger, 204, 186 + 56 + 19 * 9, 426, 186 + 56 + 19 * 11));
+    EXPECT_FALSE(has(p, tln::staff::danger, 204, 186 + 56, 426, 186 + 56 + 19 * 8));
+}
+
+TEST_F(StaffTabsShot, RecordingsWithALiveMatchAndReports)
+{
+    std::vector<tln::proto::RecordingEntry> list;
+    for (uint32_t i = 0; i < 4; ++i) {
+        tln::proto::RecordingEntry& e = list.emplace_back();
+        e.match = 100 + i;
+        e.started = 1700000000 + i * 600;
+        e.map = "missile";
+        e.mode = uint8_t(i);
+        e.seconds = uint16_t(3599 + i);
+        e.bytes = 1536000;
+        e.reports = uint16_t(i);
+        e.live = i == 0;
+        e.names = "Vex, Rook, Sable, Quill";
+    }
+    app.session.recording_entries = list;
+    app.ui->staff_selected_match = 101;
+    const eng::Image p = draw(tln::recordings_tab, "recordings");
+    EXPECT_TRUE(has(p, tln::staff::good, 700, 185, 897, 203));       // "being played"
+    EXPECT_FALSE(has(p, tln::staff::attention, 777, 205, 897, 221)); // no reports, no count
+    EXPECT_TRUE(has(p, tln::staff::attention, 777, 241, 897, 257)); // "1 report"
+}
+
+TEST_F(StaffTabsShot, ServersOfEachStandingWithOnePicked)
+{
+    app.session.profile.global_role = 3;
+    const int64_t now = tln::now_seconds(app.session);
+    std::vector<tln::Session::StaffServer> list(3);
+    const char* names[] = {"Harbour", "Old Mill", "Quarry"};
+    for (size_t i = 0; i < 3; ++i) {
+        list[i].id = 40 + i;
+        list[i].name = names[i];
+        list[i].owner = "Vex";
+        list[i].address = "10.0.0.7:27240";
+        list[i].players = uint16_t(i * 7);
+    }
+    list[0].tier = 2;
+    list[0].last_beat = uint64_t(now - 30);
+    list[0].reach_note = "Reached from the service on its port; its answer came in 40 ms.";
+    list[1].state = 1;
+    list[1].last_beat = uint64_t(now - 4000);
+    list[2].tier = 1;
+    app.session.staff_servers = list;
+    app.ui->staff_selected_server = 40;
+    app.ui->staff_tier_choice = 2;
+    const eng::Image p = draw(tln::servers_tab, "servers");
+    EXPECT_TRUE(has(p, tln::staff::good, 400, 186, 547, 201));     // "Official"
+    EXPECT_TRUE(has(p, tln::staff::danger, 114, 222, 300, 237));   // revoked, its name red
+    EXPECT_TRUE(has(p, tln::staff::attention, 578, 206, 916, 240)); // the reach note
+}
+
+TEST_F(StaffTabsShot, ChannelsWithTheEditorOpen)
+{
+    app.session.staff_here = true;
+    app.session.motd = "Welcome to the harbour.";
+    for (int id = 1; id <= 6; ++id) {
+        tln::proto::ChannelInfo& c = app.session.channels.emplace_back();
+        c.id = uint8_t(id);
+        c.name = "Channel ";
+        c.name += std::to_string(id);
+        c.kind = uint8_t(id % 8);
+        c.players = int16_t(id * 9);
+        c.capacity = 100;
+        c.hidden = id == 3;
+        c.limit_text = id == 2 ? "ranks 10 to 30" : "";
+    }
+    app.ui->staff_channel_selected = 2;
+    tln::proto::ChannelInfo edit = app.session.channels[1];
+    edit.modes = 0x0003;
+    edit.maps = {"missile", "harbour"};
+    tln::open_channel_editor(*app.ui, edit);
+    const eng::Image p = draw(tln::channels_tab, "channels");
+    EXPECT_TRUE(has(p, tln::staff::light, 139, 217, 375, 232)); // the second row's name
+    EXPECT_TRUE(has(p, tln::staff::light, 564, 182, 916, 204)); // the name field
+}
+
+TEST_F(StaffTabsShot, GamesWithMapsOnAndOff)
+{
+    app.session.games_flag = 1;
+    app.session.modes_off = 0x0F00;
+    app.session.maps_off = {"zzz_unknown"};
+    app.ui->staff_games_loaded = true;
+    app.ui->staff_games.modes_off = 0x0F00;
+    app.ui->staff_games.maps_off = {"zzz_unknown", "harbour"};
+    app.ui->staff_games_names = {"missile", "harbour", "quarry", "zzz_unknown"};
+    const eng::Image p = draw(tln::games_tab, "games");
+    EXPECT_TRUE(has(p, tln::staff::good, 830, 211, 897, 237));    // "ON" of the first map
+    EXPECT_TRUE(has(p, tln::staff::danger, 830, 237, 897, 263));  // "OFF" of the second
+    EXPECT_TRUE(has(p, tln::staff::attention, 408, 646, 686, 666)); // "Not saved yet."
+}
+
+} // namespace
