@@ -81,7 +81,9 @@ void QuasStandin::add_card_and_staff_routes(const AccountRoute& account_route)
         const eng::json::Value body = request.json();
         const std::string field = body.find("field").as_string();
         const std::string ref = body.find("account").as_string();
-        const uint64_t aid = ref.starts_with('#') ? std::strtoull(ref.c_str() + 1, nullptr, 10) : 0;
+        // The staff tools name an account by its number, with or without "#".
+        const char* digits = ref.c_str() + (ref.starts_with('#') ? 1 : 0);
+        const uint64_t aid = *digits >= '0' && *digits <= '9' ? std::strtoull(digits, nullptr, 10) : 0;
         std::lock_guard<std::mutex> lock(mutex_);
         StandinAccount* account = aid == 0 ? nullptr : account_with_id(aid);
         if (!account) return StandinAnswer::error(404, "No such account.", "no_account");

@@ -324,4 +324,24 @@ TEST_F(ServiceAccounts, ChoosingTheOtherScopeForgetsTheCard)
     EXPECT_FALSE(app.session.account_card.has_value());
 }
 
+TEST_F(ServiceAccounts, AFoundAccountIsEditedAtTheServiceByItsNumber)
+{
+    link.standin.add_account("token-me", {77, "Me", 0, 0, 2, 1, 0});
+    link.standin.add_account("token-vex", {88, "Vex", 500, 0, 0, 1, 0});
+    app.ui->staff_edit_field = 2; // "Set XP"
+    show(tln::accounts_tab);
+    app.ui->staff_find_text = "ve";
+    press(871, 195);
+    link.settle(app);
+    ASSERT_TRUE(app.session.account_card.has_value());
+    EXPECT_EQ(app.session.account_card->ref, "#88 user88");
+    EXPECT_EQ(app.session.account_card->code_name, "Vex");
+    step();
+    app.ui->staff_edit_value = "125000";
+    press(880, 488);
+    link.settle(app);
+    ASSERT_TRUE(app.session.account_card.has_value());
+    EXPECT_EQ(app.session.account_card->xp, 125000u);
+}
+
 } // namespace
