@@ -56,14 +56,28 @@ std::vector<std::string> split_channel_maps(std::string_view text)
     return maps;
 }
 
+namespace {
+
+// What the kit's text field holds at most, less a character that would not
+// fit whole.
+constexpr size_t opened_field_max = 247;
+
+std::string joined_maps(const std::vector<std::string>& maps)
+{
+    std::string text;
+    for (const std::string& map : maps) {
+        if (!text.empty()) text += ", ";
+        text += map;
+    }
+    return text;
+}
+
+} // namespace
+
 void open_channel_editor(UiState& ui, const proto::ChannelInfo& channel)
 {
     ui.staff_channel_edit = channel;
-    ui.staff_channel_maps.clear();
-    for (const std::string& map : channel.maps) {
-        if (!ui.staff_channel_maps.empty()) ui.staff_channel_maps += ", ";
-        ui.staff_channel_maps += map;
-    }
+    ui.staff_channel_maps = joined_maps(channel.maps);
     ui.staff_channel_editing = true;
 }
 
@@ -184,6 +198,13 @@ void draw_editor(Session& s, UiState& u)
         proto::ChannelInfo saved = e;
         saved.name = name;
         saved.maps = split_channel_maps(u.staff_channel_maps);
+        // The text field holds 250 bytes: a longer list the editor opened
+        // on reaches the field cut short, and saving that would drop the
+        // maps past the cut that nobody touched.
+        const std::string opened = joined_maps(e.maps);
+        if (opened.size() > u.staff_channel_maps.size() && opened.starts_with(u.staff_channel_maps) &&
+            u.staff_channel_maps.size() >= opened_field_max)
+            saved.maps = e.maps;
         s.edit_channel(0, saved);
     }
     if (ui::classic_text_button(13042, "Revert", u.staff_channel_selected > 0, nullptr, 696, 526,

@@ -162,6 +162,30 @@ TEST_F(ChannelsTab, SaveTrimsTheNameAndSplitsTheMaps)
     }
 }
 
+TEST_F(ChannelsTab, AMapListLongerThanTheFieldIsKeptUnlessEdited)
+{
+    ChannelInfo wide = channel(2, "Two");
+    for (int i = 0; i < 64; ++i) wide.maps.push_back("harbour_" + std::to_string(100 + i));
+    struct Case {
+        const char* typed; // null: the text as the field holds it
+        size_t saved;
+    } const cases[] = {{nullptr, 64}, {"a, b", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved);
+        *app.ui = tln::UiState{};
+        app.ui->staff_channel_selected = 2;
+        tln::open_channel_editor(*app.ui, wide);
+        show(tln::channels_tab);
+        EXPECT_LT(app.ui->staff_channel_maps.size(), 251u);
+        if (c.typed) app.ui->staff_channel_maps = c.typed;
+        to_server();
+        save();
+        const std::vector<ChannelEdit> sent = edits();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].channel.maps.size(), c.saved);
+    }
+}
+
 TEST_F(ChannelsTab, MovesAndTheTwoClickDelete)
 {
     struct Case {
