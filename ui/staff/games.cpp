@@ -35,6 +35,8 @@ bool games_changed(const GamesConfig& working, const GamesConfig& server)
 {
     if (working.modes_off != server.modes_off) return true;
     if (working.maps_off.size() != server.maps_off.size()) return true;
+    // Untouched, the copy holds the server's names in its order.
+    if (working.maps_off == server.maps_off) return false;
     return std::any_of(working.maps_off.begin(), working.maps_off.end(),
                        [&](const std::string& name) { return server.map_enabled(name); });
 }
