@@ -3,7 +3,9 @@
 //                the staff panel with every tab shown and the session's lists
 //                at their largest (500 reports, 200 recordings, 64 channels,
 //                256 maps off), on the tab given as the argument (0 Reports).
-//                A report is selected, so the details are drawn too.
+//                A report is selected, so the details are drawn too; so are
+//                a recording, a server (of 200) and a channel in the editor,
+//                with an account card of a ban for good.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -16,6 +18,7 @@
 #include "ui/kit/space.h"
 #include "ui/kit/timers.h"
 #include "ui/staff/panel.h"
+#include "ui/staff/tabs.h"
 
 namespace {
 
@@ -38,6 +41,10 @@ struct StaffBench {
         fill_lists(s);
         app.ui->staff_open = true;
         app.ui->staff_selected_report = 250;
+        app.ui->staff_selected_match = 100;
+        app.ui->staff_selected_server = 100;
+        app.ui->staff_channel_selected = 32;
+        tln::open_channel_editor(*app.ui, app.session.channels[31]);
     }
     static void fill_lists(tln::Session& s)
     {
@@ -76,6 +83,23 @@ struct StaffBench {
         }
         for (int i = 0; i < 256; ++i)
             s.maps_off.push_back(eng::format("map%d", i));
+        s.staff_servers.emplace();
+        for (uint64_t i = 0; i < 200; ++i) {
+            tln::Session::StaffServer& v = s.staff_servers->emplace_back();
+            v.id = i + 1;
+            v.name = eng::format("Server %u", unsigned(i + 1));
+            v.owner = "Owner";
+            v.address = "10.0.0.1:27240";
+            v.reach_note = std::string(160, 'r');
+            v.tier = uint8_t(i % 3);
+            v.last_beat = 1700000000 + i;
+        }
+        tln::proto::AccountCard& card = s.account_card.emplace();
+        card.ref = "#100250 soldier250";
+        card.code_name = "Soldier250";
+        card.clan = "Wolves";
+        card.banned_until = UINT64_MAX;
+        card.ban_reason = std::string(120, 'b');
     }
     void frame()
     {
@@ -98,6 +122,13 @@ void BM_StaffTab(benchmark::State& state)
         bench.frame();
     benchmark::DoNotOptimize(bench.app.ui->staff_tab);
 }
-BENCHMARK(BM_StaffTab)->Arg(tln::staff_tab_reports)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StaffTab)
+    ->Arg(tln::staff_tab_reports)
+    ->Arg(tln::staff_tab_accounts)
+    ->Arg(tln::staff_tab_recordings)
+    ->Arg(tln::staff_tab_channels)
+    ->Arg(tln::staff_tab_games)
+    ->Arg(tln::staff_tab_servers)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/staff/look.h"
 #include "ui/staff/reports.h"
+#include "ui/staff/tabs.h"
 #include "ui/staff/votes.h"
 
 namespace tln {
@@ -49,6 +50,21 @@ void draw_tab_body(App& app, int tab)
     switch (tab) {
     case staff_tab_reports:
         reports_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_accounts:
+        accounts_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_recordings:
+        recordings_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_channels:
+        channels_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_games:
+        games_tab(app, tab_left, tab_top, tab_right, tab_bottom);
+        break;
+    case staff_tab_servers:
+        servers_tab(app, tab_left, tab_top, tab_right, tab_bottom);
         break;
     case staff_tab_events:
         staff_events_tab(app, tab_left, tab_top, tab_right, tab_bottom);

@@ -16,7 +16,6 @@ struct AccountsTab : menutest::StaffTabRig {
     void SetUp() override
     {
         StaffTabRig::SetUp();
-        tab = tln::accounts_tab;
     }
     // A card of this server or of the service, as a find would leave it.
     tln::proto::AccountCard& card(const char* ref)
@@ -82,7 +81,7 @@ TEST_F(AccountsTab, ServerActionsSendTheWholeAccountTextWithTheirSeconds)
         *app.ui = tln::UiState{};
         app.ui->staff_reason = "spam";
         card("#1234 name");
-        show(tln::accounts_tab);
+        show(tln::staff_tab_accounts);
         to_server();
         c.clicks(*this);
         const std::vector<StaffAction> sent = actions();
@@ -120,13 +119,13 @@ TEST_F(AccountsTab, ButtonsFollowTheCard)
         k.muted_until = c.muted;
         k.banned_until = c.banned;
         k.chat_off_until = c.chat_off;
-        show(tln::accounts_tab);
+        show(tln::staff_tab_accounts);
         to_server();
         press(c.x, c.y);
         EXPECT_EQ(actions().size(), c.sends ? 1u : 0u);
     }
     card("#5").online = false;
-    show(tln::accounts_tab);
+    show(tln::staff_tab_accounts);
     EXPECT_EQ(help_at(498, kick_y), "They are not online.");
 }
 
@@ -148,7 +147,7 @@ TEST_F(AccountsTab, TheAdminRadioNeedsTheOwnerOrAGlobalGameMaster)
         app.session.profile.server_role = c.server_role;
         app.session.profile.global_role = c.global_role;
         card("#5");
-        show(tln::accounts_tab);
+        show(tln::staff_tab_accounts);
         // With a global role the scope radios push everything 28 down.
         const float dy = c.global_role ? 28 : 0;
         to_server();
@@ -182,7 +181,7 @@ TEST_F(AccountsTab, ServerEditsSendCodeAndDays)
         SCOPED_TRACE(c.field);
         *app.ui = tln::UiState{};
         card("#5");
-        show(tln::accounts_tab);
+        show(tln::staff_tab_accounts);
         for (int i = 0; i < std::abs(c.steps); ++i) press(c.steps < 0 ? 445 : 621, 461);
         app.ui->staff_edit_value = c.typed;
         to_server();
@@ -203,7 +202,7 @@ TEST_F(AccountsTab, AViewerBelowGameMasterSeesNoEditTools)
 {
     app.session.profile.role = 1;
     card("#5");
-    show(tln::accounts_tab);
+    show(tln::staff_tab_accounts);
     app.ui->staff_edit_value = "x:p:gun 30";
     to_server();
     press(880, 460);
@@ -213,7 +212,7 @@ TEST_F(AccountsTab, AViewerBelowGameMasterSeesNoEditTools)
 
 TEST_F(AccountsTab, FindSendsAtMost24BytesAndNothingWhenEmpty)
 {
-    show(tln::accounts_tab);
+    show(tln::staff_tab_accounts);
     to_server();
     press(871, 167); // empty
     type_at(542, 167, std::string(40, 'k'));
@@ -252,7 +251,7 @@ TEST_F(ServiceAccounts, ActionsAndEditsGoToTheServiceUnderTheAccountNumber)
         app.ui->staff_account_global = true;
         tln::proto::AccountCard& k = card(c.account);
         k.online = false; // kicks at the service whatever the card says
-        show(tln::accounts_tab);
+        show(tln::staff_tab_accounts);
         to_service("/v1/staff/action");
         press(498, 282);
         const std::vector<eng::json::Value> kicks = to_service("/v1/staff/action");
@@ -275,7 +274,7 @@ TEST_F(ServiceAccounts, SetSpReadsAWholeNumberOrSendsZero)
         app.ui->staff_account_global = true;
         app.ui->staff_edit_field = 0; // "Set SP"
         card("#1234 name");
-        show(tln::accounts_tab);
+        show(tln::staff_tab_accounts);
         app.ui->staff_edit_value = c.typed;
         to_service("/v1/staff/edit");
         press(880, 488);
@@ -302,7 +301,7 @@ TEST_F(ServiceAccounts, PasswordResetNeedsTenLettersAndTwoClicks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.note.size());
         app.ui->staff_password_note = c.note;
-        show(tln::accounts_tab);
+        show(tln::staff_tab_accounts);
         to_service("/v1/staff/password");
         press(854, 542);
         press(854, 542);
@@ -318,7 +317,7 @@ TEST_F(ServiceAccounts, PasswordResetNeedsTenLettersAndTwoClicks)
 TEST_F(ServiceAccounts, ChoosingTheOtherScopeForgetsTheCard)
 {
     card("#1234 name");
-    show(tln::accounts_tab);
+    show(tln::staff_tab_accounts);
     press(124, 167);
     EXPECT_FALSE(app.ui->staff_account_global);
     EXPECT_FALSE(app.session.account_card.has_value());
@@ -329,7 +328,7 @@ TEST_F(ServiceAccounts, AFoundAccountIsEditedAtTheServiceByItsNumber)
     link.standin.add_account("token-me", {77, "Me", 0, 0, 2, 1, 0});
     link.standin.add_account("token-vex", {88, "Vex", 500, 0, 0, 1, 0});
     app.ui->staff_edit_field = 2; // "Set XP"
-    show(tln::accounts_tab);
+    show(tln::staff_tab_accounts);
     app.ui->staff_find_text = "ve";
     press(871, 195);
     link.settle(app);

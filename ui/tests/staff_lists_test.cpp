@@ -28,7 +28,6 @@ struct RecordingsTab : menutest::StaffTabRig {
     void SetUp() override
     {
         StaffTabRig::SetUp();
-        tab = tln::recordings_tab;
         app.session.recording_entries = std::vector{recording(11), recording(12), recording(13)};
     }
     std::vector<uint32_t> replays_asked()
@@ -45,11 +44,10 @@ struct RecordingsTab : menutest::StaffTabRig {
 
 TEST_F(RecordingsTab, TheListIsAskedOnceAVisitAndByRefresh)
 {
-    show(tln::recordings_tab);
-    EXPECT_EQ(link.count(Msg::StaffListRecordings), 0u); // not flushed yet
-    EXPECT_EQ(to_server().size(), 1u);
+    show(tln::staff_tab_recordings);
     for (int i = 0; i < 5; ++i) step();
-    EXPECT_TRUE(to_server().empty());
+    EXPECT_EQ(link.count(Msg::StaffListRecordings), 1u);
+    EXPECT_EQ(to_server().size(), 1u);
     press(871, 166);
     EXPECT_FALSE(app.ui->staff_reports_requested);
     step();
@@ -74,7 +72,7 @@ TEST_F(RecordingsTab, WatchAsksForThePickedMatchOutsideAMatch)
         app.ui->staff_reports_requested = true;
         app.session.replay_active = false;
         app.screen = c.screen;
-        show(tln::recordings_tab);
+        show(tln::staff_tab_recordings);
         to_server();
         press(866, 653); // nothing picked yet
         EXPECT_TRUE(replays_asked().empty());
@@ -96,7 +94,7 @@ TEST_F(RecordingsTab, WatchWaitsWhileThatMatchDownloadsAndAgainAfterAFailure)
     app.session.replay_match = 13;
     app.session.replay_total = 1000;
     app.session.replay_received = 500;
-    show(tln::recordings_tab);
+    show(tln::staff_tab_recordings);
     to_server();
     press(851, 653);
     EXPECT_TRUE(replays_asked().empty());
@@ -113,7 +111,7 @@ TEST_F(RecordingsTab, ACompleteDownloadIsTakenClosesThePanelAndPlays)
     app.session.replay_match = 12;
     app.session.replay_done = true;
     app.session.replay_bytes = {1, 2, 3}; // no recording: the App says it cannot be read
-    show(tln::recordings_tab);
+    show(tln::staff_tab_recordings);
     EXPECT_FALSE(app.session.replay_active);
     EXPECT_TRUE(app.session.replay_bytes.empty());
     EXPECT_FALSE(app.ui->staff_open);
@@ -138,7 +136,7 @@ TEST_F(RecordingsTab, HostileListsDrawWithoutHarm)
     }
     app.session.recording_entries = many;
     app.ui->staff_reports_requested = true;
-    show(tln::recordings_tab);
+    show(tln::staff_tab_recordings);
     press(400, row_y(2));
     EXPECT_EQ(app.ui->staff_selected_match, 2u);
     app.session.recording_entries->clear();
@@ -161,14 +159,13 @@ struct ServersTab : menutest::StaffTabRig {
     void SetUp() override
     {
         StaffTabRig::SetUp();
-        tab = tln::servers_tab;
     }
     // The viewer of that tier with three servers listed, the first picked.
     void viewer(uint8_t tier)
     {
         *app.ui = tln::UiState{};
         app.session.profile.global_role = tier;
-        show(tln::servers_tab);
+        show(tln::staff_tab_servers);
         link.settle(app);
         link.standin.clear_requests();
         app.session.staff_servers =
@@ -183,10 +180,12 @@ struct ServersTab : menutest::StaffTabRig {
 TEST_F(ServersTab, NothingIsAskedWithoutAGlobalRole)
 {
     app.session.profile.global_role = 0;
-    show(tln::servers_tab);
+    alone = tln::servers_tab;
+    show(tln::staff_tab_servers);
     EXPECT_TRUE(to_service("/v1/staff/servers").empty());
+    alone = nullptr;
     app.session.profile.global_role = 1;
-    show(tln::servers_tab);
+    show(tln::staff_tab_servers);
     EXPECT_EQ(to_service("/v1/staff/servers").size(), 1u);
     for (int i = 0; i < 5; ++i) step();
     EXPECT_TRUE(to_service("/v1/staff/servers").empty());

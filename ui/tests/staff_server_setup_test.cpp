@@ -27,7 +27,6 @@ struct ChannelsTab : menutest::StaffTabRig {
     void SetUp() override
     {
         StaffTabRig::SetUp();
-        tab = tln::channels_tab;
         app.session.staff_here = true;
         app.session.channels = {channel(1, "One"), channel(2, "Two"), channel(4, "Four")};
     }
@@ -43,7 +42,7 @@ struct ChannelsTab : menutest::StaffTabRig {
 
 TEST_F(ChannelsTab, NewProposesTheFirstFreeIdAndSavesIt)
 {
-    show(tln::channels_tab);
+    show(tln::staff_tab_channels);
     press(149, 544);
     EXPECT_EQ(app.ui->staff_channel_selected, 0);
     ASSERT_TRUE(app.ui->staff_channel_editing);
@@ -73,7 +72,7 @@ TEST_F(ChannelsTab, NewIsRefusedAt64Channels)
 {
     app.session.channels.clear();
     for (int id = 1; id <= 70; ++id) app.session.channels.push_back(channel(id, ""));
-    show(tln::channels_tab);
+    show(tln::staff_tab_channels);
     press(149, 544);
     EXPECT_FALSE(app.ui->staff_channel_editing);
     pick(1);
@@ -120,7 +119,7 @@ TEST_F(ChannelsTab, EditorStepsStayInRange)
         ChannelInfo start = channel(1, "One");
         c.start(start);
         tln::open_channel_editor(*app.ui, start);
-        show(tln::channels_tab);
+        show(tln::staff_tab_channels);
         press(c.x, c.y);
         to_server();
         save();
@@ -151,7 +150,7 @@ TEST_F(ChannelsTab, SaveTrimsTheNameAndSplitsTheMaps)
         tln::open_channel_editor(*app.ui, channel(2, "Two"));
         app.ui->staff_channel_edit.name = c.name;
         app.ui->staff_channel_maps = c.maps;
-        show(tln::channels_tab);
+        show(tln::staff_tab_channels);
         to_server();
         save();
         const std::vector<ChannelEdit> sent = edits();
@@ -175,7 +174,7 @@ TEST_F(ChannelsTab, AMapListLongerThanTheFieldIsKeptUnlessEdited)
         *app.ui = tln::UiState{};
         app.ui->staff_channel_selected = 2;
         tln::open_channel_editor(*app.ui, wide);
-        show(tln::channels_tab);
+        show(tln::staff_tab_channels);
         EXPECT_LT(app.ui->staff_channel_maps.size(), 251u);
         if (c.typed) app.ui->staff_channel_maps = c.typed;
         to_server();
@@ -206,7 +205,7 @@ TEST_F(ChannelsTab, MovesAndTheTwoClickDelete)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         *app.ui = tln::UiState{};
-        show(tln::channels_tab);
+        show(tln::staff_tab_channels);
         pick(c.row);
         ASSERT_TRUE(app.ui->staff_channel_editing);
         to_server();
@@ -229,7 +228,7 @@ TEST_F(ChannelsTab, MovesAndTheTwoClickDelete)
 TEST_F(ChannelsTab, DeleteNeedsASecondChannelAndAGoneChannelClosesTheEditor)
 {
     app.session.channels = {channel(1, "One")};
-    show(tln::channels_tab);
+    show(tln::staff_tab_channels);
     pick(0);
     to_server();
     press(415, 544);
@@ -244,7 +243,7 @@ TEST_F(ChannelsTab, DeleteNeedsASecondChannelAndAGoneChannelClosesTheEditor)
 TEST_F(ChannelsTab, MessageOfTheDaySavedOrUndone)
 {
     app.session.motd = "Welcome";
-    show(tln::channels_tab);
+    show(tln::staff_tab_channels);
     EXPECT_EQ(app.ui->staff_motd_text, "Welcome");
     to_server();
     press(792, 601); // the same text: nothing to save
@@ -265,7 +264,8 @@ TEST_F(ChannelsTab, MessageOfTheDaySavedOrUndone)
 TEST_F(ChannelsTab, WithoutTheGrantNothingOpens)
 {
     app.session.staff_here = false;
-    show(tln::channels_tab);
+    alone = tln::channels_tab;
+    show(tln::staff_tab_channels);
     pick(0);
     press(149, 544);
     EXPECT_FALSE(app.ui->staff_channel_editing);
@@ -276,7 +276,6 @@ struct GamesTab : menutest::StaffTabRig {
     void SetUp() override
     {
         StaffTabRig::SetUp();
-        tab = tln::games_tab;
         app.session.games_flag = 1;
     }
     std::vector<tln::GamesConfig> saved()
@@ -288,7 +287,7 @@ struct GamesTab : menutest::StaffTabRig {
     // The working copy loaded with these names shown.
     void names(std::vector<std::string> shown)
     {
-        show(tln::games_tab);
+        show(tln::staff_tab_games);
         app.ui->staff_games_names = std::move(shown);
         step();
     }
@@ -300,7 +299,7 @@ struct GamesTab : menutest::StaffTabRig {
 TEST_F(GamesTab, TheLastTypeOnStaysOnAndAllOnTurnsThemOn)
 {
     app.session.modes_off = 0x0FFF & ~(1u << 3);
-    show(tln::games_tab);
+    show(tln::staff_tab_games);
     type_box(3);
     EXPECT_EQ(app.ui->staff_games.modes_off, 0x0FFF & ~(1u << 3));
     EXPECT_EQ(help_at(118, 193 + 24 * 3), "A server plays at least one game type");
@@ -318,7 +317,7 @@ TEST_F(GamesTab, TheLastTypeOnStaysOnAndAllOnTurnsThemOn)
 TEST_F(GamesTab, AnUnknownSwitchedOffMapIsListedAndSwitchedOn)
 {
     app.session.maps_off = {"zzz_unknown"};
-    show(tln::games_tab);
+    show(tln::staff_tab_games);
     const std::vector<std::string>& shown = app.ui->staff_games_names;
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), "zzz_unknown");
@@ -370,7 +369,8 @@ TEST_F(GamesTab, RevertAndTheMapsAllOn)
 TEST_F(GamesTab, WithoutTheGrantNothingLoads)
 {
     app.session.games_flag = 0;
-    show(tln::games_tab);
+    alone = tln::games_tab;
+    show(tln::staff_tab_games);
     EXPECT_FALSE(app.ui->staff_games_loaded);
 }
 

@@ -1,7 +1,7 @@
-// One tab of the staff panel over a session joined to a loopback host and
-// signed in at the stand-in service, driven by clicks and typing at classic
-// points: what reached the game server and the service, and the help shown
-// under the mouse. Test code.
+// One tab of the staff panel, drawn by the panel (or alone in the panel's
+// window and place), over a session joined to a loopback host and signed in
+// at the stand-in service: typing at classic points, and everything that
+// reached the game server or the service. Test code.
 #pragma once
 
 #include <imgui.h>
@@ -14,71 +14,39 @@
 #include "client/ui_state.h"
 #include "eng/json.h"
 #include "gui/notifications.h"
-#include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/modals.h"
-#include "ui/kit/classic/space.h"
-#include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "ui/staff/panel.h"
+#include "ui/tests/staff_rig.h"
 
 namespace menutest {
 
-struct StaffTabRig : BareMenuRig {
+struct StaffTabRig : StaffRig {
     using Tab = void (*)(tln::App&, float, float, float, float);
-    LinkedApp link;
-    std::string help;
-    Tab tab = nullptr;
+    Tab alone = nullptr; // set: this tab's body without the panel
 
     void SetUp() override
     {
-        BareMenuRig::SetUp();
-        link.join(app);
-        tln::ui::set_status_sink(&help);
+        StaffRig::SetUp();
         app.session.profile.role = 1;
         app.ui->staff_open = true;
+        draw = [this] {
+            if (!alone) {
+                tln::staff_panel(app);
+                return;
+            }
+            bool open = true;
+            if (tln::ui::begin_classic_modal("Staff", "STAFF", &open, 92, 84, 932, 688)) {
+                alone(app, 108, 158, 916, 674);
+                tln::ui::end_classic_modal();
+            }
+        };
     }
-    void TearDown() override
+    // The panel on that tab, a few frames in.
+    void show(int tab)
     {
-        tln::ui::set_status_sink(nullptr);
-        BareMenuRig::TearDown();
-    }
-    // The tab alone in the panel's window and place.
-    void draw()
-    {
-        bool open = true;
-        if (tln::ui::begin_classic_modal("Staff", "STAFF", &open, 92, 84, 932, 688)) {
-            tab(app, 108, 158, 916, 674);
-            tln::ui::end_classic_modal();
-        }
-    }
-    void step()
-    {
-        help.clear();
-        frame([&] { draw(); });
-    }
-    void show(Tab which)
-    {
-        tab = which;
-        for (int i = 0; i < 4; ++i) step();
-    }
-    void hover(float cx, float cy)
-    {
-        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-        step();
-        step();
-    }
-    void press(float cx, float cy)
-    {
-        hover(cx, cy);
-        ImGui::GetIO().AddMouseButtonEvent(0, true);
-        step();
-        ImGui::GetIO().AddMouseButtonEvent(0, false);
-        step();
-    }
-    std::string help_at(float cx, float cy)
-    {
-        hover(cx, cy);
-        return help;
+        app.ui->staff_open = true;
+        app.ui->staff_tab = tab;
+        step(4);
     }
     // Into the field at that point, replacing what it held.
     void type_at(float cx, float cy, const std::string& text)
@@ -94,8 +62,7 @@ struct StaffTabRig : BareMenuRig {
         step();
         io.AddKeyEvent(ImGuiKey_Delete, false);
         io.AddInputCharactersUTF8(text.c_str());
-        step();
-        step();
+        step(2);
     }
     void key(ImGuiKey k)
     {
@@ -112,7 +79,7 @@ struct StaffTabRig : BareMenuRig {
         link.received.clear();
         return out;
     }
-    // The messages of one kind among them, decoded.
+    // The messages among them that the decoder reads.
     template <typename T, typename Decode>
     std::vector<T> decoded(Decode decode)
     {
@@ -137,15 +104,6 @@ struct StaffTabRig : BareMenuRig {
         }
         link.standin.clear_requests();
         return out;
-    }
-    // Every vertex colour of the last frame, by red, green and blue.
-    bool drawn(uint32_t colour) const
-    {
-        const ImDrawData* d = ImGui::GetDrawData();
-        for (int l = 0; l < d->CmdListsCount; ++l)
-            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
-                if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0) return true;
-        return false;
     }
 };
 

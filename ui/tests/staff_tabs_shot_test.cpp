@@ -1,5 +1,5 @@
-// The staff panel's account, recording, server, channel and games tabs on a
-// real display: the colours of their states read back from the picture, and
+// The staff panel on its account, recording, server, channel and games tabs
+// on a real display: the colours of their states read back from the picture, and
 // each picture kept for a look.
 #include <cstdlib>
 #include <fstream>
@@ -8,9 +8,9 @@
 #include "client/app.h"
 #include "client/ui_state.h"
 #include "eng/image.h"
-#include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/staff/look.h"
+#include "ui/staff/panel.h"
 #include "ui/staff/tabs.h"
 #include "ui/tests/display_rig.h"
 
@@ -31,19 +31,17 @@ protected:
         app.ui->staff_reports_requested = true; // nothing to ask on a bare session
     }
 
-    // The tab in the panel's window and place, 40 frames; the last picture.
-    eng::Image draw(void (*tab)(tln::App&, float, float, float, float), const char* name)
+    // The panel on that tab, 40 frames; the last picture.
+    eng::Image draw(int tab, const char* name)
     {
+        app.ui->staff_tab = tab;
         eng::Image picture;
         for (int i = 0; i < 40; ++i) {
             begin();
-            bool open = true;
-            if (tln::ui::begin_classic_modal("Staff", "STAFF", &open, 92, 84, 932, 688)) {
-                tab(app, 108, 158, 916, 674);
-                tln::ui::end_classic_modal();
-            }
+            tln::staff_panel(app);
             end(i == 39 ? &picture : nullptr);
         }
+        EXPECT_EQ(app.ui->staff_tab, tab);
         const std::vector<uint8_t> png = eng::encode_png(picture);
         std::ofstream(std::string(TLN_ARTEFACT_DIR) + "/staff_" + name + ".png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
@@ -83,7 +81,7 @@ TEST_F(StaffTabsShot, AccountsCardOfABanForGood)
     c.deaths = 640;
     c.banned_until = UINT64_MAX;
     c.ban_reason = "Aim help";
-    const eng::Image p = draw(tln::accounts_tab, "accounts");
+    const eng::Image p = draw(tln::staff_tab_accounts, "accounts");
     // "Staff" in attention (row 2), the ban and its reason in red.
     EXPECT_TRUE(has(p, tln::staff::attention, 204, 186 + 56 + 19, 426, 186 + 56 + 37));
     EXPECT_TRUE(has(p, tln::staff::danger, 204, 186 + 56 + 19 * 9, 426, 186 + 56 + 19 * 11));
@@ -107,7 +105,7 @@ TEST_F(StaffTabsShot, RecordingsWithALiveMatchAndReports)
     }
     app.session.recording_entries = list;
     app.ui->staff_selected_match = 101;
-    const eng::Image p = draw(tln::recordings_tab, "recordings");
+    const eng::Image p = draw(tln::staff_tab_recordings, "recordings");
     EXPECT_TRUE(has(p, tln::staff::good, 700, 185, 897, 203));       // "being played"
     EXPECT_FALSE(has(p, tln::staff::attention, 777, 205, 897, 221)); // no reports, no count
     EXPECT_TRUE(has(p, tln::staff::attention, 777, 241, 897, 257)); // "1 report"
@@ -135,7 +133,7 @@ TEST_F(StaffTabsShot, ServersOfEachStandingWithOnePicked)
     app.session.staff_servers = list;
     app.ui->staff_selected_server = 40;
     app.ui->staff_tier_choice = 2;
-    const eng::Image p = draw(tln::servers_tab, "servers");
+    const eng::Image p = draw(tln::staff_tab_servers, "servers");
     EXPECT_TRUE(has(p, tln::staff::good, 400, 186, 547, 201));     // "Official"
     EXPECT_TRUE(has(p, tln::staff::danger, 114, 222, 300, 237));   // revoked, its name red
     EXPECT_TRUE(has(p, tln::staff::attention, 578, 206, 916, 240)); // the reach note
@@ -161,7 +159,7 @@ TEST_F(StaffTabsShot, ChannelsWithTheEditorOpen)
     edit.modes = 0x0003;
     edit.maps = {"missile", "harbour"};
     tln::open_channel_editor(*app.ui, edit);
-    const eng::Image p = draw(tln::channels_tab, "channels");
+    const eng::Image p = draw(tln::staff_tab_channels, "channels");
     EXPECT_TRUE(has(p, tln::staff::light, 139, 217, 375, 232)); // the second row's name
     EXPECT_TRUE(has(p, tln::staff::light, 564, 182, 916, 204)); // the name field
 }
@@ -175,7 +173,7 @@ TEST_F(StaffTabsShot, GamesWithMapsOnAndOff)
     app.ui->staff_games.modes_off = 0x0F00;
     app.ui->staff_games.maps_off = {"zzz_unknown", "harbour"};
     app.ui->staff_games_names = {"missile", "harbour", "quarry", "zzz_unknown"};
-    const eng::Image p = draw(tln::games_tab, "games");
+    const eng::Image p = draw(tln::staff_tab_games, "games");
     EXPECT_TRUE(has(p, tln::staff::good, 830, 211, 897, 237));    // "ON" of the first map
     EXPECT_TRUE(has(p, tln::staff::danger, 830, 237, 897, 263));  // "OFF" of the second
     EXPECT_TRUE(has(p, tln::staff::attention, 408, 646, 686, 666)); // "Not saved yet."
