@@ -111,14 +111,17 @@ TEST_F(Panel, EachTabButtonMakesItsTabCurrentWithTheBarUnderIt)
     for (size_t k = 0; k < tabs.size(); ++k) {
         SCOPED_TRACE(k);
         app.ui->staff_games_loaded = app.ui->staff_motd_loaded = true;
+        app.ui->staff_games.modes_off = 5;
+        app.ui->staff_motd_text = "stale";
         press(tab_middle(k, 9), 129);
         EXPECT_EQ(app.ui->staff_tab, tabs[k]);
         const float x = 106 + w * float(k);
         EXPECT_TRUE(drawn_in(tln::staff::good, x - 2, 142, x + w - 2, 144));
         EXPECT_FALSE(drawn_in(tln::staff::good, x + w + 2, 142, x + 2 * w - 4, 144));
-        // Only the tabs that load on each visit forget what they loaded.
-        EXPECT_EQ(app.ui->staff_games_loaded, tabs[k] != tln::staff_tab_games);
-        EXPECT_EQ(app.ui->staff_motd_loaded, tabs[k] != tln::staff_tab_channels);
+        // Only the tabs that load on each visit load again: the server's
+        // copies (no game type off, no message) replace the stale ones.
+        EXPECT_EQ(app.ui->staff_games.modes_off == 0, tabs[k] == tln::staff_tab_games);
+        EXPECT_EQ(app.ui->staff_motd_text.empty(), tabs[k] == tln::staff_tab_channels);
     }
 }
 
