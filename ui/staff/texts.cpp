@@ -47,19 +47,6 @@ std::string staff_local_time(uint64_t unix_seconds)
     return text;
 }
 
-std::string staff_time_left(uint64_t seconds)
-{
-    const unsigned long long t = seconds;
-    char text[64];
-    if (t < 3600)
-        std::snprintf(text, sizeof text, "%llum %02llus", t / 60, t % 60);
-    else if (t < 86400)
-        std::snprintf(text, sizeof text, "%lluh %llum", t / 3600, t / 60 % 60);
-    else
-        std::snprintf(text, sizeof text, "%llud %lluh", t / 86400, t / 3600 % 24);
-    return text;
-}
-
 std::string recording_length_text(uint64_t seconds)
 {
     const unsigned long long t = seconds;
@@ -68,6 +55,15 @@ std::string recording_length_text(uint64_t seconds)
         std::snprintf(text, sizeof text, "%llum %02llus", t / 60, t % 60);
     else
         std::snprintf(text, sizeof text, "%lluh %llum", t / 3600, t / 60 % 60);
+    return text;
+}
+
+std::string staff_time_left(uint64_t seconds)
+{
+    if (seconds < 86400) return recording_length_text(seconds);
+    const unsigned long long t = seconds;
+    char text[48];
+    std::snprintf(text, sizeof text, "%llud %lluh", t / 86400, t / 3600 % 24);
     return text;
 }
 

@@ -11,8 +11,6 @@ namespace {
 using uitest::MenuRun;
 using namespace std::chrono_literals;
 
-// The sign-in modal and the server list's first row.
-constexpr float user_x = 510, user_y = 341, password_y = 387, servers_first_row_y = 205;
 // An owner without a global role sees six tabs of 102 from x 106: Reports,
 // Accounts, Recordings, Channels, Games and Shop.
 constexpr float tab_y = 129;
@@ -39,24 +37,6 @@ protected:
         MenuRun::TearDown();
         tln::forget_ticket_keys();
     }
-    void type_at(float x, float y, const std::string& text)
-    {
-        click(x, y);
-        std::this_thread::sleep_for(150ms); // the field takes the keyboard on a later frame
-        type(text);
-    }
-    bool on_channels()
-    {
-        if (!start() || !wait_log("Screen: boot -> servers")) return false;
-        std::this_thread::sleep_for(600ms); // the sign-in modal fades in
-        type_at(user_x, user_y, "vip");
-        type_at(user_x, password_y, "right-password");
-        key("Return");
-        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
-        std::this_thread::sleep_for(800ms); // the modal fades out
-        double_click(300, servers_first_row_y);
-        return wait_log("Screen: servers -> channels", 30);
-    }
     // A shot of the screen, kept, once the panel has settled.
     eng::Image look(const char* name)
     {
@@ -69,7 +49,7 @@ protected:
 
 TEST_F(StaffTabsRun, TheOwnersTabsByRealClicks)
 {
-    ASSERT_TRUE(on_channels()) << log();
+    ASSERT_TRUE(on_this_pcs_channels("vip", "right-password")) << log();
     std::this_thread::sleep_for(1500ms); // the profile and the server's lists arrive
     key("F9");
     std::this_thread::sleep_for(500ms);
