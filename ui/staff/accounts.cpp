@@ -36,11 +36,8 @@ struct Length {
 };
 constexpr Length mute_lengths[] = {
     {"10 minutes", 600}, {"1 hour", 3600}, {"1 day", 86400}, {"7 days", 604800}};
-constexpr Length ban_lengths[] = {{"1 hour", 3600},
-                                  {"1 day", 86400},
-                                  {"7 days", 604800},
-                                  {"30 days", 2592000},
-                                  {"For good", 0}};
+constexpr Length ban_lengths[] = {
+    {"1 hour", 3600}, {"1 day", 86400}, {"7 days", 604800}, {"30 days", 2592000}, {"For good", 0}};
 
 struct EditField {
     int field;
@@ -110,7 +107,8 @@ std::string staff_account_key(std::string_view account, bool service_scope)
 {
     if (!service_scope || account.empty() || account[0] != '#') return std::string(account);
     size_t end = 1;
-    while (end < account.size() && account[end] >= '0' && account[end] <= '9') ++end;
+    while (end < account.size() && account[end] >= '0' && account[end] <= '9')
+        ++end;
     return std::string(account.substr(1, end - 1));
 }
 
@@ -121,15 +119,18 @@ StaffEdit read_staff_edit(int field, bool number, std::string_view typed)
         std::vector<std::string_view> pieces;
         size_t at = 0;
         while (at < typed.size() && pieces.size() < 2) {
-            while (at < typed.size() && typed[at] == ' ') ++at;
+            while (at < typed.size() && typed[at] == ' ')
+                ++at;
             size_t end = at;
-            while (end < typed.size() && typed[end] != ' ') ++end;
+            while (end < typed.size() && typed[end] != ' ')
+                ++end;
             if (end > at) pieces.push_back(typed.substr(at, end - at));
             at = end;
         }
         if (!pieces.empty()) edit.text = std::string(pieces[0]);
         long long value = 0;
-        if (pieces.size() > 1 && read_integer(pieces[1], value)) edit.value = held_to_request(value);
+        if (pieces.size() > 1 && read_integer(pieces[1], value))
+            edit.value = held_to_request(value);
         return edit;
     }
     edit.text = std::string(typed);
@@ -176,12 +177,14 @@ std::vector<CardRow> card_rows(const proto::AccountCard& card, bool service, uin
     if (!card.clan.empty()) rows.push_back({"Clan", one_line(card.clan), staff::light});
     rows.push_back({"Since", staff_local_time(card.since), staff::light});
     if (card.muted_until > now)
-        rows.push_back({"Muted", "for " + staff_time_left(card.muted_until - now), staff::attention});
+        rows.push_back(
+            {"Muted", "for " + staff_time_left(card.muted_until - now), staff::attention});
     else
         rows.push_back({"Muted", "no", staff::grey});
     if (!service) {
         if (card.chat_off_until > now)
-            rows.push_back({"Global chat", "off it for " + staff_time_left(card.chat_off_until - now),
+            rows.push_back({"Global chat",
+                            "off it for " + staff_time_left(card.chat_off_until - now),
                             staff::attention});
         else
             rows.push_back({"Global chat", "on it", staff::grey});
@@ -252,8 +255,8 @@ float draw_actions(UiState& u, const proto::AccountCard& card, const Target& tar
         target.act(proto::StaffOp::kick, 0, 0);
 
     y += 30;
-    const int mute_step = ui::classic_arrow_selector(
-        9624, mute_lengths[u.staff_mute_length].label, true, 566, y, 916, y + 22);
+    const int mute_step = ui::classic_arrow_selector(9624, mute_lengths[u.staff_mute_length].label,
+                                                     true, 566, y, 916, y + 22);
     if (mute_step != 0) u.staff_mute_length = wrap(u.staff_mute_length, mute_step, 4);
     const uint32_t mute_seconds = mute_lengths[u.staff_mute_length].seconds;
     if (ui::classic_text_button(9625, "Mute", true, nullptr, 438, y, 558, y + 24))
@@ -304,9 +307,10 @@ void draw_roles(App& app, const Target& target, int tier, float y)
                                   xs[r], y))
                 u.staff_role_choice = r;
         if (ui::classic_text_button(9633, "Set role", true,
-                                    "Tessaline Admins name Moderators and Game Masters", 816,
-                                    y - 3, 916, y + 21))
-            target.act(proto::StaffOp::set_role, 0, uint8_t(std::clamp(u.staff_role_choice, 0, 255)));
+                                    "Tessaline Admins name Moderators and Game Masters", 816, y - 3,
+                                    916, y + 21))
+            target.act(proto::StaffOp::set_role, 0,
+                       uint8_t(std::clamp(u.staff_role_choice, 0, 255)));
         return;
     }
     u.staff_role_choice = std::clamp(u.staff_role_choice, 0, 3);
@@ -315,8 +319,8 @@ void draw_roles(App& app, const Target& target, int tier, float y)
     const bool may_name_admins = app.session.profile.server_role > 3 || tier >= 2;
     const int ids[] = {9630, 9631, 9632, 9643};
     for (int r = 0; r < 4; ++r)
-        if (ui::classic_radio(ids[r], names[r], u.staff_role_choice == r,
-                              r < 3 || may_name_admins, nullptr, xs[r], y))
+        if (ui::classic_radio(ids[r], names[r], u.staff_role_choice == r, r < 3 || may_name_admins,
+                              nullptr, xs[r], y))
             u.staff_role_choice = r;
     if (ui::classic_text_button(9633, "Set", true,
                                 "This server's staff: the Owner names Admins, an Admin those below",
@@ -327,10 +331,11 @@ void draw_roles(App& app, const Target& target, int tier, float y)
 void draw_edit(UiState& u, const Target& target, float y)
 {
     const EditField* table = target.service ? service_fields : server_fields;
-    const int count = target.service ? int(std::size(service_fields)) : int(std::size(server_fields));
+    const int count =
+        target.service ? int(std::size(service_fields)) : int(std::size(server_fields));
     u.staff_edit_field = std::clamp(u.staff_edit_field, 0, count - 1);
-    const int step =
-        ui::classic_arrow_selector(9634, table[u.staff_edit_field].label, true, 438, y, 628, y + 22);
+    const int step = ui::classic_arrow_selector(9634, table[u.staff_edit_field].label, true, 438, y,
+                                                628, y + 22);
     if (step != 0) {
         u.staff_edit_field = wrap(u.staff_edit_field, step, count);
         u.staff_edit_value.clear();
@@ -361,8 +366,9 @@ void draw_password_reset(App& app, const Target& target, float y)
     const std::string note = trim_blanks(u.staff_password_note);
     const bool written = note.size() > 9;
     if (staff_confirm_button(app, 9617, "Reset password", "Sure? Reset", written,
-                             written ? "Every session ends; they get a system mail; the reset is logged"
-                                     : "Write down what you checked first",
+                             written
+                                 ? "Every session ends; they get a system mail; the reset is logged"
+                                 : "Write down what you checked first",
                              792, y - 2, 916, y + 22)) {
         target.session.global_staff_reset_password(target.key, note);
         u.staff_password_note.clear();
@@ -404,7 +410,8 @@ void accounts_tab(App& app, float, float, float, float)
     const bool entered = ui::classic_edit(9620, u.staff_find_text, int(proto::staff_query_max),
                                           "type the start of one", false, true, 268, y0 - 2, 816,
                                           y0 + 20, staff::field_back, staff::light);
-    const bool find = ui::classic_text_button(9621, "Find", true, nullptr, 826, y0 - 3, 916, y0 + 21);
+    const bool find =
+        ui::classic_text_button(9621, "Find", true, nullptr, 826, y0 - 3, 916, y0 + 21);
     if ((entered || find) && !u.staff_find_text.empty()) {
         if (service)
             s.global_staff_find(u.staff_find_text);

@@ -124,7 +124,8 @@ void draw_motd(Session& s, UiState& u)
                      true, 108, 590, 746, 612, staff::field_back, staff::light);
     const bool differs = u.staff_motd_text != s.motd;
     if (ui::classic_text_button(13006, "Save", differs,
-                                "No claim to be official; at most 512 letters", 752, 589, 832, 613)) {
+                                "No claim to be official; at most 512 letters", 752, 589, 832,
+                                613)) {
         s.edit_motd(u.staff_motd_text);
         s.motd = u.staff_motd_text;
     }
@@ -157,7 +158,8 @@ void draw_editor(Session& s, UiState& u)
     caption("Lowest rank", 240);
     std::snprintf(text, sizeof text, "%u  %s", unsigned(e.min_rank), rank_name(e.min_rank));
     const int low_step = ui::classic_arrow_selector(13012, text, true, 564, 240, 916, 262);
-    if (low_step != 0) e.min_rank = uint8_t(std::clamp(int(e.min_rank) + low_step, 0, int(e.max_rank)));
+    if (low_step != 0)
+        e.min_rank = uint8_t(std::clamp(int(e.min_rank) + low_step, 0, int(e.max_rank)));
     caption("Highest rank", 268);
     std::snprintf(text, sizeof text, "%u  %s", unsigned(e.max_rank), rank_name(e.max_rank));
     const int high_step = ui::classic_arrow_selector(13013, text, true, 564, 268, 916, 290);
@@ -175,8 +177,8 @@ void draw_editor(Session& s, UiState& u)
     if (cap_step != 0) e.capacity = int16_t(step_capacity(e.capacity, cap_step));
 
     bool hidden = e.hidden != 0;
-    if (ui::classic_checkbox(13016, "Hidden from those who cannot enter", hidden, true, nullptr, 468,
-                             352))
+    if (ui::classic_checkbox(13016, "Hidden from those who cannot enter", hidden, true, nullptr,
+                             468, 352))
         e.hidden = hidden ? 1 : 0;
     ui::classic_text(e.modes == 0 ? "Games: every one" : "Games", staff::grey, 0, false, 468, 380,
                      916, 398, 12);
@@ -188,8 +190,9 @@ void draw_editor(Session& s, UiState& u)
             e.modes = uint16_t(on ? e.modes | 1u << k : e.modes & ~(1u << k));
     }
     caption("Maps", 494);
-    ui::classic_edit(13040, u.staff_channel_maps, 400, "empty: all its games offer; else map ids, commas",
-                     false, true, 564, 492, 916, 514, staff::field_back, staff::light);
+    ui::classic_edit(13040, u.staff_channel_maps, 400,
+                     "empty: all its games offer; else map ids, commas", false, true, 564, 492, 916,
+                     514, staff::field_back, staff::light);
 
     const std::string name = trim_blanks(e.name);
     if (ui::classic_text_button(13041, "Save", !name.empty(),
@@ -202,7 +205,8 @@ void draw_editor(Session& s, UiState& u)
         // on reaches the field cut short, and saving that would drop the
         // maps past the cut that nobody touched.
         const std::string opened = joined_maps(e.maps);
-        if (opened.size() > u.staff_channel_maps.size() && opened.starts_with(u.staff_channel_maps) &&
+        if (opened.size() > u.staff_channel_maps.size() &&
+            opened.starts_with(u.staff_channel_maps) &&
             u.staff_channel_maps.size() >= opened_field_max)
             saved.maps = e.maps;
         s.edit_channel(0, saved);
@@ -269,12 +273,14 @@ void channels_tab(App& app, float, float, float, float)
     const bool picked = selected >= 0;
     const bool first = picked && selected == 0;
     const bool last = picked && size_t(selected) + 1 == channels.size();
-    if (ui::classic_text_button(13002, "Move up", picked && !first, nullptr, 196.5f, 532, 279, 556)) {
+    if (ui::classic_text_button(13002, "Move up", picked && !first, nullptr, 196.5f, 532, 279,
+                                556)) {
         proto::ChannelInfo moved = channels[size_t(selected)];
         moved.order = uint8_t(std::min(selected, 255));
         s.edit_channel(2, moved);
     }
-    if (ui::classic_text_button(13003, "Move down", picked && !last, nullptr, 285, 532, 367.5f, 556)) {
+    if (ui::classic_text_button(13003, "Move down", picked && !last, nullptr, 285, 532, 367.5f,
+                                556)) {
         proto::ChannelInfo moved = channels[size_t(selected)];
         moved.order = uint8_t(std::min(selected + 2, 255));
         s.edit_channel(2, moved);

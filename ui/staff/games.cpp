@@ -106,9 +106,8 @@ void games_tab(App& app, float, float, float, float)
     draw_types(g);
 
     const std::vector<std::string>& names = u.staff_games_names;
-    const size_t played = size_t(std::count_if(names.begin(), names.end(), [&](const std::string& n) {
-        return g.map_enabled(n);
-    }));
+    const size_t played = size_t(std::count_if(
+        names.begin(), names.end(), [&](const std::string& n) { return g.map_enabled(n); }));
     char text[64];
     std::snprintf(text, sizeof text, "MAPS  %zu of %zu played", played, names.size());
     ui::classic_label(text, 408, 158, 916);

@@ -52,7 +52,8 @@ void draw_row(App& app, const proto::RecordingEntry& entry, float x0, float y0, 
     ui::classic_text(row.size, row.size_colour, 2, false, x0 + 600, y0 + 2, x1 - 6, y0 + 17, 11);
     ui::classic_text(row.players, staff::grey, 0, false, x0 + 6, y0 + 20, x1 - 120, y1, 11);
     if (!row.reports.empty())
-        ui::classic_text(row.reports, staff::attention, 2, false, x1 - 120, y0 + 20, x1 - 6, y1, 11);
+        ui::classic_text(row.reports, staff::attention, 2, false, x1 - 120, y0 + 20, x1 - 6, y1,
+                         11);
 }
 
 } // namespace

@@ -103,8 +103,8 @@ void servers_tab(App& app, float, float, float, float)
             const ServerRow row = server_row(servers[size_t(i)], now);
             ui::classic_text(row.name, row.name_colour, 0, false, x0 + 6, y0 + 2, x1 - 150, y0 + 17,
                              12);
-            ui::classic_text(row.tier, row.tier_colour, 2, false, x1 - 150, y0 + 2, x1 - 6,
-                             y0 + 17, 11);
+            ui::classic_text(row.tier, row.tier_colour, 2, false, x1 - 150, y0 + 2, x1 - 6, y0 + 17,
+                             11);
             ui::classic_text(row.detail, staff::grey, 0, false, x0 + 6, y0 + 18, x1 - 6, y1, 11);
         },
         108, 184, 566, 674, 36);
@@ -128,8 +128,8 @@ void servers_tab(App& app, float, float, float, float)
         draw_wrapped_text(one_line(server.reach_note), staff::attention, 2, 578, 206, 916);
         y = 242;
     }
-    ui::classic_text("Why (logged; players are told on a close)", staff::grey, 0, false, 578, y, 916,
-                     y + 18, 12);
+    ui::classic_text("Why (logged; players are told on a close)", staff::grey, 0, false, 578, y,
+                     916, y + 18, 12);
     ui::classic_edit(13102, u.staff_server_reason, 200, "a reason, or the line to broadcast", false,
                      true, 578, y + 18, 916, y + 40, staff::field_back, staff::light);
     const std::string reason = trim_blanks(u.staff_server_reason);
@@ -137,14 +137,14 @@ void servers_tab(App& app, float, float, float, float)
     const bool admin = tier >= 3;
 
     const float y1 = y + 48;
-    const int step =
-        ui::classic_arrow_selector(13103, tier_name(u.staff_tier_choice), !moderator, 578, y1, 778,
-                                   y1 + 22);
+    const int step = ui::classic_arrow_selector(13103, tier_name(u.staff_tier_choice), !moderator,
+                                                578, y1, 778, y1 + 22);
     if (step != 0) u.staff_tier_choice = step_tier(u.staff_tier_choice, step, tier);
     if (ui::classic_text_button(13104, "Set tier", !moderator && u.staff_tier_choice != server.tier,
                                 "Unverified, Verified (GM), Official (Admin)", 786, y1 - 1, 916,
                                 y1 + 23))
-        s.global_staff_server(server.id, "tier", reason, uint32_t(std::max(u.staff_tier_choice, 0)));
+        s.global_staff_server(server.id, "tier", reason,
+                              uint32_t(std::max(u.staff_tier_choice, 0)));
 
     const float y2 = y1 + 32;
     if (ui::classic_text_button(13105, "Broadcast the line", !reason.empty(),
@@ -165,7 +165,8 @@ void servers_tab(App& app, float, float, float, float)
 
     const float y4 = y3 + 32;
     if (server.state == 1) {
-        if (ui::classic_text_button(13109, "Restore its key", admin, nullptr, 578, y4, 744, y4 + 26))
+        if (ui::classic_text_button(13109, "Restore its key", admin, nullptr, 578, y4, 744,
+                                    y4 + 26))
             s.global_staff_server(server.id, "restore", reason, 0);
     } else if (ui::classic_text_button(13109, "Revoke its key", admin && server.state == 0,
                                        "No tickets, no listing, no reports (EN-2)", 578, y4, 744,

@@ -98,7 +98,6 @@ std::vector<std::string> split_channel_maps(std::string_view text);
 // The editor on a copy of the channel, its maps joined by ", ".
 void open_channel_editor(UiState& ui, const proto::ChannelInfo& channel);
 
-
 // [SECTION] Games
 
 // The maps the tab lists: the known names, then every switched-off name

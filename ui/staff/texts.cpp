@@ -19,8 +19,10 @@ bool blank(char c)
 std::string trim_blanks(std::string_view text)
 {
     size_t begin = 0, end = text.size();
-    while (begin < end && blank(text[begin])) ++begin;
-    while (end > begin && blank(text[end - 1])) --end;
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
     return std::string(text.substr(begin, end - begin));
 }
 

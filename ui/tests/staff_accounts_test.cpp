@@ -13,10 +13,7 @@ using tln::proto::StaffAction;
 using tln::proto::StaffEditAccount;
 
 struct AccountsTab : menutest::StaffTabRig {
-    void SetUp() override
-    {
-        StaffTabRig::SetUp();
-    }
+    void SetUp() override { StaffTabRig::SetUp(); }
     // A card of this server or of the service, as a find would leave it.
     tln::proto::AccountCard& card(const char* ref)
     {
@@ -70,7 +67,8 @@ TEST_F(AccountsTab, ServerActionsSendTheWholeAccountTextWithTheirSeconds)
              t.press(498, ban_y);
          },
          3, 3600},
-        {"ban for good", [](AccountsTab& t) {
+        {"ban for good",
+         [](AccountsTab& t) {
              t.app.ui->staff_ban_length = 4;
              t.press(498, ban_y);
          },
@@ -182,7 +180,8 @@ TEST_F(AccountsTab, ServerEditsSendCodeAndDays)
         *app.ui = tln::UiState{};
         card("#5");
         show(tln::staff_tab_accounts);
-        for (int i = 0; i < std::abs(c.steps); ++i) press(c.steps < 0 ? 445 : 621, 461);
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            press(c.steps < 0 ? 445 : 621, 461);
         app.ui->staff_edit_value = c.typed;
         to_server();
         press(880, 460);

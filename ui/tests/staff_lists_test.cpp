@@ -45,7 +45,8 @@ struct RecordingsTab : menutest::StaffTabRig {
 TEST_F(RecordingsTab, TheListIsAskedOnceAVisitAndByRefresh)
 {
     show(tln::staff_tab_recordings);
-    for (int i = 0; i < 5; ++i) step();
+    for (int i = 0; i < 5; ++i)
+        step();
     EXPECT_EQ(link.count(Msg::StaffListRecordings), 1u);
     EXPECT_EQ(to_server().size(), 1u);
     press(871, 166);
@@ -62,9 +63,8 @@ TEST_F(RecordingsTab, WatchAsksForThePickedMatchOutsideAMatch)
         tln::Screen screen;
         bool asks;
     } const cases[] = {
-        {tln::Screen::lobby, true},    {tln::Screen::recordings, true},
-        {tln::Screen::loading, false}, {tln::Screen::match, false},
-        {tln::Screen::result, false},
+        {tln::Screen::lobby, true},  {tln::Screen::recordings, true}, {tln::Screen::loading, false},
+        {tln::Screen::match, false}, {tln::Screen::result, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(tln::screen_name(c.screen));
@@ -156,10 +156,7 @@ tln::Session::StaffServer registered(uint64_t id, uint8_t tier, uint8_t state)
 }
 
 struct ServersTab : menutest::StaffTabRig {
-    void SetUp() override
-    {
-        StaffTabRig::SetUp();
-    }
+    void SetUp() override { StaffTabRig::SetUp(); }
     // The viewer of that tier with three servers listed, the first picked.
     void viewer(uint8_t tier)
     {
@@ -187,7 +184,8 @@ TEST_F(ServersTab, NothingIsAskedWithoutAGlobalRole)
     app.session.profile.global_role = 1;
     show(tln::staff_tab_servers);
     EXPECT_EQ(to_service("/v1/staff/servers").size(), 1u);
-    for (int i = 0; i < 5; ++i) step();
+    for (int i = 0; i < 5; ++i)
+        step();
     EXPECT_TRUE(to_service("/v1/staff/servers").empty());
 }
 
@@ -200,15 +198,13 @@ TEST_F(ServersTab, TheTierChoiceStopsAtEachViewersTop)
         double tier;
     } const cases[] = {
         {2, 1, false, 0}, // a Game Master stays at Verified: nothing to set
-        {2, -1, true, 0},
-        {3, 1, true, 2},
-        {3, 2, true, 2},
-        {1, -1, false, 0},
+        {2, -1, true, 0}, {3, 1, true, 2}, {3, 2, true, 2}, {1, -1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.viewer) << " " << c.rights);
         viewer(c.viewer);
-        for (int i = 0; i < std::abs(c.rights); ++i) press(c.rights > 0 ? 771 : 585, 265);
+        for (int i = 0; i < std::abs(c.rights); ++i)
+            press(c.rights > 0 ? 771 : 585, 265);
         press(851, 265);
         const std::vector<eng::json::Value> sent = ops();
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u);
@@ -228,7 +224,7 @@ TEST_F(ServersTab, OperationsByTier)
         const char* reason;
         float x, y;
         int clicks;
-        const char* op;     // null: nothing sent
+        const char* op; // null: nothing sent
         const char* path;
     } const cases[] = {
         {"broadcast", 1, 0, "  hello  ", 661, 299, 1, "command", "/v1/staff/server"},
@@ -250,7 +246,8 @@ TEST_F(ServersTab, OperationsByTier)
         if (c.row != 0) press(300, 185 + 36.0f * float(c.row) + 18);
         app.ui->staff_server_reason = c.reason;
         step();
-        for (int i = 0; i < c.clicks; ++i) press(c.x, c.y);
+        for (int i = 0; i < c.clicks; ++i)
+            press(c.x, c.y);
         const std::vector<eng::json::Value> sent = to_service(c.path);
         ASSERT_EQ(sent.size(), c.op ? 1u : 0u);
         if (!c.op) continue;

@@ -18,14 +18,10 @@ TEST(StaffRules, AccountKeyIsTheNumberOfAServiceCardAndTheWholeTextOfAServerCard
         bool service;
         const char* key;
     } const cases[] = {
-        {"#1234 name", true, "1234"},
-        {"#1234 name", false, "#1234 name"},
-        {"#1234", true, "1234"},
-        {"#", true, ""},
-        {"#abc", true, ""},
-        {"#12ab 3", true, "12"},
-        {"Vex", true, "Vex"},
-        {"", true, ""},
+        {"#1234 name", true, "1234"}, {"#1234 name", false, "#1234 name"},
+        {"#1234", true, "1234"},      {"#", true, ""},
+        {"#abc", true, ""},           {"#12ab 3", true, "12"},
+        {"Vex", true, "Vex"},         {"", true, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tln::staff_account_key(c.account, c.service), c.key) << c.account;
@@ -84,14 +80,9 @@ TEST(StaffRules, TimesLeftAndLengths)
         const char* left;
         const char* length;
     } const cases[] = {
-        {0, "0m 00s", "0m 00s"},
-        {59, "0m 59s", "0m 59s"},
-        {3599, "59m 59s", "59m 59s"},
-        {3600, "1h 0m", "1h 0m"},
-        {86399, "23h 59m", "23h 59m"},
-        {86400, "1d 0h", "24h 0m"},
-        {90061, "1d 1h", "25h 1m"},
-        {65535, "18h 12m", "18h 12m"},
+        {0, "0m 00s", "0m 00s"},    {59, "0m 59s", "0m 59s"},      {3599, "59m 59s", "59m 59s"},
+        {3600, "1h 0m", "1h 0m"},   {86399, "23h 59m", "23h 59m"}, {86400, "1d 0h", "24h 0m"},
+        {90061, "1d 1h", "25h 1m"}, {65535, "18h 12m", "18h 12m"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(tln::staff_time_left(c.seconds), c.left) << c.seconds;
@@ -217,7 +208,8 @@ TEST(StaffRules, TierStepsOfAGameMasterAndAnAdmin)
 std::vector<tln::proto::ChannelInfo> channels_with(std::initializer_list<int> ids)
 {
     std::vector<tln::proto::ChannelInfo> out;
-    for (int id : ids) out.emplace_back().id = uint8_t(id);
+    for (int id : ids)
+        out.emplace_back().id = uint8_t(id);
     return out;
 }
 
@@ -227,7 +219,8 @@ TEST(StaffRules, NewChannelTakesTheSmallestFreeId)
     EXPECT_EQ(tln::new_channel_id(channels_with({})), 1);
     EXPECT_EQ(tln::new_channel_id(channels_with({2, 0, 200})), 1);
     std::vector<tln::proto::ChannelInfo> full;
-    for (int id = 1; id <= 64; ++id) full.emplace_back().id = uint8_t(id);
+    for (int id = 1; id <= 64; ++id)
+        full.emplace_back().id = uint8_t(id);
     EXPECT_EQ(tln::new_channel_id(full), 0);
 }
 
@@ -236,8 +229,8 @@ TEST(StaffRules, CapacitySteps)
     struct Case {
         int from, step, to;
     } const cases[] = {
-        {100, -1, 90}, {95, +1, 100}, {5, -1, 5},   {510, +1, 512}, {512, +1, 512},
-        {10, -1, 5},   {6, -1, 5},    {100, +1, 110}, {-40, +1, 5}, {900, -1, 512},
+        {100, -1, 90}, {95, +1, 100}, {5, -1, 5},     {510, +1, 512}, {512, +1, 512},
+        {10, -1, 5},   {6, -1, 5},    {100, +1, 110}, {-40, +1, 5},   {900, -1, 512},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tln::step_capacity(c.from, c.step), c.to) << c.from << " " << c.step;
@@ -256,7 +249,8 @@ TEST(StaffRules, MapsTextSplitsAtCommas)
     EXPECT_TRUE(tln::split_channel_maps("").empty());
     EXPECT_TRUE(tln::split_channel_maps(std::string(400, ',')).empty());
     std::string many;
-    for (int i = 0; i < 100; ++i) many += map_name(i) + ",";
+    for (int i = 0; i < 100; ++i)
+        many += map_name(i) + ",";
     const std::vector<std::string> kept = tln::split_channel_maps(many);
     ASSERT_EQ(kept.size(), 64u);
     EXPECT_EQ(kept.back(), "m63");
@@ -304,7 +298,8 @@ TEST(StaffRules, GamesMapsAndChanges)
     EXPECT_TRUE(working.maps_off.empty());
 
     working.maps_off.clear();
-    for (int i = 0; i < 256; ++i) working.maps_off.push_back(map_name(i));
+    for (int i = 0; i < 256; ++i)
+        working.maps_off.push_back(map_name(i));
     tln::switch_map(working, "played");
     EXPECT_EQ(working.maps_off.size(), 256u);
     EXPECT_TRUE(working.map_enabled("played"));

@@ -71,7 +71,8 @@ TEST_F(ChannelsTab, NewProposesTheFirstFreeIdAndSavesIt)
 TEST_F(ChannelsTab, NewIsRefusedAt64Channels)
 {
     app.session.channels.clear();
-    for (int id = 1; id <= 70; ++id) app.session.channels.push_back(channel(id, ""));
+    for (int id = 1; id <= 70; ++id)
+        app.session.channels.push_back(channel(id, ""));
     show(tln::staff_tab_channels);
     press(149, 544);
     EXPECT_FALSE(app.ui->staff_channel_editing);
@@ -99,12 +100,10 @@ TEST_F(ChannelsTab, EditorStepsStayInRange)
          [](const ChannelInfo& c) { return c.capacity == 512; }},
         {"capacity down from 5", [](ChannelInfo& c) { c.capacity = 5; }, 571, 335,
          [](const ChannelInfo& c) { return c.capacity == 5; }},
-        {"lowest rank not past the highest",
-         [](ChannelInfo& c) { c.min_rank = c.max_rank = 10; }, 909, 251,
-         [](const ChannelInfo& c) { return c.min_rank == 10; }},
-        {"highest rank not below the lowest",
-         [](ChannelInfo& c) { c.min_rank = c.max_rank = 10; }, 571, 279,
-         [](const ChannelInfo& c) { return c.max_rank == 10; }},
+        {"lowest rank not past the highest", [](ChannelInfo& c) { c.min_rank = c.max_rank = 10; },
+         909, 251, [](const ChannelInfo& c) { return c.min_rank == 10; }},
+        {"highest rank not below the lowest", [](ChannelInfo& c) { c.min_rank = c.max_rank = 10; },
+         571, 279, [](const ChannelInfo& c) { return c.max_rank == 10; }},
         {"highest rank up", [](ChannelInfo& c) { c.max_rank = 20; }, 909, 279,
          [](const ChannelInfo& c) { return c.max_rank == 21; }},
         {"a game type on", [](ChannelInfo& c) { c.modes = 0; }, 474 + 149.333f, 409,
@@ -164,7 +163,8 @@ TEST_F(ChannelsTab, SaveTrimsTheNameAndSplitsTheMaps)
 TEST_F(ChannelsTab, AMapListLongerThanTheFieldIsKeptUnlessEdited)
 {
     ChannelInfo wide = channel(2, "Two");
-    for (int i = 0; i < 64; ++i) wide.maps.push_back("harbour_" + std::to_string(100 + i));
+    for (int i = 0; i < 64; ++i)
+        wide.maps.push_back("harbour_" + std::to_string(100 + i));
     struct Case {
         const char* typed; // null: the text as the field holds it
         size_t saved;
@@ -192,15 +192,12 @@ TEST_F(ChannelsTab, MovesAndTheTwoClickDelete)
         int row;
         float x;
         int clicks;
-        int op;      // -1: nothing sent
-        int order;   // of the move
+        int op;    // -1: nothing sent
+        int order; // of the move
     } const cases[] = {
-        {"up from the middle", 1, 238, 1, 2, 1},
-        {"down from the middle", 1, 326, 1, 2, 3},
-        {"up from the top", 0, 238, 1, -1, 0},
-        {"down from the bottom", 2, 326, 1, -1, 0},
-        {"delete, one click", 1, 415, 1, -1, 0},
-        {"delete", 1, 415, 2, 1, 0},
+        {"up from the middle", 1, 238, 1, 2, 1}, {"down from the middle", 1, 326, 1, 2, 3},
+        {"up from the top", 0, 238, 1, -1, 0},   {"down from the bottom", 2, 326, 1, -1, 0},
+        {"delete, one click", 1, 415, 1, -1, 0}, {"delete", 1, 415, 2, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,7 +206,8 @@ TEST_F(ChannelsTab, MovesAndTheTwoClickDelete)
         pick(c.row);
         ASSERT_TRUE(app.ui->staff_channel_editing);
         to_server();
-        for (int i = 0; i < c.clicks; ++i) press(c.x, 544);
+        for (int i = 0; i < c.clicks; ++i)
+            press(c.x, 544);
         const std::vector<ChannelEdit> sent = edits();
         ASSERT_EQ(sent.size(), c.op >= 0 ? 1u : 0u);
         if (c.op < 0) continue;
@@ -335,7 +333,8 @@ TEST_F(GamesTab, AnUnknownSwitchedOffMapIsListedAndSwitchedOn)
 TEST_F(GamesTab, ClicksSwitchMapsUpTo256Off)
 {
     std::vector<std::string> off;
-    for (int i = 0; i < 256; ++i) off.push_back(std::to_string(1000 + i));
+    for (int i = 0; i < 256; ++i)
+        off.push_back(std::to_string(1000 + i));
     struct Case {
         std::vector<std::string> server_off;
         size_t after;

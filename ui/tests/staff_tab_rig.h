@@ -74,7 +74,8 @@ struct StaffTabRig : StaffRig {
     // Everything the game server took since the last call, whole messages.
     std::vector<tln::proto::Bytes> to_server()
     {
-        for (int i = 0; i < 20; ++i) link.step(app);
+        for (int i = 0; i < 20; ++i)
+            link.step(app);
         std::vector<tln::proto::Bytes> out = std::move(link.received);
         link.received.clear();
         return out;

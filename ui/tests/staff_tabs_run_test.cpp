@@ -14,7 +14,10 @@ using namespace std::chrono_literals;
 // An owner without a global role sees six tabs of 102 from x 106: Reports,
 // Accounts, Recordings, Channels, Games and Shop.
 constexpr float tab_y = 129;
-float tab_x(int place) { return 106 + 102.0f * float(place) + 49; }
+float tab_x(int place)
+{
+    return 106 + 102.0f * float(place) + 49;
+}
 
 // 0xAABBGGRR as the pictures are read.
 constexpr uint32_t attention = 0xFF46BEF0, light = 0xFFE8ECEC, good = 0xFF46DCAA;

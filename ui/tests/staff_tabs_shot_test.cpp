@@ -108,7 +108,7 @@ TEST_F(StaffTabsShot, RecordingsWithALiveMatchAndReports)
     const eng::Image p = draw(tln::staff_tab_recordings, "recordings");
     EXPECT_TRUE(has(p, tln::staff::good, 700, 185, 897, 203));       // "being played"
     EXPECT_FALSE(has(p, tln::staff::attention, 777, 205, 897, 221)); // no reports, no count
-    EXPECT_TRUE(has(p, tln::staff::attention, 777, 241, 897, 257)); // "1 report"
+    EXPECT_TRUE(has(p, tln::staff::attention, 777, 241, 897, 257));  // "1 report"
 }
 
 TEST_F(StaffTabsShot, ServersOfEachStandingWithOnePicked)
@@ -134,8 +134,8 @@ TEST_F(StaffTabsShot, ServersOfEachStandingWithOnePicked)
     app.ui->staff_selected_server = 40;
     app.ui->staff_tier_choice = 2;
     const eng::Image p = draw(tln::staff_tab_servers, "servers");
-    EXPECT_TRUE(has(p, tln::staff::good, 400, 186, 547, 201));     // "Official"
-    EXPECT_TRUE(has(p, tln::staff::danger, 114, 222, 300, 237));   // revoked, its name red
+    EXPECT_TRUE(has(p, tln::staff::good, 400, 186, 547, 201));      // "Official"
+    EXPECT_TRUE(has(p, tln::staff::danger, 114, 222, 300, 237));    // revoked, its name red
     EXPECT_TRUE(has(p, tln::staff::attention, 578, 206, 916, 240)); // the reach note
 }
 
@@ -174,8 +174,8 @@ TEST_F(StaffTabsShot, GamesWithMapsOnAndOff)
     app.ui->staff_games.maps_off = {"zzz_unknown", "harbour"};
     app.ui->staff_games_names = {"missile", "harbour", "quarry", "zzz_unknown"};
     const eng::Image p = draw(tln::staff_tab_games, "games");
-    EXPECT_TRUE(has(p, tln::staff::good, 830, 211, 897, 237));    // "ON" of the first map
-    EXPECT_TRUE(has(p, tln::staff::danger, 830, 237, 897, 263));  // "OFF" of the second
+    EXPECT_TRUE(has(p, tln::staff::good, 830, 211, 897, 237));      // "ON" of the first map
+    EXPECT_TRUE(has(p, tln::staff::danger, 830, 237, 897, 263));    // "OFF" of the second
     EXPECT_TRUE(has(p, tln::staff::attention, 408, 646, 686, 666)); // "Not saved yet."
 }
 
