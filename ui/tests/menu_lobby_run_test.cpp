@@ -16,8 +16,6 @@ using uitest::MenuRun;
 using uitest::SecondClient;
 using namespace std::chrono_literals;
 
-// The channel list's first row.
-constexpr float first_channel_x = 250, first_channel_y = 183;
 // The fixture's lobby page: the room list's rows 21 high under a title bar
 // from y 150, the side tabs, the friend panel's rows and buttons.
 constexpr float room_x = 350, first_room_y = 181;
@@ -40,13 +38,7 @@ protected:
         MenuRun::TearDown();
         tln::forget_ticket_keys();
     }
-    bool in_lobby()
-    {
-        if (!on_this_pcs_channels("vip", "right-password")) return false;
-        std::this_thread::sleep_for(1s); // the server's list arrives
-        double_click(first_channel_x, first_channel_y);
-        return wait_log("Screen: channels -> lobby", 20);
-    }
+    bool in_lobby() { return on_this_pcs_lobby("vip", "right-password"); }
     // Another player on the program's server, in the first channel.
     bool joined(SecondClient& other, const char* token, const char* name)
     {
@@ -63,19 +55,6 @@ protected:
         r.max_players = 8;
         r.normalise();
         return r;
-    }
-    // Pixels within `within` of the colour in a classic rectangle.
-    int near_count(const eng::Image& image, uint32_t colour, int within, float left, float top,
-                   float right, float bottom) const
-    {
-        return classic_count(
-            image,
-            [&](int r, int g, int b) {
-                return std::abs(r - int(colour & 0xff)) <= within &&
-                       std::abs(g - int(colour >> 8 & 0xff)) <= within &&
-                       std::abs(b - int(colour >> 16 & 0xff)) <= within;
-            },
-            left, top, right, bottom);
     }
 };
 

@@ -249,6 +249,15 @@ protected:
         double_click(300, 205);
         return wait_log("Screen: servers -> channels", 30);
     }
+    // As above, then in the channel list's first channel: true on the lobby
+    // page.
+    bool on_this_pcs_lobby(const std::string& user, const std::string& password)
+    {
+        if (!on_this_pcs_channels(user, password)) return false;
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the server's list arrives
+        double_click(250, 183);
+        return wait_log("Screen: channels -> lobby", 20);
+    }
 
     // The whole screen as the player sees it, kept at `path` as a PNG.
     bool shot(const std::string& path, eng::Image* image = nullptr)
@@ -305,6 +314,21 @@ protected:
                 n += test(int(c & 0xff), int(c >> 8 & 0xff), int(c >> 16 & 0xff)) ? 1 : 0;
             }
         return n;
+    }
+
+    // How many pixels of the classic rectangle are within `within` of the
+    // colour (0xAABBGGRR, alpha left out) on each channel.
+    int near_count(const eng::Image& image, uint32_t colour, int within, float left, float top,
+                   float right, float bottom) const
+    {
+        return classic_count(
+            image,
+            [&](int r, int g, int b) {
+                return std::abs(r - int(colour & 0xff)) <= within &&
+                       std::abs(g - int(colour >> 8 & 0xff)) <= within &&
+                       std::abs(b - int(colour >> 16 & 0xff)) <= within;
+            },
+            left, top, right, bottom);
     }
 
     // How many pixels of the classic rectangle differ between two shots.
