@@ -47,6 +47,7 @@ protected:
     tlntest::QuasStandin standin;
     std::string data, settings_file;
     pid_t pid = -1;
+    std::vector<std::string> started_with; // the last start's extra arguments
     std::string window; // the program's X window id, once shown
     // The picture's place and size on the X server: the program draws at
     // the top left (the X window itself may be reported larger).
@@ -80,6 +81,7 @@ protected:
                                          "--quas", standin.base(), "--size",
                                          std::to_string(width) + "x" + std::to_string(height)};
         args.insert(args.end(), extra.begin(), extra.end());
+        started_with = extra;
         std::vector<std::string> env = {"HOME=" + home.path,
                                         "XDG_CONFIG_HOME=" + home.path + "/config",
                                         "XDG_CACHE_HOME=" + home.path + "/cache",
@@ -142,6 +144,26 @@ protected:
         if (!ended) return std::nullopt;
         pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Opens the Options window from the server list before the sign-in
+    // question asks by itself, 0.6 s after the list shows. On a loaded
+    // machine the clicks can come later than that, and the question then
+    // holds the screen: the program is started again, three runs at most.
+    bool open_options_before_sign_in(const std::function<bool()>& opened)
+    {
+        for (int run = 0; run < 3; ++run) {
+            if (run > 0) {
+                stop();
+                std::error_code ignored;
+                std::filesystem::remove(home.path + "/config/tessaline/game.log", ignored);
+                if (!start(started_with)) return false;
+            }
+            if (!wait_log("Screen: boot -> servers")) return false;
+            for (int click_count = 0; click_count < 2; ++click_count)
+                if (click(247, 146) && wait_for(opened, 2.0)) return true;
+        }
+        return false;
     }
 
     std::string log() const

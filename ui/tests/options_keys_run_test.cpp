@@ -26,7 +26,7 @@ TEST_F(MenuRun, KeyPlatesCaptureKeysAndConfirmSavesThem)
     eng::Image image;
     const std::string path = home.path + "/shots/options_keys.png";
     const auto opened = [&] { return shot(path, &image) && pixel(image, 365, 616) == 0xff4e5050u; };
-    ASSERT_TRUE(wait_for([&] { return click(247, 146) && wait_for(opened, 2.0); }, 20.0)) << log();
+    ASSERT_TRUE(open_options_before_sign_in(opened)) << log();
     ASSERT_TRUE(click(321, 173)); // the "controls" page
     const float jump = 262 + 19 * 4, crouch = jump + 19, walk = crouch + 19;
     const auto plate_waits = [&](float y) {

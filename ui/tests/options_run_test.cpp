@@ -27,7 +27,7 @@ TEST_F(MenuRun, OptionsOpensFromTheServerListAndConfirmWritesTheFile)
         // The help line's bar, grey until the pointer is over a row.
         return shot(path, &image) && pixel(image, 365, 616) == 0xff4e5050u;
     };
-    ASSERT_TRUE(wait_for([&] { return click(247, 146) && wait_for(opened, 2.0); }, 20.0))
+    ASSERT_TRUE(open_options_before_sign_in(opened))
         << log();
 
     ASSERT_TRUE(move(560, 271)); // the Renderer row

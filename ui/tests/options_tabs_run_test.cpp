@@ -33,7 +33,7 @@ struct OptionsTabsRun : MenuRun {
         const auto opened = [&] {
             return shot(path(), &image) && pixel(image, 365, 616) == 0xff4e5050u;
         };
-        ASSERT_TRUE(wait_for([&] { return click(247, 146) && wait_for(opened, 2.0); }, 20.0))
+        ASSERT_TRUE(open_options_before_sign_in(opened))
             << log();
     }
     // Every preview centre within a few steps of the colour (0xAABBGGRR).
