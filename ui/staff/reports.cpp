@@ -1,7 +1,5 @@
 #include "ui/staff/reports.h"
 
-#include <time.h>
-
 #include <algorithm>
 
 #include "client/app.h"
@@ -12,20 +10,11 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
+#include "ui/staff/tabs.h"
 
 namespace tln {
 
 namespace {
-
-// Texts from the server may carry control bytes; on one line they show as
-// spaces.
-std::string line_of(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    return out;
-}
 
 const proto::ReportEntry* find_report(const std::vector<proto::ReportEntry>& list, uint32_t id)
 {
@@ -47,7 +36,7 @@ void detail(App& app, const proto::ReportEntry& report)
         const std::string* value;
         uint32_t colour;
     };
-    const std::string reporter = line_of(report.reporter);
+    const std::string reporter = one_line(report.reporter);
     const Line lines[] = {
         {"Soldier", 206, &view.soldier, light},
         {"Reason", 226, &view.reason, light},
@@ -65,7 +54,7 @@ void detail(App& app, const proto::ReportEntry& report)
     if (report.note.empty())
         staff_text("(none)", grey, 0, 544, 348, 910, 365, 12);
     else
-        draw_wrapped_text(line_of(report.note), light, 3, 544, 348, 910);
+        draw_wrapped_text(one_line(report.note), light, 3, 544, 348, 910);
 
     if (ui::classic_text_button(9610, "Look up the account", true, nullptr, 538, 416, 721, 442)) {
         u.staff_tab = staff_tab_accounts;
@@ -96,16 +85,6 @@ void detail(App& app, const proto::ReportEntry& report)
 
 } // namespace
 
-std::string report_time_text(uint64_t unix_seconds)
-{
-    if (unix_seconds == 0 || unix_seconds > uint64_t(INT64_MAX)) return "-";
-    const time_t t = time_t(unix_seconds);
-    struct tm local {};
-    if (!localtime_r(&t, &local)) return "-";
-    return eng::format("%04d-%02d-%02d %02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                       local.tm_mday, local.tm_hour, local.tm_min);
-}
-
 bool report_by_system(const proto::ReportEntry& report)
 {
     return report.reporter == "System";
@@ -115,14 +94,14 @@ ReportView report_view(const proto::ReportEntry& report)
 {
     using namespace staff;
     ReportView v;
-    const std::string name = line_of(report.target), account = line_of(report.target_ref);
+    const std::string name = one_line(report.target), account = one_line(report.target_ref);
     const bool open = report.status == 0;
     const bool system = report_by_system(report);
     v.row_name = name + "  (" + account + ")";
     v.soldier = name + " (" + account + ")";
     v.reason = report_reason_name(report.reason);
-    v.row_sub = v.reason + "  by " + line_of(report.reporter);
-    v.when = report_time_text(report.time);
+    v.row_sub = v.reason + "  by " + one_line(report.reporter);
+    v.when = staff_local_time(report.time);
     v.state = open ? "Open" : (report.status == 1 ? "Actioned" : "Dismissed");
     v.match = report.recording ? eng::format("#%u (recorded)", report.recording) : "none kept";
     v.row_colour = open ? light : grey;

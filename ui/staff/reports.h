@@ -16,9 +16,6 @@ class App;
 
 void reports_tab(App& app, float left, float top, float right, float bottom);
 
-// Local "%04d-%02d-%02d %02d:%02d", or "-" for 0 and for a time the
-// calendar cannot hold.
-std::string report_time_text(uint64_t unix_seconds);
 // Filed by the server itself rather than by a player.
 bool report_by_system(const proto::ReportEntry& report);
 
