@@ -38,7 +38,9 @@ void status_window(App& app, const char* title)
         status_window(app, "Screen: " screen " (not drawn yet)");                                 \
     }
 
-TLN_PLACEHOLDER_PAGE(shop_page, "shop")
+TLN_PLACEHOLDER_PAGE(item_shop, "shop, item shop")
+TLN_PLACEHOLDER_PAGE(capsule_shop, "shop, capsule machine")
+TLN_PLACEHOLDER_PAGE(inventory_pages, "shop, inventory")
 TLN_PLACEHOLDER_PAGE(replay_page, "replay")
 TLN_PLACEHOLDER_PAGE(recordings_page, "recordings")
 #undef TLN_PLACEHOLDER_PAGE

@@ -105,6 +105,10 @@ void channels_page(App& app);
 void lobby_page(App& app);
 void room_page(App& app);
 void shop_page(App& app);
+// The shop screen's item shop, capsule machine and inventory pages.
+void item_shop(App& app);
+void capsule_shop(App& app);
+void inventory_pages(App& app);
 void replay_page(App& app);
 void recordings_page(App& app);
 void touch_arrange_modal(App& app);

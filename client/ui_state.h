@@ -93,6 +93,15 @@ struct UiState {
     int32_t gift_pick = -1; // 1000000 + bag id, 1000 + gift id, or a box kind
     double box_opened_at = -1.0; // -1: the box overlay takes the next frame's time
 
+    // [SECTION] Shop pages and the kit bar (`shop_card` is the weapon or
+    // force picked, `inventory_card` the part or item picked)
+    int weapon_shop_tab = 0;   // 0 Rifle .. 5 Throwing
+    int char_shop_tab = 0;     // 0 the force, 1..7 a part slot
+    int inventory_sub_tab = 0;
+    int shop_force = -1;       // -1: the player's own
+    int force_strip_scroll = 0;
+    bool kit_snapshot_taken = false;
+
     // [SECTION] Recordings
     bool server_recordings_asked = false;
     bool keep_recordings = false; // "Keep each match you finish on %s"

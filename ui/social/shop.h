@@ -1,0 +1,43 @@
+// The shop screen: one screen, five pages by the menu state's `shop_kind`
+// (the weapon shop, the character shop, the inventory, the item shop, the
+// capsule machine). The pages pick wares and open the shop's dialogs; they
+// never change what the player holds themselves. Main thread only, inside
+// the frame's GUI pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tln {
+
+class App;
+struct Session;
+struct WeaponInfo;
+struct ForceInfo;
+
+void weapon_shop(App& app);
+void character_shop(App& app);
+
+// The weapons the weapon shop lists under the tab (0 Rifle .. 5 Throwing,
+// above 5 Throwing), built-in then pack: listed and on sale in the shop in
+// force, or admin-only and owned.
+std::vector<const WeaponInfo*> weapon_shop_list(const Session& session, int tab);
+// The force `direction` (-1, +1) away from `shown` in `forces`, wrapping
+// round; a force not in the list counts as the first. -1 for an empty list.
+int step_force(const std::vector<const ForceInfo*>& forces, int shown, int direction);
+struct ItemInfo;
+// What the price TEXT shows and whether the buy button is enabled.
+struct BuyOffer {
+    uint32_t price = 0;
+    bool may_buy = false;
+};
+// The cheapest offer of a weapon (none: nothing picked) or force on sale,
+// nothing to pay for what is owned for good; a part's first offer.
+BuyOffer weapon_offer(const Session& session, const WeaponInfo* weapon, double now);
+BuyOffer force_offer(const Session& session, int force, double now);
+BuyOffer part_offer(const Session& session, const ItemInfo& part);
+// A price as the shop pages show it: "," every three digits.
+std::string price_text(uint32_t price);
+
+} // namespace tln
