@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -226,7 +227,10 @@ void draw(const VuiNode& n, VuiContext* context)
         draw_children(n, context, true);
         ImGui::EndGroup();
     } else if (type == "Child") {
-        const float height = float_attribute(n, "height", 0.0f);
+        // The library truncates a child's size through an int: a height past
+        // that range is undefined there, and no screen is near this tall.
+        constexpr float height_limit = 1.0e6f;
+        const float height = std::clamp(float_attribute(n, "height", 0.0f), -height_limit, height_limit);
         const char* name = n.id.empty() ? label : n.id.c_str();
         if (!library_takes_child(name)) return;
         if (ImGui::BeginChild(name, ImVec2(0, height), ImGuiChildFlags_Borders, 0))

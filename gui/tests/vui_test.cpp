@@ -280,6 +280,27 @@ TEST_F(VuiDraw, TheDeepestNestingOfEachContainerDraws)
     }
 }
 
+TEST_F(VuiDraw, AChildTallerThanAnyScreenIsHeldToALimit)
+{
+    // Heights the library would truncate through an int, and a fair one.
+    const struct {
+        const char* height;
+        float drawn;
+    } cases[] = {{"4.4e34", 1.0e6f}, {"1e300", 1.0e6f}, {"inf", 1.0e6f}, {"2e6", 1.0e6f}, {"250", 250.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        const std::string text = std::string("Window \"Tall\" { Child#c height=") + c.height + " { Text } }";
+        ASSERT_TRUE(TlnGui::ParseVui(text.data(), text.size(), &doc, nullptr));
+        draw();
+        draw();
+        const ImGuiWindow* child = nullptr;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(w->Name).starts_with("Tall/c_")) child = w;
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->SizeFull.y, c.drawn);
+    }
+}
+
 class VuiFiles : public ::testing::Test {
 protected:
     engtest::TempFolder folder{"vui"};
