@@ -35,6 +35,7 @@
 #include "ui/menus/id_card.h"
 #include "ui/menus/room_lists.h"
 #include "ui/menus/soldier_menu.h"
+#include "ui/social/shop_helpers.h"
 
 namespace tln {
 
@@ -69,18 +70,6 @@ void text(std::string_view t, uint32_t colour, int align, float l, float tp, flo
           float size)
 {
     ui::classic_text(t, colour, align, false, l, tp, r, b, size);
-}
-
-// The parts the player wears that belong to the force shown.
-std::vector<uint16_t> worn_parts(const Session& s, uint8_t force)
-{
-    std::vector<uint16_t> parts;
-    for (uint16_t id : s.worn_items) {
-        const ItemInfo* item = item_by_id(id);
-        if (item && item->usable == 0 && item->force == force && parts.size() < stage_part_limit)
-            parts.push_back(id);
-    }
-    return parts;
 }
 
 void draw_soldier(App& app, uint8_t force)
