@@ -105,6 +105,9 @@ struct UiState {
     // [SECTION] Recordings
     bool server_recordings_asked = false;
     bool keep_recordings = false; // "Keep each match you finish on %s"
+    uint32_t recordings_selected = 0; // match number of the selected row, 0 none
+    bool memo_editing = false;
+    std::string memo_text; // the memo's edit buffer
 
     // Where the shop and the recordings page go back to.
     Screen back_screen = Screen::channels;

@@ -1,0 +1,243 @@
+#include "ui/menus/recordings.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "client/app.h"
+#include "eng/text.h"
+#include "game/rules/modes.h"
+#include "ui/kit/classic/draw.h"
+#include "ui/kit/classic/nodes.h"
+#include "ui/kit/classic/space.h"
+#include "ui/kit/images.h"
+#include "ui/kit/toasts.h"
+#include "ui/menus/furniture.h"
+#include "ui/staff/reports.h"
+
+namespace tln {
+
+namespace {
+
+constexpr uint32_t dim = 0xff848c8c;
+constexpr uint32_t soft = 0xffc2c8c8;
+constexpr uint32_t light = 0xffe8ecec;
+constexpr uint32_t memo_label = 0xff60cef0;
+constexpr uint32_t track = 0xff121414;
+constexpr uint32_t fill = 0xff50d296;
+constexpr size_t memo_limit = 200;
+constexpr int memo_field = 9901;
+
+bool in_a_match(const App& app)
+{
+    return app.world || app.screen == Screen::loading || app.screen == Screen::match ||
+           app.screen == Screen::result;
+}
+
+const char* mode_name(uint8_t mode) { return mode_info(mode).name; }
+
+// The last row carrying the selected number: with two servers' rows of one
+// number, the details show the lower one.
+const KeptRecording* selected_row(const std::vector<KeptRecording>& rows, uint32_t selected)
+{
+    if (selected == 0) return nullptr;
+    const KeptRecording* found = nullptr;
+    for (const KeptRecording& r : rows)
+        if (r.match == selected) found = &r;
+    return found;
+}
+
+void keep_memo(UiState& u, const KeptRecording& row)
+{
+    kept_recordings().memos[memo_key(row)] = eng::clean_text(u.memo_text, memo_limit);
+    save_memos();
+    u.memo_editing = false;
+}
+
+void draw_details(App& app, const ui::PageHolder& page, const KeptRecording& row)
+{
+    UiState& u = *app.ui;
+    ui::node_image(page, 32, ui::jpg_image(app.sheets, row.map, ""), false);
+    ui::node_text(page, 26, mode_name(row.mode), light, 0, false);
+    const char* side = row.team == 0 ? "  (Red)" : row.team == 1 ? "  (Blue)" : "";
+    const std::string result =
+        row.on_server ? eng::format("%s%s", recording_result(row).c_str(), side) : "-";
+    ui::node_text(page, 27, result, recording_result_colour(row), 0, false);
+    ui::node_text(page, 28,
+                  row.seconds == 0 ? std::string("-")
+                                   : eng::format("%um %02us", row.seconds / 60, row.seconds % 60),
+                  soft, 0, false);
+    ui::node_text(page, 29, eng::format("%u soldiers", row.soldiers), soft, 0, false);
+    ui::node_text_fit(page, 30, recording_details(app, row), soft);
+
+    ui::classic_text("Memo", memo_label, 0, false, 710, 430, 900, 448, 11);
+    std::string& memo = kept_recordings().memos[memo_key(row)];
+    if (u.memo_editing) {
+        if (ui::classic_edit(memo_field, u.memo_text, int(memo_limit),
+                             "a note of your own on this match", false, true, 703, 453, 977, 557,
+                             0xaa000000, 0xffffffff))
+            keep_memo(u, row);
+    } else {
+        ui::node_text(page, 31, memo.empty() ? std::string("(none)") : memo,
+                      memo.empty() ? dim : light, 0, false);
+    }
+    if (ui::node_button(page, 40, true, nullptr,
+                        u.memo_editing ? "Keep the memo" : "Write a memo")) {
+        if (u.memo_editing) {
+            keep_memo(u, row);
+        } else {
+            u.memo_text = kept_recordings().memos[memo_key(row)];
+            u.memo_editing = true;
+        }
+    }
+}
+
+void draw_download(App& app)
+{
+    const KeptRecordings& kept = kept_recordings();
+    const Session& s = app.session;
+    if (!kept.request_pending || !s.replay_active || s.replay_match != kept.request_match) return;
+    const float f = s.replay_total == 0
+                        ? 0.0f
+                        : std::clamp(float(double(s.replay_received) / s.replay_total), 0.0f, 1.0f);
+    ui::classic_fill(track, 682, 672, 997, 680);
+    if (f > 0) ui::classic_fill(fill, 682, 672, 682 + 315 * f, 680);
+    ui::classic_text(s.replay_total == 0
+                         ? std::string("Asking the server...")
+                         : eng::format("Downloading match %u: %.0f%%", s.replay_match, 100.0 * f),
+                     soft, 0, false, 682, 650, 997, 670, 11);
+}
+
+} // namespace
+
+std::string recording_result(const KeptRecording& row)
+{
+    if (!row.on_server) return "Saved";
+    switch (row.outcome) {
+    case 0: return "Lost";
+    case 1: return "Won";
+    case 2: return "Draw";
+    default: return "-";
+    }
+}
+
+uint32_t recording_result_colour(const KeptRecording& row)
+{
+    if (!row.on_server) return dim;
+    if (row.outcome == 0) return 0xff5468ec;
+    if (row.outcome == 1) return 0xff5ad66e;
+    return soft;
+}
+
+std::vector<ui::ListRow> recording_list_rows(App& app, const std::vector<KeptRecording>& rows)
+{
+    std::vector<ui::ListRow> out;
+    out.reserve(rows.size());
+    for (const KeptRecording& r : rows) {
+        ui::ListRow row;
+        row.id = int(r.match);
+        row.cells = {
+            {std::to_string(r.match), dim, 1, false, {}, {}},
+            {report_time_text(r.start), soft, 1, false, {}, {}},
+            {mode_name(r.mode), light, 1, true, {}, {}},
+            {std::to_string(r.soldiers), soft, 1, false, {}, {}},
+            {app.map_title(r.map), light, 1, false, {}, {}},
+            {recording_result(r), recording_result_colour(r), 1, true, {}, {}},
+        };
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::string recording_details(App& app, const KeptRecording& row)
+{
+    std::string out = eng::format("Match #%u on %s\n", row.match,
+                                  row.server.empty() ? "?" : row.server.c_str());
+    out += report_time_text(row.start) + "\n";
+    out += app.map_title(row.map) + "\n";
+    out += row.on_server ? "On the server: kept\n" : "On the server: no longer kept\n";
+    out += row.path.empty() ? std::string("On this PC: not yet (Play keeps it)")
+                            : eng::format("On this PC: kept, %.0f KB", row.size / 1024.0);
+    return out;
+}
+
+void recordings_page(App& app)
+{
+    UiState& u = *app.ui;
+    Session& s = app.session;
+    KeptRecordings& kept = kept_recordings();
+
+    // Asked once each time the page is opened from the common bar.
+    if (!u.server_recordings_asked && s.state == Session::joined) {
+        s.request_recordings();
+        u.server_recordings_asked = true;
+        rescan_kept_recordings();
+    }
+    if (!ImGui::GetCurrentContext()) return;
+
+    const ui::PageHolder& page = page_layout(app, "PageReplay");
+    int command = page_none;
+    if (ui::begin_classic_page("##page_replay")) {
+        command = draw_common_bar(app, 5);
+        static constexpr int32_t skip[] = {26, 27, 28, 29, 30, 31, 35};
+        ui::draw_page(page, skip);
+        ui::classic_text("The matches you played: the server keeps them a while, and this PC "
+                         "keeps what you play or record.",
+                         soft, 0, false, 36, 86, 664, 108, 11);
+
+        const std::vector<KeptRecording> rows = list_kept_recordings(s);
+        const KeptRecording* chosen = selected_row(rows, u.recordings_selected);
+        const bool match_on = in_a_match(app);
+        const bool pending = kept.request_pending;
+        const bool can_watch = chosen && !pending && !match_on;
+
+        static const std::string titles[] = {"No.", "Date", "Game", "Players", "Map", "Result"};
+        const std::vector<ui::ListRow> list = recording_list_rows(app, rows);
+        const ui::ListClick click = ui::node_listbox(page, 25, list.data(), int(list.size()),
+                                                     int(u.recordings_selected), titles, 6);
+        bool watch = false;
+        if (click.row_id != -1 && (click.clicked || click.double_clicked)) {
+            u.recordings_selected = uint32_t(click.row_id);
+            u.memo_editing = false; // the edit is dropped unsaved
+            chosen = selected_row(rows, u.recordings_selected);
+            watch = click.double_clicked && chosen && !pending && !match_on;
+        }
+        if (rows.empty())
+            ui::classic_text(s.replay_list ? "No recordings yet: finish a match and it is here."
+                                           : "Asking the server...",
+                             dim, 1, false, 30, 300, 669, 330, 12);
+
+        if (ui::node_button(page, 33, can_watch, nullptr,
+                            match_on ? "Leave the match first" : "Watch it"))
+            watch = true;
+        if (ui::node_button(page, 34, chosen && !chosen->path.empty() && !pending, nullptr,
+                            "Delete this PC's copy (the server keeps its own a while)")) {
+            std::error_code ec;
+            std::filesystem::remove(chosen->path, ec);
+            rescan_kept_recordings();
+            ui::toast(ui::ToastInfo, "This PC's copy of match %u is deleted.", chosen->match);
+        }
+        if (ui::node_button(page, 37, !pending, nullptr, "Ask the server again")) {
+            s.request_recordings();
+            rescan_kept_recordings();
+        }
+        if (chosen) draw_details(app, page, *chosen);
+        draw_download(app);
+
+        if (ui::node_button(page, 24, true, nullptr, "Back")) {
+            u.memo_editing = false;
+            const Screen back = u.back_screen;
+            app.go(back == Screen::shop || back == Screen::recordings ? Screen::channels : back);
+        }
+        draw_status_line(app, "Replay");
+        // Last, so that the row it names is not taken out of the list above
+        // while it is drawn.
+        if (watch) play_kept_recording(app, u.recordings_selected);
+    }
+    ui::end_classic_page();
+    page_command(app, command);
+}
+
+} // namespace tln
