@@ -59,6 +59,13 @@
 //                       waiting room listed, from what a double click on
 //                       that room runs (its join request) to the room
 //                       screen; the counter "frames" is the frames it took.
+// The recordings page (goal: within 1 ms a frame):
+//   BM_RecordingsPageFrame  one GUI frame of the whole recordings page on
+//                       the fixture's layout, after the scan: the server's
+//                       list of 100 joined with 1,000 recordings kept on
+//                       this PC, a row picked with its details and memo.
+//   BM_RecordingsScan   the folder of 1,000 kept recordings read again, each
+//                       header and match setup decoded, and the list made.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -88,6 +95,9 @@
 #include "server/server.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/room.h"
+#include "ui/menus/recordings.h"
+#include "game/rules/recording.h"
+#include "game/proto/match_world.h"
 #include "game/rules/modes.h"
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
@@ -901,5 +911,102 @@ void BM_MatchOverToResult(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_MatchOverToResult)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+namespace {
+
+// [SECTION] Recordings page
+
+// 1,000 recordings kept under the bench's own settings folder, matches 1 to
+// 1,000, and the server's list of 100, half of them kept here too.
+struct RecordingsBench : PageBench {
+    std::string old_settings = tln::Settings::path();
+
+    RecordingsBench() : PageBench("bench-recordings")
+    {
+        tln::Settings::set_path(scratch.path + "/settings.cfg");
+        const std::string folder = tln::replays_folder();
+        std::filesystem::create_directories(folder);
+        tln::proto::MatchSetup setup;
+        setup.room.map = "shanghai";
+        for (int i = 0; i < 16; ++i) {
+            tln::proto::MatchPlayer p;
+            p.id = uint32_t(10 + i);
+            p.name = "Soldier" + std::to_string(i);
+            setup.players.push_back(p);
+        }
+        const std::vector<uint8_t> load = tln::proto::encode_match_load(setup);
+        const uint8_t message[64] = {};
+        for (uint32_t m = 1; m <= 1000 && ok; ++m) {
+            tln::RecordingHeader h;
+            h.version = 24;
+            h.match_id = m;
+            h.started = 1765000000 + int64_t(m) * 600;
+            h.server_name = "This PC";
+            h.setup = load;
+            tln::RecordingWriter w;
+            ok = w.open(folder + "/" + std::to_string(h.started) + "_" + std::to_string(m) +
+                            ".replay",
+                        h);
+            for (int t = 0; t < 20 && ok; ++t) w.append(t * 50, message, sizeof message);
+            w.close();
+        }
+        std::vector<tln::proto::ReplayEntry> list;
+        for (uint32_t i = 0; i < 100; ++i) {
+            tln::proto::ReplayEntry e;
+            e.match = i % 2 ? 1000 - i : 2000 + i;
+            e.started = 1765000000 + uint64_t(e.match) * 600;
+            e.map = "missile";
+            e.mode = uint8_t(i % 12);
+            e.seconds = uint16_t(60 + i);
+            e.players = uint8_t(i % 17);
+            e.bytes = 40000;
+            e.team = uint8_t(i % 3);
+            e.outcome = uint8_t(i % 4);
+            list.push_back(e);
+        }
+        app.session.server_name = "This PC";
+        app.session.replay_list = list;
+        app.screen = tln::Screen::recordings;
+        tln::kept_recordings() = {};
+    }
+    ~RecordingsBench()
+    {
+        tln::kept_recordings() = {};
+        tln::Settings::set_path(old_settings);
+    }
+};
+
+void BM_RecordingsPageFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    RecordingsBench bench;
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    bench.app.ui->recordings_selected = 990;
+    for (int i = 0; i < 4; ++i) bench.frame(tln::recordings_page);
+    state.counters["rows"] = double(tln::list_kept_recordings(bench.app.session).size());
+    for (auto _ : state) bench.frame(tln::recordings_page);
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_RecordingsPageFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RecordingsScan(benchmark::State& state)
+{
+    RecordingsBench bench;
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    for (auto _ : state) {
+        tln::rescan_kept_recordings();
+        benchmark::DoNotOptimize(tln::list_kept_recordings(bench.app.session));
+    }
+}
+BENCHMARK(BM_RecordingsScan)->Unit(benchmark::kMillisecond);
 
 } // namespace

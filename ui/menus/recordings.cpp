@@ -135,7 +135,14 @@ std::vector<ui::ListRow> recording_list_rows(App& app, const std::vector<KeptRec
 {
     std::vector<ui::ListRow> out;
     out.reserve(rows.size());
+    // A title is looked for through the packs and the map lists: once per
+    // run of one map, since a player's matches are mostly on a few maps.
+    std::string last_map, last_title;
     for (const KeptRecording& r : rows) {
+        if (out.empty() || r.map != last_map) {
+            last_map = r.map;
+            last_title = app.map_title(r.map);
+        }
         ui::ListRow row;
         row.id = int(r.match);
         row.cells = {
@@ -143,7 +150,7 @@ std::vector<ui::ListRow> recording_list_rows(App& app, const std::vector<KeptRec
             {report_time_text(r.start), soft, 1, false, {}, {}},
             {mode_name(r.mode), light, 1, true, {}, {}},
             {std::to_string(r.soldiers), soft, 1, false, {}, {}},
-            {app.map_title(r.map), light, 1, false, {}, {}},
+            {last_title, light, 1, false, {}, {}},
             {recording_result(r), recording_result_colour(r), 1, true, {}, {}},
         };
         out.push_back(std::move(row));
