@@ -15,7 +15,7 @@
 #include "ui/kit/images.h"
 #include "ui/kit/toasts.h"
 #include "ui/menus/furniture.h"
-#include "ui/staff/reports.h"
+#include "ui/staff/tabs.h"
 
 namespace tln {
 
@@ -147,7 +147,7 @@ std::vector<ui::ListRow> recording_list_rows(App& app, const std::vector<KeptRec
         row.id = int(r.match);
         row.cells = {
             {std::to_string(r.match), dim, 1, false, {}, {}},
-            {report_time_text(r.start), soft, 1, false, {}, {}},
+            {staff_local_time(r.start), soft, 1, false, {}, {}},
             {mode_name(r.mode), light, 1, true, {}, {}},
             {std::to_string(r.soldiers), soft, 1, false, {}, {}},
             {last_title, light, 1, false, {}, {}},
@@ -162,7 +162,7 @@ std::string recording_details(App& app, const KeptRecording& row)
 {
     std::string out = eng::format("Match #%u on %s\n", row.match,
                                   row.server.empty() ? "?" : row.server.c_str());
-    out += report_time_text(row.start) + "\n";
+    out += staff_local_time(row.start) + "\n";
     out += app.map_title(row.map) + "\n";
     out += row.on_server ? "On the server: kept\n" : "On the server: no longer kept\n";
     out += row.path.empty() ? std::string("On this PC: not yet (Play keeps it)")
