@@ -36,7 +36,7 @@ struct SeamPages : testing::Test {
 TEST_F(SeamPages, APageNotDrawnYetNamesItsScreen)
 {
     tln::App app;
-    app.screen = tln::Screen::recordings;
+    app.screen = tln::Screen::replay;
     frame(app); // a window that fits its content shows from its second frame
     EXPECT_GT(frame(app), 0);
     ImGuiWindow* status = ImGui::FindWindowByName("##status");
