@@ -262,11 +262,22 @@ protected:
     bool on_this_pcs_channels(const std::string& user, const std::string& password)
     {
         if (!start() || !wait_log("Screen: boot -> servers")) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(600)); // the sign-in modal fades in
-        type_at(510, 341, user);
-        type_at(510, 387, password);
-        key("Return");
-        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
+        // The sign-in modal opens by itself and fades in; on a loaded machine
+        // it can come later than the typing, which then lands on nothing:
+        // typed again, a few times at most.
+        bool asked = false;
+        for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            for (const auto& [y, text] : {std::pair{341.0f, &user}, std::pair{387.0f, &password}}) {
+                click(510, y);
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                key("ctrl+a"); // what an earlier try left in the field goes
+                type(*text);
+            }
+            key("Return");
+            asked = wait_for([&] { return standin.count("/v1/session") >= 1; }, 6.0);
+        }
+        if (!asked) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the modal fades out
         double_click(300, 205);
         return wait_log("Screen: servers -> channels", 30);

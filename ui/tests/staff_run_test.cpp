@@ -15,7 +15,6 @@ namespace {
 using uitest::MenuRun;
 using namespace std::chrono_literals;
 
-constexpr float user_x = 510, user_y = 341, password_y = 387, servers_first_row_y = 205;
 constexpr uint32_t green = 0xFF46DCAA, light = 0xFFE8ECEC;
 
 class StaffRun : public MenuRun {
@@ -41,18 +40,7 @@ protected:
         std::this_thread::sleep_for(150ms);
         type(text);
     }
-    bool on_channels()
-    {
-        if (!start() || !wait_log("Screen: boot -> servers")) return false;
-        std::this_thread::sleep_for(600ms);
-        type_at(user_x, user_y, "vip");
-        type_at(user_x, password_y, "right-password");
-        key("Return");
-        if (!wait_for([&] { return standin.count("/v1/session") >= 1; }, 10.0)) return false;
-        std::this_thread::sleep_for(800ms);
-        double_click(300, servers_first_row_y);
-        return wait_log("Screen: servers -> channels", 30);
-    }
+    bool on_channels() { return on_this_pcs_channels("vip", "right-password"); }
     // A soldier of this test on This PC's server, as the program's log names it.
     tln::Session* join(uint64_t account, const std::string& name)
     {
