@@ -45,7 +45,9 @@ IdCard IdCard::from_json(const Value& document, std::string_view asked)
     IdCard c;
     c.found = jr::flag(at(document, "found"));
     const Value& name = at(document, "code_name");
-    c.code_name = name.kind == Kind::string ? json_text(name, 16) : std::string(asked);
+    c.code_name = name.kind == Kind::string ? json_text(name, 16) : std::string();
+    // A name that cleans to nothing would leave a card nobody can be told by.
+    if (c.code_name.empty()) c.code_name = std::string(asked);
     if (!c.found) return c;
     c.clan = json_text(at(document, "clan"), 24);
     c.clan_mark = ClanMark::from_json(at(document, "clan_mark"));

@@ -284,6 +284,13 @@ TEST(IdCardDocument, AnUnknownPlayerKeepsTheNameAskedFor)
     for (uint16_t w : c.loadout.weapons)
         EXPECT_EQ(w, no_weapon);
     EXPECT_EQ(IdCard::from_json(doc("[]"), "Wren").code_name, "Wren");
+    // A name that is empty, or nothing but control bytes, names nobody.
+    for (const char* name : {R"("")", R"("\u0001\u0002")"})
+        EXPECT_EQ(IdCard::from_json(doc(std::string(R"({"found": true, "code_name": )") + name + "}"),
+                                    "Wren")
+                      .code_name,
+                  "Wren")
+            << name;
 }
 
 TEST(IdCardDocument, AKnownPlayerReadsStatsLoadoutAndParts)
