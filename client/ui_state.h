@@ -135,11 +135,25 @@ struct UiState {
     int touch_arrange_pick = 0; // the control the arrangement has chosen
     bool renderer_restart_open = false;
     bool clans_open = false;
-    int clan_mark_background = 1;
-    int clan_mark_frame = 0;
-    int clan_mark_symbol = 1;
-    int clan_mark_part = 0; // 0 background, 1 frame, 2 symbol
     bool emblem_open = false;
+
+    // [SECTION] Clans window: kept while it is closed and opened again
+    // In a clan 0 Members, 1 Applications, 2 Log, 3 Other clans; outside
+    // one 3 Join a clan, 4 Found a clan. Each view corrects the other's.
+    int clans_tab = 0;
+    bool clan_notice_editing = false;
+    std::string clan_notice_text;
+    std::string clan_selected_member; // code name, empty for none
+    std::string clan_invite_text;     // the code name typed for "Ask in"
+    // The armed button (1 Make Owner, 2 Disband, 3 Remove, 4 Leave) and the
+    // member it is for; the time it was armed is `clans_armed`.
+    int clan_armed_action = 0;
+    std::string clan_armed_target;
+    std::string clans_list_pick; // the clan picked in the directory, empty for none
+    int clan_mark_part = 0;      // the piece being picked: 0 background, 1 frame, 2 symbol
+    ClanMark found_mark{1, 0, 1, {}};
+    std::string found_name_text;
+    std::string found_notice_text;
 
     // [SECTION] Emblem maker: reset by each opening, kept after closing
     bool emblem_for_clan = false; // confirming sends the mark to the clan, else to the founding form
@@ -202,8 +216,7 @@ struct UiState {
     uint64_t soldier_menu_soldier = 0;
     bool room_invite_open = false;
     std::string clans_filter;
-    int clans_selected = -1;
-    double clans_browsed = -100.0; // so the first showing asks at once
+    double clans_browsed = -100.0; // when the directory was last asked for; the first showing asks at once
     bool quit_confirm_open = false;
 
     // [SECTION] Friends window and inbox

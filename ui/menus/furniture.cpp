@@ -212,7 +212,8 @@ void page_command(App& app, int command)
         break;
     case page_clans:
         u.clans_open = true;
-        u.clans_selected = -1;
+        u.clan_selected_member.clear();
+        u.clan_notice_editing = false;
         u.clans_browsed = -100.0;
         app.session.request_clan();
         break;

@@ -121,11 +121,13 @@ TEST(PageCommand, ClansOptionsAndQuitRaiseTheirWindowsAndOtherNumbersDoNothing)
     tln::App app;
     tln::UiState& u = *app.ui;
     app.screen = tln::Screen::lobby;
-    u.clans_selected = 3;
+    u.clan_selected_member = "Vex";
+    u.clan_notice_editing = true;
     u.clans_browsed = 50.0;
     tln::page_command(app, tln::page_clans);
     EXPECT_TRUE(u.clans_open);
-    EXPECT_EQ(u.clans_selected, -1);
+    EXPECT_TRUE(u.clan_selected_member.empty());
+    EXPECT_FALSE(u.clan_notice_editing);
     EXPECT_EQ(u.clans_browsed, -100.0);
 
     u.options_page = 1;
