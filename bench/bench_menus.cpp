@@ -95,7 +95,7 @@
 #include "server/server.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/room.h"
-#include "ui/menus/recordings.h"
+#include "ui/menus/recordings/recordings.h"
 #include "game/rules/recording.h"
 #include "game/proto/match_world.h"
 #include "game/rules/modes.h"

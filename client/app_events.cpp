@@ -9,7 +9,7 @@
 #include "client/app.h"
 #include "client/world/world.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/kept_recordings.h"
+#include "ui/menus/recordings/kept_recordings.h"
 
 namespace tln {
 

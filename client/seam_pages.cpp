@@ -41,7 +41,6 @@ void status_window(App& app, const char* title)
 TLN_PLACEHOLDER_PAGE(item_shop, "shop, item shop")
 TLN_PLACEHOLDER_PAGE(capsule_shop, "shop, capsule machine")
 TLN_PLACEHOLDER_PAGE(inventory_pages, "shop, inventory")
-TLN_PLACEHOLDER_PAGE(replay_page, "replay")
 #undef TLN_PLACEHOLDER_PAGE
 
 void staff_events_tab(App&, float, float, float, float) {}

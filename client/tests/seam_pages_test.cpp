@@ -36,7 +36,8 @@ struct SeamPages : testing::Test {
 TEST_F(SeamPages, APageNotDrawnYetNamesItsScreen)
 {
     tln::App app;
-    app.screen = tln::Screen::replay;
+    app.screen = tln::Screen::shop;
+    app.ui->shop_kind = 4; // the capsule machine
     frame(app); // a window that fits its content shows from its second frame
     EXPECT_GT(frame(app), 0);
     ImGuiWindow* status = ImGui::FindWindowByName("##status");

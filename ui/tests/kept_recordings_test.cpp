@@ -1,7 +1,7 @@
 // Recordings kept on this PC: the folder's listing joined with the server's
 // list, the memo file both ways and against hostile text, the keeping of a
 // finished match through every outcome of its download, and playing a row.
-#include "ui/menus/kept_recordings.h"
+#include "ui/menus/recordings/kept_recordings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 
 #include "client/world/world.h"
 #include "game/rules/modes.h"
-#include "ui/menus/kept_recordings.h"
+#include "ui/menus/recordings/kept_recordings.h"
 #include "ui/tests/live_match_rig.h"
 
 namespace {

@@ -151,3 +151,37 @@ TEST_F(MatchPagePictures, LoadingShowsTheMapsPictureUnderItsTitleAndModeLine)
 }
 
 } // namespace
+
+// A recording being watched: the loading view names the match over the
+// darkened backdrop; once the world is ready the bar lies along the foot
+// with its clock and title in their own greys.
+TEST_F(MatchPagePictures, TheReplayShowsItsMatchWhileLoadingThenItsBar)
+{
+    app.world = std::make_unique<tln::GameWorld>(app);
+    app.world->settings.map = "shanghai";
+    tln::Replay replay;
+    replay.times = {0, 61000, 125000};
+    replay.messages.resize(3);
+    replay.match = 41;
+    replay.map = "shanghai";
+    replay.complete = false;
+    app.replay = std::move(replay);
+    app.watching_recording = true;
+
+    eng::Image loading;
+    shoot("replay_loading.png", tln::Screen::replay, loading);
+    EXPECT_EQ(app.screen, tln::Screen::replay);
+    EXPECT_TRUE(near(brightest(loading, 60, 722, 300, 756), rgb(10))); // "MATCH #41"
+    EXPECT_TRUE(near(brightest(loading, 60, 772, 400, 792), rgb(11))); // mode on map
+
+    app.world->is_ready = true;
+    eng::Image bar;
+    shoot("replay_bar.png", tln::Screen::replay, bar);
+    ASSERT_TRUE(app.replay.has_value());
+    // Classic units stretched over 1600 x 900: the clock at 856..940 by
+    // 716..734, the title along 742..756.
+    EXPECT_TRUE(near(brightest(bar, 1340, 840, 1468, 860), 0xe8ecec)) << std::hex
+                                                                         << brightest(bar, 1340, 840, 1468, 860);
+    EXPECT_TRUE(near(brightest(bar, 20, 870, 1500, 886), 0x98a0a0)) << std::hex
+                                                                      << brightest(bar, 20, 870, 1500, 886);
+}

@@ -2,7 +2,7 @@
 // page itself on the Corvane fixture's "PageReplay" with a joined session:
 // asking once per opening, picking rows, the memo kept and discarded,
 // deleting this PC's copy, watching, the download's bar and Back.
-#include "ui/menus/recordings.h"
+#include "ui/menus/recordings/recordings.h"
 
 #include <stdlib.h>
 #include <time.h>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/kit/classic/fields.h"
-#include "ui/menus/kept_recordings.h"
+#include "ui/menus/recordings/kept_recordings.h"
 
 namespace tln {
 

@@ -1,4 +1,4 @@
-#include "ui/menus/recordings.h"
+#include "ui/menus/recordings/recordings.h"
 
 #include <imgui.h>
 

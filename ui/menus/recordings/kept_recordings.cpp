@@ -2,7 +2,7 @@
 // [SECTION] The list
 // [SECTION] Keeping a finished match
 // [SECTION] Playing a row
-#include "ui/menus/kept_recordings.h"
+#include "ui/menus/recordings/kept_recordings.h"
 
 #include <algorithm>
 #include <filesystem>
