@@ -1,7 +1,8 @@
 // The loading and result pages on a real device, read back: the map's
 // loading picture under its dark foot with the title and mode line in
 // their colours, and the pay panel's lines each in its own colour, or the
-// countdown alone when the match paid the player nothing. The shots are
+// countdown alone when the match paid the player nothing; a watched
+// recording's loading view and bar. The shots are
 // kept in the build folder.
 #include <gtest/gtest.h>
 
