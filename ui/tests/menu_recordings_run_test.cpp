@@ -1,0 +1,116 @@
+// The recordings page and the replay screen in the program itself, by real
+// clicks on This PC's server: two matches kept on this PC are listed, the
+// first is watched, the replay's bar pauses it on Space and shows its clock,
+// and Leave goes back to the page. Shots of both screens are kept.
+#include "ui/tests/menu_run.h"
+
+#include "game/proto/framing.h"
+#include "game/proto/match_world.h"
+#include "game/rules/recording.h"
+#include "game/service/tickets.h"
+
+namespace {
+
+using uitest::MenuRun;
+using namespace std::chrono_literals;
+
+// The lobby's bar tab for the recordings; the fixture's "PageReplay": the
+// list's first row and Watch it; the replay bar's clock and Leave.
+constexpr float recordings_tab_x = 724, recordings_tab_y = 42;
+constexpr float first_row_x = 100, first_row_y = 120 + 23 + 10;
+constexpr float watch_x = 770, watch_y = 615;
+constexpr float clock_left = 856, clock_top = 716, clock_right = 940, clock_bottom = 734;
+constexpr float leave_x = 978, leave_y = 725;
+
+class RecordingsRun : public MenuRun {
+protected:
+    void SetUp() override
+    {
+        MenuRun::SetUp();
+        if (IsSkipped()) return;
+        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
+        // Kept beside the settings file, as the program keeps what it records.
+        for (uint32_t match : {7u, 8u}) ASSERT_TRUE(keep(match));
+    }
+    void TearDown() override
+    {
+        MenuRun::TearDown();
+        tln::forget_ticket_keys();
+    }
+    // Ninety seconds of a match on the fixture's "missile".
+    bool keep(uint32_t match)
+    {
+        tln::proto::MatchSetup setup;
+        setup.room.map = "missile";
+        tln::proto::MatchPlayer own;
+        own.id = 2001;
+        own.name = "Vip";
+        setup.players.push_back(own);
+        tln::RecordingHeader header;
+        header.version = tln::proto::protocol_version;
+        header.match_id = match;
+        header.started = 1765000000 + int64_t(match) * 600;
+        header.server_name = "This PC";
+        header.setup = tln::proto::encode_match_load(setup);
+        tln::RecordingWriter writer;
+        const std::string path = home.path + "/replays/" + std::to_string(header.started) + "_" +
+                                 std::to_string(match) + ".replay";
+        if (!writer.open(path, header)) return false;
+        const uint8_t begin[] = {uint8_t(tln::proto::Msg::MatchBegin)};
+        for (int t = 0; t <= 90; t += 10) writer.append(t * 1000, begin, sizeof begin);
+        writer.close();
+        return true;
+    }
+    // Light text on the bar's clock: the clock is drawn.
+    int clock_pixels(const eng::Image& image) const
+    {
+        return near_count(image, 0xffe8ecec, 40, clock_left, clock_top, clock_right, clock_bottom);
+    }
+};
+
+TEST_F(RecordingsRun, AKeptMatchIsWatchedPausedAndLeftBackToThePage)
+{
+    ASSERT_TRUE(on_this_pcs_lobby("vip", "right-password")) << log();
+    std::this_thread::sleep_for(1s);
+    click(recordings_tab_x, recordings_tab_y);
+    ASSERT_TRUE(wait_log("Screen: lobby -> recordings", 20)) << log();
+    std::this_thread::sleep_for(1500ms); // the server's list and the page's fade
+    ASSERT_TRUE(keep_shot("recordings"));
+
+    click(first_row_x, first_row_y);
+    std::this_thread::sleep_for(300ms);
+    click(watch_x, watch_y);
+    ASSERT_TRUE(wait_log("Screen: recordings -> replay", 20)) << log();
+    ASSERT_TRUE(wait_log("Watching match 8", 10)) << log(); // the newest is the first row
+    std::this_thread::sleep_for(3s); // the world loads, then plays
+
+    eng::Image playing;
+    ASSERT_TRUE(keep_shot("replay_bar", &playing));
+    EXPECT_GT(clock_pixels(playing), 10);
+
+    // Paused, the clock stands still; played again, it moves on.
+    key("space");
+    std::this_thread::sleep_for(500ms);
+    eng::Image paused_a, paused_b;
+    ASSERT_TRUE(shot(home.path + "/paused_a.png", &paused_a));
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(shot(home.path + "/paused_b.png", &paused_b));
+    EXPECT_EQ(clock_pixels(paused_a), clock_pixels(paused_b));
+    const auto same_clock = [&](const eng::Image& a, const eng::Image& b) {
+        for (float y = clock_top; y < clock_bottom; y += 1)
+            for (float x = clock_left; x < clock_right; x += 1)
+                if (classic_pixel(a, x, y) != classic_pixel(b, x, y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same_clock(paused_a, paused_b));
+    key("space");
+    eng::Image moving;
+    EXPECT_TRUE(wait_for([&] {
+        return shot(home.path + "/moving.png", &moving) && !same_clock(paused_b, moving);
+    }, 5.0));
+
+    click(leave_x, leave_y);
+    EXPECT_TRUE(wait_log("Screen: replay -> recordings", 20)) << log();
+}
+
+} // namespace
