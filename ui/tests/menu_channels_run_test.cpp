@@ -3,32 +3,16 @@
 // on an open channel leading to the lobby. A shot of the page is kept.
 #include "ui/tests/menu_run.h"
 
-#include "game/service/tickets.h"
-
 namespace {
 
-using uitest::MenuRun;
+using uitest::SignedInRun;
 using namespace std::chrono_literals;
 
 // The fixture's channel page: the list's first row, the global switch.
 constexpr float first_channel_x = 250, first_channel_y = 183;
 constexpr float switch_x = 403, switch_y = 432;
 
-class ChannelRun : public MenuRun {
-protected:
-    void SetUp() override
-    {
-        MenuRun::SetUp();
-        if (IsSkipped()) return;
-        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
-    }
-    void TearDown() override
-    {
-        MenuRun::TearDown();
-        tln::forget_ticket_keys();
-    }
-    bool on_channels() { return on_this_pcs_channels("vip", "right-password"); }
-};
+using ChannelRun = SignedInRun;
 
 TEST_F(ChannelRun, TheSwitchSavesTheSettingAndADoubleClickEntersTheLobby)
 {

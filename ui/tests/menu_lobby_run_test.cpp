@@ -7,12 +7,11 @@
 #include "ui/tests/menu_run.h"
 
 #include "game/proto/room_settings.h"
-#include "game/service/tickets.h"
 #include "ui/tests/second_client.h"
 
 namespace {
 
-using uitest::MenuRun;
+using uitest::SignedInRun;
 using uitest::SecondClient;
 using namespace std::chrono_literals;
 
@@ -23,22 +22,15 @@ constexpr float friends_tab_x = 961, tabs_y = 162;
 constexpr float panel_first_row_y = 215, panel_buttons_y = 452, accept_x = 743, friends_x = 947;
 constexpr uint32_t grey = 0xff7a8080, gold = 0xff6ec4e0;
 
-class LobbyRun : public MenuRun {
+class LobbyRun : public SignedInRun {
 protected:
     void SetUp() override
     {
-        MenuRun::SetUp();
+        SignedInRun::SetUp();
         if (IsSkipped()) return;
-        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
         standin.add_account("bravo-token", {2002, "Bravo", 0, 0, 0, 1, 0});
         standin.add_account("charlie-token", {2003, "Charlie", 0, 0, 0, 1, 0});
     }
-    void TearDown() override
-    {
-        MenuRun::TearDown();
-        tln::forget_ticket_keys();
-    }
-    bool in_lobby() { return on_this_pcs_lobby("vip", "right-password"); }
     // Another player on the program's server, in the first channel.
     bool joined(SecondClient& other, const char* token, const char* name)
     {

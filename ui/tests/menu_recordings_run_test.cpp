@@ -7,11 +7,10 @@
 #include "game/proto/framing.h"
 #include "game/proto/match_world.h"
 #include "game/rules/recording.h"
-#include "game/service/tickets.h"
 
 namespace {
 
-using uitest::MenuRun;
+using uitest::SignedInRun;
 using namespace std::chrono_literals;
 
 // The lobby's bar tab for the recordings; the fixture's "PageReplay": the
@@ -22,20 +21,14 @@ constexpr float watch_x = 770, watch_y = 615;
 constexpr float clock_left = 856, clock_top = 716, clock_right = 940, clock_bottom = 734;
 constexpr float leave_x = 978, leave_y = 725;
 
-class RecordingsRun : public MenuRun {
+class RecordingsRun : public SignedInRun {
 protected:
     void SetUp() override
     {
-        MenuRun::SetUp();
+        SignedInRun::SetUp();
         if (IsSkipped()) return;
-        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
         // Kept beside the settings file, as the program keeps what it records.
         for (uint32_t match : {7u, 8u}) ASSERT_TRUE(keep(match));
-    }
-    void TearDown() override
-    {
-        MenuRun::TearDown();
-        tln::forget_ticket_keys();
     }
     // Ninety seconds of a match on the fixture's "missile".
     bool keep(uint32_t match)
@@ -70,7 +63,7 @@ protected:
 
 TEST_F(RecordingsRun, AKeptMatchIsWatchedPausedAndLeftBackToThePage)
 {
-    ASSERT_TRUE(on_this_pcs_lobby("vip", "right-password")) << log();
+    ASSERT_TRUE(in_lobby()) << log();
     std::this_thread::sleep_for(1s);
     click(recordings_tab_x, recordings_tab_y);
     ASSERT_TRUE(wait_log("Screen: lobby -> recordings", 20)) << log();

@@ -5,11 +5,10 @@
 // screen. A shot of the room is kept.
 #include "ui/tests/menu_run.h"
 
-#include "game/service/tickets.h"
 
 namespace {
 
-using uitest::MenuRun;
+using uitest::SignedInRun;
 using namespace std::chrono_literals;
 
 // The lobby's Make a room button; the make-room modal's game type arrow
@@ -23,20 +22,8 @@ constexpr float name_left = 438, name_right = 588;
 constexpr float join_left = 704, join_right = 986, join_top = 418, join_bottom = 434, join_arrow_x = 993;
 constexpr float start_x = 910, start_y = 630;
 
-class RoomRun : public MenuRun {
+class RoomRun : public SignedInRun {
 protected:
-    void SetUp() override
-    {
-        MenuRun::SetUp();
-        if (IsSkipped()) return;
-        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
-    }
-    void TearDown() override
-    {
-        MenuRun::TearDown();
-        tln::forget_ticket_keys();
-    }
-    bool in_lobby() { return on_this_pcs_lobby("vip", "right-password"); }
     // The rows of the first list whose name is drawn in a light grey (another
     // soldier's) or a light yellow (the player's own): small text reaches
     // its colour only in a few pixels, so the tone is what counts.

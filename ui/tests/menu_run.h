@@ -34,6 +34,7 @@
 #include "eng/image.h"
 #include "eng/tests/temp_folder.h"
 #include "eng/tests/xvfb_display.h"
+#include "game/service/tickets.h"
 #include "tests/quas_standin/standin.h"
 
 namespace uitest {
@@ -433,6 +434,28 @@ private:
         waitpid(child, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+};
+
+// The program run by the player "vip" of the stand-in service, signed in
+// on This PC's server. The service's ticket keys the program's run leaves
+// in this process are forgotten after each test.
+class SignedInRun : public MenuRun {
+protected:
+    void SetUp() override
+    {
+        MenuRun::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        standin.add_user("vip", "right-password", "vip-token", account());
+    }
+    void TearDown() override
+    {
+        MenuRun::TearDown();
+        tln::forget_ticket_keys();
+    }
+    // The service's record of the player; a staff test names a role.
+    virtual tlntest::StandinAccount account() const { return {2001, "Vip", 0, 0, 0, 1, 0}; }
+    bool on_channels() { return on_this_pcs_channels("vip", "right-password"); }
+    bool in_lobby() { return on_this_pcs_lobby("vip", "right-password"); }
 };
 
 } // namespace uitest

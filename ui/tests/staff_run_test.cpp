@@ -7,32 +7,26 @@
 
 #include "client/session/session.h"
 #include "eng/log.h"
-#include "game/service/tickets.h"
 #include "ui/tests/menu_run.h"
 
 namespace {
 
-using uitest::MenuRun;
+using uitest::SignedInRun;
 using namespace std::chrono_literals;
 
 constexpr uint32_t green = 0xFF46DCAA, light = 0xFFE8ECEC;
 
-class StaffRun : public MenuRun {
+class StaffRun : public SignedInRun {
 protected:
     std::vector<std::unique_ptr<tln::Session>> soldiers;
 
-    void SetUp() override
-    {
-        MenuRun::SetUp();
-        if (IsSkipped()) return;
-        // A moderator of the central service: staff on every server.
-        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 1, 1, 0});
-    }
+    // A moderator of the central service: staff on every server.
+    tlntest::StandinAccount account() const override { return {2001, "Vip", 0, 0, 1, 1, 0}; }
+
     void TearDown() override
     {
         soldiers.clear();
-        MenuRun::TearDown();
-        tln::forget_ticket_keys();
+        SignedInRun::TearDown();
     }
     void type_at(float x, float y, const std::string& text)
     {
@@ -40,7 +34,6 @@ protected:
         std::this_thread::sleep_for(150ms);
         type(text);
     }
-    bool on_channels() { return on_this_pcs_channels("vip", "right-password"); }
     // A soldier of this test on This PC's server, as the program's log names it.
     tln::Session* join(uint64_t account, const std::string& name)
     {

@@ -4,11 +4,10 @@
 // other tabs show their lists. A shot of each is kept.
 #include "ui/tests/menu_run.h"
 
-#include "game/service/tickets.h"
 
 namespace {
 
-using uitest::MenuRun;
+using uitest::SignedInRun;
 using namespace std::chrono_literals;
 
 // An owner without a global role sees six tabs of 102 from x 106: Reports,
@@ -22,23 +21,17 @@ float tab_x(int place)
 // 0xAABBGGRR as the pictures are read.
 constexpr uint32_t attention = 0xFF46BEF0, light = 0xFFE8ECEC, good = 0xFF46DCAA;
 
-class StaffTabsRun : public MenuRun {
+class StaffTabsRun : public SignedInRun {
 protected:
     void SetUp() override
     {
-        MenuRun::SetUp();
+        SignedInRun::SetUp();
         if (IsSkipped()) return;
-        standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
         // The service names the player the owner of This PC's server.
         eng::json::Value beat;
         beat["tier"] = 0;
         beat["owner"] = 2001;
         standin.set_heartbeat_reply(beat);
-    }
-    void TearDown() override
-    {
-        MenuRun::TearDown();
-        tln::forget_ticket_keys();
     }
     // A shot of the screen, kept, once the panel has settled.
     eng::Image look(const char* name)
@@ -52,7 +45,7 @@ protected:
 
 TEST_F(StaffTabsRun, TheOwnersTabsByRealClicks)
 {
-    ASSERT_TRUE(on_this_pcs_channels("vip", "right-password")) << log();
+    ASSERT_TRUE(on_channels()) << log();
     std::this_thread::sleep_for(1500ms); // the profile and the server's lists arrive
     key("F9");
     std::this_thread::sleep_for(500ms);
