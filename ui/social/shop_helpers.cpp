@@ -16,7 +16,9 @@
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
+#include "ui/kit/images.h"
 #include "ui/menus/art.h"
+#include "ui/social/shop_cards.h"
 
 namespace tln {
 
@@ -27,6 +29,7 @@ constexpr uint32_t bright = 0xffe8ecec;
 constexpr uint32_t quiet = 0xffc2c8c8;
 constexpr uint32_t grey = 0xff7a8080;
 constexpr uint32_t gain = 0xff48d060;
+constexpr int lobby_library = 3;
 
 constexpr const char* slot_names[] = {"Head", "Face", "Torso", "Arms", "Legs", "Feet", "Accessory"};
 
@@ -236,6 +239,34 @@ void draw_spray_details(App& app, const ui::PageHolder& page, int image_node, in
     if (!spray) return;
     ui::node_image(page, image_node, spray_picture(app, *spray), true);
     ui::node_text_fit(page, text_node, spray_details_text(app.session, *spray, app.frame_time), quiet);
+}
+
+std::string item_details_text(const App& app, const ItemInfo& item)
+{
+    std::string text = item.name ? item.name : "";
+    text += "\n\n";
+    if (item.description) text += item.description;
+    if (item.usable == 0) {
+        if (const std::string effects = item_effects_text(item); !effects.empty()) {
+            text += "\n\n";
+            text += effects;
+        }
+    }
+    if (const std::string state = item_state_text(app, item); !state.empty()) {
+        text += "\n\nYou own it: ";
+        text += state;
+        text += '.';
+    }
+    return text;
+}
+
+void draw_item_details(App& app, const ui::PageHolder& page, int image_node, int text_node,
+                       const ItemInfo* item)
+{
+    if (!item) return;
+    if (item->picture && *item->picture)
+        ui::node_image(page, image_node, ui::image(app.sheets, lobby_library, item->picture), true);
+    ui::node_text_fit(page, text_node, item_details_text(app, *item), quiet);
 }
 
 } // namespace tln

@@ -82,4 +82,11 @@ std::string spray_details_text(const Session& session, const SprayInfo& spray, d
 void draw_spray_details(App& app, const ui::PageHolder& page, int image_node, int text_node,
                         const SprayInfo* spray);
 
+// The item's name and description, a part's effects and, while owned, its
+// state at the frame's time.
+std::string item_details_text(const App& app, const ItemInfo& item);
+// Nothing without an item.
+void draw_item_details(App& app, const ui::PageHolder& page, int image_node, int text_node,
+                       const ItemInfo* item);
+
 } // namespace tln

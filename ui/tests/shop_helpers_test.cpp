@@ -233,4 +233,39 @@ TEST_F(ShopHelpers, ASpraysTextSaysHowLongItIsOwnedAndWhetherItIsCarried)
     }
 }
 
+TEST_F(ShopHelpers, AnItemsTextNamesItDescribesItAddsAPartsEffectsAndWhatIsOwned)
+{
+    const ItemInfo* item = game_item();
+    ASSERT_TRUE(item);
+    ItemInfo plain = *parts.first; // a part without effects
+    plain.speed = 0;
+    for (float* stat : {plain.head_defense, plain.upper_defense, plain.lower_defense, plain.special_point})
+        stat[0] = stat[1] = stat[2] = 0;
+    plain.clan_point = plain.fall_percent = plain.min_rank = 0;
+    ItemInfo quick = plain;
+    quick.speed = 1;
+    ItemInfo fast_item = *item; // effects are a part's only
+    fast_item.speed = 1;
+    app.frame_time = 100.0;
+    s.inventory_time = 100.0;
+    const auto head = [](const ItemInfo& i) { return std::string(i.name) + "\n\n" + i.description; };
+    struct Case {
+        const char* what;
+        const ItemInfo& item;
+        std::optional<uint32_t> left; // none: not owned
+        std::string tail;
+    } cases[] = {
+        {"a game item not owned", fast_item, std::nullopt, ""},
+        {"a part without effects, not owned", plain, std::nullopt, ""},
+        {"a part with an effect, owned for good", quick, tln::proto::held_for_good,
+         "\n\nMoving speed +1.0\n\nYou own it: For good."},
+        {"a part without effects, two hours left", plain, 7200, "\n\nYou own it: 2 hours left."},
+    };
+    for (const Case& c : cases) {
+        s.item_times.clear();
+        if (c.left) s.item_times.push_back({c.item.id, *c.left, 0});
+        EXPECT_EQ(tln::item_details_text(app, c.item), head(c.item) + c.tail) << c.what;
+    }
+}
+
 } // namespace
