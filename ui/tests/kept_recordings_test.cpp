@@ -16,50 +16,15 @@
 #include "ui/kit/toasts.h"
 #include "ui/tests/bare_menu_rig.h"
 #include "ui/tests/linked_app_rig.h"
+#include "ui/tests/recording_files.h"
 
 namespace {
 
 using tln::KeptRecording;
 using tln::kept_recordings;
 using Bytes = std::vector<uint8_t>;
+using menutest::recording;
 
-// A recording as the game server writes it: `blocks` blocks of one entry.
-Bytes recording(const std::string& folder, uint32_t match, int64_t started,
-                const std::string& server, const std::string& map = "Shanghai", int players = 2,
-                bool closed = true)
-{
-    tln::RecordingHeader h;
-    h.version = 24;
-    h.match_id = match;
-    h.started = started;
-    h.server_name = server;
-    tln::proto::MatchSetup setup;
-    setup.room.map = map;
-    setup.room.mode = 1;
-    for (int i = 0; i < players; ++i) {
-        tln::proto::MatchPlayer p;
-        p.id = uint32_t(10 + i);
-        p.name = "p" + std::to_string(i);
-        setup.players.push_back(p);
-    }
-    h.setup = tln::proto::encode_match_load(setup);
-    const std::string path = folder + "/made-" + std::to_string(match) + ".bin";
-    {
-        tln::RecordingWriter w;
-        if (!w.open(path, h)) return {};
-        const uint8_t message[] = {1, 2, 3, 4};
-        w.append(100, message, sizeof message);
-        w.flush_block();
-        w.append(200, message, sizeof message);
-        if (closed)
-            w.close();
-        else
-            w.cut();
-    }
-    Bytes bytes = eng::fs::read_file(path).value_or(Bytes{});
-    std::filesystem::remove(path);
-    return bytes;
-}
 
 tln::proto::ReplayEntry server_entry(uint32_t match, uint64_t started)
 {

@@ -17,6 +17,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/toasts.h"
 #include "ui/tests/menu_page_rig.h"
+#include "ui/tests/recording_files.h"
 
 namespace {
 
@@ -147,30 +148,6 @@ TEST(RecordingsPageBare, NothingIsAskedWhileNotJoined)
     EXPECT_FALSE(app.ui->server_recordings_asked);
 }
 
-// A recording as the game server writes it, of one block.
-Bytes recording(const std::string& scratch, uint32_t match, int64_t started)
-{
-    tln::RecordingHeader h;
-    h.version = 24;
-    h.match_id = match;
-    h.started = started;
-    h.server_name = "This PC";
-    tln::proto::MatchSetup setup;
-    setup.room.map = "shanghai";
-    setup.room.mode = 1;
-    h.setup = tln::proto::encode_match_load(setup);
-    const std::string path = scratch + "/made.bin";
-    {
-        tln::RecordingWriter w;
-        if (!w.open(path, h)) return {};
-        const uint8_t message[] = {1, 2, 3, 4};
-        w.append(100, message, sizeof message);
-        w.close();
-    }
-    Bytes bytes = eng::fs::read_file(path).value_or(Bytes{});
-    std::filesystem::remove(path);
-    return bytes;
-}
 
 tln::proto::ReplayEntry server_entry(uint32_t match, uint64_t started)
 {
@@ -223,7 +200,7 @@ struct RecordingsPage : menutest::MenuPageRig {
     void keep_file(uint32_t match, int64_t started)
     {
         std::filesystem::create_directories(folder);
-        const Bytes bytes = recording(scratch, match, started);
+        const Bytes bytes = menutest::recording(scratch, match, started, "This PC", "shanghai", 0);
         ASSERT_FALSE(bytes.empty());
         ASSERT_TRUE(eng::fs::write_file_atomic(file_of(match, started), bytes.data(), bytes.size()));
         tln::rescan_kept_recordings();
