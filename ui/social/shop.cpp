@@ -18,6 +18,7 @@
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
 #include "ui/menus/furniture.h"
+#include "ui/social/shop/dialogs.h"
 #include "ui/social/shop_cards.h"
 #include "ui/social/shop_helpers.h"
 
@@ -267,6 +268,15 @@ void shop_page(App& app)
     case 4: capsule_shop(app); break;
     default: inventory_pages(app); break;
     }
+    // One dialog at a time: two modals begun at the same level would take
+    // the popup from each other every frame.
+    const UiState& u = *app.ui;
+    if (u.buy_ware_id != UINT32_MAX)
+        buy_dialog(app);
+    else if (u.use_item_id != UINT32_MAX)
+        use_item_dialog(app);
+    else if (u.sell_ware_id != UINT32_MAX)
+        deal_dialog(app);
 }
 
 } // namespace tln

@@ -64,6 +64,12 @@ struct ShopPage : menutest::MenuPageRig {
         move_to(x, y);
         return status;
     }
+    // The buy dialog opened over the page takes the clicks until it closes.
+    void close_dialog()
+    {
+        u.buy_ware_id = UINT32_MAX;
+        run(2);
+    }
 };
 
 TEST_F(ShopPage, TheWeaponShopsArrowsStartFromThePlayersForceAndWrapRound)
@@ -206,6 +212,7 @@ TEST_F(ShopPage, RentOrBuyOpensTheBuyDialogForThePickedWeaponOnly)
     click_at(923, 659);
     EXPECT_EQ(u.buy_ware_id, w->id);
     EXPECT_EQ(u.buy_ware_kind, uint32_t(tln::shop_weapon));
+    close_dialog();
     u.shop_force = 3;
     click_at(923, 689); // "Put it back"
     EXPECT_EQ(u.shop_card, -1);
@@ -276,6 +283,7 @@ TEST_F(ShopPage, ThePartTabsClearThePickAndJoinThisForceOpensTheBuyDialogForTheF
     click_at(923, 659);
     EXPECT_EQ(u.buy_ware_id, paid->id);
     EXPECT_EQ(u.buy_ware_kind, uint32_t(tln::shop_force));
+    close_dialog();
 
     u.inventory_card = 5;
     click_at(482, 162); // Head
@@ -287,7 +295,7 @@ TEST_F(ShopPage, ThePartTabsClearThePickAndJoinThisForceOpensTheBuyDialogForTheF
     if (!heads.empty()) {
         u.inventory_card = heads.front()->id;
         EXPECT_EQ(hover(923, 659), "Buy the part picked");
-        u.buy_ware_id = UINT32_MAX;
+        close_dialog();
         click_at(923, 659);
         EXPECT_EQ(u.buy_ware_id, heads.front()->id);
         EXPECT_EQ(u.buy_ware_kind, uint32_t(tln::shop_item));
