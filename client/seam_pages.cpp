@@ -45,7 +45,6 @@ TLN_PLACEHOLDER_PAGE(inventory_pages, "shop, inventory")
 
 void staff_events_tab(App&, float, float, float, float) {}
 void staff_rewards_tab(App&, float, float, float, float) {}
-void staff_shop_tab(App&, float, float, float, float) {}
 void emblem_modal(App&) {}
 void clans_modal(App&) {}
 void rewards_modal(App&) {}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/proto/server_settings.h"
 #include "game/rules/channels.h"
 #include "game/rules/clans.h"
+#include "game/rules/shop.h"
 
 namespace tln {
 
@@ -199,6 +201,17 @@ struct UiState {
     GamesConfig staff_games;
     std::string staff_games_filter;
     std::vector<std::string> staff_games_names;
+
+    // [SECTION] Staff panel: the shop
+    // The working copy follows the server's shop until the first change.
+    std::optional<ShopConfig> staff_shop;
+    bool staff_shop_dirty = false;
+    int staff_shop_page = 0;    // 0 catalog, 1 coins and gifts, 2 capsules, 3 lobby line, 4 bags
+    int staff_catalog_kind = 0; // ShopKind
+    int staff_catalog_ware = 0; // the ware's id, -1 none
+    std::string staff_catalog_search;
+    int staff_capsule_index = 0;
+    int staff_bag_index = 0;
 
     // [SECTION] Other windows
     bool report_open = false;

@@ -25,6 +25,7 @@
 #include "ui/staff/panel.h"
 #include "ui/staff/votes.h"
 #include "ui/tests/bare_menu_rig.h"
+#include "gui/notifications.h"
 #include "ui/tests/staff_rig.h"
 
 namespace {
@@ -312,6 +313,86 @@ TEST_F(StaffServerThread, AKickVoteFromTheWindowAndTheBannerToItsResult)
     tln::vote_banner(app);
     ImGui::Render();
     EXPECT_FALSE(app.session.vote.has_value());
+}
+
+// The Shop tab's coin price typed into its field and saved: a Game Master's
+// save comes back from the server as its shop; a moderator's is refused.
+struct StaffShopSave : StaffServerThread {
+    void open_coins_page()
+    {
+        app.ui->staff_open = true;
+        app.ui->staff_tab = tln::staff_tab_shop;
+        app.ui->staff_shop_page = 1;
+        for (int i = 0; i < 10; ++i)
+            step();
+        ASSERT_EQ(app.ui->staff_tab, tln::staff_tab_shop);
+    }
+    void type_coin_price(const char* text)
+    {
+        press(278, 223);
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddKeyEvent(ImGuiMod_Ctrl, true);
+        io.AddKeyEvent(ImGuiKey_A, true);
+        step();
+        io.AddKeyEvent(ImGuiKey_A, false);
+        io.AddKeyEvent(ImGuiMod_Ctrl, false);
+        io.AddKeyEvent(ImGuiKey_Delete, true);
+        step();
+        io.AddKeyEvent(ImGuiKey_Delete, false);
+        io.AddInputCharactersUTF8(text);
+        step();
+        io.AddKeyEvent(ImGuiKey_Enter, true);
+        step();
+        io.AddKeyEvent(ImGuiKey_Enter, false);
+        step();
+    }
+};
+
+TEST_F(StaffShopSave, AGameMastersSaveComesBackAsTheServersShop)
+{
+    link(app.session, 6601, "Sol", 2);
+    into_a_channel();
+    ASSERT_TRUE(until([&] { return app.session.profile.role >= 2 && app.session.server_shop; }));
+    ASSERT_EQ(app.session.server_shop->coin_price, 3000u);
+    open_coins_page();
+    type_coin_price("4321");
+    ASSERT_TRUE(app.ui->staff_shop_dirty);
+    EXPECT_EQ(app.ui->staff_shop->coin_price, 4321u);
+    press(831, 659); // "Save to the server"
+    ASSERT_TRUE(until([&] { return app.session.server_shop->coin_price == 4321u; }));
+    ASSERT_TRUE(until([&] { return !app.session.staff_results.empty(); }));
+    EXPECT_EQ(app.session.staff_results.back().result, 1);
+    EXPECT_EQ(app.session.staff_results.back().text, "The shop is saved, and in use now.");
+    step();
+    EXPECT_FALSE(app.ui->staff_shop_dirty);
+    EXPECT_EQ(*app.ui->staff_shop, *app.session.server_shop);
+    EXPECT_TRUE(drawn_in(tln::staff::grey, 108, 650, 606, 669)) << "As the server has it.";
+}
+
+TEST_F(StaffShopSave, ARefusedSaveLeavesTheServersShopAndSaysSo)
+{
+    link(app.session, 6701, "Mod", 1); // a global moderator: staff level 1 here
+    into_a_channel();
+    ASSERT_TRUE(until([&] { return app.session.profile.role == 1 && app.session.server_shop; }));
+    // As if this client thought itself a Game Master: the server decides.
+    app.session.profile.role = 2;
+    open_coins_page();
+    type_coin_price("4321");
+    press(831, 659);
+    EXPECT_FALSE(app.ui->staff_shop_dirty);
+    ASSERT_TRUE(until([&] { return !app.session.staff_results.empty(); }));
+    EXPECT_EQ(app.session.staff_results.back().result, 0);
+    EXPECT_EQ(app.session.staff_results.back().text,
+              "Only the Owner, Server Admins and Game Masters change the shop.");
+    TlnGui::ClearNotifications();
+    app.handle_session_events();
+    ASSERT_GE(TlnGui::GetNotificationCount(), 1);
+    EXPECT_STREQ(TlnGui::GetNotification(TlnGui::GetNotificationCount() - 1)->text,
+                 "Only the Owner, Server Admins and Game Masters change the shop.");
+    app.session.profile.role = 2;
+    step();
+    EXPECT_EQ(app.session.server_shop->coin_price, 3000u);
+    EXPECT_EQ(app.ui->staff_shop->coin_price, 3000u) << "the edit is gone";
 }
 
 // A report made in a recorded match, and that match's recording kept by the
