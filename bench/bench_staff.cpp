@@ -6,6 +6,11 @@
 //                A report is selected, so the details are drawn too; so are
 //                a recording, a server (of 200) and a channel in the editor,
 //                with an account card of a ban for good.
+//   BM_StaffShopPage  the same frame on the Shop tab's page given as the
+//                argument (0 the catalog's items with the 101st picked, 1 coins and
+//                gifts, 2 capsules, 3 the lobby line, 4 duffle bags) over an
+//                official server's shop of 32 capsules and 32 bags of 16
+//                prizes each.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -17,6 +22,8 @@
 #include "eng/text.h"
 #include "ui/kit/space.h"
 #include "ui/kit/timers.h"
+#include "game/rules/shop.h"
+#include "ui/staff/editors/shop.h"
 #include "ui/staff/panel.h"
 #include "ui/staff/tabs.h"
 
@@ -122,6 +129,40 @@ void BM_StaffTab(benchmark::State& state)
         bench.frame();
     benchmark::DoNotOptimize(bench.app.ui->staff_tab);
 }
+void BM_StaffShopPage(benchmark::State& state)
+{
+    StaffBench bench;
+    tln::ShopConfig shop = tln::ShopConfig::defaults();
+    for (std::vector<tln::ShopCapsule>* list : {&shop.capsules, &shop.bags}) {
+        list->resize(tln::shop_capsules_max);
+        for (size_t i = 0; i < list->size(); ++i) {
+            tln::ShopCapsule& c = (*list)[i];
+            c.id = uint16_t(1000 + i);
+            c.name = eng::format("Capsule %zu", i);
+            c.picture = "dufflebag_a_lb.bmp";
+            c.price = 10000;
+            c.prizes.assign(tln::capsule_prizes_max, {tln::prize_sp, 0, 0, 500, 1500, 10});
+            for (size_t k = 0; k < 4; ++k)
+                c.prizes[k] = {tln::prize_weapon, 0, 7, 0, 0, 5};
+        }
+    }
+    bench.app.session.server_shop = shop;
+    tln::proto::ServerInfo info;
+    info.tier = 2;
+    bench.app.session.server_info = info;
+    tln::UiState& u = *bench.app.ui;
+    u.staff_tab = tln::staff_tab_shop;
+    u.staff_shop_page = int(state.range(0));
+    u.staff_catalog_kind = tln::shop_item;
+    u.staff_catalog_ware = tln::catalog_wares(tln::shop_item, "").at(100);
+    for (int i = 0; i < 4; ++i)
+        bench.frame();
+    for (auto _ : state)
+        bench.frame();
+    benchmark::DoNotOptimize(u.staff_shop);
+}
+BENCHMARK(BM_StaffShopPage)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_StaffTab)
     ->Arg(tln::staff_tab_reports)
     ->Arg(tln::staff_tab_accounts)
