@@ -1,4 +1,4 @@
-// The staff panel on its account, recording, server, channel and games tabs
+// The staff panel on its account, recording, server, channel, games and shop tabs
 // on a real display: the colours of their states read back from the picture, and
 // each picture kept for a look.
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "client/app.h"
 #include "client/ui_state.h"
 #include "eng/image.h"
+#include "game/rules/shop.h"
 #include "ui/kit/classic/space.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
@@ -177,6 +178,32 @@ TEST_F(StaffTabsShot, GamesWithMapsOnAndOff)
     EXPECT_TRUE(has(p, tln::staff::good, 830, 211, 897, 237));      // "ON" of the first map
     EXPECT_TRUE(has(p, tln::staff::danger, 830, 237, 897, 263));    // "OFF" of the second
     EXPECT_TRUE(has(p, tln::staff::attention, 408, 646, 686, 666)); // "Not saved yet."
+}
+
+TEST_F(StaffTabsShot, ShopCatalogWithAChangedWare)
+{
+    app.session.profile.role = 2;
+    tln::ShopConfig shop = tln::ShopConfig::defaults();
+    shop.entries = {{tln::shop_weapon, 0, true, {{15, 2000}, {0, 9950}}, true}};
+    app.session.server_shop = shop;
+    app.ui->staff_shop_page = 0;
+    app.ui->staff_catalog_kind = tln::shop_weapon;
+    app.ui->staff_catalog_ware = 0;
+    const eng::Image p = draw(tln::staff_tab_shop, "shop_catalog");
+    EXPECT_TRUE(has(p, tln::staff::attention, 340, 246, 420, 262)); // "CHANGED"
+    EXPECT_TRUE(has(p, tln::staff::good, 340, 280, 420, 296));      // the next row "on sale"
+}
+
+TEST_F(StaffTabsShot, ShopCapsuleWithItsPrizes)
+{
+    app.session.profile.role = 2;
+    tln::ShopConfig shop = tln::ShopConfig::defaults();
+    app.session.server_shop = shop;
+    app.ui->staff_shop_page = 2;
+    app.ui->staff_capsule_index = 1;
+    const eng::Image p = draw(tln::staff_tab_shop, "shop_capsules");
+    EXPECT_TRUE(has(p, tln::staff::good, 836, 378, 888, 397)); // the first prize's chance
+    EXPECT_TRUE(has(p, tln::staff::attention, 108, 190, 916, 208)); // the note
 }
 
 } // namespace
