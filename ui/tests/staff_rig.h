@@ -32,6 +32,22 @@ inline bool drawn_in_last_frame(uint32_t colour, float left, float top, float ri
     return false;
 }
 
+// Replaces what the field with the keyboard holds by `text`, a frame a step.
+inline void retype_field(const std::function<void()>& step, const std::string& text)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddKeyEvent(ImGuiMod_Ctrl, true);
+    io.AddKeyEvent(ImGuiKey_A, true);
+    step();
+    io.AddKeyEvent(ImGuiKey_A, false);
+    io.AddKeyEvent(ImGuiMod_Ctrl, false);
+    io.AddKeyEvent(ImGuiKey_Delete, true);
+    step();
+    io.AddKeyEvent(ImGuiKey_Delete, false);
+    io.AddInputCharactersUTF8(text.c_str());
+    step();
+}
+
 struct StaffRig : BareMenuRig {
     LinkedApp link;
     std::string help;

@@ -330,17 +330,8 @@ struct StaffShopSave : StaffServerThread {
     void type_coin_price(const char* text)
     {
         press(278, 223);
+        menutest::retype_field([this] { step(); }, text);
         ImGuiIO& io = ImGui::GetIO();
-        io.AddKeyEvent(ImGuiMod_Ctrl, true);
-        io.AddKeyEvent(ImGuiKey_A, true);
-        step();
-        io.AddKeyEvent(ImGuiKey_A, false);
-        io.AddKeyEvent(ImGuiMod_Ctrl, false);
-        io.AddKeyEvent(ImGuiKey_Delete, true);
-        step();
-        io.AddKeyEvent(ImGuiKey_Delete, false);
-        io.AddInputCharactersUTF8(text);
-        step();
         io.AddKeyEvent(ImGuiKey_Enter, true);
         step();
         io.AddKeyEvent(ImGuiKey_Enter, false);

@@ -165,15 +165,7 @@ TEST_F(ShopTab, TheLobbyLineTypedAndTheHousesOwnBack)
 {
     serve(tln::ShopConfig::defaults(), 3);
     ASSERT_EQ(copy().marquee, tln::default_marquee());
-    press(512, page_y + 37);
-    ImGuiIO& io = ImGui::GetIO();
-    io.AddKeyEvent(ImGuiMod_Ctrl, true);
-    io.AddKeyEvent(ImGuiKey_A, true);
-    step();
-    io.AddKeyEvent(ImGuiKey_A, false);
-    io.AddKeyEvent(ImGuiMod_Ctrl, false);
-    io.AddInputCharactersUTF8("Double SP weekend");
-    step(2);
+    type_at(512, page_y + 37, "Double SP weekend");
     EXPECT_EQ(copy().marquee, "Double SP weekend");
     EXPECT_TRUE(u().staff_shop_dirty);
     // The band shows it in red.

@@ -52,17 +52,8 @@ struct StaffTabRig : StaffRig {
     void type_at(float cx, float cy, const std::string& text)
     {
         press(cx, cy);
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddKeyEvent(ImGuiMod_Ctrl, true);
-        io.AddKeyEvent(ImGuiKey_A, true);
+        retype_field([this] { step(); }, text);
         step();
-        io.AddKeyEvent(ImGuiKey_A, false);
-        io.AddKeyEvent(ImGuiMod_Ctrl, false);
-        io.AddKeyEvent(ImGuiKey_Delete, true);
-        step();
-        io.AddKeyEvent(ImGuiKey_Delete, false);
-        io.AddInputCharactersUTF8(text.c_str());
-        step(2);
     }
     void key(ImGuiKey k)
     {

@@ -151,6 +151,19 @@ bool edit_field(int id, T& value, uint32_t min, uint32_t max, bool enabled, floa
 
 // [SECTION] Catalog rules
 
+namespace {
+
+template <typename Table>
+std::vector<uint16_t> sold_ids(uint8_t kind, const Table& table)
+{
+    std::vector<uint16_t> ids;
+    for (const auto& row : table)
+        if (!catalog_offers(kind, row.id).empty()) ids.push_back(row.id);
+    return ids;
+}
+
+} // namespace
+
 bool catalog_ware_matches(uint8_t kind, uint16_t id, std::string_view search)
 {
     if (search.empty()) return true;
@@ -163,30 +176,10 @@ std::vector<uint16_t> catalog_wares(uint8_t kind, std::string_view search)
 {
     // The built-in catalog never changes: what it sells is worked out once.
     static const std::vector<uint16_t> sold[4] = {
-        [] {
-            std::vector<uint16_t> ids;
-            for (const WeaponInfo& w : weapons())
-                if (!catalog_offers(shop_weapon, w.id).empty()) ids.push_back(w.id);
-            return ids;
-        }(),
-        [] {
-            std::vector<uint16_t> ids;
-            for (const ForceInfo& f : forces())
-                if (!catalog_offers(shop_force, f.id).empty()) ids.push_back(f.id);
-            return ids;
-        }(),
-        [] {
-            std::vector<uint16_t> ids;
-            for (const ItemInfo& i : items())
-                if (!catalog_offers(shop_item, i.id).empty()) ids.push_back(i.id);
-            return ids;
-        }(),
-        [] {
-            std::vector<uint16_t> ids;
-            for (const SprayInfo& s : sprays())
-                if (!catalog_offers(shop_spray, s.id).empty()) ids.push_back(s.id);
-            return ids;
-        }(),
+        sold_ids(shop_weapon, weapons()),
+        sold_ids(shop_force, forces()),
+        sold_ids(shop_item, items()),
+        sold_ids(shop_spray, sprays()),
     };
     if (kind > shop_spray) return {};
     if (search.empty()) return sold[kind];
