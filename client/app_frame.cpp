@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autotest/driver.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "eng/log.h"

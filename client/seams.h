@@ -134,7 +134,4 @@ struct Session;
 void open_rewards(App& app, int tab);
 bool rewards_waiting(App& app);
 std::string running_events_line(const Session& session);
-namespace autotest {
-void run(App& app);
-}
 } // namespace tln
