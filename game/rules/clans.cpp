@@ -112,8 +112,8 @@ const char* clan_rank_name(int rank) {
 }
 
 int clan_min_rank(int op) {
-    if (op == 5 || op == 6) return 3;
-    if (op >= 7 && op <= 9) return 4;
+    if (op >= 5 && op <= 7) return 3;
+    if (op == 8 || op == 9) return 4;
     return 2;
 }
 

@@ -170,13 +170,15 @@ TEST(ClanRanks, NamesAndWhoMayAct) {
     } cases[] = {
         {3, 3, 1, true},  {3, 3, 2, false}, {4, 4, 0, false}, {2, 5, 0, false}, {3, 5, 0, true},
         {1, 0, 0, false}, {2, 0, 4, true},  {2, 2, 1, true},  {2, 2, 2, false}, {4, 4, 3, true},
-        {3, 4, 3, false}, {3, 7, 0, false}, {4, 7, 0, true},  {3, 9, 0, false}, {4, 8, 0, true},
+        {3, 4, 3, false}, {3, 7, 0, true},  {2, 7, 0, false}, {4, 7, 0, true},  {3, 9, 0, false}, {4, 8, 0, true},
         {2, 1, 0, true},  {3, 6, 0, true},  {2, 6, 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(clan_may_act(c.actor, c.op, c.target), c.may) << c.actor << " " << c.op << " " << c.target;
     EXPECT_EQ(clan_min_rank(0), 2);
     EXPECT_EQ(clan_min_rank(6), 3);
+    EXPECT_EQ(clan_min_rank(7), 3);
+    EXPECT_EQ(clan_min_rank(8), 4);
     EXPECT_EQ(clan_min_rank(9), 4);
     EXPECT_EQ(clan_min_rank(10), 2);
 }
