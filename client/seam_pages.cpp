@@ -46,11 +46,9 @@ TLN_PLACEHOLDER_PAGE(inventory_pages, "shop, inventory")
 void staff_events_tab(App&, float, float, float, float) {}
 void staff_rewards_tab(App&, float, float, float, float) {}
 void emblem_modal(App&) {}
-void clans_modal(App&) {}
 void rewards_modal(App&) {}
 void room_invite_dialog(App&) {}
 void box_opening_modal(App&) {}
-void clan_invitation_modal(App&) {}
 void room_invitation_modal(App&) {}
 
 void open_rewards(App& app, int tab)

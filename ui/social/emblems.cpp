@@ -48,15 +48,14 @@ EmblemLayer starter_layer(uint8_t shape, uint8_t y, uint8_t size, uint32_t rgb, 
     return l;
 }
 
-// The frame time in milliseconds, its low 32 bits.
-uint32_t milliseconds_seed(double now)
+} // namespace
+
+uint32_t frame_seed(double now)
 {
     const double ms = std::trunc(now * 1000.0);
     if (!(ms >= -9.0e18 && ms <= 9.0e18)) return 0; // no number, or no 64-bit one
     return uint32_t(uint64_t(int64_t(ms)));
 }
-
-} // namespace
 
 void draw_emblem(App& app, const ClanMark& mark, float left, float top, float right, float bottom)
 {
@@ -80,7 +79,7 @@ void open_emblem_maker(App& app, const ClanMark& mark, bool for_clan)
     UiState& u = *app.ui;
     u.emblem_work = mark;
     if (u.emblem_work.layers.empty())
-        u.emblem_work.layers = random_starter_emblem(milliseconds_seed(app.frame_time)).layers;
+        u.emblem_work.layers = random_starter_emblem(frame_seed(app.frame_time)).layers;
     u.emblem_selected = int(u.emblem_work.layers.size()) - 1;
     u.emblem_drag = 0;
     u.emblem_undo.clear();

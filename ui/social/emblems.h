@@ -23,6 +23,10 @@ void draw_emblem(App& app, const ClanMark& mark, float left, float top, float ri
 // the emblem of the clan being founded.
 void open_emblem_maker(App& app, const ClanMark& mark, bool for_clan);
 
+// A seed from the frame time: its milliseconds, the low 32 bits (0 for a
+// time that is no number or past 64 bits).
+uint32_t frame_seed(double now);
+
 // Background 1, frame 0, symbol 1 and three layers (base, rim, symbol)
 // picked from the seed; the same seed always gives the same emblem.
 ClanMark random_starter_emblem(uint32_t seed);
