@@ -66,6 +66,15 @@
 //                       this PC, a row picked with its details and memo.
 //   BM_RecordingsScan   the folder of 1,000 kept recordings read again, each
 //                       header and match setup decoded, and the list made.
+// The clans window (goal: within 1 ms a frame):
+//   BM_ClanDirectoryFrame  one GUI frame of the clans window outside a clan
+//                       on the joining page: a directory of 1,000 clans,
+//                       each with a 24-layer emblem of shape 255 as sent,
+//                       one of them picked.
+//   BM_FoundingConfirmToOwnClan  from the press on Confirm of the founding
+//                       form, at the stand-in service, to the first frame
+//                       that drew the own-clan view of the new clan; the
+//                       counter "frames" is the frames it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -101,6 +110,9 @@
 #include "game/rules/modes.h"
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
+#include "ui/social/clans/clans.h"
+#include "client/ui_state.h"
+#include "client/seams.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
@@ -1008,5 +1020,128 @@ void BM_RecordingsScan(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecordingsScan)->Unit(benchmark::kMillisecond);
+
+// [SECTION] Clans window
+
+void BM_ClanDirectoryFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    PageBench bench("bench-clans");
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    tln::App& app = bench.app;
+    app.session.clan = tln::proto::ClanState{};
+    app.session.clan_directory.emplace();
+    for (int i = 0; i < 1000; ++i) {
+        tln::ClanSummary c;
+        c.name = "Clan " + std::to_string(i);
+        c.owner = "Owner" + std::to_string(i);
+        c.notice = "We meet every evening for clan wars on the desert maps";
+        c.members = uint16_t(i % 70);
+        c.online = uint16_t(i % 5);
+        c.open = i % 2 == 0;
+        c.wins = uint32_t(i);
+        c.points = uint32_t(i * 1234);
+        for (int l = 0; l < 24; ++l) {
+            tln::EmblemLayer layer;
+            layer.shape = 255;
+            layer.across = uint8_t(8 * l);
+            layer.down = 100;
+            layer.width = 120;
+            layer.height = 60;
+            layer.turn = uint16_t(15 * l);
+            layer.red = uint8_t(10 * l);
+            layer.opacity = 200;
+            c.mark.layers.push_back(layer);
+        }
+        app.session.clan_directory->clans.push_back(c);
+    }
+    tln::UiState& u = *app.ui;
+    u.clans_open = true;
+    u.clans_tab = 3;
+    u.clans_list_pick = "Clan 2";
+    u.clans_browsed = 1e12; // no service to ask
+    for (int i = 0; i < 4; ++i) bench.frame(tln::clans_modal);
+    for (auto _ : state) bench.frame(tln::clans_modal);
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    if (!u.clans_open) state.SkipWithError("the window closed");
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_ClanDirectoryFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FoundingConfirmToOwnClan(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    PageBench bench("bench-founding");
+    tlntest::QuasStandin standin;
+    if (!bench.ok || !standin.start()) {
+        state.SkipWithError("no fixture data or no stand-in");
+        return;
+    }
+    standin.add_account("token-me", {77, "Me", 0, 0, 0, 1, 0});
+    standin.route("POST", "/v1/clan", [](const tlntest::StandinRequest& r) {
+        eng::json::Value doc;
+        doc["ok"] = true;
+        eng::json::Value& s = doc["state"];
+        s["member"] = true;
+        s["name"] = r.json().find("name").as_string();
+        s["master"] = "Me";
+        s["my_rank"] = 4;
+        return tlntest::StandinAnswer::json(200, doc);
+    });
+    tln::App& app = bench.app;
+    tln::Session& session = app.session;
+    session.set_service(standin.base(), "");
+    session.quas.token = "token-me";
+    session.signed_in = true;
+    session.code_name = "Me";
+    session.last_poll = 1e12; // no polls in the way
+    tln::UiState& u = *app.ui;
+    // True when the frame drew the own-clan view.
+    auto frame = [&] {
+        session.update(eng::now());
+        const bool member = session.clan && session.clan->member;
+        bench.frame(tln::clans_modal);
+        return member && u.clans_open;
+    };
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.clan = tln::proto::ClanState{};
+        u.clans_open = true;
+        u.clans_tab = 4;
+        u.found_name_text = "Owls " + std::to_string(runs % 1000);
+        tln::ui::set_classic_space();
+        const ImVec2 at = tln::ui::classic_to_screen(470, 646);
+        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+        for (int i = 0; i < 3; ++i) frame();
+        state.ResumeTiming();
+        int n = 0;
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        frame();
+        ++n;
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        bool own = false;
+        const double end = eng::now() + 5.0;
+        while (!own && eng::now() < end) {
+            own = frame();
+            ++n;
+        }
+        state.PauseTiming();
+        if (!own) {
+            state.SkipWithError("the founding was not answered");
+            break;
+        }
+        frames += n;
+        ++runs;
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_FoundingConfirmToOwnClan)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
