@@ -732,12 +732,8 @@ void QuasStandin::add_account_routes()
         std::lock_guard<std::mutex> lock(mutex_);
         return StandinAnswer::json(200, mail_);
     });
-    account_route("GET", "/v1/clan", [](const StandinRequest&, const StandinAccount&) {
-        eng::json::Value doc;
-        doc["member"] = false;
-        return StandinAnswer::json(200, doc);
-    });
     add_social_routes(account_route);
+    add_clan_routes(account_route);
     add_shop_routes(account_route);
     add_card_and_staff_routes(account_route);
 }
@@ -779,13 +775,6 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
                       doc["to"] = to;
                       return StandinAnswer::json(200, doc);
                   });
-    account_route("POST", "/v1/clan", [](const StandinRequest& request, const StandinAccount&) {
-        if (request.json().find("op").as_string() != "chat")
-            return StandinAnswer::error(400, "The stand-in knows only clan chat.", "bad_op");
-        eng::json::Value doc;
-        doc["ok"] = true;
-        return StandinAnswer::json(200, doc);
-    });
     account_route("POST", "/v1/friends",
                   [this, no_player](const StandinRequest& request, const StandinAccount&) {
                       static const std::vector<std::string> ops = {

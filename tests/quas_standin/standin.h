@@ -24,12 +24,19 @@
 //   POST /v1/poll           the next reply queued by push_poll_reply, else
 //                           {"cursor": the one sent, "events": []}
 //   GET  /v1/friends, /v1/mail: the documents set_friends and set_mail
-//        hold ({"entries": []}, {"items": []} at first); /v1/clan
-//        {"member": false}
+//        hold ({"entries": []}, {"items": []} at first)
+//   GET  /v1/clan           the bearer's clan document: {"member": false,
+//                           "invite": the oldest invitation} outside a clan
+//   GET  /v1/clans          {"clans"}: every clan founded here
 //   POST /v1/whisper        {"to", "text"} -> {"ok": true, "to": the code
 //                           name as stored}; 404 "no_player" for a name no
 //                           account has (capitals aside)
-//   POST /v1/clan           {"op": "chat", "text"} -> {"ok": true}
+//   POST /v1/clan           {"op": "chat", "text"} -> {"ok": true};
+//                           "create" {"name", "text", "mark"}, "invite"
+//                           {"code_name"}, "answer" {"clan", "accept"} ->
+//                           {"ok": true, "text", "state"}; 409 "name_taken"
+//                           or "in_clan", 404 "no_player", 400 "bad_op" for
+//                           any other operation
 //   POST /v1/friends        {"op", "code_name"} -> the friends document
 //                           changed, with "ok": true; 400 "bad_op", 404
 //                           "no_player" (add) or "not_friend"
@@ -257,6 +264,14 @@ private:
     // The account's revision raised and its profile; null for no account.
     eng::json::Value changed_profile(uint64_t aid); // mutex_ held
     void add_card_and_staff_routes(const AccountRoute& account_route);
+    struct StandinClan {
+        std::string name, master, notice;
+        eng::json::Value mark;
+        std::vector<std::pair<std::string, int>> members; // code name, clan rank
+    };
+    void add_clan_routes(const AccountRoute& account_route);
+    StandinClan* clan_of(const std::string& code_name);          // mutex_ held
+    eng::json::Value clan_document(const std::string& code_name); // mutex_ held
     std::string known_code_name(const std::string& name) const; // mutex_ held
     eng::json::Value* friend_named(const std::string& name);    // mutex_ held
     void add_default_routes();
@@ -293,6 +308,8 @@ private:
     eng::json::Value friends_ = list_document("entries");
     eng::json::Value mail_ = list_document("items");
     std::map<uint64_t, std::string> card_messages_; // by account id
+    std::map<std::string, StandinClan> clans_;      // by lower-case name
+    std::map<std::string, std::vector<eng::json::Value>> clan_invites_; // by code name, oldest first
     static eng::json::Value list_document(const char* key)
     {
         eng::json::Value doc(eng::json::Kind::object);

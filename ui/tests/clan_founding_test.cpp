@@ -28,8 +28,10 @@ struct ClanFinding : ClansWindow {
         ClansWindow::SetUp();
         app.session.clan = tln::proto::ClanState{};
     }
+    // Held as given: the stand-in is not asked for its own.
     void directory(std::vector<tln::ClanSummary> clans)
     {
+        app.ui->clans_browsed = 1e12;
         app.session.clan_directory.emplace();
         app.session.clan_directory->clans = std::move(clans);
     }
@@ -156,6 +158,8 @@ TEST_F(ClanFinding, TheNameRuleGuardsFounding)
         const tln::FoundName name = tln::found_clan_name(c.typed);
         EXPECT_EQ(name.error, c.error);
 
+        // The stand-in founds what it is asked: each case starts outside.
+        app.session.clan = tln::proto::ClanState{};
         app.ui->found_name_text = c.typed;
         app.ui->found_notice_text = "  Hello there ";
         founding();
@@ -246,7 +250,9 @@ TEST_F(ClanFinding, SurpriseMeStaysWithinThePicturesAndDropsTheEmblem)
             frame_seen[m.frame] = true;
         }
         // With one frame picture, "no frame" is among the outcomes too.
-        if (c.frames) EXPECT_TRUE(frame_seen[0] && frame_seen[1]);
+        if (c.frames) {
+            EXPECT_TRUE(frame_seen[0] && frame_seen[1]);
+        }
     }
 }
 
@@ -360,20 +366,25 @@ TEST_F(ClanFinding, AThousandClansWithFullMarksDrawOnlyTheRowsShown)
 {
     std::string layers;
     for (int i = 0; i < 24; ++i) layers += "ff6464c8c8000000ff00ff00";
+    // A bad digit in the second layer ends the layers there.
+    std::string bad = layers;
+    bad[30] = 'z';
     eng::json::Value doc;
     doc["clans"] = eng::json::Value(eng::json::Kind::array);
     for (int i = 0; i < 1000; ++i) {
         eng::json::Value c;
-        c["name"] = "C" + std::to_string(i);
+        std::string name(1, 'C');
+        name += std::to_string(i);
+        c["name"] = name;
         c["members"] = i % 70;
         eng::json::Value mark;
         mark["background"] = 1;
-        // A bad digit ends the layers there: the tenth clan keeps one.
-        mark["emblem"] = i == 9 ? layers.substr(0, 30) + "zz" + layers.substr(32) : layers;
+        mark["emblem"] = i == 9 ? bad : layers; // the tenth clan keeps one layer
         c["mark"] = mark;
         doc["clans"].items.push_back(c);
     }
     app.session.clan_directory = tln::ClanDirectory::from_json(doc);
+    app.ui->clans_browsed = 1e12; // held as given
     ASSERT_EQ(app.session.clan_directory->clans.size(), 1000u);
     EXPECT_EQ(app.session.clan_directory->clans[0].mark.layers.size(), 24u);
     EXPECT_EQ(app.session.clan_directory->clans[0].mark.layers[0].shape, 0); // 255 normalised

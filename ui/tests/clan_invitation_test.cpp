@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "client/ui_state.h"
+#include "eng/text.h"
 #include "ui/tests/clans_rig.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(ClanInvitation, NothingShowsWithAnEmptyQueue)
 
 TEST_F(ClanInvitation, AHundredQueuedAreAnsweredOneAFrameAtMost)
 {
-    for (int i = 0; i < 100; ++i) invite(("C" + std::to_string(i)).c_str(), "Alpha", uint16_t(i));
+    for (int i = 0; i < 100; ++i) invite(eng::format("C%d", int(i)).c_str(), "Alpha", uint16_t(i));
     for (int i = 0; i < 4; ++i) step_modal();
     const ImVec2 p = tln::ui::classic_to_screen(558, 440);
     ImGui::GetIO().AddMousePosEvent(p.x, p.y);
@@ -103,7 +104,7 @@ TEST_F(ClanInvitation, AHundredQueuedAreAnsweredOneAFrameAtMost)
         step_modal();
         ++answered;
         EXPECT_EQ(app.session.clan_invitations.size(), 100u - answered);
-        EXPECT_EQ(app.session.clan_invitations.front().clan, "C" + std::to_string(answered));
+        EXPECT_EQ(app.session.clan_invitations.front().clan, eng::format("C%d", int(answered)));
         step_modal();
         step_modal();
     }

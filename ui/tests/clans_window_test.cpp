@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/ui_state.h"
+#include "eng/text.h"
 #include "ui/tests/clans_rig.h"
 
 namespace {
@@ -356,14 +357,14 @@ TEST_F(ClansWindow, HugeClansDrawOnlyWhatShows)
     tln::proto::ClanState state = own_clan_state(9);
     state.members.clear();
     for (int i = 0; i < 200; ++i)
-        state.members.push_back(clan_member(("M" + std::to_string(i)).c_str(), 9, i % 2, 0));
+        state.members.push_back(clan_member(eng::format("M%d", int(i)).c_str(), 9, i % 2, 0));
     state.members.push_back(clan_member("Me", 9, true, 0));
     std::string control;
     for (int c = 1; c < 32; ++c) control.push_back(char(c));
     for (int i = 0; i < 10000; ++i) state.log.push_back({0, control + control + control});
     for (int i = 0; i < 500; ++i) {
         tln::ClanApplicant a;
-        a.name = "A" + std::to_string(i);
+        a.name = eng::format("A%d", int(i));
         state.applicants.push_back(a);
     }
     app.session.clan = state;
