@@ -82,8 +82,12 @@ TEST_F(ShopTab, OffersTakenOffAndAddedAndTheGamesOwnBack)
     ASSERT_EQ(own.size(), 4u);
     serve(tln::ShopConfig::defaults(), 0);
     u().staff_catalog_kind = tln::shop_weapon;
-    u().staff_catalog_ware = ak;
+    u().staff_catalog_ware = -1;
     step(2);
+    EXPECT_TRUE(drawn_in(tln::staff::grey, editor_x, page_y + 80, 916, page_y + 100))
+        << "Pick something to change how it is sold.";
+    press(260, 261); // the first row
+    ASSERT_EQ(u().staff_catalog_ware, ak);
 
     press_add_offer(4); // four offers: no "Add an offer"
     EXPECT_EQ(offers(tln::shop_weapon, ak), own);
