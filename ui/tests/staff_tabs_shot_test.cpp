@@ -206,4 +206,15 @@ TEST_F(StaffTabsShot, ShopCapsuleWithItsPrizes)
     EXPECT_TRUE(has(p, tln::staff::attention, 108, 190, 916, 208)); // the note
 }
 
+TEST_F(StaffTabsShot, ShopLobbyLineInItsBand)
+{
+    app.session.profile.role = 2;
+    app.session.server_shop = tln::ShopConfig::defaults();
+    app.ui->staff_shop_page = 3;
+    app.frame_time = 10.0; // 600 units in from the band's right end
+    const eng::Image p = draw(tln::staff_tab_shop, "shop_lobby_line");
+    EXPECT_TRUE(has(p, 0xFF4A4AFB, 108, 298, 916, 324));  // the line in its band
+    EXPECT_FALSE(has(p, 0xFF4A4AFB, 108, 326, 916, 336)); // and not below it
+}
+
 } // namespace
