@@ -18,6 +18,7 @@
 #include "game/rules/channels.h"
 #include "game/rules/clans.h"
 #include "game/rules/shop.h"
+#include "game/rules/rewards.h"
 
 namespace tln {
 
@@ -212,6 +213,21 @@ struct UiState {
     std::string staff_catalog_search;
     int staff_capsule_index = 0;
     int staff_bag_index = 0;
+
+    // [SECTION] Staff panel: the rewards configuration's events and rewards
+    // The working copy both tabs edit: it follows the service's copy until
+    // the first change and then waits for a save or an undo.
+    std::optional<RewardsConfig> staff_rewards;
+    bool staff_rewards_dirty = false;
+    bool staff_rewards_asked = false;
+    int staff_event_index = 0;    // -1 none
+    int staff_event_template = 0; // the theme "New event" uses
+    // The Events tab's Delete keeps its own first click, apart from the
+    // panel's one time.
+    double staff_event_delete_armed = -10.0;
+    int staff_rewards_page = 0; // 0 Boxes, 1 Play time, 2 Signing in, 3 Quests, 4 The day
+    int staff_box_kind = 0;
+    int staff_quest_page = 0;
 
     // [SECTION] Other windows
     bool report_open = false;

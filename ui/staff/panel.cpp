@@ -215,6 +215,9 @@ void switch_staff_tab(App& app, int tab)
     UiState& u = *app.ui;
     u.staff_tab = tab;
     u.staff_reports_requested = false;
+    // The events and rewards are asked for again on a visit, unless changes
+    // wait to be saved.
+    if (!u.staff_rewards_dirty) u.staff_rewards_asked = false;
     if (tab == staff_tab_games) u.staff_games_loaded = false;
     if (tab == staff_tab_channels) u.staff_motd_loaded = false;
 }
