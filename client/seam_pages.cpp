@@ -43,7 +43,6 @@ TLN_PLACEHOLDER_PAGE(capsule_shop, "shop, capsule machine")
 TLN_PLACEHOLDER_PAGE(inventory_pages, "shop, inventory")
 #undef TLN_PLACEHOLDER_PAGE
 
-void staff_rewards_tab(App&, float, float, float, float) {}
 void emblem_modal(App&) {}
 void rewards_modal(App&) {}
 void room_invite_dialog(App&) {}

@@ -17,8 +17,8 @@
 #include "game/proto/server_settings.h"
 #include "game/rules/channels.h"
 #include "game/rules/clans.h"
-#include "game/rules/shop.h"
 #include "game/rules/rewards.h"
+#include "game/rules/shop.h"
 
 namespace tln {
 
@@ -228,6 +228,7 @@ struct UiState {
     int staff_rewards_page = 0; // 0 Boxes, 1 Play time, 2 Signing in, 3 Quests, 4 The day
     int staff_box_kind = 0;
     int staff_quest_page = 0;
+    int staff_prize_first = 0; // the first prize row shown of a box longer than the page
 
     // [SECTION] Other windows
     bool report_open = false;

@@ -3,13 +3,11 @@
 // copy following the service's, frozen by a change, saved and undone; the
 // calendar's New, Copy and Delete; the editor's rows; what a refused save
 // and hostile data from the service do. Also the texts of an event's rows.
-#include <mutex>
-
 #include "game/rules/calendar.h"
 #include "ui/staff/editors/edit_fields.h"
 #include "ui/staff/editors/rules.h"
 #include "ui/staff/look.h"
-#include "ui/tests/staff_tab_rig.h"
+#include "ui/tests/staff_rewards_rig.h"
 
 namespace {
 
@@ -103,79 +101,20 @@ TEST(StaffEventRows, NewIdsAreOneMoreThanTheHighest)
     EXPECT_EQ(tln::next_quest_id({}), 1u);
 }
 
-// The service's configuration, kept by the stand-in's rewards routes.
-struct ServedRewards {
-    std::mutex lock;
-    tln::RewardsConfig config;
-    uint64_t now = 0;
-    bool refuse = false;
-
-    eng::json::Value reply()
-    {
-        eng::json::Value v(eng::json::Kind::object);
-        v["config"] = tln::RewardsConfig::to_json(config);
-        v["now"] = now;
-        return v;
-    }
-};
-
-struct EventsTab : menutest::StaffTabRig {
-    ServedRewards served;
-
+struct EventsTab : menutest::StaffRewardsRig {
     void SetUp() override
     {
-        StaffTabRig::SetUp();
-        app.session.profile.role = 2;
-        app.session.profile.global_role = 2;
-        tln::end_field_edit();
-        served.config.set_defaults();
-        served.config.events = {event(1, "One"), event(2, "Two"), event(3, "Three")};
-        served.now = days_from_civil(2026, 12, 24, 12, 0);
-        link.standin.route("GET", "/v1/staff/rewards", [this](const tlntest::StandinRequest&) {
-            std::lock_guard<std::mutex> hold(served.lock);
-            return tlntest::StandinAnswer::json(200, served.reply());
-        });
-        link.standin.route("POST", "/v1/staff/rewards", [this](const tlntest::StandinRequest& r) {
-            std::lock_guard<std::mutex> hold(served.lock);
-            if (served.refuse)
-                return tlntest::StandinAnswer::error(403, "Not for you.", "no_right");
-            tln::RewardsConfig::from_json(r.json().find("config"), served.config);
-            return tlntest::StandinAnswer::json(200, served.reply());
-        });
+        StaffRewardsRig::SetUp();
+        tln::RewardsConfig config = held();
+        config.events = {event(1, "One"), event(2, "Two"), event(3, "Three")};
+        serve(config);
     }
-    void serve(const tln::RewardsConfig& config)
-    {
-        std::lock_guard<std::mutex> hold(served.lock);
-        served.config = config;
-    }
-    tln::RewardsConfig held()
-    {
-        std::lock_guard<std::mutex> hold(served.lock);
-        return served.config;
-    }
-    // The tab shown and the service's answer taken.
-    void open()
-    {
-        show(tln::staff_tab_events);
-        settle();
-    }
-    void settle()
-    {
-        link.settle(app);
-        step(2);
-    }
-    std::vector<tln::Event>& events()
-    {
-        EXPECT_TRUE(app.ui->staff_rewards.has_value());
-        if (!app.ui->staff_rewards) app.ui->staff_rewards.emplace();
-        return app.ui->staff_rewards->events;
-    }
+    void open() { StaffRewardsRig::open(tln::staff_tab_events); }
+    std::vector<tln::Event>& events() { return working().events; }
     static float row_y(int i) { return 180 + 38.0f * float(i) + 19; }
     void click_new() { press(356, 585); }
     void click_copy() { press(180, 613); }
     void click_delete() { press(335, 613); }
-    void click_save() { press(831, 659); }
-    void click_undo() { press(678, 659); }
 };
 
 TEST_F(EventsTab, TheCopyFollowsTheServiceUntilAChangeThenSavesAndUndoes)
@@ -228,10 +167,7 @@ TEST_F(EventsTab, ARefusedSaveLosesTheEditsKeepsTheServicesCopyAndSaysSo)
     open();
     click_new();
     ASSERT_EQ(events().size(), 4u);
-    {
-        std::lock_guard<std::mutex> hold(served.lock);
-        served.refuse = true;
-    }
+    refuse_saves();
     click_save();
     settle();
     step(2);
@@ -278,13 +214,7 @@ TEST_F(EventsTab, SixtyFourEventsAreTheMostNewAndCopyMake)
         many.events.clear();
         for (size_t i = 0; i < c.count; ++i)
             many.events.push_back(event(uint32_t(i + 1), "Many"));
-        // Past the service's own limit: set in the session as it came.
-        app.session.staff_rewards = many;
-        app.ui->staff_rewards.reset();
-        app.ui->staff_rewards_dirty = false;
-        app.ui->staff_rewards_asked = true;
-        show(tln::staff_tab_events);
-        ASSERT_TRUE(app.ui->staff_rewards.has_value());
+        arrive(many, tln::staff_tab_events); // past the service's own limit, as it came
         click_new();
         EXPECT_EQ(events().size(), c.room ? c.count + 1 : c.count);
         if (c.room) {
