@@ -11,6 +11,11 @@
 //                gifts, 2 capsules, 3 the lobby line, 4 duffle bags) over an
 //                official server's shop of 32 capsules and 32 bags of 16
 //                prizes each.
+//   BM_StaffRewardsPage  the same frame on the Events tab (argument -1) or
+//                on a page of the Rewards tab (0 Boxes .. 4 The day), over a
+//                rewards configuration at the editors' limits: 64 events of
+//                6 quests, the last selected; 48 pool quests; 10 boxes of 16
+//                prizes; 6 play steps.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -20,6 +25,8 @@
 #include "bench/headless_gui.h"
 #include "client/app.h"
 #include "eng/text.h"
+#include "game/rules/calendar.h"
+#include "game/rules/rewards.h"
 #include "ui/kit/space.h"
 #include "ui/kit/timers.h"
 #include "game/rules/shop.h"
@@ -46,6 +53,7 @@ struct StaffBench {
         s.staff_here = true;
         s.games_flag = 1;
         fill_lists(s);
+        fill_rewards(s);
         app.ui->staff_open = true;
         app.ui->staff_selected_report = 250;
         app.ui->staff_selected_match = 100;
@@ -107,6 +115,36 @@ struct StaffBench {
         card.clan = "Wolves";
         card.banned_until = UINT64_MAX;
         card.ban_reason = std::string(120, 'b');
+    }
+    static void fill_rewards(tln::Session& s)
+    {
+        tln::RewardsConfig& c = s.staff_rewards.emplace();
+        c.set_defaults();
+        c.events.clear();
+        for (uint32_t i = 0; i < tln::rewards_events_max; ++i) {
+            tln::Event e = tln::holiday_event(tln::EventTheme(i % 9), 1790000000 + i * 86400ull);
+            e.id = i + 1;
+            e.repeat = tln::EventRepeat(i % 3);
+            e.quests.resize(tln::event_quests_max);
+            c.events.push_back(std::move(e));
+        }
+        c.quests.clear();
+        for (uint16_t i = 0; i < tln::rewards_quests_max; ++i) {
+            tln::Quest q;
+            q.id = uint16_t(i + 1);
+            q.goal = tln::QuestGoal(i % 15);
+            q.target = 20;
+            c.quests.push_back(q);
+        }
+        for (tln::RewardBox& box : c.boxes) {
+            box.prizes.clear();
+            for (uint32_t k = 0; k < tln::box_prizes_max; ++k)
+                box.prizes.push_back({tln::BoxPrizeKind(k % 6), 10, 500, 1000, "duffle_a"});
+        }
+        c.play.clear();
+        for (uint16_t k = 0; k < tln::rewards_play_steps_max; ++k)
+            c.play.push_back({uint16_t(60 * (k + 1)), 500, tln::box_none});
+        s.staff_rewards_now = 1798000000;
     }
     void frame()
     {
@@ -171,5 +209,23 @@ BENCHMARK(BM_StaffTab)
     ->Arg(tln::staff_tab_games)
     ->Arg(tln::staff_tab_servers)
     ->Unit(benchmark::kMicrosecond);
+
+void BM_StaffRewardsPage(benchmark::State& state)
+{
+    StaffBench bench;
+    tln::UiState& u = *bench.app.ui;
+    const int page = int(state.range(0));
+    u.staff_tab = page < 0 ? tln::staff_tab_events : tln::staff_tab_rewards;
+    u.staff_rewards_page = page < 0 ? 0 : page;
+    u.staff_rewards_asked = true; // the configuration is there: nothing to ask
+    u.staff_event_index = int(tln::rewards_events_max) - 1;
+    u.staff_box_kind = 9;
+    for (int i = 0; i < 4; ++i)
+        bench.frame();
+    for (auto _ : state)
+        bench.frame();
+    benchmark::DoNotOptimize(u.staff_rewards_dirty);
+}
+BENCHMARK(BM_StaffRewardsPage)->DenseRange(-1, 4)->Unit(benchmark::kMicrosecond);
 
 } // namespace
