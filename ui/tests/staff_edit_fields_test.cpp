@@ -2,7 +2,6 @@
 // the save bar of the Events and Rewards tabs: what a field stores for what
 // is typed, case by case, typed for real into the fields in the panel's
 // window.
-#include <imgui.h>
 
 #include <cstdint>
 #include <string>
@@ -130,24 +129,6 @@ struct StaffFields : menutest::StaffTabRig {
             tln::ui::end_classic_modal();
         };
         step(3);
-    }
-    // Into the field at that point, replacing what it held, the field
-    // still being typed in.
-    void type_at(float cx, float cy, const std::string& text)
-    {
-        // The rig's own, with the field left being typed in.
-        press(cx, cy);
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddKeyEvent(ImGuiMod_Ctrl, true);
-        io.AddKeyEvent(ImGuiKey_A, true);
-        step();
-        io.AddKeyEvent(ImGuiKey_A, false);
-        io.AddKeyEvent(ImGuiMod_Ctrl, false);
-        io.AddKeyEvent(ImGuiKey_Delete, true);
-        step();
-        io.AddKeyEvent(ImGuiKey_Delete, false);
-        io.AddInputCharactersUTF8(text.c_str());
-        step(2);
     }
     void leave_fields() { press(700, 600); }
 };

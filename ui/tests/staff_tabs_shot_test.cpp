@@ -1,6 +1,6 @@
-// The staff panel on its account, recording, server, channel, games and shop tabs
-// on a real display: the colours of their states read back from the picture, and
-// each picture kept for a look.
+// The staff panel on its account, recording, server, channel, games, shop,
+// events and rewards tabs on a real display: the colours of their states
+// read back from the picture, and each picture kept for a look.
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -8,6 +8,7 @@
 #include "client/app.h"
 #include "client/ui_state.h"
 #include "eng/image.h"
+#include "game/rules/calendar.h"
 #include "game/rules/shop.h"
 #include "ui/kit/classic/space.h"
 #include "ui/staff/look.h"
@@ -215,6 +216,66 @@ TEST_F(StaffTabsShot, ShopLobbyLineInItsBand)
     const eng::Image p = draw(tln::staff_tab_shop, "shop_lobby_line");
     EXPECT_TRUE(has(p, 0xFF4A4AFB, 108, 298, 916, 324));  // the line in its band
     EXPECT_FALSE(has(p, 0xFF4A4AFB, 108, 326, 916, 336)); // and not below it
+}
+
+// A Game Master of the service's rewards, with the nine templates' events
+// as the service's copy on Christmas Eve, Easter switched off and
+// Valentine's ending as it starts.
+void rewards_editor(tln::App& app)
+{
+    app.session.profile.role = 2;
+    app.session.profile.server_role = 2;
+    app.session.profile.global_role = 2;
+    app.ui->staff_rewards_asked = true; // nothing to ask on a bare session
+    tln::RewardsConfig& c = app.session.staff_rewards.emplace();
+    c.set_defaults();
+    c.events.clear();
+    const uint64_t now = tln::days_from_civil(2026, 12, 24, 12, 0);
+    for (int theme = 0; theme < tln::event_theme_count; ++theme) {
+        tln::Event e = tln::holiday_event(tln::EventTheme(theme), now);
+        e.id = uint32_t(theme + 1);
+        c.events.push_back(e);
+    }
+    c.events[3].enabled = false;
+    c.events[4].end = c.events[4].start;
+    app.session.staff_rewards_now = now;
+}
+
+TEST_F(StaffTabsShot, TheEventsStatusLineTakesTheColourOfItsState)
+{
+    rewards_editor(app);
+    struct Case {
+        int event;
+        uint32_t colour, not_colour;
+        const char* name;
+    } const cases[] = {
+        {1, tln::staff::good, tln::staff::danger, "events_running"}, // Christmas runs on the 24th
+        {4, tln::staff::danger, tln::staff::good, "events_backwards"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.ui->staff_event_index = c.event;
+        const eng::Image picture = draw(tln::staff_tab_events, c.name);
+        EXPECT_TRUE(has(picture, c.colour, 518, 276, 916, 295));
+        EXPECT_FALSE(has(picture, c.not_colour, 518, 276, 916, 295));
+    }
+}
+
+TEST_F(StaffTabsShot, EveryRewardsPageSaysWhenChangesWait)
+{
+    rewards_editor(app);
+    app.ui->staff_box_kind = 2;
+    const char* names[5] = {"rewards_boxes", "rewards_play", "rewards_week", "rewards_quests",
+                            "rewards_day"};
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(names[page]);
+        app.ui->staff_rewards_page = page;
+        const bool dirty = page % 2 == 1;
+        app.ui->staff_rewards = app.session.staff_rewards;
+        app.ui->staff_rewards_dirty = dirty;
+        const eng::Image picture = draw(tln::staff_tab_rewards, names[page]);
+        EXPECT_EQ(has(picture, tln::staff::attention, 108, 650, 606, 669), dirty);
+    }
 }
 
 } // namespace

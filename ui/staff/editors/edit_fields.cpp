@@ -225,7 +225,12 @@ void staff_save_bar(App& app, bool may_edit, float x0, float y, float x1)
                    y + 23, 12);
 }
 
-bool follow_staff_rewards(App& app)
+void field_label(const char* text, float left, float y, float right)
+{
+    ui::classic_text(text, staff::note_grey, 0, false, left, y, right, y + field_height, 12);
+}
+
+bool follow_staff_rewards(App& app, float x0, float y0, float x1)
 {
     UiState& u = *app.ui;
     Session& s = app.session;
@@ -237,7 +242,10 @@ bool follow_staff_rewards(App& app)
     if (s.staff_rewards && (!u.staff_rewards || (!u.staff_rewards_dirty &&
                                                  !(*u.staff_rewards == *s.staff_rewards))))
         u.staff_rewards = *s.staff_rewards;
-    return u.staff_rewards.has_value();
+    if (u.staff_rewards) return true;
+    ui::classic_text("Asking the server...", staff::note_grey, 1, false, x0, y0 + 80, x1, y0 + 100,
+                     12);
+    return false;
 }
 
 } // namespace tln

@@ -83,9 +83,12 @@ void staff_save_bar(App& app, bool may_edit, float x0, float y, float x1);
 // of this server or more.
 bool may_edit_rewards(const App& app);
 
-// Steps 1 and 2 of both tabs: asks the service once, and follows its copy
-// while nothing is changed. False while there is no working copy yet (the
-// caller then says it waits and draws nothing more).
-bool follow_staff_rewards(App& app);
+// What both tabs do first: asks the service once, and follows its copy
+// while nothing is changed. False while there is no working copy yet; it
+// then says so below y0 and the caller draws nothing more.
+bool follow_staff_rewards(App& app, float x0, float y0, float x1);
+
+// A grey label beside the fields of a row at y.
+void field_label(const char* text, float left, float y, float right);
 
 } // namespace tln

@@ -41,18 +41,6 @@ uint64_t service_now(const App& app)
     return staff_service_now(s.staff_rewards_now, s.staff_rewards_time, app.frame_time);
 }
 
-void label(const char* text, float left, float y, float right)
-{
-    ui::classic_text(text, staff::note_grey, 0, false, left, y, right, y + field_h, 12);
-}
-
-// One step through `count` values; a value outside counts as 0.
-int cycle(int value, int step, int count)
-{
-    const int at = value >= 0 && value < count ? value : 0;
-    return ((at + step) % count + count) % count;
-}
-
 struct Calendar {
     App& app;
     RewardsConfig& config;
@@ -91,14 +79,14 @@ struct Calendar {
         if (const int step = ui::classic_arrow_selector(id_template, template_text, may_edit, x0,
                                                         y1 - 98, x0 + 190, y1 - 79);
             step != 0 && may_edit)
-            u.staff_event_template = cycle(u.staff_event_template, step, event_theme_count);
+            u.staff_event_template = step_cycle(u.staff_event_template, step, event_theme_count);
 
         const bool room = events.size() < rewards_events_max;
         if (ui::classic_text_button(id_new, "New event", may_edit && room,
                                     "From the template, dated for its next season", x0 + 196,
                                     y1 - 100, x0 + 300, y1 - 77)) {
             const uint64_t from = now != 0 ? now : days_from_civil(2026, 10, 1, 0, 0);
-            Event e = holiday_event(EventTheme(cycle(u.staff_event_template, 0, event_theme_count)),
+            Event e = holiday_event(EventTheme(step_cycle(u.staff_event_template, 0, event_theme_count)),
                                     from);
             e.id = next_event_id(events);
             events.push_back(std::move(e));
@@ -147,52 +135,52 @@ struct Editor {
         ui::classic_label("THE EVENT", lx, y0, x1);
         float y = y0 + 24;
 
-        label("Name", lx, y, F);
+        field_label("Name", lx, y, F);
         changed |= edit_text(id_name, e.name, 40, "Christmas", may_edit, F, y, x1);
         y += row_gap;
-        label("Banner", lx, y, F);
+        field_label("Banner", lx, y, F);
         changed |= edit_text(id_banner, e.banner, 160, "the lobby's line while it runs", may_edit,
                              F, y, x1);
         y += row_gap;
-        label("Theme", lx, y, F);
+        field_label("Theme", lx, y, F);
         if (const int step = ui::classic_arrow_selector(id_theme, event_theme_name(e.theme),
                                                         may_edit, F, y, M - 8, y + field_h);
             step != 0 && may_edit) {
-            e.theme = EventTheme(cycle(e.theme, step, event_theme_count));
+            e.theme = EventTheme(step_cycle(e.theme, step, event_theme_count));
             changed = true;
         }
-        label("Repeats", M, y, M + 60);
+        field_label("Repeats", M, y, M + 60);
         if (const int step = ui::classic_arrow_selector(id_repeat, repeat_name(e.repeat), may_edit,
                                                         M + 62, y, x1, y + field_h);
             step != 0 && may_edit) {
-            e.repeat = EventRepeat(cycle(e.repeat, step, event_repeat_count));
+            e.repeat = EventRepeat(step_cycle(e.repeat, step, event_repeat_count));
             changed = true;
         }
         y += row_gap;
-        label("Starts", lx, y, F);
+        field_label("Starts", lx, y, F);
         changed |= edit_utc_time(id_start, e.start, may_edit, F, y, M - 8);
-        label("Ends", M, y, M + 60);
+        field_label("Ends", M, y, M + 60);
         changed |= edit_utc_time(id_end, e.end, may_edit, M + 62, y, x1);
         y += row_gap;
         const StatusLine status = event_status_line(e, now);
         staff_text(status.text, status.colour, 0, F, y - 2, x1, y + 17, 12);
         y += row_gap;
-        label("SP %", lx, y, F);
+        field_label("SP %", lx, y, F);
         changed |= edit_number(id_sp, e.sp_pct, 100, 500, may_edit, F, y, F + 70);
-        label("XP %", F + 80, y, F + 140);
+        field_label("XP %", F + 80, y, F + 140);
         changed |= edit_number(id_xp, e.xp_pct, 100, 500, may_edit, F + 140, y, F + 210);
-        label("100: as usual; 200: double", F + 220, y, x1);
+        field_label("100: as usual; 200: double", F + 220, y, x1);
         y += row_gap;
-        label("Drops", lx, y, F);
+        field_label("Drops", lx, y, F);
         changed |= box_kind_selector(id_drop, e.drop_box, true, may_edit, F, y, M + 30);
         changed |= edit_number(id_permille, e.drop_permille, 0, 1000, may_edit, M + 40, y, M + 100);
         char chance[48];
         std::snprintf(chance, sizeof chance, "in 1,000 (%.1f%%)", double(e.drop_permille) / 10.0);
         ui::classic_text(chance, staff::light, 0, false, M + 106, y, x1, y + field_h, 12);
         y += row_gap;
-        label("Sign-in SP", lx, y, F);
+        field_label("Sign-in SP", lx, y, F);
         changed |= edit_number(id_sign_in, e.sign_in_sp, 0, 100000, may_edit, F, y, F + 90);
-        label("more for the day's sign-in", F + 100, y, M + 66);
+        field_label("more for the day's sign-in", F + 100, y, M + 66);
         changed |= ui::classic_checkbox(id_enabled, "Switched on", e.enabled, may_edit, nullptr,
                                         M + 70, y);
         y += 30;
@@ -213,12 +201,12 @@ struct Editor {
             if (const int step = ui::classic_arrow_selector(
                     id, quest_goal_name(quest.goal), may_edit, lx, y, lx + 170, y + field_h);
                 step != 0 && may_edit) {
-                quest.goal = QuestGoal(cycle(int(quest.goal), step, quest_goal_count));
+                quest.goal = QuestGoal(step_cycle(int(quest.goal), step, quest_goal_count));
                 changed = true;
             }
             changed |= edit_number(id + 1, quest.target, 1, 9999, may_edit, lx + 176, y, lx + 230);
             changed |= edit_number(id + 2, quest.sp, 0, 100000, may_edit, lx + 236, y, lx + 300);
-            label("SP", lx + 304, y, lx + 330);
+            field_label("SP", lx + 304, y, lx + 330);
             Quest plain = quest;
             plain.text.clear();
             changed |= edit_text(id + 3, quest.text, 80, quest_text(plain).c_str(), may_edit,
@@ -239,7 +227,7 @@ struct Editor {
             changed = true;
         }
         if (e.quests.empty())
-            label("none: the day's three as usual", lx + 140, y + 1, x1);
+            field_label("none: the day's three as usual", lx + 140, y + 1, x1);
     }
 };
 
@@ -248,11 +236,7 @@ struct Editor {
 void staff_events_tab(App& app, float x0, float y0, float x1, float y1)
 {
     UiState& u = *app.ui;
-    if (!follow_staff_rewards(app)) {
-        ui::classic_text("Asking the server...", staff::note_grey, 1, false, x0, y0 + 80, x1,
-                         y0 + 100, 12);
-        return;
-    }
+    if (!follow_staff_rewards(app, x0, y0, x1)) return;
     RewardsConfig& config = *u.staff_rewards;
     const bool may_edit = may_edit_rewards(app);
     const uint64_t now = service_now(app);

@@ -37,17 +37,6 @@ constexpr int pool_page_size = 13;
 
 constexpr const char* page_names[5] = {"Boxes", "Play time", "Signing in", "Quests", "The day"};
 
-void label(const char* text, float left, float y, float right)
-{
-    ui::classic_text(text, staff::note_grey, 0, false, left, y, right, y + field_h, 12);
-}
-
-int cycle(int value, int step, int count)
-{
-    const int at = value >= 0 && value < count ? value : 0;
-    return ((at + step) % count + count) % count;
-}
-
 struct RewardsPages {
     UiState& u;
     RewardsConfig& c;
@@ -61,21 +50,21 @@ struct RewardsPages {
     {
         ui::classic_label("THE DAY", x0, y0 + 32, x1);
         float y = y0 + 58;
-        label("Quests drawn a day", x0, y, x0 + 220);
+        field_label("Quests drawn a day", x0, y, x0 + 220);
         changed |= edit_number(id_quests_a_day, c.quests_a_day, 1, 5, may_edit, x0 + 230, y,
                                x0 + 290);
         y += row_gap;
-        label("All of them done pays", x0, y, x0 + 220);
+        field_label("All of them done pays", x0, y, x0 + 220);
         changed |= edit_number(id_all_sp, c.all_quests_sp, 0, 100000, may_edit, x0 + 230, y,
                                x0 + 320);
-        label("SP", x0 + 326, y, x0 + 356);
+        field_label("SP", x0 + 326, y, x0 + 356);
         changed |= box_kind_selector(id_all_box, c.all_quests_box, true, may_edit, x0 + 360, y,
                                      x0 + 590);
         y += row_gap;
-        label("A day begins at (UTC)", x0, y, x0 + 220);
+        field_label("A day begins at (UTC)", x0, y, x0 + 220);
         changed |= edit_number(id_day_starts, c.day_starts, 0, 23, may_edit, x0 + 230, y,
                                x0 + 290);
-        label(":00. The quests, the hours and the sign-in turn over then.", x0 + 296, y, x1);
+        field_label(":00. The quests, the hours and the sign-in turn over then.", x0 + 296, y, x1);
         y += 36;
         staff_text("A promotion's duffle bag is by the rank reached: A up to Sergeant, B the "
                    "sergeants above, C the lieutenants and",
@@ -92,9 +81,9 @@ struct RewardsPages {
         ui::classic_label(
             "HOURS OF PLAY  (minutes of matches played to their end, each step once a day)", x0,
             y0 + 32, x1);
-        label("Minutes", x0, y0 + 56, x0 + 100);
-        label("SP", x0 + 110, y0 + 56, x0 + 200);
-        label("and a box", x0 + 210, y0 + 56, x0 + 400);
+        field_label("Minutes", x0, y0 + 56, x0 + 100);
+        field_label("SP", x0 + 110, y0 + 56, x0 + 200);
+        field_label("and a box", x0 + 210, y0 + 56, x0 + 400);
         float y = y0 + 78;
         const float bottom = y1 - 96; // the button and the note below the rows
         for (size_t r = 0; r < c.play.size(); ++r) {
@@ -119,7 +108,7 @@ struct RewardsPages {
             c.play.push_back(new_play_step(c.play));
             changed = true;
         }
-        label("Saved in order of their minutes.", x0, y + 34, x1);
+        field_label("Saved in order of their minutes.", x0, y + 34, x1);
     }
 
     // [SECTION] Signing in
@@ -138,7 +127,7 @@ struct RewardsPages {
             std::snprintf(text, sizeof text, "Day %zu", d + 1);
             ui::classic_text(text, staff::light, 0, false, x0, y, x0 + 60, y + field_h, 12);
             changed |= edit_number(id, day.sp, 0, 100000, may_edit, x0 + 70, y, x0 + 160);
-            label("SP", x0 + 166, y, x0 + 196);
+            field_label("SP", x0 + 166, y, x0 + 196);
             changed |= box_kind_selector(id + 1, day.box, true, may_edit, x0 + 200, y, x0 + 430);
             y += row_gap;
         }
@@ -156,12 +145,12 @@ struct RewardsPages {
         const int pages = quest_pages(c.quests.size());
         u.staff_quest_page = std::clamp(u.staff_quest_page, 0, pages - 1);
         float y = y0 + 54;
-        label("Goal", x0, y, x0 + 170);
-        label("Target", x0 + 176, y, x0 + 230);
-        label("SP", x0 + 236, y, x0 + 300);
-        label("XP", x0 + 306, y, x0 + 370);
-        label("Weight", x0 + 376, y, x0 + 430);
-        label("Its own words (empty: the goal's)", x0 + 436, y, x1);
+        field_label("Goal", x0, y, x0 + 170);
+        field_label("Target", x0 + 176, y, x0 + 230);
+        field_label("SP", x0 + 236, y, x0 + 300);
+        field_label("XP", x0 + 306, y, x0 + 370);
+        field_label("Weight", x0 + 376, y, x0 + 430);
+        field_label("Its own words (empty: the goal's)", x0 + 436, y, x1);
         y += 22;
         const size_t first = size_t(u.staff_quest_page) * pool_page_size;
         const bool may_take = c.quests.size() > c.quests_a_day;
@@ -171,7 +160,7 @@ struct RewardsPages {
             if (const int step = ui::classic_arrow_selector(id, quest_goal_name(q.goal), may_edit,
                                                             x0, y, x0 + 170, y + field_h);
                 step != 0 && may_edit) {
-                q.goal = QuestGoal(cycle(int(q.goal), step, quest_goal_count));
+                q.goal = QuestGoal(step_cycle(int(q.goal), step, quest_goal_count));
                 changed = true;
             }
             changed |= edit_number(id + 1, q.target, 1, 9999, may_edit, x0 + 176, y, x0 + 230);
@@ -238,12 +227,12 @@ struct RewardsPages {
         ui::classic_label(std::string(info.display_name) + ":  " + info.description, P, y0 + 32,
                           x1);
         const float ly = y0 + 56;
-        label("Prize", P, ly, P + 136);
-        label("Weight", P + 136, ly, P + 190);
-        label("Chance", P + 190, ly, P + 240);
-        label("From", P + 240, ly, P + 318);
-        label("To", P + 318, ly, P + 396);
-        label("Words (a part's or a boost's name; empty: the usual)", P + 396, ly, x1);
+        field_label("Prize", P, ly, P + 136);
+        field_label("Weight", P + 136, ly, P + 190);
+        field_label("Chance", P + 190, ly, P + 240);
+        field_label("From", P + 240, ly, P + 318);
+        field_label("To", P + 318, ly, P + 396);
+        field_label("Words (a part's or a boost's name; empty: the usual)", P + 396, ly, x1);
 
         // Rows of 38 stand above the "Add a prize" line and the bar; a box
         // holding more than fit shows them from a first row the wheel moves.
@@ -290,7 +279,7 @@ struct RewardsPages {
         if (const int step = ui::classic_arrow_selector(id, prize_type_name(p.kind), may_edit, P, y,
                                                         P + 130, y + field_h);
             step != 0 && may_edit) {
-            p.kind = BoxPrizeKind(cycle(int(p.kind), step, box_prize_kind_count));
+            p.kind = BoxPrizeKind(step_cycle(int(p.kind), step, box_prize_kind_count));
             changed = true;
         }
         changed |= edit_number(id + 1, p.weight, 1, 1000, may_edit, P + 136, y, P + 184);
@@ -331,11 +320,7 @@ struct RewardsPages {
 void staff_rewards_tab(App& app, float x0, float y0, float x1, float y1)
 {
     UiState& u = *app.ui;
-    if (!follow_staff_rewards(app)) {
-        ui::classic_text("Asking the server...", staff::note_grey, 1, false, x0, y0 + 80, x1,
-                         y0 + 100, 12);
-        return;
-    }
+    if (!follow_staff_rewards(app, x0, y0, x1)) return;
     u.staff_box_kind = std::clamp(u.staff_box_kind, 0, box_kind_count - 1);
     const int page = std::clamp(u.staff_rewards_page, 0, 4);
     for (int i = 0; i < 5; ++i) {

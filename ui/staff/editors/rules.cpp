@@ -91,6 +91,12 @@ StatusLine event_status_line(const Event& event, uint64_t now)
     return {"It will not run again.", staff::attention};
 }
 
+int step_cycle(int value, int step, int count)
+{
+    const int at = value >= 0 && value < count ? value : 0;
+    return ((at + step) % count + count) % count;
+}
+
 Quest new_event_quest()
 {
     Quest q;

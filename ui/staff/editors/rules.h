@@ -36,6 +36,9 @@ struct StatusLine {
 // again, at the service's time `now`.
 StatusLine event_status_line(const Event& event, uint64_t now);
 
+// One step through `count` values; a value outside counts as 0.
+int step_cycle(int value, int step, int count);
+
 // New records as the tabs make them.
 Quest new_event_quest();
 PlayStep new_play_step(const std::vector<PlayStep>& play);
