@@ -32,6 +32,7 @@
 #include "game/rules/shop.h"
 #include "ui/staff/editors/shop.h"
 #include "ui/staff/panel.h"
+#include "ui/staff/rewards/rewards.h"
 #include "ui/staff/tabs.h"
 
 namespace {
@@ -227,5 +228,80 @@ void BM_StaffRewardsPage(benchmark::State& state)
     benchmark::DoNotOptimize(u.staff_rewards_dirty);
 }
 BENCHMARK(BM_StaffRewardsPage)->DenseRange(-1, 4)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+// BM_RewardsWindow  one GUI frame of the player's Rewards window, on the tab
+//                   given as the argument (0 Today, 1 Quests, 2 Events), over
+//                   a state at the service's own limits: a week with boxes,
+//                   six play steps, 48 quests of the day and six of each of
+//                   64 events, and 64 events of which five are shown.
+namespace {
+
+void fill_rewards(tln::Session& s)
+{
+    tln::RewardsState& r = s.rewards.emplace();
+    r.now = 1800000000;
+    r.day_ends = r.now + 5000;
+    r.minutes = 95;
+    for (uint32_t d = 0; d < 7; ++d)
+        r.week.push_back({1000 * (d + 1), uint8_t(d % 3 == 2 ? d : tln::box_none)});
+    r.week_at = 3;
+    for (uint16_t m : {30, 60, 90, 120, 180, 240})
+        r.play.push_back({m, 2500, uint8_t(m % 60 == 0 ? 4 : tln::box_none)});
+    r.play_claimed = 1;
+    for (uint32_t e = 0; e < 64; ++e) {
+        tln::EventView& v = r.events.emplace_back();
+        v.id = e + 1;
+        v.name = eng::format("Event %u", e + 1);
+        v.banner = std::string(160, 'b');
+        v.theme = uint8_t(e % 9);
+        v.from = r.now - 3600;
+        v.to = r.now + 86400 * (e + 1);
+        v.running = e % 2 == 0;
+        v.sp_pct = 150;
+        v.xp_pct = 200;
+        v.drop_box = uint8_t(e % 10);
+        v.drop_permille = 25;
+        v.sign_in_sp = 1500;
+    }
+    for (uint32_t q = 0; q < 48 + 64 * 6; ++q) {
+        tln::QuestState& v = r.quests.emplace_back();
+        v.quest.goal = tln::QuestGoal(q % tln::quest_goal_count);
+        v.quest.target = uint16_t(10 + q);
+        v.quest.sp = 1200;
+        v.quest.xp = 300;
+        v.progress = q % 2 ? 5 : 10 + q;
+        v.claimed = q % 3 == 0;
+        v.event = q < 48 ? 0 : (q - 48) / 6 + 1;
+    }
+    r.all_quests_sp = 5000;
+    r.all_quests_box = 4;
+    r.boxes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+}
+
+void BM_RewardsWindow(benchmark::State& state)
+{
+    StaffBench bench;
+    tln::App& app = bench.app;
+    app.ui->staff_open = false;
+    fill_rewards(app.session);
+    app.ui->rewards_open = true;
+    app.ui->rewards_tab = int(state.range(0));
+    auto frame = [&] {
+        bench.clock += 1.0 / 60.0;
+        app.frame_time = bench.clock;
+        tln::ui::set_time(bench.clock);
+        ImGui::NewFrame();
+        tln::rewards_modal(app);
+        ImGui::Render();
+    };
+    for (int i = 0; i < 4; ++i)
+        frame();
+    for (auto _ : state)
+        frame();
+    benchmark::DoNotOptimize(app.ui->rewards_open);
+}
+BENCHMARK(BM_RewardsWindow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

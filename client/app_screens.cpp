@@ -12,6 +12,7 @@
 #include "ui/menus/options/options.h"
 #include "ui/menus/result.h"
 #include "ui/staff/panel.h"
+#include "ui/staff/rewards/rewards.h"
 #include "ui/staff/votes.h"
 
 namespace tln {

@@ -44,17 +44,7 @@ TLN_PLACEHOLDER_PAGE(inventory_pages, "shop, inventory")
 #undef TLN_PLACEHOLDER_PAGE
 
 void emblem_modal(App&) {}
-void rewards_modal(App&) {}
 void room_invite_dialog(App&) {}
-void box_opening_modal(App&) {}
 void room_invitation_modal(App&) {}
-
-void open_rewards(App& app, int tab)
-{
-    app.ui->rewards_open = true;
-    if (tab >= 0) app.ui->rewards_tab = tab;
-}
-bool rewards_waiting(App&) { return false; }
-std::string running_events_line(const Session&) { return {}; }
 
 } // namespace tln

@@ -119,19 +119,10 @@ void staff_rewards_tab(App& app, float left, float top, float right, float botto
 void staff_shop_tab(App& app, float left, float top, float right, float bottom);
 void emblem_modal(App& app);
 void clans_modal(App& app);
-void rewards_modal(App& app);
 void friends_modal(App& app);
 void room_invite_dialog(App& app);
 void id_card_modal(App& app);
-void box_opening_modal(App& app);
 void clan_invitation_modal(App& app);
 void room_invitation_modal(App& app);
 void server_invitation_modal(App& app);
-// The staff and rewards screens' calls: the rewards window opened on a tab
-// (-1 the one last used), whether rewards wait to be taken, and the names
-// of the events running now in one line.
-struct Session;
-void open_rewards(App& app, int tab);
-bool rewards_waiting(App& app);
-std::string running_events_line(const Session& session);
 } // namespace tln

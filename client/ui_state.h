@@ -239,7 +239,6 @@ struct UiState {
     uint64_t vote_soldier = 0;
     bool rewards_open = false;
     int rewards_tab = 0;
-    double box_opening_started = -1.0;
     bool friends_open = false;
     int friends_tab = 0;
     bool soldier_menu_open = false;

@@ -23,6 +23,7 @@
 #include "game/rules/ranks.h"
 #include "ui/menus/windows.h"
 #include "ui/staff/panel.h"
+#include "ui/staff/rewards/rewards.h"
 
 namespace tln {
 
@@ -175,7 +176,7 @@ int draw_common_bar(App& app, int selected_tab)
         } else {
             draw_friends_button(app, "##friends9003", 262, 45, 330, 67);
         }
-        if (rewards_waiting(app)) {
+        if (rewards_waiting(app.session)) {
             const float t = float(app.frame_time);
             const ImVec2 centre = ui::classic_to_screen(326, rewards_top + 4);
             const float radius = ui::classic_scaled_y(4.5f);
