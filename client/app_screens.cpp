@@ -100,7 +100,12 @@ void App::draw_screen()
     if (screen != Screen::room) u.room_invite_open = false;
 
     if (social_screen(screen)) {
-        if (u.emblem_open)
+        if (session.box_result) {
+            // The box window is a modal at the same level as these: drawn in
+            // the same frame, each would take the popup stack from the other
+            // every frame and neither would get a click. The other window
+            // stays open and comes back once the box is closed.
+        } else if (u.emblem_open)
             emblem_modal(*this);
         else if (u.clans_open)
             clans_modal(*this);

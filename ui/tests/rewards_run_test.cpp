@@ -6,11 +6,9 @@
 
 #include <ctime>
 
-#include "game/service/tickets.h"
-
 namespace {
 
-using uitest::MenuRun;
+using uitest::SignedInRun;
 using tlntest::StandinAnswer;
 using tlntest::StandinRequest;
 using namespace std::chrono_literals;
@@ -22,13 +20,12 @@ float card_x(int day)
     return 162 + 101.143f * float(day);
 }
 
-class RewardsRun : public MenuRun {
+class RewardsRun : public SignedInRun {
 protected:
     void SetUp() override
     {
-        MenuRun::SetUp();
-        if (IsSkipped()) return;
-        standin.add_user("pat", "right-password", "pat-token", {2002, "Pat", 0, 0, 0, 1, 0});
+        SignedInRun::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         standin.route("GET", "/v1/rewards", [](const StandinRequest&) {
             eng::json::Value doc;
             const long long t = std::time(nullptr);
@@ -58,11 +55,6 @@ protected:
             return StandinAnswer::json(200, doc);
         });
     }
-    void TearDown() override
-    {
-        MenuRun::TearDown();
-        tln::forget_ticket_keys();
-    }
     eng::Image look(const char* name)
     {
         std::this_thread::sleep_for(700ms);
@@ -74,7 +66,7 @@ protected:
 
 TEST_F(RewardsRun, TheWeekTheClaimAndTheWayToTheBoxesByRealClicks)
 {
-    ASSERT_TRUE(on_this_pcs_channels("pat", "right-password")) << log();
+    ASSERT_TRUE(on_channels()) << log();
     std::this_thread::sleep_for(1500ms);
     // The bar's "Rewards" for a player without a staff level.
     ASSERT_TRUE(click(296, 30));

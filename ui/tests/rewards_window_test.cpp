@@ -427,4 +427,24 @@ TEST_F(BoxOpening, ClosingForgetsTheResultAndTheStartTime)
     EXPECT_EQ(link.standin.count("/v1/rewards/box"), 0u);
 }
 
+
+TEST_F(BoxOpening, OverAnotherWindowTheBoxTakesTheClicksAndTheWindowComesBack)
+{
+    app.screen = tln::Screen::recordings;
+    draw = [this] { app.draw_screen(); };
+    show(RewardsState{}, 0);
+    ASSERT_TRUE(shown("Rewards"));
+    opened(true, 2);
+    at(2.0);
+    step(3);
+    EXPECT_TRUE(shown("Box opened"));
+    EXPECT_FALSE(shown("Rewards")) << "waiting, still open, under the box";
+    EXPECT_TRUE(app.ui->rewards_open);
+    press(close_x, close_y);
+    EXPECT_FALSE(app.session.box_result.has_value());
+    step(3);
+    EXPECT_TRUE(shown("Rewards"));
+    EXPECT_FALSE(shown("Box opened"));
+}
+
 } // namespace
