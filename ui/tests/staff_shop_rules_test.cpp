@@ -1,5 +1,4 @@
-// The Shop tab's rules on their own: its number field's reading, the
-// catalog's search, stepping and adding offers, the one-step prices, the
+// The Shop tab's rules on their own: the catalog's search, stepping and adding offers, the one-step prices, the
 // gift text, where the lobby line stands at a clock, and the capsule
 // prizes' kinds, items, ranges and chances.
 #include <gtest/gtest.h>
@@ -20,40 +19,6 @@
 namespace {
 
 using tln::ShopOffer;
-
-TEST(ShopNumberField, ReadsWholeNumbersHeldToTheRange)
-{
-    struct Case {
-        const char* text;
-        uint32_t min, max;
-        bool reads;
-        uint32_t value;
-    } cases[] = {
-        {"", 0, 1000, false, 0},
-        {"12a", 0, 1000, false, 0},
-        {"1 2", 0, 1000, false, 0},
-        {"7 ", 0, 1000, false, 0},
-        {"   ", 0, 1000, false, 0},
-        {"+", 0, 1000, false, 0},
-        {" +7", 0, 1000, true, 7},
-        {"\t42", 0, 1000, true, 42},
-        {"-5", 0, 1000, true, 1000}, // wraps round, so the maximum
-        {"-0", 5, 1000, true, 5},
-        {"99999", 100, 500, true, 500},
-        {"0", 100, 500, true, 100},
-        {"250", 100, 500, true, 250},
-        {"99999999999999999999999", 0, 10'000'000, true, 10'000'000},
-        {"4294967297", 0, 4'294'967'295u, true, 4'294'967'295u},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        uint32_t out = 123;
-        EXPECT_EQ(tln::read_field_number(c.text, c.min, c.max, out), c.reads);
-        if (c.reads) {
-            EXPECT_EQ(out, c.value);
-        }
-    }
-}
 
 TEST(ShopCatalog, SearchByCodeAndNameInAnyCase)
 {

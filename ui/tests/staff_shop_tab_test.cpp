@@ -335,6 +335,8 @@ TEST_F(ShopTab, DataBeyondTheCapsIsDrawnAndOnlyAddingIsBlocked)
         shop.entries[0].offers.push_back({d, 100u * d});
     serve(shop, 2);
     EXPECT_TRUE(drawn_in(tln::staff::good, 836, capsule_row, 888, capsule_row + 19));
+    EXPECT_FALSE(u().staff_shop_dirty) << "a name longer than its field is no change";
+    EXPECT_EQ(copy().capsules[0].name.size(), 300u);
 
     press(163, 587); // "New capsule": past 32 already
     EXPECT_EQ(copy().capsules.size(), 40u);

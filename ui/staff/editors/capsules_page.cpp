@@ -20,6 +20,8 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/images.h"
+#include "ui/staff/editors/edit_fields.h"
+#include "ui/staff/editors/rules.h"
 #include "ui/staff/editors/shop.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
@@ -103,8 +105,7 @@ CapsulePrize added_prize()
 
 void step_prize_kind(CapsulePrize& prize, int step)
 {
-    constexpr int kinds = 5;
-    prize.kind = uint8_t(((int(prize.kind % kinds) + step) % kinds + kinds) % kinds);
+    prize.kind = uint8_t(step_cycle(prize.kind % 5, step, 5));
     const std::vector<uint16_t>& choices = prize_item_choices(prize.kind);
     prize.item = choices.empty() ? 0 : choices.front();
     switch (prize.kind) {
@@ -135,7 +136,7 @@ void step_prize_item(CapsulePrize& prize, int step)
     int at = 0;
     for (int i = 0; i < n; ++i)
         if (choices[size_t(i)] == prize.item) at = i;
-    prize.item = choices[size_t(((at + step) % n + n) % n)];
+    prize.item = choices[size_t(step_cycle(at, step, n))];
 }
 
 std::string capsule_row_text(const ShopCapsule& record, bool bags)
@@ -255,25 +256,17 @@ bool record_editor(App& app, ShopCapsule& r, bool bags, bool editable, int base,
 
     float y = y0 + 24;
     staff_text("Name", staff::grey, 0, X, y + 2, X + 70, y + 19, 12);
-    const std::string name = r.name;
-    ui::classic_edit(base + 3, r.name, int(capsule_name_max),
-                     bags ? "Rifleman's Duffle Bag" : "UZI Capsule", false, editable, F, y,
-                     x1 - 180, y + 19, staff::field_back, white);
+    changed |= edit_text(base + 3, r.name, int(capsule_name_max),
+                         bags ? "Rifleman's Duffle Bag" : "UZI Capsule", editable, F, y, x1 - 180);
     changed |= ui::classic_checkbox(base + 4, bags ? "On sale" : "In the machine", r.listed,
                                     editable, nullptr, x1 - 170, y);
 
     y += 24;
     staff_text("Picture", staff::grey, 0, X, y + 2, X + 70, y + 19, 12);
-    const std::string picture = r.picture;
-    ui::classic_edit(base + 5, r.picture, int(capsule_picture_max),
-                     bags ? "the lobby's art: dufflebag_a_lb.bmp (a to d)"
-                          : "the lobby's art: gold uzi_cs.tga",
-                     false, editable, F, y, x1 - 180, y + 19, staff::field_back, white);
-    if (!editable) {
-        r.name = name;
-        r.picture = picture;
-    }
-    changed |= r.name != name || r.picture != picture;
+    changed |= edit_text(base + 5, r.picture, int(capsule_picture_max),
+                         bags ? "the lobby's art: dufflebag_a_lb.bmp (a to d)"
+                              : "the lobby's art: gold uzi_cs.tga",
+                         editable, F, y, x1 - 180);
     staff_text(bags ? "SP price" : "Coins a turn", staff::grey, 0, x1 - 170, y + 2, x1 - 90,
                y + 19, 12);
     if (bags) {

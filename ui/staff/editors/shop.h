@@ -36,16 +36,13 @@ void capsules_page(App& app, ShopConfig& config, float x0, float y0, float x1, f
 
 // [SECTION] Number field
 
-// The text as a whole unsigned decimal number: blanks and one sign may
-// lead, a minus wraps the number round (so it lands on the maximum), any
-// other character refuses it; held to min..max.
-bool read_field_number(std::string_view text, uint32_t min, uint32_t max, uint32_t& out);
 // Nine characters from (x0, y0) to (x1, y0 + 19). While typed in, the value
-// follows every text that reads; otherwise the field shows the value. True
+// follows every text that reads as the events editors' fields read it;
+// otherwise the field shows the value. True
 // when the value changed this frame.
 bool shop_edit_number(int id, uint32_t& value, uint32_t min, uint32_t max, bool enabled,
                       float x0, float y0, float x1);
-// Every number field shows its value again from the next frame.
+// Every number field of the tab shows its value again from the next frame.
 void shop_end_field_edit();
 
 // [SECTION] Catalog

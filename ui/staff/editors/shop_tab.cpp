@@ -7,10 +7,12 @@
 // [SECTION] Coins, gifts and the lobby line
 // [SECTION] The tab and its save bar
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "client/app.h"
@@ -25,6 +27,8 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/text.h"
+#include "ui/staff/editors/edit_fields.h"
+#include "ui/staff/editors/rules.h"
 #include "ui/staff/editors/shop.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
@@ -88,29 +92,6 @@ bool has_entry(const ShopConfig& config, uint8_t kind, uint16_t id)
 
 // [SECTION] Number field
 
-bool read_field_number(std::string_view text, uint32_t min, uint32_t max, uint32_t& out)
-{
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    bool minus = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) minus = text[at++] == '-';
-    if (at == text.size()) return false;
-    uint64_t number = 0;
-    bool past = false;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9') return false;
-        const uint64_t digit = uint64_t(text[at] - '0');
-        if (number > (UINT64_MAX - digit) / 10) past = true;
-        number = past ? UINT64_MAX : number * 10 + digit;
-    }
-    // As the C library's reader does: a number past 64 bits reads as the
-    // largest, and a minus turns it round.
-    if (minus && !past) number = 0 - number;
-    if (min > max) min = max;
-    out = uint32_t(std::clamp<uint64_t>(number, min, max));
-    return true;
-}
-
 bool shop_edit_number(int id, uint32_t& value, uint32_t min, uint32_t max, bool enabled,
                       float x0, float y0, float x1)
 {
@@ -120,9 +101,9 @@ bool shop_edit_number(int id, uint32_t& value, uint32_t min, uint32_t max, bool 
                      white);
     if (ImGui::IsItemActive()) {
         editing_field = id;
-        uint32_t typed = 0;
-        if (!read_field_number(text, min, max, typed) || typed == value) return false;
-        value = typed;
+        const std::optional<uint32_t> typed = read_number_field(text, min, max);
+        if (!typed || *typed == value) return false;
+        value = *typed;
         return true;
     }
     if (editing_field == id) editing_field = -1;
@@ -132,6 +113,8 @@ bool shop_edit_number(int id, uint32_t& value, uint32_t min, uint32_t max, bool 
 void shop_end_field_edit()
 {
     editing_field = -1;
+    // The GUI keeps its own copy of the text being typed: let it go too.
+    if (ImGui::GetCurrentContext()) ImGui::ClearActiveID();
 }
 
 namespace {
@@ -213,7 +196,7 @@ uint16_t step_offer_days(uint16_t days, int step)
     int at = 0;
     for (int i = 0; i < n; ++i)
         if (offer_days[i] == days) at = i;
-    return offer_days[((at + step) % n + n) % n];
+    return offer_days[step_cycle(at, step, n)];
 }
 
 ShopOffer added_offer(const std::vector<ShopOffer>& offers)
@@ -460,11 +443,8 @@ bool lobby_line_page(App& app, ShopConfig& c, float x0, float y, float x1, bool 
     bool changed = false;
     ui::classic_label("THE LINE ALONG THE BOTTOM  (red, panning across every lobby page)", x0, y,
                       x1);
-    const std::string before = c.marquee;
-    ui::classic_edit(id_marquee, c.marquee, int(shop_marquee_max), default_marquee(), false,
-                     may_edit, x0, y + 26, x1, y + 48, staff::field_back, white);
-    if (!may_edit) c.marquee = before;
-    changed |= c.marquee != before;
+    changed |= edit_text(id_marquee, c.marquee, int(shop_marquee_max), default_marquee(),
+                         may_edit, x0, y + 26, x1);
     staff_text(eng::format("%zu of %zu letters. Spaces between sentences keep them apart as they "
                            "pass.",
                            c.marquee.size(), shop_marquee_max),
