@@ -75,6 +75,16 @@
 //                       form, at the stand-in service, to the first frame
 //                       that drew the own-clan view of the new clan; the
 //                       counter "frames" is the frames it took.
+// The shop's buy dialog (goal: within 1 ms a frame):
+//   BM_BuyDialogFrame   one GUI frame of the buy dialog alone as a gift of a
+//                       weapon with three offers to one of 100 friends (half
+//                       of them on duty), the friends list and the terms
+//                       made anew, over a bare application.
+//   BM_BuyConfirmToNewSp  on This PC's server, signed in at the stand-in
+//                       service with SP to spend: from what the dialog's
+//                       Confirm runs (the purchase of a 7-day rent) to the
+//                       first frame whose session holds the SP the service
+//                       settled; the counter "frames" is the frames it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -113,6 +123,11 @@
 #include "ui/social/clans/clans.h"
 #include "client/ui_state.h"
 #include "client/seams.h"
+#include "ui/social/shop/dialogs.h"
+#include "ui/social/shop_cards.h"
+#include "game/rules/ranks.h"
+#include "game/rules/wares.h"
+#include "game/rules/weapons.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
@@ -1143,5 +1158,103 @@ void BM_FoundingConfirmToOwnClan(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_FoundingConfirmToOwnClan)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// [SECTION] The shop's buy dialog
+
+// A weapon the shop in force sells with at least two offers.
+const tln::WeaponInfo* weapon_on_sale(const tln::Session& session)
+{
+    for (const tln::WeaponInfo& w : tln::weapons()) {
+        const tln::WareListing l = session.shop_config().ware_offers(tln::shop_weapon, w.id);
+        if (tln::weapon_is_sellable(w) && l.on_sale && l.giftable && l.offers.size() >= 2 && l.offers[0].price > 0)
+            return &w;
+    }
+    return nullptr;
+}
+
+void BM_BuyDialogFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    PageBench bench("bench-buy-dialog");
+    tln::App& app = bench.app;
+    tln::Session& s = app.session;
+    s.server_shop = tln::ShopConfig{};
+    const tln::WeaponInfo* gun = weapon_on_sale(s);
+    if (!bench.ok || !gun) {
+        state.SkipWithError("no fixture data or no weapon on sale");
+        return;
+    }
+    s.server_shop->set_entry(tln::shop_weapon, gun->id, true, {{7, 1200}, {30, 3400}, {0, 9900}}, true);
+    s.server_shop->gift_discount = 20;
+    s.xp = tln::rank_xp(20);
+    s.sp = 100000;
+    s.friends = tln::FriendList{};
+    for (int i = 0; i < 100; ++i) {
+        tln::FriendEntry f;
+        f.name = "Friend" + std::to_string(i);
+        f.state = 0;
+        f.online = i % 2 == 0;
+        s.friends->entries.push_back(f);
+    }
+    tln::open_buy_dialog(*app.ui, tln::shop_weapon, gun->id);
+    app.ui->buy_as_gift = true;
+    app.ui->gift_to = "Friend57";
+    auto frame = [&] { bench.frame(tln::buy_dialog); };
+    for (int i = 0; i < 4; ++i) frame();
+    if (app.ui->buy_ware_id != gun->id || !tln::buy_terms(app).can_confirm) {
+        state.SkipWithError("the dialog did not stay open with a gift it could send");
+        return;
+    }
+    for (auto _ : state) frame();
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_BuyDialogFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_BuyConfirmToNewSp(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (rig.ok)
+        rig.standin.add_user("viper", "secret", "token-viper",
+                             tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0, 4000000000u});
+    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
+    const tln::WeaponInfo* gun = nullptr;
+    if (app) {
+        app->go(tln::Screen::shop);
+        if (benchrig::LiveRig::frames_until(*app, [](tln::App& a) { return a.session.sp == 4000000000u; }, 10.0))
+            gun = weapon_on_sale(app->session);
+    }
+    if (!gun) {
+        state.SkipWithError("not on This PC's shop with SP and a weapon on sale");
+        return;
+    }
+    static uint32_t expected = 0;
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const uint32_t price = app->session.shop_config().ware_offers(tln::shop_weapon, gun->id).offers[0].price;
+        expected = app->session.sp - price;
+        const uint32_t first = app->frame_count;
+        // What Confirm runs for the first offer.
+        app->session.buy(tln::shop_weapon, gun->id, 0);
+        const bool shown = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.session.sp == expected; }, 20.0);
+        state.PauseTiming();
+        if (!shown) {
+            state.SkipWithError("the new SP never came");
+            break;
+        }
+        frames += double(app->frame_count - first);
+        ++runs;
+        // The server holds each sender to a message budget: let it refill.
+        benchrig::LiveRig::frames_until(*app, [](tln::App&) { return false; }, 0.5);
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    app.reset();
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_BuyConfirmToNewSp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

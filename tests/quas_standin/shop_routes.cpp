@@ -1,5 +1,7 @@
 // The stand-in's shop, item and kit paths, and the game server's sale and
 // sell-back paths that settle what the players asked for. Test code.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -68,6 +70,8 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
             it->second.amount != body.find("amount").as_uint(0) ||
             it->second.currency != body.find("currency").as_uint(0))
             return StandinAnswer::error(403, "That approval is not for this sale.", "bad_approval");
+        const uint64_t amount = it->second.amount;
+        const bool in_sp = it->second.currency == 0;
         approvals_.erase(it);
         sales_.push_back(body);
         eng::json::Value doc = ok_reply();
@@ -79,6 +83,9 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
             for (const auto& [token, account] : accounts_)
                 if (account.cn == known) doc["to"] = account.aid;
         }
+        if (StandinAccount* buyer = account_with_id(aid); buyer && in_sp)
+            buyer->sp -= uint32_t(std::min<uint64_t>(buyer->sp, amount));
+        settled_for_.insert(aid);
         doc["me"] = changed_profile(aid);
         return StandinAnswer::json(200, doc);
     });
@@ -87,7 +94,12 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
         std::lock_guard<std::mutex> lock(mutex_);
         sales_.push_back(body);
         eng::json::Value doc = ok_reply();
-        doc["paid"] = body.find("amount").as_uint(0);
+        const uint64_t paid = body.find("amount").as_uint(0);
+        doc["paid"] = paid;
+        if (StandinAccount* seller = account_with_id(body.find("account").as_uint(0))) {
+            seller->sp = uint32_t(std::min<uint64_t>(uint64_t(seller->sp) + paid, UINT32_MAX));
+            settled_for_.insert(seller->aid);
+        }
         doc["me"] = changed_profile(body.find("account").as_uint(0));
         return StandinAnswer::json(200, doc);
     });

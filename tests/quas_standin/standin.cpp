@@ -605,6 +605,7 @@ eng::json::Value QuasStandin::profile_of(const StandinAccount& account) const
     doc["rev"] = account.rev;
     doc["global_role"] = account.grole;
     doc["xp"] = account.xp;
+    doc["sp"] = account.sp;
     doc["now"] = unix_now();
     return doc;
 }
@@ -710,7 +711,7 @@ void QuasStandin::add_account_routes()
         doc["ok"] = true;
         return StandinAnswer::json(200, doc);
     });
-    account_route("POST", "/v1/poll", [this](const StandinRequest& request, const StandinAccount&) {
+    account_route("POST", "/v1/poll", [this](const StandinRequest& request, const StandinAccount& account) {
         eng::json::Value doc;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -722,6 +723,11 @@ void QuasStandin::add_account_routes()
         }
         doc["cursor"] = request.json().find("cursor").as_uint(0);
         doc["events"] = eng::json::Value(eng::json::Kind::array);
+        // A sale a game server settled changed the account behind the
+        // bearer's back: its revision is the news.
+        std::lock_guard<std::mutex> lock(mutex_);
+        const StandinAccount* held = account_with_id(account.aid);
+        if (held && settled_for_.count(held->aid)) doc["rev"] = held->rev;
         return StandinAnswer::json(200, doc);
     });
     account_route("GET", "/v1/friends", [this](const StandinRequest&, const StandinAccount&) {

@@ -22,7 +22,9 @@
 //   POST /v1/account/codename {"name"} -> the profile with that code name
 //   POST /v1/social/settings -> {"ok": true}
 //   POST /v1/poll           the next reply queued by push_poll_reply, else
-//                           {"cursor": the one sent, "events": []}
+//                           {"cursor": the one sent, "events": []}, with
+//                           "rev", the account's revision, once a game
+//                           server has settled a sale or sell-back for it
 //   GET  /v1/friends, /v1/mail: the documents set_friends and set_mail
 //        hold ({"entries": []}, {"items": []} at first)
 //   GET  /v1/clan           the bearer's clan document: {"member": false,
@@ -92,11 +94,13 @@
 //                           POST /v1/server/qushop {"config"} -> {"ok": true};
 //                           /v1/server/sale settles a sale whose approval
 //                           was given to that account for that amount and
-//                           currency (once; 403 "bad_approval" otherwise)
-//                           -> {"ok": true, "me", "to": the receiver of a
-//                           gift; 404 "no_player" for a name nobody has},
-//                           /v1/server/sellback -> {"ok": true, "paid":
-//                           the amount, "me"}; both keep the body (sales)
+//                           currency (once; 403 "bad_approval" otherwise),
+//                           an amount in SP taken from the account's SP
+//                           (down to 0) -> {"ok": true, "me", "to": the
+//                           receiver of a gift; 404 "no_player" for a name
+//                           nobody has}, /v1/server/sellback adds the
+//                           amount -> {"ok": true, "paid": the amount,
+//                           "me"}; both keep the body (sales)
 //
 // and answers 404 {"error", "code": "not_found"} elsewhere. Tests add or
 // replace routes, and can make any path answer slowly, with a status and
@@ -115,6 +119,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +176,7 @@ struct StandinAccount {
     int grole = 0;
     uint32_t rev = 1;
     uint64_t gmute = 0;
+    uint32_t sp = 0; // sales settled in SP take from it, sell-backs add to it
 };
 
 struct StandinTicketPlan {
@@ -324,6 +330,7 @@ private:
     };
     std::map<std::string, Approval> approvals_;
     uint64_t approvals_made_ = 0;
+    std::set<uint64_t> settled_for_; // accounts a game server has settled a sale for
     std::vector<eng::json::Value> sales_;
 };
 

@@ -186,6 +186,24 @@ TEST_F(BuyDialog, TheSecondRadioAndConfirmBuyThatOfferAndClose)
     EXPECT_EQ(sent[0].approval.rfind("ap-77-", 0), 0u) << sent[0].approval;
 }
 
+TEST_F(BuyDialog, APurchaseTheServiceRefusesClosesAndComesBackAsAFailedResult)
+{
+    link.standin.route("POST", "/v1/approval", [](const tlntest::StandinRequest&) {
+        return tlntest::StandinAnswer::error(403, "Not today.", "refused");
+    });
+    sell(tln::shop_weapon, rifle.id, {{7, 1000}});
+    s.sp = 5000;
+    open(tln::shop_weapon, rifle.id);
+    click_at(confirm_x, buy_confirm_y);
+    EXPECT_EQ(u.buy_ware_id, UINT32_MAX);
+    link.settle(app);
+    ASSERT_EQ(s.shop_results.size(), 1u);
+    EXPECT_EQ(s.shop_results[0].result, 0);
+    EXPECT_FALSE(s.shop_results[0].text.empty());
+    EXPECT_TRUE(buys().empty());
+    EXPECT_EQ(s.sp, 5000u);
+}
+
 TEST_F(BuyDialog, ARefusedConfirmCarriesItsReasonSendsNothingAndTheBalanceTurnsRed)
 {
     sell(tln::shop_weapon, rifle.id, {{7, 1000}});
