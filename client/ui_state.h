@@ -5,6 +5,7 @@
 // own meaning.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -104,6 +105,10 @@ struct UiState {
     int shop_force = -1;       // -1: the player's own
     int force_strip_scroll = 0;
     bool kit_snapshot_taken = false;
+    // The kit as the inventory found it: force and the six loadout places
+    // (primary, secondary, melee, three throwing; 0xFFFF empty).
+    uint8_t kit_snapshot_force = 0;
+    std::array<uint16_t, 6> kit_snapshot{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 
     // [SECTION] Recordings
     bool server_recordings_asked = false;

@@ -49,18 +49,13 @@ void shop_frame(App& app, const ShopFrame& frame, std::span<const int32_t> drawn
                 Content&& content)
 {
     const ui::PageHolder& page = page_layout(app, frame.layout);
-    UiState& u = *app.ui;
     int command = page_none;
     if (ui::begin_classic_page(frame.window)) {
         command = draw_common_bar(app, frame.tab);
         ui::draw_page(page, drawn_here);
         content(page);
         draw_wallet(app, page, frame.sp_node, frame.coins_node);
-        if (ui::node_button(page, frame.back_node, true, nullptr, "Back")) {
-            u.kit_snapshot_taken = false;
-            u.shop_force = -1;
-            app.go(u.back_screen == Screen::shop ? Screen::channels : u.back_screen);
-        }
+        if (ui::node_button(page, frame.back_node, true, nullptr, "Back")) leave_shop(app);
         draw_status_line(app, frame.title);
     }
     ui::end_classic_page();
@@ -154,6 +149,14 @@ BuyOffer part_offer(const Session& session, const ItemInfo& part)
 {
     const WareListing listing = session.shop_config().ware_offers(shop_item, part.id);
     return {listing.offers.empty() ? 0 : listing.offers.front().price, listing.on_sale};
+}
+
+void leave_shop(App& app)
+{
+    UiState& u = *app.ui;
+    u.kit_snapshot_taken = false;
+    u.shop_force = -1;
+    app.go(u.back_screen == Screen::shop ? Screen::channels : u.back_screen);
 }
 
 std::string price_text(uint32_t price)

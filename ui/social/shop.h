@@ -19,6 +19,11 @@ struct ForceInfo;
 void weapon_shop(App& app);
 void character_shop(App& app);
 
+// Every shop page's "Back": the inventory's kit snapshot is let go, the
+// force shown goes back to the player's own, and the screen to the one the
+// shop was opened from (the channels when that was the shop itself).
+void leave_shop(App& app);
+
 // The weapons the weapon shop lists under the tab (0 Rifle .. 5 Throwing,
 // above 5 Throwing), built-in then pack: listed and on sale in the shop in
 // force, or admin-only and owned.
