@@ -85,6 +85,18 @@
 //                       Confirm runs (the purchase of a 7-day rent) to the
 //                       first frame whose session holds the SP the service
 //                       settled; the counter "frames" is the frames it took.
+// The inventory (goal: within 1 ms a frame):
+//   BM_InventoryPartTab one GUI frame of the characters tab on the Head
+//                       part tab, its list made over every built-in item and
+//                       1,000 pack parts of the player's force, all owned
+//                       (1,938 inventory entries), on the fixture's layout.
+//   BM_InventoryItemsFrame  one GUI frame of the items tab over a 2,048-item
+//                       inventory (the built-in items and 1,110 pack game
+//                       items), the last one picked with its details.
+//   BM_RoomInventoryToShop  on This PC's server in a room of its own, from
+//                       what the room's Inventory button runs to the first
+//                       frame that drew the inventory; the counter "frames"
+//                       is the frames it took.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -115,6 +127,11 @@
 #include "ui/menus/options/options.h"
 #include "ui/menus/room.h"
 #include "ui/menus/recordings/recordings.h"
+#include "ui/social/shop.h"
+#include "ui/social/shop/inventory.h"
+#include "ui/social/shop_helpers.h"
+#include "game/pack/registry.h"
+#include "game/rules/items.h"
 #include "game/rules/recording.h"
 #include "game/proto/match_world.h"
 #include "game/rules/modes.h"
@@ -1256,5 +1273,158 @@ void BM_BuyConfirmToNewSp(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_BuyConfirmToNewSp)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// [SECTION] Inventory
+
+// Pack items installed for the benchmark's life; parts of `force` in the
+// Head slot, or game items when `force` is negative.
+struct PackItems {
+    explicit PackItems(size_t count, int force)
+    {
+        tln::pack::Registry r;
+        for (size_t i = 0; i < count; ++i) {
+            tln::pack::PackItem p;
+            p.info.id = uint16_t(tln::first_pack_item_id + i);
+            p.info.usable = force < 0 ? 1 : 0;
+            p.info.force = force < 0 ? 255 : uint8_t(force);
+            p.info.function = uint8_t(i % 8);
+            p.info.offers[0].price = uint32_t((i * 7919) % 5000);
+            p.code = "pack_item_" + std::to_string(i);
+            p.name = "Pack item " + std::to_string(i);
+            p.description = "A pack item to fill the inventory.";
+            p.slot = force < 0 ? "" : "Head";
+            r.items.push_back(std::move(p));
+        }
+        tln::pack::install_registry(r);
+    }
+    ~PackItems() { tln::pack::clear_registry(); }
+};
+
+void own_every_item(tln::Session& s, size_t limit)
+{
+    for (const tln::ItemInfo* item : tln::items_with_packs())
+        if (s.item_times.size() < limit) s.item_times.push_back({item->id, 86400, 1});
+}
+
+void BM_InventoryPartTab(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    PageBench bench("bench-inventory-parts");
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    tln::App& app = bench.app;
+    PackItems packs(1000, 0);
+    app.session.profile.force = 0;
+    own_every_item(app.session, tln::proto::inventory_items_max);
+    app.screen = tln::Screen::shop;
+    app.ui->shop_kind = 2;
+    app.ui->inventory_page = 0;
+    app.ui->inventory_sub_tab = 1;
+    auto frame = [&] { bench.frame(tln::shop_page); };
+    for (int i = 0; i < 4; ++i) frame();
+    const size_t listed = tln::part_list(app.session, 0, 1, true).size();
+    if (app.screen != tln::Screen::shop || listed < 1000) {
+        state.SkipWithError("the part tab is not showing the pack parts");
+        return;
+    }
+    for (auto _ : state) frame();
+    state.counters["parts"] = double(listed);
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_InventoryPartTab)->Unit(benchmark::kMicrosecond);
+
+void BM_InventoryItemsFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    PageBench bench("bench-inventory-items");
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    tln::App& app = bench.app;
+    const size_t built_in = tln::items().size();
+    PackItems packs(tln::proto::inventory_items_max - built_in, -1);
+    own_every_item(app.session, tln::proto::inventory_items_max);
+    app.screen = tln::Screen::shop;
+    app.ui->shop_kind = 2;
+    app.ui->inventory_page = 2;
+    const std::vector<const tln::ItemInfo*> listed = tln::inventory_items(app.session);
+    if (app.session.item_times.size() != tln::proto::inventory_items_max || listed.empty()) {
+        state.SkipWithError("the inventory is not full");
+        return;
+    }
+    app.ui->inventory_card = listed.back()->id;
+    auto frame = [&] { bench.frame(tln::shop_page); };
+    for (int i = 0; i < 4; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["listed"] = double(listed.size());
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_InventoryItemsFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RoomInventoryToShop(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (!rig.ok) {
+        state.SkipWithError("no display, data or stand-in");
+        return;
+    }
+    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
+    bool ready = app != nullptr;
+    if (ready) {
+        for (const tln::proto::ChannelInfo& c : app->session.channels)
+            if (c.may_enter) {
+                app->session.enter_channel(c.id);
+                break;
+            }
+        ready = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::lobby; }, 10.0);
+    }
+    if (ready) {
+        tln::proto::RoomSettings training;
+        training.mode = tln::training_mode;
+        const std::vector<std::string> maps = app->maps_for_mode(training.mode, false);
+        training.map = maps.empty() ? std::string() : maps.back();
+        ready = training.normalise() && app->session.create_room(training);
+    }
+    auto in_room = [](tln::App& a) { return a.screen == tln::Screen::room && a.session.room.has_value(); };
+    if (ready) ready = benchrig::LiveRig::frames_until(*app, in_room, 10.0);
+    if (!ready) {
+        state.SkipWithError("not in a room");
+        return;
+    }
+    double frames = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        // What the room's Inventory button runs.
+        const uint32_t first = app->frame_count;
+        tln::UiState& u = *app->ui;
+        u.shop_kind = 2;
+        u.back_screen = tln::Screen::room;
+        app->go(tln::Screen::shop);
+        // The kit bar notes the kit on the inventory's first frame.
+        const bool drawn = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::shop && a.ui->kit_snapshot_taken; }, 10.0);
+        state.PauseTiming();
+        if (!drawn) {
+            state.SkipWithError("the inventory was never drawn");
+            break;
+        }
+        frames += double(app->frame_count - first);
+        ++runs;
+        tln::leave_shop(*app);
+        benchrig::LiveRig::frames_until(*app, in_room, 5.0);
+        state.ResumeTiming();
+    }
+    if (runs > 0) state.counters["frames"] = frames / double(runs);
+    app.reset();
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_RoomInventoryToShop)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -194,9 +194,17 @@ std::vector<const ItemInfo*> part_list(const Session& session, int force, int ta
     if (tab < 1 || tab > 7) return list;
     const std::string_view slot = slot_names[tab - 1];
     const ShopConfig& shop = session.shop_config();
+    // A full inventory holds thousands of entries: looked up by id, not
+    // walked once a catalog row.
+    std::vector<uint16_t> held;
+    if (owned) {
+        held.reserve(session.item_times.size());
+        for (const proto::TimedEntry& entry : session.item_times) held.push_back(entry.id);
+        std::sort(held.begin(), held.end());
+    }
     for (const ItemInfo* item : items_with_packs()) {
         if (!item || !is_part_of(*item, force) || !item->slot || slot != item->slot) continue;
-        const bool keep = owned ? session.find_item_time(item->id) != nullptr
+        const bool keep = owned ? std::binary_search(held.begin(), held.end(), item->id)
                                 : shop.ware_offers(shop_item, item->id).on_sale;
         if (keep) list.push_back(item);
     }

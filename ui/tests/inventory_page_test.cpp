@@ -25,6 +25,7 @@
 #include "ui/social/shop.h"
 #include "ui/social/shop_helpers.h"
 #include "ui/tests/menu_page_rig.h"
+#include "tests/quas_standin/standin.h"
 
 namespace {
 
@@ -378,6 +379,99 @@ TEST_F(InventoryPage, ABagOfTheShopInForceIsDescribedByItsContents)
               "Lucky Bag\n\nOne of the shop's Duffle Bags. Opened, it holds one of these:" +
                   tln::bag_contents_text(bag));
     EXPECT_EQ(tln::gift_details_text(s, 1000000 + 13), "");
+}
+
+TEST_F(InventoryPage, ARefusedOrUnansweredKitChangeStaysAndTheSnapshotIsKeptForAnotherTry)
+{
+    s.owned_forces = {4};
+    s.profile.force = 0;
+    const WeaponInfo* melee = weapon_of_slot(2, false);
+    ASSERT_TRUE(melee);
+    s.profile.loadout = kit({0xFFFF, 0xFFFF, melee->id, 0xFFFF, 0xFFFF, 0xFFFF});
+    const tln::Loadout found = s.profile.loadout;
+    run(2);
+    struct Case {
+        const char* what;
+        tlntest::StandinFault fault;
+    } cases[] = {{"refused", {0.0, false, 409, R"({"error":"no"})", "application/json", -1}},
+                 {"unanswered", {0.0, true, 0, "", "text/html", -1}}};
+    for (const Case& c : cases) {
+        link.standin.set_fault("/v1/loadout", c.fault);
+        s.profile.force = 0;
+        click_at(340, 189);
+        link.settle(app);
+        run(2);
+        EXPECT_EQ(s.profile.force, 4) << c.what;
+        EXPECT_EQ(s.profile.loadout, found) << c.what;
+        EXPECT_TRUE(u.kit_snapshot_taken) << c.what;
+        EXPECT_EQ(u.kit_snapshot_force, 0) << c.what;
+        EXPECT_EQ(u.kit_snapshot, found.weapons) << c.what;
+        link.standin.clear_faults();
+    }
+}
+
+TEST_F(InventoryPage, EveryTabDrawsAnInventoryAtItsLimitsWithUnknownIdsAndOddTimes)
+{
+    // 1,000 pack weapons, owned with the built-in ones up to the limit.
+    tln::pack::Registry packs;
+    const WeaponInfo* model = weapon_of_slot(0, true);
+    ASSERT_TRUE(model);
+    for (uint16_t i = 0; i < 1000; ++i) {
+        WeaponInfo w = *model;
+        w.id = uint16_t(tln::pack_weapon_bit + i);
+        w.name = "Pack gun " + std::to_string(i);
+        packs.weapons.push_back(w);
+    }
+    tln::pack::install_registry(packs);
+    struct Unregister {
+        ~Unregister() { tln::pack::clear_registry(); }
+    } unregister;
+
+    for (const WeaponInfo* w : tln::weapons_with_packs())
+        if (s.owned_weapons.size() < tln::proto::inventory_weapons_max - 1) s.owned_weapons.push_back(w->id);
+    s.owned_weapons.push_back(0x7FFF); // unknown
+    ASSERT_EQ(s.owned_weapons.size(), tln::proto::inventory_weapons_max);
+    for (size_t i = 0; i < s.owned_weapons.size(); ++i)
+        s.weapon_states.push_back({s.owned_weapons[i], i % 2 ? 0u : 0xFFFFFFFFu, uint8_t(i % 3 ? 255 : 0)});
+    for (size_t f = 0; f < tln::proto::inventory_forces_max; ++f) s.owned_forces.push_back(uint16_t(f * 4));
+    for (const tln::ItemInfo* item : tln::items_with_packs())
+        if (s.item_times.size() < tln::proto::inventory_items_max - 1)
+            s.item_times.push_back({item->id, item->id % 2 ? 0u : 0xFFFFFFFFu, 65535});
+    s.item_times.push_back({0xBFFF, 60, 1}); // unknown
+    s.worn_items = {0xBFFF, 0xFFFF};
+    for (uint16_t id = 0; id < 40; ++id) s.spray_times.push_back({id, id % 2 ? 0u : 0xFFFFFFFFu, 0});
+    s.carried_spray = 0x7FFF;
+    for (uint32_t g = 0; g < 200; ++g)
+        s.gifts.push_back({g, uint8_t(g % 6), uint16_t(g * 331), uint16_t(g % 2 ? 0 : 65535), std::string("\x1b\x01", 2)});
+    for (uint16_t b = 0; b < 50; ++b) s.inventory_last.push_back({uint16_t(b * 1300), 0, uint16_t(b % 3)});
+    s.rewards = tln::RewardsState{};
+    s.rewards->boxes.fill(65535);
+    s.profile.force = 250; // unknown
+    s.profile.loadout = kit({0x7FFF, 0xFFFE, model->id, 0x7FFF, model->id, 0xFFFF});
+
+    for (int page : {0, 1, 2, 3, 4, 17}) {
+        u.inventory_page = page;
+        for (int sub : {0, 1, 4, 7, 99}) {
+            u.inventory_sub_tab = sub;
+            u.shop_force = page == 0 && sub == 7 ? 250 : -1;
+            u.shop_card = u.inventory_card = u.gift_pick = 0x7FFF;
+            run(2);
+            EXPECT_EQ(app.screen, Screen::shop) << page << "/" << sub;
+        }
+    }
+    EXPECT_EQ(tln::inventory_weapons(s, 0).size(), tln::proto::inventory_weapons_max - 1) << "the unknown one left out";
+    const std::vector<const tln::SprayInfo*> sprays = tln::inventory_sprays(s, app.frame_time);
+    for (const tln::SprayInfo* spray : sprays) EXPECT_NE(s.spray_time_left(spray->id, app.frame_time), 0);
+
+    // A condition past 100 counts as whole: no mend button; at 0 there is one.
+    u.inventory_page = 1;
+    s.profile.loadout.weapons[0] = model->id;
+    for (uint8_t condition : {uint8_t(255), uint8_t(0)}) {
+        for (tln::proto::WeaponTerm& term : s.weapon_states)
+            if (term.id == model->id) term.condition = condition;
+        run(2);
+        EXPECT_EQ(hover(29 + 8 + 21, 372 - 27 + 11).empty(), condition == 255) << int(condition);
+    }
 }
 
 } // namespace

@@ -1,0 +1,141 @@
+// The inventory's weapons tab on a real device, read back: the kit places'
+// names in green, a broken primary's "BROKEN" in the alarm tint, a worn-down
+// secondary's bar in the warning tint, an empty throwing place's "Empty" in
+// grey and the equipped weapon's card label. The shots are kept in the build
+// folder as "inventory_weapons.png" and "inventory_gifts.png".
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "client/app.h"
+#include "data/atlases.h"
+#include "data/tests/fixtures/corvane_fixture.h"
+#include "eng/image.h"
+#include "game/rules/shop.h"
+#include "game/rules/wares.h"
+#include "game/rules/weapons.h"
+#include "gui/motion.h"
+#include "ui/kit/images.h"
+#include "ui/kit/sheets.h"
+#include "ui/social/shop/inventory.h"
+#include "ui/tests/flat_sheet.h"
+#include "ui/tests/frame_rig.h"
+
+namespace {
+
+// The bar's fill is white so that the tint shows as it is.
+constexpr uitest::FlatSprite art[] = {{"durability_bar_1", 0xFFFFFFFF}, {"value_bottom_1", 0xFF202020},
+                                      {"repair_1", 0xFF405060},         {"using_1", 0xFF504060},
+                                      {"view_1", 0xFF406050},           {"sell_1", 0xFF604050}};
+
+const tln::WeaponInfo* wearing(int slot, uint16_t other = 0)
+{
+    for (const tln::WeaponInfo& w : tln::weapons())
+        if (w.slot == slot && w.id != other && tln::weapon_is_sellable(w)) return &w;
+    return nullptr;
+}
+
+class InventoryPictures : public uitest::KitFrames {
+protected:
+    engtest::TempFolder temp{"inventory-pictures"};
+    tln::App app;
+    TlnGui::MotionSettings motion;
+
+    void SetUp() override
+    {
+        KitFrames::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string folder = temp.path + "/corvane";
+        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
+        ASSERT_TRUE(cvtest::write_plain_archive(folder + "/lobby/l09.mrg",
+                                                {{"kit.atlas.txt", uitest::flat_sheet_atlas("kit", art)},
+                                                 {"sheet_kit.png", uitest::flat_sheet_png(art)}}));
+        ASSERT_TRUE(app.data.set_root(folder));
+        app.sheets.data = &app.data;
+        app.sheets.device = device.get();
+        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
+        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
+        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
+        tln::ui::set_sheets(&app.sheets);
+        app.loaded = true;
+        motion = *TlnGui::GetMotionSettings();
+        TlnGui::GetMotionSettings()->window_animations = false;
+        app.frame_time = 50.0;
+        app.session.inventory_time = 50.0;
+        app.session.server_shop = tln::ShopConfig{};
+        app.screen = tln::Screen::shop;
+        app.ui->shop_kind = 2;
+    }
+    void TearDown() override
+    {
+        *TlnGui::GetMotionSettings() = motion;
+        tln::ui::set_sheets(nullptr);
+        tln::ui::clear_images(app.sheets);
+        KitFrames::TearDown();
+    }
+    static bool within(uint32_t a, uint32_t b, int tolerance)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int((a >> (8 * c)) & 0xff) - int((b >> (8 * c)) & 0xff)) > tolerance) return false;
+        return true;
+    }
+    // Glyphs this small seldom cover a pixel whole.
+    static bool near_text(uint32_t a, uint32_t b) { return within(a, b, 12); }
+    static bool near(uint32_t a, uint32_t b) { return within(a, b, 4); }
+    // At size 10 no glyph pixel is covered whole: the colour scaled down,
+    // its hue kept.
+    static bool small_text(uint32_t a, uint32_t b)
+    {
+        const float k = float(a & 0xff) / float(b & 0xff);
+        if (k < 0.8f || k > 1.02f) return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(float((a >> (8 * c)) & 0xff) - k * float((b >> (8 * c)) & 0xff)) > 6) return false;
+        return true;
+    }
+};
+
+TEST_F(InventoryPictures, TheWeaponsTabsKitPlacesInTheirColours)
+{
+    const tln::WeaponInfo* primary = wearing(tln::slot_primary);
+    const tln::WeaponInfo* secondary = wearing(tln::slot_secondary);
+    ASSERT_TRUE(primary && secondary);
+    tln::Session& s = app.session;
+    s.owned_weapons = {primary->id, secondary->id};
+    s.weapon_states = {{primary->id, tln::proto::held_for_good, 0}, {secondary->id, tln::proto::held_for_good, 10}};
+    s.profile.loadout.weapons = {primary->id, secondary->id, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    app.ui->inventory_page = 1;
+    app.ui->inventory_sub_tab = 1; // primary weapons: the equipped one first
+
+    eng::Image image;
+    picture("inventory_weapons.png", [&] { tln::inventory_pages(app); }, image);
+
+    EXPECT_PRED2(near_text, brightest(image, 37, 218, 120, 236), 0xff10efadu) << "the place's name";
+    EXPECT_PRED2(small_text, brightest(image, 85, 350, 127, 366), 0xff4050ecu) << "BROKEN";
+    // Condition 10: a tenth of the bar in the warning tint, the rest bare.
+    EXPECT_PRED2(near, brightest(image, 142, 514, 154, 520), 0xff30a0ecu);
+    EXPECT_FALSE(near(brightest(image, 180, 514, 320, 520), 0xff30a0ecu));
+    // Condition 0: no fill at all.
+    EXPECT_FALSE(near(brightest(image, 142, 354, 154, 360), 0xff4050ecu));
+    EXPECT_PRED2(near_text, brightest(image, 29, 672, 134, 716), 0xff7a8080u) << "Empty";
+    // The first card's inventory label at the end of its state line.
+    EXPECT_PRED2(near_text, brightest(image, 461, 206, 558, 222), 0xff10efadu) << "EQUIPPED";
+}
+
+TEST_F(InventoryPictures, TheGiftTabsEntriesAndTheDetailsOfThePickedOne)
+{
+    tln::Session& s = app.session;
+    s.gifts = {{9, tln::shop_weapon, 1, 7, "Ally\x1b"}};
+    s.inventory_last = {{0, 0, 2}};
+    s.rewards = tln::RewardsState{};
+    s.rewards->boxes[3] = 4;
+    app.ui->inventory_page = 3;
+    app.ui->gift_pick = -1;
+    eng::Image image;
+    picture("inventory_gifts.png", [&] { tln::inventory_pages(app); }, image);
+    EXPECT_EQ(app.ui->gift_pick, 1009) << "the first entry is picked";
+    // The detail text in its quiet grey over the item page's TEXT node.
+    EXPECT_PRED2(near_text, brightest(image, 40, 410, 336, 440), 0xffc2c8c8u);
+}
+
+} // namespace
