@@ -666,15 +666,10 @@ void BM_RoomPageFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RoomPageFrame)->Unit(benchmark::kMicrosecond);
 
-// From the channel page through the lobby into a Training room of its own.
-void BM_StartClickToLoading(benchmark::State& state)
+// On This PC's server, in the first channel it may enter, in a Training
+// room of its own; none when it did not get there.
+std::unique_ptr<tln::App> in_a_training_room(benchrig::LiveRig& rig)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (!rig.ok) {
-        state.SkipWithError("no display, data or stand-in");
-        return;
-    }
     std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
     bool ready = app != nullptr;
     if (ready) {
@@ -693,11 +688,29 @@ void BM_StartClickToLoading(benchmark::State& state)
         training.map = maps.empty() ? std::string() : maps.back();
         ready = training.normalise() && app->session.create_room(training);
     }
+    if (ready)
+        ready = benchrig::LiveRig::frames_until(
+            *app, [](tln::App& a) { return a.screen == tln::Screen::room && a.session.room.has_value(); },
+            10.0);
+    if (!ready) app.reset();
+    return app;
+}
+
+// From the channel page through the lobby into a Training room of its own.
+void BM_StartClickToLoading(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    benchrig::LiveRig rig;
+    if (!rig.ok) {
+        state.SkipWithError("no display, data or stand-in");
+        return;
+    }
+    std::unique_ptr<tln::App> app = in_a_training_room(rig);
     auto in_idle_room = [](tln::App& a) {
         return a.screen == tln::Screen::room && a.session.room && !a.session.room->playing &&
                a.session.room->seats.size() >= 7;
     };
-    if (ready) ready = benchrig::LiveRig::frames_until(*app, in_idle_room, 10.0);
+    const bool ready = app && benchrig::LiveRig::frames_until(*app, in_idle_room, 10.0);
     if (!ready) {
         state.SkipWithError("not in a Training room");
         return;
@@ -1374,27 +1387,9 @@ void BM_RoomInventoryToShop(benchmark::State& state)
         state.SkipWithError("no display, data or stand-in");
         return;
     }
-    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
-    bool ready = app != nullptr;
-    if (ready) {
-        for (const tln::proto::ChannelInfo& c : app->session.channels)
-            if (c.may_enter) {
-                app->session.enter_channel(c.id);
-                break;
-            }
-        ready = benchrig::LiveRig::frames_until(
-            *app, [](tln::App& a) { return a.screen == tln::Screen::lobby; }, 10.0);
-    }
-    if (ready) {
-        tln::proto::RoomSettings training;
-        training.mode = tln::training_mode;
-        const std::vector<std::string> maps = app->maps_for_mode(training.mode, false);
-        training.map = maps.empty() ? std::string() : maps.back();
-        ready = training.normalise() && app->session.create_room(training);
-    }
+    std::unique_ptr<tln::App> app = in_a_training_room(rig);
     auto in_room = [](tln::App& a) { return a.screen == tln::Screen::room && a.session.room.has_value(); };
-    if (ready) ready = benchrig::LiveRig::frames_until(*app, in_room, 10.0);
-    if (!ready) {
+    if (!app) {
         state.SkipWithError("not in a room");
         return;
     }

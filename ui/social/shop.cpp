@@ -67,16 +67,6 @@ void empty_message(const char* text)
     ui::classic_text(text, grey, 1, false, 359, 240, 996, 270, 12);
 }
 
-// The grid's selected cell: the last entry with the picked id.
-template <typename Row>
-int picked_index(const std::vector<const Row*>& list, int picked)
-{
-    int found = -1;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (int(list[i]->id) == picked) found = int(i);
-    return found;
-}
-
 bool weapon_class_fits(int weapon_class, int tab)
 {
     switch (tab) {

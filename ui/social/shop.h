@@ -45,4 +45,14 @@ BuyOffer part_offer(const Session& session, const ItemInfo& part);
 // A price as the shop pages show it: "," every three digits.
 std::string price_text(uint32_t price);
 
+// The grid's selected cell: the last entry with the picked id, else -1.
+template <typename Row>
+int picked_index(const std::vector<const Row*>& list, int picked)
+{
+    int found = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (int(list[i]->id) == picked) found = int(i);
+    return found;
+}
+
 } // namespace tln

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -103,6 +104,29 @@ protected:
                 best = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | 0xff000000u;
             }
         return best;
+    }
+
+    // Each of the RGB channels of two packed colours within the tolerance.
+    static bool within(uint32_t a, uint32_t b, int tolerance)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int((a >> (8 * c)) & 0xff) - int((b >> (8 * c)) & 0xff)) > tolerance)
+                return false;
+        return true;
+    }
+    // Glyphs this small seldom cover a pixel whole.
+    static bool near_text(uint32_t a, uint32_t b) { return within(a, b, 12); }
+    static bool near(uint32_t a, uint32_t b) { return within(a, b, 4); }
+    // At size 10 no glyph pixel is covered whole: the colour scaled down,
+    // its hue kept.
+    static bool small_text(uint32_t a, uint32_t b)
+    {
+        const float k = float(a & 0xff) / float(b & 0xff);
+        if (k < 0.8f || k > 1.02f) return false;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(float((a >> (8 * c)) & 0xff) - k * float((b >> (8 * c)) & 0xff)) > 6)
+                return false;
+        return true;
     }
 
     // The RGB of a picture's pixel against an expected packed colour

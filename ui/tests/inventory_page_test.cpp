@@ -20,12 +20,12 @@
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
+#include "tests/quas_standin/standin.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/toasts.h"
 #include "ui/social/shop.h"
 #include "ui/social/shop_helpers.h"
 #include "ui/tests/menu_page_rig.h"
-#include "tests/quas_standin/standin.h"
 
 namespace {
 
@@ -70,7 +70,9 @@ struct InventoryPage : menutest::MenuPageRig {
             if (app.screen == Screen::shop) tln::shop_page(app);
         };
         tln::ui::set_status_sink(&status);
-        tln::ui::set_toast_sink([this](int kind, const std::string& text) { toasts.push_back({kind, text}); });
+        tln::ui::set_toast_sink([this](int kind, const std::string& text) {
+            toasts.push_back({kind, text});
+        });
     }
     void TearDown() override
     {
@@ -139,9 +141,9 @@ TEST_F(InventoryPage, WithOnePlayableForceTheForceBarIsOff)
 {
     s.owned_forces.clear();
     s.profile.force = 0;
-    ASSERT_EQ(tln::playable_forces(s).size(), size_t(std::count_if(
-                                                 tln::forces().begin(), tln::forces().end(),
-                                                 [](const tln::ForceInfo& f) { return f.price == 0; })));
+    ASSERT_EQ(tln::playable_forces(s).size(),
+              size_t(std::count_if(tln::forces().begin(), tln::forces().end(),
+                                   [](const tln::ForceInfo& f) { return f.price == 0; })));
     ASSERT_EQ(tln::playable_forces(s).size(), 1u) << "the fixture's catalog has one free force";
     run(2);
     const size_t before = loadouts_sent();
@@ -159,8 +161,9 @@ TEST_F(InventoryPage, TheKitBarsTabsSwitchPagesAndResetTheirPicks)
         int sub_tab;
         bool shop_pick_cleared, item_pick_cleared, gift_pick_cleared;
     } cases[] = {
-        {412, 0, 0, true, false, false}, {518, 1, 0, true, false, false}, {624, 2, 0, false, true, false},
-        {730, 3, 5, false, false, true}, {837, 4, 5, false, true, false},
+        {412, 0, 0, true, false, false}, {518, 1, 0, true, false, false},
+        {624, 2, 0, false, true, false}, {730, 3, 5, false, false, true},
+        {837, 4, 5, false, true, false},
     };
     for (const Case& c : cases) {
         u.inventory_page = (c.page + 1) % 5; // another page first
@@ -210,7 +213,8 @@ TEST_F(InventoryPage, AWornWeaponOnAKitPlaceIsMendedThroughTheMendDialog)
     s.profile.loadout = kit({primary->id, secondary->id, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
     run(2);
     const float y = 372 - 27 + 11; // the button's middle, on the primary place
-    EXPECT_EQ(hover(29 + 8 + 21, y), "Mend it for SP " + eng::group_thousands(s.repair_price(primary->id)));
+    EXPECT_EQ(hover(29 + 8 + 21, y),
+              "Mend it for SP " + eng::group_thousands(s.repair_price(primary->id)));
     EXPECT_EQ(hover(29 + 8 + 21, 532 - 27 + 11), "") << "a whole weapon has no mend button";
     click_at(29 + 8 + 21, y);
     EXPECT_EQ(u.sell_ware_id, primary->id);
@@ -223,40 +227,49 @@ TEST(ConditionTint, AlarmAtNothingWarningBelowTwentyOneWhiteAbove)
     struct Case {
         uint8_t condition;
         uint32_t tint;
-    } cases[] = {{0, 0xff4050ec}, {1, 0xff30a0ec}, {20, 0xff30a0ec}, {21, 0xffffffff}, {100, 0xffffffff}};
-    for (const Case& c : cases) EXPECT_EQ(tln::condition_tint(c.condition), c.tint) << int(c.condition);
+    } cases[] = {
+        {0, 0xff4050ec}, {1, 0xff30a0ec}, {20, 0xff30a0ec}, {21, 0xffffffff}, {100, 0xffffffff}};
+    for (const Case& c : cases)
+        EXPECT_EQ(tln::condition_tint(c.condition), c.tint) << int(c.condition);
 }
 
 TEST_F(InventoryPage, FreeForcesCountAsOwnedAndWeaponsFollowTheSubTabsSlot)
 {
     s.owned_forces = {4, 200}; // 200: no such force
     std::vector<int> ids;
-    for (const tln::ForceInfo* f : tln::playable_forces(s)) ids.push_back(f->id);
+    for (const tln::ForceInfo* f : tln::playable_forces(s))
+        ids.push_back(f->id);
     for (const tln::ForceInfo& f : tln::forces())
-        EXPECT_EQ(std::count(ids.begin(), ids.end(), f.id), (f.price == 0 || f.id == 4) ? 1 : 0) << int(f.id);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), f.id), (f.price == 0 || f.id == 4) ? 1 : 0)
+            << int(f.id);
 
-    const WeaponInfo* of_slot[4] = {weapon_of_slot(0, true), weapon_of_slot(1, true), weapon_of_slot(2, false),
-                                    weapon_of_slot(3, false)};
-    for (const WeaponInfo* w : of_slot) ASSERT_TRUE(w);
+    const WeaponInfo* of_slot[4] = {weapon_of_slot(0, true), weapon_of_slot(1, true),
+                                    weapon_of_slot(2, false), weapon_of_slot(3, false)};
+    for (const WeaponInfo* w : of_slot)
+        ASSERT_TRUE(w);
     // Catalog order whatever the order owned, unknown ids left out.
-    s.owned_weapons = {of_slot[3]->id, 0xFFFF, of_slot[1]->id, of_slot[0]->id, 0x7FFE, of_slot[2]->id};
+    s.owned_weapons = {of_slot[3]->id, 0xFFFF, of_slot[1]->id,
+                       of_slot[0]->id, 0x7FFE, of_slot[2]->id};
     std::vector<const WeaponInfo*> all(std::begin(of_slot), std::end(of_slot));
     std::sort(all.begin(), all.end());
     EXPECT_EQ(tln::inventory_weapons(s, 0), all);
     EXPECT_EQ(tln::inventory_weapons(s, 9), all) << "any other sub-tab lists all";
     for (int tab = 1; tab <= 4; ++tab)
-        EXPECT_EQ(tln::inventory_weapons(s, tab), std::vector<const WeaponInfo*>{of_slot[tab - 1]}) << tab;
+        EXPECT_EQ(tln::inventory_weapons(s, tab), std::vector<const WeaponInfo*>{of_slot[tab - 1]})
+            << tab;
 }
 
 TEST_F(InventoryPage, ItemsAndSpraysKeepTheSessionsOrderAndOnlyWhatTheCatalogKnows)
 {
-    const tln::ItemInfo* hidden = game_item_of([](const tln::ItemInfo& i) { return i.usable != 0 && i.function == 8; });
+    const tln::ItemInfo* hidden =
+        game_item_of([](const tln::ItemInfo& i) { return i.usable != 0 && i.function == 8; });
     const tln::ItemInfo* part = game_item_of([](const tln::ItemInfo& i) { return i.usable == 0; });
     std::vector<const tln::ItemInfo*> usable;
     for (const tln::ItemInfo& i : tln::items())
         if (i.usable != 0 && i.function != 8 && usable.size() < 2) usable.push_back(&i);
     ASSERT_TRUE(part && usable.size() == 2);
-    s.item_times = {{usable[1]->id, 60, 0}, {part->id, 0xFFFFFFFF, 0}, {0xBFFF, 60, 0}, {usable[0]->id, 0, 3}};
+    s.item_times = {
+        {usable[1]->id, 60, 0}, {part->id, 0xFFFFFFFF, 0}, {0xBFFF, 60, 0}, {usable[0]->id, 0, 3}};
     if (hidden) s.item_times.push_back({hidden->id, 60, 0});
     EXPECT_EQ(tln::inventory_items(s), (std::vector<const tln::ItemInfo*>{usable[1], usable[0]}));
 
@@ -268,7 +281,8 @@ TEST_F(InventoryPage, ItemsAndSpraysKeepTheSessionsOrderAndOnlyWhatTheCatalogKno
     s.spray_times = {{3, 0xFFFFFFFF, 0}, {9999, 60, 0}, {1, 60, 0}, {2, 0, 0}};
     EXPECT_EQ(tln::inventory_sprays(s, 100.0), (std::vector<const tln::SprayInfo*>{a, b}))
         << "for good kept, unknown and run out left out";
-    EXPECT_EQ(tln::inventory_sprays(s, 200.0), (std::vector<const tln::SprayInfo*>{a})) << "the rented one ran out";
+    EXPECT_EQ(tln::inventory_sprays(s, 200.0), (std::vector<const tln::SprayInfo*>{a}))
+        << "the rented one ran out";
 }
 
 TEST_F(InventoryPage, GiftEntriesAreGiftsThenHeldBagsThenBoxesWhileTheRewardsAreLoaded)
@@ -280,10 +294,12 @@ TEST_F(InventoryPage, GiftEntriesAreGiftsThenHeldBagsThenBoxesWhileTheRewardsAre
         {E::gift, 7}, {E::gift, 500}, {E::bag, 0}, {E::bag, 5}};
     const auto kinds = [](const std::vector<E>& list) {
         std::vector<std::pair<E::Kind, uint32_t>> out;
-        for (const E& e : list) out.push_back({e.kind, e.id});
+        for (const E& e : list)
+            out.push_back({e.kind, e.id});
         return out;
     };
-    EXPECT_EQ(kinds(tln::gift_entries(s)), without_rewards) << "no boxes while the rewards state is not loaded";
+    EXPECT_EQ(kinds(tln::gift_entries(s)), without_rewards)
+        << "no boxes while the rewards state is not loaded";
     s.rewards = tln::RewardsState{};
     s.rewards->boxes[2] = 1;
     s.rewards->boxes[9] = 65535;
@@ -317,8 +333,9 @@ TEST_F(InventoryPage, TheGiftTabSaysWhatEachEntryIsAndHolds)
 {
     const tln::ItemInfo* item = game_item_of([](const tln::ItemInfo& i) { return i.usable != 0; });
     ASSERT_TRUE(item);
-    const std::string open_it = "\n\nOpen it and it is yours, as if you had bought it. What you already own for "
-                                "good comes as SP instead.";
+    const std::string open_it =
+        "\n\nOpen it and it is yours, as if you had bought it. What you already own for "
+        "good comes as SP instead.";
     s.gifts = {{7, tln::shop_weapon, 1, 7, "Ann"},
                {8, tln::shop_item, item->id, 30, "Bo"},
                {9, tln::shop_weapon, 1, 0, std::string("\x1b[31mEve\x07\n", 11)},
@@ -341,27 +358,34 @@ TEST_F(InventoryPage, TheGiftTabSaysWhatEachEntryIsAndHolds)
         int32_t key;
         std::string text;
     } cases[] = {
-        {1007, weapon + "\n\nA gift from Ann: " + tln::offer_duration_text(tln::shop_weapon, 1, 7) + "." + open_it},
-        {1008, tln::ware_display_name(tln::shop_item, item->id) + "\n\nA gift from Bo: " +
-                   tln::offer_duration_text(tln::shop_item, item->id, 30) + ".\n\n" + item->description + open_it},
+        {1007, weapon + "\n\nA gift from Ann: " + tln::offer_duration_text(tln::shop_weapon, 1, 7) +
+                   "." + open_it},
+        {1008, tln::ware_display_name(tln::shop_item, item->id) +
+                   "\n\nA gift from Bo: " + tln::offer_duration_text(tln::shop_item, item->id, 30) +
+                   ".\n\n" + item->description + open_it},
         {1009, weapon + "\n\nA gift from " + eng::clean_text(s.gifts[2].from, 32) + ": " +
                    tln::offer_duration_text(tln::shop_weapon, 1, 0) + "." + open_it},
-        {1010, weapon + "\n\nA gift from ?: " + tln::offer_duration_text(tln::shop_weapon, 1, 7) + "." + open_it},
-        {4, std::string(kind.display_name) + "\n\n" + kind.description + "\n\nWhat one holds, and how often:" +
-                "\n  75.0%  " + tln::prize_text(box.prizes[0]) + "\n  25.0%  " + tln::prize_text(box.prizes[1]) +
+        {1010, weapon + "\n\nA gift from ?: " + tln::offer_duration_text(tln::shop_weapon, 1, 7) +
+                   "." + open_it},
+        {4, std::string(kind.display_name) + "\n\n" + kind.description +
+                "\n\nWhat one holds, and how often:" + "\n  75.0%  " +
+                tln::prize_text(box.prizes[0]) + "\n  25.0%  " + tln::prize_text(box.prizes[1]) +
                 "\n  0.0%  " + tln::prize_text(zero.prizes[0])},
-        {1011, ""},  // no such gift
-        {500, ""},   // 10..999 name nothing
+        {1011, ""}, // no such gift
+        {500, ""},  // 10..999 name nothing
         {-1, ""},
         {1000000 + 70000, ""}, // past any bag id
     };
-    for (const Case& c : cases) EXPECT_EQ(tln::gift_details_text(s, c.key), c.text) << c.key;
+    for (const Case& c : cases)
+        EXPECT_EQ(tln::gift_details_text(s, c.key), c.text) << c.key;
     const std::string cleaned = eng::clean_text(s.gifts[2].from, 32);
-    EXPECT_EQ(cleaned.find_first_of("\x1b\x07\n"), std::string::npos) << "the sender's control bytes are dropped";
+    EXPECT_EQ(cleaned.find_first_of("\x1b\x07\n"), std::string::npos)
+        << "the sender's control bytes are dropped";
 
     s.rewards.reset();
-    EXPECT_EQ(tln::gift_details_text(s, 4),
-              std::string(kind.display_name) + "\n\n" + kind.description + "\n\nWhat one holds, and how often:");
+    EXPECT_EQ(tln::gift_details_text(s, 4), std::string(kind.display_name) + "\n\n" +
+                                                kind.description +
+                                                "\n\nWhat one holds, and how often:");
 }
 
 TEST_F(InventoryPage, ABagOfTheShopInForceIsDescribedByItsContents)
@@ -428,22 +452,28 @@ TEST_F(InventoryPage, EveryTabDrawsAnInventoryAtItsLimitsWithUnknownIdsAndOddTim
     } unregister;
 
     for (const WeaponInfo* w : tln::weapons_with_packs())
-        if (s.owned_weapons.size() < tln::proto::inventory_weapons_max - 1) s.owned_weapons.push_back(w->id);
+        if (s.owned_weapons.size() < tln::proto::inventory_weapons_max - 1)
+            s.owned_weapons.push_back(w->id);
     s.owned_weapons.push_back(0x7FFF); // unknown
     ASSERT_EQ(s.owned_weapons.size(), tln::proto::inventory_weapons_max);
     for (size_t i = 0; i < s.owned_weapons.size(); ++i)
-        s.weapon_states.push_back({s.owned_weapons[i], i % 2 ? 0u : 0xFFFFFFFFu, uint8_t(i % 3 ? 255 : 0)});
-    for (size_t f = 0; f < tln::proto::inventory_forces_max; ++f) s.owned_forces.push_back(uint16_t(f * 4));
+        s.weapon_states.push_back(
+            {s.owned_weapons[i], i % 2 ? 0u : 0xFFFFFFFFu, uint8_t(i % 3 ? 255 : 0)});
+    for (size_t f = 0; f < tln::proto::inventory_forces_max; ++f)
+        s.owned_forces.push_back(uint16_t(f * 4));
     for (const tln::ItemInfo* item : tln::items_with_packs())
         if (s.item_times.size() < tln::proto::inventory_items_max - 1)
             s.item_times.push_back({item->id, item->id % 2 ? 0u : 0xFFFFFFFFu, 65535});
     s.item_times.push_back({0xBFFF, 60, 1}); // unknown
     s.worn_items = {0xBFFF, 0xFFFF};
-    for (uint16_t id = 0; id < 40; ++id) s.spray_times.push_back({id, id % 2 ? 0u : 0xFFFFFFFFu, 0});
+    for (uint16_t id = 0; id < 40; ++id)
+        s.spray_times.push_back({id, id % 2 ? 0u : 0xFFFFFFFFu, 0});
     s.carried_spray = 0x7FFF;
     for (uint32_t g = 0; g < 200; ++g)
-        s.gifts.push_back({g, uint8_t(g % 6), uint16_t(g * 331), uint16_t(g % 2 ? 0 : 65535), std::string("\x1b\x01", 2)});
-    for (uint16_t b = 0; b < 50; ++b) s.inventory_last.push_back({uint16_t(b * 1300), 0, uint16_t(b % 3)});
+        s.gifts.push_back({g, uint8_t(g % 6), uint16_t(g * 331), uint16_t(g % 2 ? 0 : 65535),
+                           std::string("\x1b\x01", 2)});
+    for (uint16_t b = 0; b < 50; ++b)
+        s.inventory_last.push_back({uint16_t(b * 1300), 0, uint16_t(b % 3)});
     s.rewards = tln::RewardsState{};
     s.rewards->boxes.fill(65535);
     s.profile.force = 250; // unknown
@@ -459,9 +489,11 @@ TEST_F(InventoryPage, EveryTabDrawsAnInventoryAtItsLimitsWithUnknownIdsAndOddTim
             EXPECT_EQ(app.screen, Screen::shop) << page << "/" << sub;
         }
     }
-    EXPECT_EQ(tln::inventory_weapons(s, 0).size(), tln::proto::inventory_weapons_max - 1) << "the unknown one left out";
+    EXPECT_EQ(tln::inventory_weapons(s, 0).size(), tln::proto::inventory_weapons_max - 1)
+        << "the unknown one left out";
     const std::vector<const tln::SprayInfo*> sprays = tln::inventory_sprays(s, app.frame_time);
-    for (const tln::SprayInfo* spray : sprays) EXPECT_NE(s.spray_time_left(spray->id, app.frame_time), 0);
+    for (const tln::SprayInfo* spray : sprays)
+        EXPECT_NE(s.spray_time_left(spray->id, app.frame_time), 0);
 
     // A condition past 100 counts as whole: no mend button; at 0 there is one.
     u.inventory_page = 1;

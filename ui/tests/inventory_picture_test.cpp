@@ -25,9 +25,9 @@
 namespace {
 
 // The bar's fill is white so that the tint shows as it is.
-constexpr uitest::FlatSprite art[] = {{"durability_bar_1", 0xFFFFFFFF}, {"value_bottom_1", 0xFF202020},
-                                      {"repair_1", 0xFF405060},         {"using_1", 0xFF504060},
-                                      {"view_1", 0xFF406050},           {"sell_1", 0xFF604050}};
+constexpr uitest::FlatSprite art[] = {
+    {"durability_bar_1", 0xFFFFFFFF}, {"value_bottom_1", 0xFF202020}, {"repair_1", 0xFF405060},
+    {"using_1", 0xFF504060},          {"view_1", 0xFF406050},         {"sell_1", 0xFF604050}};
 
 const tln::WeaponInfo* wearing(int slot, uint16_t other = 0)
 {
@@ -48,9 +48,9 @@ protected:
         if (HasFatalFailure()) return;
         const std::string folder = temp.path + "/corvane";
         ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(cvtest::write_plain_archive(folder + "/lobby/l09.mrg",
-                                                {{"kit.atlas.txt", uitest::flat_sheet_atlas("kit", art)},
-                                                 {"sheet_kit.png", uitest::flat_sheet_png(art)}}));
+        ASSERT_TRUE(cvtest::write_plain_archive(
+            folder + "/lobby/l09.mrg", {{"kit.atlas.txt", uitest::flat_sheet_atlas("kit", art)},
+                                        {"sheet_kit.png", uitest::flat_sheet_png(art)}}));
         ASSERT_TRUE(app.data.set_root(folder));
         app.sheets.data = &app.data;
         app.sheets.device = device.get();
@@ -74,25 +74,6 @@ protected:
         tln::ui::clear_images(app.sheets);
         KitFrames::TearDown();
     }
-    static bool within(uint32_t a, uint32_t b, int tolerance)
-    {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int((a >> (8 * c)) & 0xff) - int((b >> (8 * c)) & 0xff)) > tolerance) return false;
-        return true;
-    }
-    // Glyphs this small seldom cover a pixel whole.
-    static bool near_text(uint32_t a, uint32_t b) { return within(a, b, 12); }
-    static bool near(uint32_t a, uint32_t b) { return within(a, b, 4); }
-    // At size 10 no glyph pixel is covered whole: the colour scaled down,
-    // its hue kept.
-    static bool small_text(uint32_t a, uint32_t b)
-    {
-        const float k = float(a & 0xff) / float(b & 0xff);
-        if (k < 0.8f || k > 1.02f) return false;
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(float((a >> (8 * c)) & 0xff) - k * float((b >> (8 * c)) & 0xff)) > 6) return false;
-        return true;
-    }
 };
 
 TEST_F(InventoryPictures, TheWeaponsTabsKitPlacesInTheirColours)
@@ -102,13 +83,15 @@ TEST_F(InventoryPictures, TheWeaponsTabsKitPlacesInTheirColours)
     ASSERT_TRUE(primary && secondary);
     tln::Session& s = app.session;
     s.owned_weapons = {primary->id, secondary->id};
-    s.weapon_states = {{primary->id, tln::proto::held_for_good, 0}, {secondary->id, tln::proto::held_for_good, 10}};
+    s.weapon_states = {{primary->id, tln::proto::held_for_good, 0},
+                       {secondary->id, tln::proto::held_for_good, 10}};
     s.profile.loadout.weapons = {primary->id, secondary->id, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     app.ui->inventory_page = 1;
     app.ui->inventory_sub_tab = 1; // primary weapons: the equipped one first
 
     eng::Image image;
-    picture("inventory_weapons.png", [&] { tln::inventory_pages(app); }, image);
+    picture(
+        "inventory_weapons.png", [&] { tln::inventory_pages(app); }, image);
 
     EXPECT_PRED2(near_text, brightest(image, 37, 218, 120, 236), 0xff10efadu) << "the place's name";
     EXPECT_PRED2(small_text, brightest(image, 85, 350, 127, 366), 0xff4050ecu) << "BROKEN";
@@ -132,7 +115,8 @@ TEST_F(InventoryPictures, TheGiftTabsEntriesAndTheDetailsOfThePickedOne)
     app.ui->inventory_page = 3;
     app.ui->gift_pick = -1;
     eng::Image image;
-    picture("inventory_gifts.png", [&] { tln::inventory_pages(app); }, image);
+    picture(
+        "inventory_gifts.png", [&] { tln::inventory_pages(app); }, image);
     EXPECT_EQ(app.ui->gift_pick, 1009) << "the first entry is picked";
     // The detail text in its quiet grey over the item page's TEXT node.
     EXPECT_PRED2(near_text, brightest(image, 40, 410, 336, 440), 0xffc2c8c8u);

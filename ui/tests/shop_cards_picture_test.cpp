@@ -73,27 +73,6 @@ protected:
         tln::ui::clear_images(app.sheets);
         KitFrames::TearDown();
     }
-    static bool within(uint32_t a, uint32_t b, int tolerance)
-    {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int((a >> (8 * c)) & 0xff) - int((b >> (8 * c)) & 0xff)) > tolerance)
-                return false;
-        return true;
-    }
-    // Glyphs this small seldom cover a pixel whole.
-    static bool near_text(uint32_t a, uint32_t b) { return within(a, b, 12); }
-    static bool near(uint32_t a, uint32_t b) { return within(a, b, 4); }
-    // At size 10 no glyph pixel is covered whole: the colour scaled down,
-    // its hue kept.
-    static bool small_text(uint32_t a, uint32_t b)
-    {
-        const float k = float(a & 0xff) / float(b & 0xff);
-        if (k < 0.8f || k > 1.02f) return false;
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(float((a >> (8 * c)) & 0xff) - k * float((b >> (8 * c)) & 0xff)) > 6)
-                return false;
-        return true;
-    }
 };
 
 TEST_F(ShopCardPictures, LabelsAndBarsInTheirColours)

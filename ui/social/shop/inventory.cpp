@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <span>
 
 #include "client/app.h"
 #include "client/seams.h"
@@ -97,16 +98,6 @@ void empty_text(const char* text, const Rect& r)
     ui::classic_text(text, grey, 1, false, r.left, r.top, r.right, r.bottom, 12);
 }
 
-// The grid's selected cell: the last entry with the picked id.
-template <typename Row>
-int picked_index(const std::vector<const Row*>& list, int picked)
-{
-    int found = -1;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (int(list[i]->id) == picked) found = int(i);
-    return found;
-}
-
 const proto::Gift* find_gift(const Session& session, uint32_t id)
 {
     for (const proto::Gift& gift : session.gifts)
@@ -145,7 +136,8 @@ std::string box_text(const Session& session, unsigned kind)
     for (const RewardBox& box : session.rewards->tables) {
         if (box.box != kind) continue;
         uint64_t total = 0;
-        for (const BoxPrize& prize : box.prizes) total += prize.weight;
+        for (const BoxPrize& prize : box.prizes)
+            total += prize.weight;
         if (total == 0) total = 1;
         for (const BoxPrize& prize : box.prizes) {
             text += eng::format("\n  %.1f%%  ", double(prize.weight) * 100.0 / double(total));
@@ -167,7 +159,8 @@ void gift_details(App& app, const ui::PageHolder& page, int32_t key)
     ui::Picture picture;
     if (key >= bag_key_base) {
         const ShopCapsule* bag = bag_of_key(s, key);
-        if (bag && !bag->picture.empty()) picture = ui::image(app.sheets, lobby_library, bag->picture);
+        if (bag && !bag->picture.empty())
+            picture = ui::image(app.sheets, lobby_library, bag->picture);
     } else if (key >= gift_key_base) {
         if (const proto::Gift* gift = find_gift(s, uint32_t(key - gift_key_base)))
             picture = gift_picture(app, std::min<uint8_t>(gift->kind, 3), gift->item);
@@ -194,10 +187,10 @@ void kit_place(App& app, const ui::PageHolder& page, size_t place, uint16_t weap
     }
     const bool gun = place < 2;
     if (place < 3)
-        ui::classic_text(weapon->name, bright, 2, false, r.left + 8, r.top + 4,
-                         r.right - 8, r.top + 22, 11);
-    cards::draw_picture(load_weapon_category_art(app, *weapon), r.left + 16, r.top + 24, r.right - 16,
-                        r.bottom - (gun ? 22 : 6));
+        ui::classic_text(weapon->name, bright, 2, false, r.left + 8, r.top + 4, r.right - 8,
+                         r.top + 22, 11);
+    cards::draw_picture(load_weapon_category_art(app, *weapon), r.left + 16, r.top + 24,
+                        r.right - 16, r.bottom - (gun ? 22 : 6));
     if (!gun) return;
 
     Session& s = app.session;
@@ -205,12 +198,14 @@ void kit_place(App& app, const ui::PageHolder& page, size_t place, uint16_t weap
     const uint32_t tint = condition_tint(condition);
     ui::node_valuebar(page, place == 0 ? 14 : 15, tint, float(condition) / 100.0f);
     if (!weapon_is_sellable(*weapon)) return;
-    const std::string shown = condition == 0 ? std::string("BROKEN") : eng::format("%u%%", unsigned(condition));
-    ui::classic_text(shown, condition < 21 ? tint : quiet, 2, false, r.left + 56, r.bottom - 22, r.left + 98,
-                     r.bottom - 6, 10);
+    const std::string shown =
+        condition == 0 ? std::string("BROKEN") : eng::format("%u%%", unsigned(condition));
+    ui::classic_text(shown, condition < 21 ? tint : quiet, 2, false, r.left + 56, r.bottom - 22,
+                     r.left + 98, r.bottom - 6, 10);
     if (condition > 99) return;
     const std::string help = "Mend it for SP " + eng::group_thousands(s.repair_price(weapon->id));
-    if (ui::card_button(9820 + int(place), "repair_1", true, help.c_str(), r.left + 8, r.bottom - 27)) {
+    if (ui::card_button(9820 + int(place), "repair_1", true, help.c_str(), r.left + 8,
+                        r.bottom - 27)) {
         UiState& u = *app.ui;
         u.sell_ware_id = weapon->id;
         u.sell_ware_kind = shop_weapon;
@@ -264,7 +259,8 @@ std::vector<const SprayInfo*> inventory_sprays(const Session& session, double no
 std::vector<GiftEntry> gift_entries(const Session& session)
 {
     std::vector<GiftEntry> list;
-    for (const proto::Gift& gift : session.gifts) list.push_back({GiftEntry::gift, gift.id, 1});
+    for (const proto::Gift& gift : session.gifts)
+        list.push_back({GiftEntry::gift, gift.id, 1});
     for (const proto::TimedEntry& bag : session.inventory_last)
         if (bag.value > 0) list.push_back({GiftEntry::bag, bag.id, bag.value});
     if (session.rewards)
@@ -306,7 +302,8 @@ void kit_save_bar(App& app, const ui::PageHolder& page)
         u.kit_snapshot = s.profile.loadout.weapons;
         u.kit_snapshot_taken = true;
     }
-    if (ui::node_button(page, 1, true, nullptr, "Save your kit")) ui::toast(ui::ToastSuccess, "Your kit is saved.");
+    if (ui::node_button(page, 1, true, nullptr, "Save your kit"))
+        ui::toast(ui::ToastSuccess, "Your kit is saved.");
     if (ui::node_button(page, 2, true, nullptr, "Put your kit back as you found it")) {
         Loadout noted;
         noted.weapons = u.kit_snapshot;
@@ -330,9 +327,11 @@ void kit_save_bar(App& app, const ui::PageHolder& page)
         u.inventory_page = 3;
         u.gift_pick = -1;
         break;
-    default: break;
+    default:
+        break;
     }
-    if (ui::classic_tab_text(9801, "Spray item", u.inventory_page == 4 && tab < 0, 785, 109, 889, 139) &&
+    if (ui::classic_tab_text(9801, "Spray item", u.inventory_page == 4 && tab < 0, 785, 109, 889,
+                             139) &&
         u.inventory_page != 4) {
         u.inventory_page = 4;
         u.inventory_card = -1;
@@ -365,23 +364,26 @@ void character_inventory(App& app)
         constexpr Rect message = {359, 262, 996, 292};
         if (u.inventory_sub_tab <= 0) {
             const std::vector<const ForceInfo*> list = playable_forces(s);
-            const int clicked = ui::node_card_grid(page, 7, int(list.size()), picked_index(list, u.shop_force),
-                                                   [&](const ui::Card& cell) {
-                                                       force_card(app, cell, *list[size_t(cell.index)], false);
-                                                   });
-            if (clicked >= 0 && clicked < int(list.size())) u.shop_force = list[size_t(clicked)]->id;
+            const int clicked =
+                ui::node_card_grid(page, 7, int(list.size()), picked_index(list, u.shop_force),
+                                   [&](const ui::Card& cell) {
+                                       force_card(app, cell, *list[size_t(cell.index)], false);
+                                   });
+            if (clicked >= 0 && clicked < int(list.size()))
+                u.shop_force = list[size_t(clicked)]->id;
             if (list.empty()) empty_text("You own nothing in this category yet.", message);
             return;
         }
         std::vector<const ItemInfo*> list;
         if (shown) list = part_list(s, force, u.inventory_sub_tab, true);
-        const int clicked = ui::node_card_grid(page, 7, int(list.size()), picked_index(list, u.inventory_card),
-                                               [&](const ui::Card& cell) {
-                                                   item_card(app, cell, *list[size_t(cell.index)], false);
-                                               });
-        if (clicked >= 0 && clicked < int(list.size())) u.inventory_card = list[size_t(clicked)]->id;
+        const int clicked = ui::node_card_grid(
+            page, 7, int(list.size()), picked_index(list, u.inventory_card),
+            [&](const ui::Card& cell) { item_card(app, cell, *list[size_t(cell.index)], false); });
+        if (clicked >= 0 && clicked < int(list.size()))
+            u.inventory_card = list[size_t(clicked)]->id;
         if (list.empty())
-            empty_text("No parts of this kind for this force yet: the Character Shop sells them.", message);
+            empty_text("No parts of this kind for this force yet: the Character Shop sells them.",
+                       message);
     });
 }
 
@@ -392,13 +394,15 @@ void weapon_inventory(App& app)
         Session& s = app.session;
         const std::vector<const ForceInfo*> forces = playable_forces(s);
         const ForceInfo* current = force_by_id(s.profile.force);
-        if (const int d = ui::node_horizbar(page, 13, current ? current->name : "?", forces.size() >= 2)) {
+        if (const int d =
+                ui::node_horizbar(page, 13, current ? current->name : "?", forces.size() >= 2)) {
             const int next = step_force(forces, s.profile.force, d);
             if (next >= 0) s.set_loadout(uint8_t(next), s.profile.loadout);
         }
 
         const Loadout kit = s.profile.loadout;
-        for (size_t place = 0; place < kit.weapons.size(); ++place) kit_place(app, page, place, kit.weapons[place]);
+        for (size_t place = 0; place < kit.weapons.size(); ++place)
+            kit_place(app, page, place, kit.weapons[place]);
 
         const int tab = ui::node_tabs(page, 4, u.inventory_sub_tab);
         if (tab >= 0 && tab != u.inventory_sub_tab) {
@@ -408,10 +412,10 @@ void weapon_inventory(App& app)
         }
 
         const std::vector<const WeaponInfo*> list = inventory_weapons(s, u.inventory_sub_tab);
-        const int clicked = ui::node_card_grid(page, 7, int(list.size()), picked_index(list, u.shop_card),
-                                               [&](const ui::Card& cell) {
-                                                   weapon_card(app, cell, *list[size_t(cell.index)], false);
-                                               });
+        const int clicked = ui::node_card_grid(
+            page, 7, int(list.size()), picked_index(list, u.shop_card), [&](const ui::Card& cell) {
+                weapon_card(app, cell, *list[size_t(cell.index)], false);
+            });
         if (clicked >= 0 && clicked < int(list.size())) u.shop_card = list[size_t(clicked)]->id;
         if (list.empty()) empty_text("You own nothing in this category yet.", {359, 190, 996, 220});
     });
@@ -423,11 +427,14 @@ void item_inventory(App& app)
         UiState& u = *app.ui;
         const std::vector<const ItemInfo*> list = inventory_items(app.session);
         const int picked = picked_index(list, u.inventory_card);
-        const int clicked = ui::node_card_grid(page, 7, int(list.size()), picked, [&](const ui::Card& cell) {
-            item_card(app, cell, *list[size_t(cell.index)], false);
-        });
-        if (clicked >= 0 && clicked < int(list.size())) u.inventory_card = list[size_t(clicked)]->id;
-        if (list.empty()) empty_text("You own no items yet: the Item Shop sells them.", {359, 190, 996, 220});
+        const int clicked =
+            ui::node_card_grid(page, 7, int(list.size()), picked, [&](const ui::Card& cell) {
+                item_card(app, cell, *list[size_t(cell.index)], false);
+            });
+        if (clicked >= 0 && clicked < int(list.size()))
+            u.inventory_card = list[size_t(clicked)]->id;
+        if (list.empty())
+            empty_text("You own no items yet: the Item Shop sells them.", {359, 190, 996, 220});
         const int shown = picked_index(list, u.inventory_card);
         draw_item_details(app, page, 111, 11, shown >= 0 ? list[size_t(shown)] : nullptr);
     });
@@ -446,11 +453,11 @@ void gift_inventory(App& app)
             return -1;
         };
         if (index_of(u.gift_pick) < 0 && !list.empty()) u.gift_pick = gift_key(list.front());
-        const int clicked = ui::node_card_grid(page, 7, int(list.size()), index_of(u.gift_pick),
-                                               [&](const ui::Card& cell) {
-                                                   gift_card(app, cell, list[size_t(cell.index)]);
-                                               });
-        if (clicked >= 0 && clicked < int(list.size())) u.gift_pick = gift_key(list[size_t(clicked)]);
+        const int clicked = ui::node_card_grid(
+            page, 7, int(list.size()), index_of(u.gift_pick),
+            [&](const ui::Card& cell) { gift_card(app, cell, list[size_t(cell.index)]); });
+        if (clicked >= 0 && clicked < int(list.size()))
+            u.gift_pick = gift_key(list[size_t(clicked)]);
         if (list.empty()) {
             ui::classic_text_fit(gifts_empty, grey, 420, 190, 940, 260, 12);
             return;
@@ -467,10 +474,12 @@ void spray_inventory(App& app)
         const std::vector<const SprayInfo*> list = inventory_sprays(s, app.frame_time);
         int shown = picked_index(list, u.inventory_card);
         if (shown < 0) shown = picked_index(list, s.carried_spray);
-        const int clicked = ui::node_card_grid(page, 7, int(list.size()), shown, [&](const ui::Card& cell) {
-            spray_card(app, cell, *list[size_t(cell.index)], false);
-        });
-        if (clicked >= 0 && clicked < int(list.size())) u.inventory_card = list[size_t(clicked)]->id;
+        const int clicked =
+            ui::node_card_grid(page, 7, int(list.size()), shown, [&](const ui::Card& cell) {
+                spray_card(app, cell, *list[size_t(cell.index)], false);
+            });
+        if (clicked >= 0 && clicked < int(list.size()))
+            u.inventory_card = list[size_t(clicked)]->id;
         if (list.empty())
             empty_text("You have no sprays: the Item Shop sells them, and the capsules hold some.",
                        {359, 190, 996, 240});
@@ -482,11 +491,21 @@ void inventory_pages(App& app)
 {
     if (!ImGui::GetCurrentContext()) return; // drawn only inside a GUI frame
     switch (app.ui->inventory_page) {
-    case 0: character_inventory(app); break;
-    case 2: item_inventory(app); break;
-    case 3: gift_inventory(app); break;
-    case 4: spray_inventory(app); break;
-    default: weapon_inventory(app); break;
+    case 0:
+        character_inventory(app);
+        break;
+    case 2:
+        item_inventory(app);
+        break;
+    case 3:
+        gift_inventory(app);
+        break;
+    case 4:
+        spray_inventory(app);
+        break;
+    default:
+        weapon_inventory(app);
+        break;
     }
 }
 
