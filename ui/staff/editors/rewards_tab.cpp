@@ -215,9 +215,9 @@ struct RewardsPages {
                                  false, x + 8, y, x1 - 4, y1, 12);
             },
             x0, y0 + 32, x0 + 190, y1 - 50, 28);
-        if (clicked >= 0 && clicked < box_kind_count && clicked != u.staff_box_kind) {
+        if (clicked >= 0 && clicked < box_kind_count) {
+            if (clicked != u.staff_box_kind) u.staff_prize_first = 0;
             u.staff_box_kind = clicked;
-            u.staff_prize_first = 0;
             end_field_edit();
         }
         RewardBox* box = box_of_kind(c, u.staff_box_kind);
