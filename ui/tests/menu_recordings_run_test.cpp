@@ -1,8 +1,10 @@
 // The recordings page and the replay screen in the program itself, by real
 // clicks on This PC's server: two matches kept on this PC are listed, the
-// first is watched, the replay's bar pauses it on Space and shows its clock,
+// newest is watched, the replay's bar pauses it on Space and shows its clock,
 // and Leave goes back to the page. Shots of both screens are kept.
 #include "ui/tests/menu_run.h"
+
+#include <ctime>
 
 #include "game/proto/framing.h"
 #include "game/proto/match_world.h"
@@ -23,12 +25,17 @@ constexpr float leave_x = 978, leave_y = 725;
 
 class RecordingsRun : public SignedInRun {
 protected:
+    // This PC's server keeps the recordings of earlier runs beside the
+    // program, listed here too: these two come after any of them, in time
+    // and in number, so the newest is the list's first row.
+    static constexpr uint32_t first_match = 900008;
+
     void SetUp() override
     {
         SignedInRun::SetUp();
         if (IsSkipped()) return;
         // Kept beside the settings file, as the program keeps what it records.
-        for (uint32_t match : {7u, 8u}) ASSERT_TRUE(keep(match));
+        for (uint32_t match : {first_match - 1, first_match}) ASSERT_TRUE(keep(match));
     }
     // Ninety seconds of a match on the fixture's "missile".
     bool keep(uint32_t match)
@@ -42,7 +49,7 @@ protected:
         tln::RecordingHeader header;
         header.version = tln::proto::protocol_version;
         header.match_id = match;
-        header.started = 1765000000 + int64_t(match) * 600;
+        header.started = int64_t(time(nullptr)) + 365 * 86400 + int64_t(match % 100) * 600;
         header.server_name = "This PC";
         header.setup = tln::proto::encode_match_load(setup);
         tln::RecordingWriter writer;
@@ -74,7 +81,7 @@ TEST_F(RecordingsRun, AKeptMatchIsWatchedPausedAndLeftBackToThePage)
     std::this_thread::sleep_for(300ms);
     click(watch_x, watch_y);
     ASSERT_TRUE(wait_log("Screen: recordings -> replay", 20)) << log();
-    ASSERT_TRUE(wait_log("Watching match 8", 10)) << log(); // the newest is the first row
+    ASSERT_TRUE(wait_log("Watching match " + std::to_string(first_match), 10)) << log();
     std::this_thread::sleep_for(3s); // the world loads, then plays
 
     eng::Image playing;
