@@ -86,6 +86,19 @@ struct Replay {
     double end_time() const { return times.empty() ? 0.0 : double(times.back()); }
 };
 
+// The capsule machine's turn, from the press to the closing of its result.
+// Idle while not turned or once revealed; the machine shakes between.
+struct CapsuleTurn {
+    uint16_t capsule = 0;     // the capsule turned, 0 none
+    double turned_at = -1.0;  // frame time of the turn, -1 none under way
+    std::optional<PrizeReply> result; // held for the reveal
+    double revealed_at = -1.0; // -1 before the reveal
+
+    bool turning() const { return turned_at >= 0 && revealed_at < 0; }
+    bool shown() const { return turned_at >= 0 && revealed_at >= 0; }
+    void reset() { *this = CapsuleTurn{}; }
+};
+
 struct MapModes {
     std::string name;
     MapGameTypes types;
@@ -157,6 +170,12 @@ public:
     // the ticker, the ping and the frame rate.
     void draw_status_bar(std::string_view text);
 
+    // [SECTION] The capsule machine (ui/social/shop/capsules.cpp)
+    // Turns the picked capsule: refused (false, nothing changes) for a
+    // capsule not in the machine or not on, while the machine shakes, or
+    // when the coins fall short of its cost.
+    bool turn_capsule();
+
     // [SECTION] Pads and display (app_input.cpp)
     void rumble(float strength, float seconds);
     void apply_display();
@@ -190,6 +209,9 @@ public:
     std::unique_ptr<ModelStage> model_stage;
     std::unique_ptr<GameWorld> world;
     std::unique_ptr<UiState> ui;
+    // Outlives the machine's page and the shop screen: a turn left running
+    // is shown when the page is back.
+    CapsuleTurn capsule_turn;
     std::unique_ptr<tlns::Server> local_server;
     uint64_t local_server_id = 0;
     bool local_start_pending = false;

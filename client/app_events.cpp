@@ -206,8 +206,9 @@ void App::handle_session_events()
     for (const ServiceReply& result : session.service_results)
         ui::toast(result.ok ? ui::ToastSuccess : ui::ToastWarning, "%s", result.text.c_str());
     session.service_results.clear();
-    // The capsule machine shows its own results.
-    if (!(screen == Screen::shop && u.shop_kind == 4)) {
+    // The capsule machine shows its own results, and a turn under way waits
+    // for its result there; other prizes (a bag opened) are told here.
+    if (!(screen == Screen::shop && u.shop_kind == 4) && !capsule_turn.turning()) {
         for (const PrizeReply& result : session.capsule_results)
             ui::toast(result.ok ? ui::ToastSuccess : ui::ToastWarning, "%s", result.text.c_str());
         session.capsule_results.clear();

@@ -39,7 +39,6 @@ void status_window(App& app, const char* title)
     }
 
 TLN_PLACEHOLDER_PAGE(item_shop, "shop, item shop")
-TLN_PLACEHOLDER_PAGE(capsule_shop, "shop, capsule machine")
 #undef TLN_PLACEHOLDER_PAGE
 
 void emblem_modal(App&) {}

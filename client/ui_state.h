@@ -79,8 +79,9 @@ struct UiState {
     int pending_dialog = -1;
     bool id_card_open = false;
     uint64_t id_card_soldier = 0;
-    int capsule_machine = -1;
+    int capsule_machine = -1; // the capsule picked in the machine, by id
     int capsule_coins = 1; // 1, 5, 10, 20 or 50
+    int capsule_page = 0;  // of the machine's capsules, six a page
 
     // [SECTION] Shop dialogs: the cards and pages open them by these fields
     uint32_t buy_ware_id = UINT32_MAX; // closed

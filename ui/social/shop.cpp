@@ -29,43 +29,9 @@ namespace {
 constexpr uint32_t bright = 0xffe8ecec;
 constexpr uint32_t grey = 0xff7a8080;
 
-// What every shop page draws around its own content.
-struct ShopFrame {
-    const char* layout;
-    const char* window;
-    int tab;
-    int sp_node, coins_node, back_node;
-    const char* title;
-};
-
 constexpr ShopFrame weapon_frame = {"PageWPShop", "##page_wpshop", 1, 2009, 2010, 2008, "Weapon Shop"};
 constexpr ShopFrame character_frame = {"PageCharShop", "##page_charshop", 0, 1009, 1010, 1008,
                                        "Character Shop"};
-
-// Draws the frame with the page's own content in between; the common
-// bar's command runs last, so a command can leave the page.
-template <typename Content>
-void shop_frame(App& app, const ShopFrame& frame, std::span<const int32_t> drawn_here,
-                Content&& content)
-{
-    const ui::PageHolder& page = page_layout(app, frame.layout);
-    int command = page_none;
-    if (ui::begin_classic_page(frame.window)) {
-        command = draw_common_bar(app, frame.tab);
-        ui::draw_page(page, drawn_here);
-        content(page);
-        draw_wallet(app, page, frame.sp_node, frame.coins_node);
-        if (ui::node_button(page, frame.back_node, true, nullptr, "Back")) leave_shop(app);
-        draw_status_line(app, frame.title);
-    }
-    ui::end_classic_page();
-    page_command(app, command);
-}
-
-void empty_message(const char* text)
-{
-    ui::classic_text(text, grey, 1, false, 359, 240, 996, 270, 12);
-}
 
 bool weapon_class_fits(int weapon_class, int tab)
 {
@@ -88,6 +54,28 @@ void force_block(App& app, const ui::PageHolder& page, int force)
 }
 
 } // namespace
+
+void shop_empty_message(const char* text)
+{
+    ui::classic_text(text, grey, 1, false, 359, 240, 996, 270, 12);
+}
+
+void shop_frame(App& app, const ShopFrame& frame, std::span<const int32_t> drawn_here,
+                const std::function<void(const ui::PageHolder&)>& content)
+{
+    const ui::PageHolder& page = page_layout(app, frame.layout);
+    int command = page_none;
+    if (ui::begin_classic_page(frame.window)) {
+        command = draw_common_bar(app, frame.tab);
+        ui::draw_page(page, drawn_here);
+        content(page);
+        draw_wallet(app, page, frame.sp_node, frame.coins_node);
+        if (ui::node_button(page, frame.back_node, true, nullptr, "Back")) leave_shop(app);
+        draw_status_line(app, frame.title);
+    }
+    ui::end_classic_page();
+    page_command(app, command);
+}
 
 std::vector<const WeaponInfo*> weapon_shop_list(const Session& session, int tab)
 {
@@ -181,7 +169,7 @@ void weapon_shop(App& app)
                                                    weapon_card(app, cell, *list[size_t(cell.index)], true);
                                                });
         if (clicked >= 0 && clicked < int(list.size())) u.shop_card = list[size_t(clicked)]->id;
-        if (list.empty()) empty_message("Nothing of this kind is on sale.");
+        if (list.empty()) shop_empty_message("Nothing of this kind is on sale.");
 
         const WeaponInfo* picked = u.shop_card >= 0 ? weapon_by_id(uint16_t(u.shop_card)) : nullptr;
         const BuyOffer offer = weapon_offer(s, picked, app.frame_time);
@@ -232,7 +220,7 @@ void character_shop(App& app)
                 item_card(app, cell, *list[size_t(cell.index)], true);
             });
             if (clicked >= 0 && clicked < int(list.size())) u.inventory_card = list[size_t(clicked)]->id;
-            if (list.empty()) empty_message("Nothing for this force in this tab.");
+            if (list.empty()) shop_empty_message("Nothing for this force in this tab.");
             const int now_picked = picked_index(list, u.inventory_card);
             if (now_picked >= 0) {
                 const ItemInfo& part = *list[size_t(now_picked)];

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "ui/kit/classic/page.h"
 
 namespace tln {
 
@@ -15,6 +19,23 @@ class App;
 struct Session;
 struct WeaponInfo;
 struct ForceInfo;
+
+// What every shop page draws around its own content: the layout, the
+// common bar with the page's tab, the wallet, "Back" and the status line.
+struct ShopFrame {
+    const char* layout;
+    const char* window;
+    int tab;
+    int sp_node, coins_node, back_node;
+    const char* title;
+};
+// The frame with the page's own content drawn after the layout's nodes but
+// those in `drawn_here`; the common bar's command runs last, so a command
+// can leave the page.
+void shop_frame(App& app, const ShopFrame& frame, std::span<const int32_t> drawn_here,
+                const std::function<void(const ui::PageHolder&)>& content);
+// The grey line over an empty card grid.
+void shop_empty_message(const char* text);
 
 void weapon_shop(App& app);
 void character_shop(App& app);
