@@ -37,7 +37,7 @@ TEST_F(SeamPages, APageNotDrawnYetNamesItsScreen)
 {
     tln::App app;
     app.screen = tln::Screen::shop;
-    app.ui->shop_kind = 4; // the capsule machine
+    app.ui->shop_kind = 3; // the item shop
     frame(app); // a window that fits its content shows from its second frame
     EXPECT_GT(frame(app), 0);
     ImGuiWindow* status = ImGui::FindWindowByName("##status");
