@@ -137,6 +137,8 @@
 #include "game/rules/modes.h"
 #include "ui/menus/windows.h"
 #include "ui/menus/server_rows.h"
+#include "game/rules/shop.h"
+#include "ui/social/shop/capsules.h"
 #include "ui/social/clans/clans.h"
 #include "client/ui_state.h"
 #include "client/seams.h"
@@ -1421,5 +1423,55 @@ void BM_RoomInventoryToShop(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_RoomInventoryToShop)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A capsule machine frame with 100 capsules of 64 prizes each, the first
+// picked and shaking: the page of six cells, the prize list rarest first
+// and the turn's bar.
+void BM_CapsuleMachineFrame(benchmark::State& state)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    PageBench bench("bench-capsules");
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    tln::App& app = bench.app;
+    tln::Session& s = app.session;
+    s.service_shop = tln::ShopConfig{};
+    for (uint16_t id = 1; id <= 100; ++id) {
+        tln::ShopCapsule capsule;
+        capsule.id = id;
+        capsule.name = "Capsule " + std::to_string(id);
+        capsule.picture = "capsule_" + std::to_string(id) + ".bmp";
+        capsule.coins = uint8_t(1 + id % 5);
+        for (uint16_t k = 0; k < 64; ++k) {
+            tln::CapsulePrize prize;
+            prize.kind = uint8_t(k % 5);
+            prize.item = uint16_t(k % 5 == 0 ? 1 + k % 40 : k % 5 == 2 ? 1 + k % 16 : 0);
+            prize.days = uint16_t(k % 3 == 0 ? 0 : 7);
+            prize.lo = 100;
+            prize.hi = 100 + 10 * k;
+            prize.weight = uint16_t(1 + (k * 37) % 100);
+            capsule.prizes.push_back(prize);
+        }
+        s.service_shop->capsules.push_back(std::move(capsule));
+    }
+    s.inventory_coins = 50;
+    s.sp = 1'000'000;
+    app.screen = tln::Screen::shop;
+    app.ui->shop_kind = 4;
+    app.ui->capsule_machine = 1;
+    auto frame = [&] {
+        bench.frame(tln::capsule_shop);
+        // Shaking for good: the result never comes.
+        app.capsule_turn.capsule = 1;
+        app.capsule_turn.turned_at = app.frame_time - 0.5;
+    };
+    for (int i = 0; i < 4; ++i) frame();
+    for (auto _ : state) frame();
+    state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
+    eng::set_log_sink(nullptr);
+}
+BENCHMARK(BM_CapsuleMachineFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
