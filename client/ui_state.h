@@ -82,6 +82,7 @@ struct UiState {
     int capsule_machine = -1; // the capsule picked in the machine, by id
     int capsule_coins = 1; // 1, 5, 10, 20 or 50
     int capsule_page = 0;  // of the machine's capsules, six a page
+    int item_shop_category = 0; // 0 game items, 1 sprays, 2 horror items, 3 crates, 4 bags
 
     // [SECTION] Shop dialogs: the cards and pages open them by these fields
     uint32_t buy_ware_id = UINT32_MAX; // closed
