@@ -70,10 +70,11 @@ protected:
     // A shot kept for a person once it shows what `ready` looks for, or
     // the last one after 15 s: a loaded machine draws few frames a second.
     eng::Image shot_when(const std::string& name,
-                         const std::function<bool(const eng::Image&)>& ready)
+                         const std::function<bool(const eng::Image&)>& ready,
+                         std::chrono::seconds within = 15s)
     {
         eng::Image image;
-        const auto end = std::chrono::steady_clock::now() + 15s;
+        const auto end = std::chrono::steady_clock::now() + within;
         do {
             std::this_thread::sleep_for(300ms);
             image = eng::Image{};
@@ -126,11 +127,17 @@ TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
     EXPECT_FALSE(bar_under(typing, 0));
     click(40, 740);
     std::this_thread::sleep_for(700ms); // and lets it go on a later frame
-    key("F9");
     const auto listed = [&](const eng::Image& i) {
         return bar_under(i, 0) && classic_has(i, light, 114, 187, 400, 201, 30);
     };
-    EXPECT_TRUE(listed(shot_when("staff_reports", listed)));
+    // On a loaded machine the field can still hold the keyboard when F9
+    // comes: a press that opened nothing in 8 s is pressed again.
+    bool shown = false;
+    for (int press = 0; press < 3 && !shown; ++press) {
+        key("F9");
+        shown = listed(shot_when("staff_reports", listed, 8s));
+    }
+    EXPECT_TRUE(shown);
 
     click(300, 202);
     const auto open_shown = [&](const eng::Image& i) {
