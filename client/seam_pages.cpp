@@ -4,7 +4,5 @@
 namespace tln {
 
 void emblem_modal(App&) {}
-void room_invite_dialog(App&) {}
-void room_invitation_modal(App&) {}
 
 } // namespace tln

@@ -251,6 +251,8 @@ struct UiState {
     bool soldier_menu_open = false;
     uint64_t soldier_menu_soldier = 0;
     bool room_invite_open = false;
+    std::string invite_selected;  // the code name picked in the invite dialog's list
+    std::string invite_code_name; // the invite dialog's "Code name" field
     std::string clans_filter;
     double clans_browsed = -100.0; // when the directory was last asked for; the first showing asks at once
     bool quit_confirm_open = false;

@@ -383,8 +383,10 @@ void room_page(App& app)
             else
                 s.set_ready(start.action == StartButton::ready ? 1 : 0);
         }
-        if (ui::node_button(page, 16, true, nullptr, "Invite a soldier to the room"))
+        if (ui::node_button(page, 16, true, nullptr, "Invite a soldier to the room")) {
             u.room_invite_open = true;
+            u.invite_selected.clear();
+        }
         const uint32_t picked = u.picked_soldier;
         const bool may_kick =
             host_idle && picked != 0 && picked != uint32_t(s.own_id) && in_room(room, picked);
