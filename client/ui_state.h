@@ -173,6 +173,12 @@ struct UiState {
     std::vector<std::vector<EmblemLayer>> emblem_undo; // oldest first
     std::vector<std::vector<EmblemLayer>> emblem_redo;
     bool emblem_recorded = false; // the change under the held mouse button is already in the undo list
+    float emblem_grab[2] = {0, 0};       // the dragged layer's centre minus the pointer, emblem units
+    float emblem_canvas_min[2] = {0, 0}; // the canvas in screen pixels, written each frame
+    float emblem_canvas_max[2] = {0, 0};
+    int emblem_page = 0; // palette: 0 shapes, 1 pictures
+    std::string emblem_code_text;  // the colour-code field
+    uint32_t emblem_code_rgb = 0;  // the colour (0xRRGGBB) the field's text was made from
 
     // [SECTION] Staff panel
     bool staff_open = false;
