@@ -97,9 +97,17 @@
 //                       what the room's Inventory button runs to the first
 //                       frame that drew the inventory; the counter "frames"
 //                       is the frames it took.
+// The emblem maker (goal: within 1 ms a frame):
+//   BM_EmblemMakerDragFrame  one GUI frame of the emblem maker over a bare
+//                       application on the fixture data, one of 24 layers
+//                       (drawn shapes and pictures) dragged round the
+//                       canvas: the pointer moves every frame with the
+//                       button held, so the emblem on the canvas and its
+//                       three previews are drawn anew each time.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -127,6 +135,7 @@
 #include "ui/menus/options/options.h"
 #include "ui/menus/room.h"
 #include "ui/menus/recordings/recordings.h"
+#include "ui/social/emblems.h"
 #include "ui/social/shop.h"
 #include "ui/social/shop/inventory.h"
 #include "ui/social/shop_helpers.h"
@@ -1473,5 +1482,65 @@ void BM_CapsuleMachineFrame(benchmark::State& state)
     eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_CapsuleMachineFrame)->Unit(benchmark::kMicrosecond);
+
+// [SECTION] Emblem maker
+
+void BM_EmblemMakerDragFrame(benchmark::State& state)
+{
+    PageBench bench("bench-emblem");
+    if (!bench.ok) {
+        state.SkipWithError("no fixture data");
+        return;
+    }
+    tln::ClanMark mark;
+    for (int i = 0; i < 24; ++i) {
+        tln::EmblemLayer l;
+        l.shape = uint8_t(i * 5 % 60);
+        l.across = uint8_t(20 + i * 7);
+        l.down = uint8_t(180 - i * 6);
+        l.width = uint8_t(40 + i * 4);
+        l.height = uint8_t(30 + i * 3);
+        l.turn = uint16_t(i * 15);
+        l.red = uint8_t(i * 10);
+        l.green = 200;
+        l.blue = uint8_t(255 - i * 10);
+        l.flags = uint8_t(i % 3 == 0 ? 1 | (2 << 1) : 0);
+        mark.layers.push_back(l);
+    }
+    mark.layers[12].across = 100;
+    mark.layers[12].down = 100;
+    // Nothing above the dragged layer covers the canvas's middle.
+    mark.layers[12].shape = 4;
+    tln::open_emblem_maker(bench.app, mark, true);
+    tln::UiState& u = *bench.app.ui;
+    u.emblem_selected = 12;
+    for (int i = 0; i < 4; ++i) bench.frame(tln::emblem_modal);
+    const auto at = [&](float ex, float ey) {
+        return ImVec2(u.emblem_canvas_min[0] + ex / 200 * (u.emblem_canvas_max[0] - u.emblem_canvas_min[0]),
+                      u.emblem_canvas_min[1] + ey / 200 * (u.emblem_canvas_max[1] - u.emblem_canvas_min[1]));
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 start = at(100, 100);
+    io.AddMousePosEvent(start.x, start.y);
+    bench.frame(tln::emblem_modal);
+    io.AddMouseButtonEvent(0, true);
+    bench.frame(tln::emblem_modal);
+    if (u.emblem_drag != 1) {
+        state.SkipWithError("the layer was not taken up");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        const float a = float(step++ % 360) * 3.14159265f / 180.0f;
+        const ImVec2 p = at(100 + 40 * std::cos(a), 100 + 40 * std::sin(a));
+        io.AddMousePosEvent(p.x, p.y);
+        bench.frame(tln::emblem_modal);
+    }
+    io.AddMouseButtonEvent(0, false);
+    bench.frame(tln::emblem_modal);
+    state.counters["layers"] = double(u.emblem_work.layers.size());
+    state.counters["undo_steps"] = double(u.emblem_undo.size());
+}
+BENCHMARK(BM_EmblemMakerDragFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
