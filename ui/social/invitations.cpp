@@ -76,6 +76,7 @@ std::vector<InviteCandidate> invite_candidates(const Session& s)
 
 void room_invite_dialog(App& app)
 {
+    if (!ImGui::GetCurrentContext()) return; // drawn only inside a GUI frame
     UiState& u = *app.ui;
     Session& s = app.session;
     if (!s.room) {
@@ -150,6 +151,7 @@ void room_invite_dialog(App& app)
 
 void room_invitation_modal(App& app)
 {
+    if (!ImGui::GetCurrentContext()) return; // answered only where it can be shown
     Session& s = app.session;
     auto& queue = s.room_invitations;
     if (queue.empty()) return;

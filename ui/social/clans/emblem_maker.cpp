@@ -568,7 +568,7 @@ void close_maker(UiState& u)
 void emblem_modal(App& app)
 {
     UiState& u = *app.ui;
-    if (!u.emblem_open) return;
+    if (!u.emblem_open || !ImGui::GetCurrentContext()) return; // drawn only inside a GUI frame
     if (!ui::begin_classic_modal("Emblem", "EMBLEM MAKER", &u.emblem_open, 122, 92, 902, 676)) {
         close_maker(u);
         return;
