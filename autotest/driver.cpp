@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "autotest/stages.h"
 #include "client/app.h"
 #include "client/screen.h"
 #include "eng/log.h"
@@ -55,10 +56,15 @@ void step(App& app, StageTable table)
 
 void run(App& app) { step(app, stage_code); }
 
-StageCode stage_code(int32_t)
+StageCode stage_code(int32_t stage)
 {
-    // The walk's and the scenarios' stages come with their groups; until a
-    // group is there its numbers only run the watchdog.
+    static constexpr StageTable groups[] = {
+        walk_start_stage, walk_match_stage, pad_stage,    modes_stage,  movement_stage,
+        social_stage,     killmarks_stage,  shop_stage,   wear_stage,   cannon_stage,
+        knife_stage,      throws_stage,     games_stage,
+    };
+    for (StageTable group : groups)
+        if (const StageCode code = group(stage)) return code;
     return nullptr;
 }
 
