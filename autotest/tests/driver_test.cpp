@@ -10,9 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
+#include "autotest/tests/logged.h"
 #include "client/app.h"
 #include "client/tests/live_app.h"
 #include "eng/log.h"
@@ -22,25 +22,7 @@ namespace {
 using tln::autotest::Step;
 using tln::autotest::StageCode;
 
-struct Logged {
-    std::mutex mutex;
-    std::vector<std::pair<int, std::string>> lines;
-    Logged()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.emplace_back(level, text);
-        });
-    }
-    ~Logged() { eng::set_log_sink(nullptr); }
-    int count(int level, const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        int n = 0;
-        for (const auto& [l, t] : lines) n += l == level && t == text;
-        return n;
-    }
-};
+using autotesttest::Logged;
 
 // What the test stages saw, and where they go.
 struct Seen {
