@@ -11,15 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "autotest/driver.h"
 #include "autotest/stages.h"
+#include "autotest/tests/logged.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "data/map.h"
-#include "eng/log.h"
 #include "eng/text.h"
 #include "game/rules/items.h"
 #include "game/rules/modes.h"
@@ -29,38 +28,19 @@ namespace {
 namespace at = tln::autotest;
 using tln::Screen;
 
-struct Logged {
-    std::mutex mutex;
-    std::vector<std::pair<int, std::string>> lines;
-    Logged()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (text.rfind("autotest: ", 0) == 0) lines.emplace_back(level, text);
-        });
-    }
-    ~Logged() { eng::set_log_sink(nullptr); }
-    int count(int level, const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        int n = 0;
-        for (const auto& [l, t] : lines) n += l == level && t == text;
-        return n;
-    }
-    bool any_failed()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& [l, t] : lines)
-            if (t.find("<-- FAILED") != std::string::npos) return true;
-        return false;
-    }
-};
+// Whether any self-test line so far missed its check.
+bool any_failed(autotesttest::Logged& log)
+{
+    for (const std::string& line : log.starting("autotest: "))
+        if (line.find("<-- FAILED") != std::string::npos) return true;
+    return false;
+}
 
 constexpr uint32_t own_id = 1, undead_id = 7;
 
 struct Scenarios : testing::Test {
     tln::App app;
-    Logged log;
+    autotesttest::Logged log;
     std::vector<int> steps;
     std::vector<std::string> shots;
     // What the fake server does: false leaves the screen where it is.
@@ -177,7 +157,7 @@ TEST_F(Scenarios, EachModeRowWalksItsStepsAndPhotographsThemUnderItsOwnNames)
         const std::string base = eng::format("M%d_%s", c.row, at::mode_cases[size_t(c.row)].label);
         for (const std::string& s : c.suffixes) expected.push_back(base + s);
         EXPECT_EQ(shots, expected) << c.row;
-        EXPECT_FALSE(log.any_failed()) << c.row;
+        EXPECT_FALSE(any_failed(log)) << c.row;
         EXPECT_FALSE(app.quit);
         if (c.row == 5) {
             // The preview stands in for the choice only when the server gave no class.
