@@ -56,15 +56,18 @@ function(tln_library name)
   set_property(GLOBAL APPEND PROPERTY TLN_LIBRARIES ${name})
 endfunction()
 
-# tln_tests(<library> [DEPS <targets>...])
+# tln_tests(<library> [DEPS <targets>...] [RUNS <gtest filter>])
 # One GoogleTest binary <library>_tests from tests/*.cpp of the calling folder.
 # Helper programs a test starts live in tests/helpers/<name>.cpp and are built
 # as <library>_<name>; the tests find them through TLN_TEST_HELPER_DIR.
+# The tests RUNS matches are whole runs of the program that take many
+# seconds: labelled autotest beside the self-test's runs, in the release
+# pass only (the sanitized builds leave them out).
 function(tln_tests lib)
   if(NOT TLN_TESTS OR NOT TARGET ${lib})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUNS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -81,7 +84,16 @@ function(tln_tests lib)
     target_link_libraries(${lib}_${hname} PRIVATE ${lib} ${ARG_DEPS})
     add_dependencies(${lib}_tests ${lib}_${hname})
   endforeach()
-  gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+  if(NOT ARG_RUNS)
+    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
+    return()
+  endif()
+  gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_RUNS}"
+    PROPERTIES LABELS unit)
+  if(NOT TLN_SANITIZE AND NOT TLN_SANITIZE_THREAD)
+    gtest_discover_tests(${lib}_tests DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_RUNS}"
+      PROPERTIES LABELS autotest TIMEOUT 300)
+  endif()
 endfunction()
 
 include(GoogleTest)
