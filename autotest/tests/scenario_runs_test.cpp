@@ -86,11 +86,25 @@ struct ScenarioRun : apptest::LiveApp {
         ASSERT_TRUE(parked_until([&] { return app->screen == tln::Screen::lobby; }, 15));
         const double started = eng::now();
         at::advance(*app, first);
-        const bool finished = frames_until([&] { return app->quit; }, seconds);
+        int32_t stage = first;
+        double entered = started;
+        const bool finished = frames_until(
+            [&] {
+                if (app->autotest_step != stage || app->quit) {
+                    const double now = eng::now();
+                    stages += " " + std::to_string(stage) + ": " + std::to_string(now - entered).substr(0, 4) + " s;";
+                    stage = app->autotest_step;
+                    entered = now;
+                }
+                return app->quit;
+            },
+            seconds);
         took = eng::now() - started;
+        std::cout << "the scenario took " << took << " s of wall time;" << stages << "\n";
         ASSERT_TRUE(finished) << "the scenario never finished; at stage " << app->autotest_step;
     }
     double took = 0;
+    std::string stages; // each stage's wall time, in the order they ran
 
     std::vector<std::string> failed_lines()
     {
@@ -140,7 +154,6 @@ TEST_F(KnifeRun, SwingsTheKitsBladeThroughItsTable)
 {
     standin.set_profile(2001, soldier_with({"m4a1", "glock23", "m9", "m67"}, {"m4a1", "glock23", "m67"}));
     run_from(1300, 90);
-    std::cout << "knife scenario: " << took << " s\n";
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     for (const char* name : {"K00_knife_at_rest", "K07_running", "K09_outside_at_rest", "K15_outside_running"})
         EXPECT_TRUE(picture(name)) << name;
@@ -196,7 +209,6 @@ TEST_F(ThrowsRun, CyclesTheThreeThrowablesAndThrowsAFrag)
     soldier = soldier_with({"m4a1", "glock23", "m9", "m67"}, {"m4a1", "glock23", "m67", "flashbang", "m18"});
     keep_kits();
     run_from(1400, 90);
-    std::cout << "throws scenario: " << took << " s\n";
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     EXPECT_EQ(log.starting("autotest: throws: T").size(), 8u);
     for (const char* name : {"T00_rifle_in_hand", "T03_key4_smoke", "T07_a_frag_thrown_one_left"})
@@ -212,7 +224,6 @@ TEST_F(GamesRun, SwitchesGamesOffOnTheServerAndBackOn)
     // A Tessaline Admin: This PC's server lets him choose what it plays.
     standin.set_profile(2001, soldier_with({"m4a1", "glock23", "m9", "m67"}, {}, 3));
     run_from(1500, 60);
-    std::cout << "games scenario: " << took << " s\n";
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     EXPECT_EQ(log.count(1, "autotest: games: the server plays 9 game types, 1 map(s) off"), 1);
     EXPECT_EQ(log.count(1, "autotest: games: back to every game type and map"), 1);
@@ -229,7 +240,6 @@ TEST_F(CannonRun, MansTheThirdCannonAndFiresIt)
 {
     standin.set_profile(2001, soldier_with({"m4a1", "glock23", "m9", "m67"}, {"m4a1", "glock23", "m67"}));
     run_from(1200, 90);
-    std::cout << "cannon scenario: " << took << " s\n";
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     EXPECT_EQ(log.count(1, "autotest: cannon: manned"), 1);
     for (const char* name : {"C00_cannon_from_behind", "C00b_cannon_from_its_side", "C01_cannon_beside_it",
