@@ -211,6 +211,20 @@ TEST_F(ThrowsRun, CyclesTheThreeThrowablesAndThrowsAFrag)
     run_from(1400, 90);
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     EXPECT_EQ(log.starting("autotest: throws: T").size(), 8u);
+    // The flash-bang and the smoke were asked for once each, by their names
+    // (a player without the right is refused, and the run goes on).
+    std::vector<std::string> granted;
+    for (const tlntest::StandinRequest& r : standin.requests_to("/v1/staff/edit")) {
+        const eng::json::Value body = r.json();
+        EXPECT_EQ(body.find("field").as_string(), "grant_weapon");
+        granted.push_back(body.find("text").as_string());
+    }
+    // Two requests at once: they may arrive in either order.
+    std::sort(granted.begin(), granted.end());
+    std::vector<std::string> wanted{tln::weapon_by_code("flashbang")->item_code,
+                                    tln::weapon_by_code("m18")->item_code};
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(granted, wanted);
     for (const char* name : {"T00_rifle_in_hand", "T03_key4_smoke", "T07_a_frag_thrown_one_left"})
         EXPECT_TRUE(picture(name)) << name;
 }
