@@ -70,6 +70,42 @@ struct Stages : testing::Test {
     }
 };
 
+TEST_F(Stages, AWaitThatNeverEndsLogsItsLineAndFinishesTheRun)
+{
+    struct Case {
+        int32_t stage;
+        double limit;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1200, 12, "autotest: cannon: the room never opened  <-- FAILED"},
+        {1201, 40, "autotest: cannon: the match never began  <-- FAILED"},
+        {1300, 20, "autotest: knife: the blade never came into the kit  <-- FAILED"},
+        {1303, 15, "autotest: knife: the room never opened  <-- FAILED"},
+        {1301, 40, "autotest: knife: the match never began  <-- FAILED"},
+        {1400, 20, "autotest: throws: the three throwables never came into the kit (not owned; cells "
+                   "65535 65535 65535)  <-- FAILED"},
+        {1403, 15, "autotest: throws: the room never opened  <-- FAILED"},
+        {1401, 40, "autotest: throws: the match never began  <-- FAILED"},
+    };
+    // On the channels page: no room, no match, no lobby to make one in.
+    app.screen = tln::Screen::channels;
+    for (const Case& c : cases) {
+        app.quit = false;
+        enter(c.stage);
+        run_for(c.limit - 0.1);
+        EXPECT_FALSE(app.quit) << c.stage;
+        EXPECT_EQ(log.count(3, c.line), 0) << c.stage;
+        run_for(0.2);
+        EXPECT_TRUE(app.quit) << c.stage;
+        EXPECT_EQ(log.count(3, c.line), 1) << c.stage;
+        // The 40 s waits are the watchdog's too, which names the stage.
+        EXPECT_EQ(log.count(3, "autotest: stuck at stage " + std::to_string(c.stage) + " on channels"),
+                  c.limit == 40 ? 1 : 0)
+            << c.stage;
+    }
+}
+
 // A melee weapon other than the default kit's, for the knife stage to get.
 const tln::WeaponInfo& other_knife()
 {
