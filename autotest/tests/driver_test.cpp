@@ -195,10 +195,13 @@ TEST_F(WithoutAutotest, TheDriverNeverRuns)
 TEST_F(DriverLive, AStuckStageLeavesItsScreenshotInTheFolderAndTheApplicationQuits)
 {
     Logged log;
+    // A stage without code: the walk's own first stage may move on in the
+    // first frame and enter the next.
+    app->autotest_step = 19;
+    app->autotest_time = eng::now();
     app->frame();
     EXPECT_FALSE(app->autotest_switches[0]); // the driver's first step took it
     EXPECT_FALSE(app->quit);
-    app->autotest_step = 19;
     app->autotest_time = eng::now() - 41.0;
     app->frame();
     EXPECT_TRUE(app->quit);

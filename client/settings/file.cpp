@@ -478,6 +478,7 @@ void read_section(const Section& s, Settings& st)
     Settings::read_id_list(s, "favourites", st.favourites);
     Settings::read_id_list(s, "recent", st.recent);
     st.data = s.get_string("data");
+    st.autotest_password = s.get_string("autotest_password", default_autotest_password);
 }
 
 // [SECTION] Saving
@@ -692,6 +693,8 @@ std::string Settings::save_text(const Settings& st)
     write_id_list(doc, "favourites", st.favourites);
     write_id_list(doc, "recent", st.recent);
     if (!st.data.empty()) put("data", st.data);
+    if (st.autotest_password != default_autotest_password)
+        put("autotest_password", st.autotest_password);
 
     return std::string(file_header) + eng::ini::write(doc);
 }

@@ -33,6 +33,8 @@ constexpr int weapon_class_count = 8;
 constexpr int macro_count = 10;
 // "favourites" and "recent" hold no more ids than this when read.
 constexpr size_t id_list_limit = 64;
+// The development service's self-test account (settings key "autotest_password").
+inline constexpr const char* default_autotest_password = "TlnDryrunok#4";
 
 struct Crosshair {
     bool lines = true;
@@ -203,6 +205,9 @@ struct Settings {
     std::vector<uint64_t> favourites;
     std::vector<uint64_t> recent; // newest first
     std::string data;             // the Corvane data folder when "--data" is not given
+    // The self-test's account password when "--pass" is not given. Written
+    // back only when the file changed it, so the default never lands on disk.
+    std::string autotest_password = default_autotest_password;
 
     Settings();
     bool operator==(const Settings&) const = default;

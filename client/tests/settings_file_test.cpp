@@ -191,6 +191,7 @@ TEST(SettingsLoad, KeysWithAFallbackTakeItWhenAbsent)
     s.last_server = "x";
     s.quas = "https://q.example";
     s.data = "/games/corvane";
+    s.autotest_password = "Other#1";
     s.servers.push_back({"Home", "10.0.0.2"});
     s.favourites = {5};
     s.recent = {6};
@@ -217,6 +218,7 @@ TEST(SettingsLoad, TextsAndMacros)
         {"macro_1 = gg\nmacro_0 = bye # gone",
          [](Settings& s) { s.macros[1] = "gg", s.macros[0] = "bye"; }},
         {"macro_10 = never", unchanged},
+        {"autotest_password = Other#1", [](Settings& s) { s.autotest_password = "Other#1"; }},
     });
 }
 
@@ -406,6 +408,7 @@ TEST(SettingsSave, FreshRecordWritesTheFixedKeysInOrder)
     ASSERT_TRUE(text.starts_with(header));
     EXPECT_EQ(text.find("fidelity"), std::string::npos);
     EXPECT_EQ(text.find("quas"), std::string::npos);
+    EXPECT_EQ(text.find("autotest_password"), std::string::npos);
     EXPECT_EQ(text.find("macro_"), std::string::npos);
     EXPECT_EQ(text.find("\r\ndata ="), std::string::npos);
     EXPECT_NE(text.find("\r\naccount = \r\n"), std::string::npos);
@@ -461,6 +464,7 @@ TEST(SettingsSave, OptionalKeysAndValueForms)
     s.macros[1] = "one";
     s.quas = "https://q.example";
     s.data = "/d";
+    s.autotest_password = "Other#1";
     s.account = "neo";
     s.remember = false;
     s.renderer = 7;
@@ -495,6 +499,7 @@ TEST(SettingsSave, OptionalKeysAndValueForms)
     EXPECT_EQ(r.get("recent"), "");
     EXPECT_EQ(r.get("quas"), "https://q.example");
     EXPECT_EQ(r.get("data"), "/d");
+    EXPECT_EQ(r.get("autotest_password"), "Other#1");
     // Macros 1 to 9, then 0, only those with text.
     size_t one = text.find("macro_1 = one"), nine = text.find("macro_9 = nine"),
            zero = text.find("macro_0 = zero");

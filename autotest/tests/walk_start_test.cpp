@@ -1,0 +1,393 @@
+// The main walk's first stages on a bare application object inside a GUI
+// frame, its clock set by the test: what each stage waits for, the sign-in
+// form, creating the account turning into signing in, the code name, the
+// development role posted once and only to a service on this machine, the
+// named server, the packs offered, and the scenario choice in the lobby;
+// then the whole program from the boot screen into the lobby against the
+// stand-in service.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "autotest/driver.h"
+#include "client/app.h"
+#include "client/tests/live_app.h"
+#include "eng/log.h"
+#include "tests/quas_standin/standin.h"
+#include "ui/tests/bare_menu_rig.h"
+
+namespace {
+
+struct Lines {
+    std::mutex mutex;
+    std::vector<std::pair<int, std::string>> lines;
+    Lines()
+    {
+        eng::set_log_sink([this](int level, const std::string& text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.emplace_back(level, text);
+        });
+    }
+    ~Lines() { eng::set_log_sink(nullptr); }
+    int count(int level, const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        int n = 0;
+        for (const auto& [l, t] : lines) n += l == level && t == text;
+        return n;
+    }
+    int starting(const std::string& prefix)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        int n = 0;
+        for (const auto& line : lines) n += line.second.starts_with(prefix);
+        return n;
+    }
+};
+
+struct WalkStart : menutest::BareMenuRig {
+    Lines log;
+    bool sign_in_asked = false; // the sign-in modal was open at the step's end
+
+    // Enters `stage` at clock 0, where the elapsed times stay exact.
+    void enter(int32_t stage)
+    {
+        app.frame_time = 0.0;
+        tln::autotest::advance(app, stage);
+        app.screenshot_request.clear();
+    }
+    // One driver step inside a GUI frame, `elapsed` seconds into the stage
+    // as it was last entered or restarted.
+    void step_at(double elapsed)
+    {
+        app.frame_time = app.autotest_time + elapsed;
+        tln::ui::set_time(app.frame_time);
+        ImGui::NewFrame();
+        tln::autotest::run(app);
+        sign_in_asked = ImGui::IsPopupOpen("Sign in");
+        ImGui::Render();
+    }
+    // The session as signed in at a service on the server list.
+    void signed_in(const std::string& base)
+    {
+        app.session.quas.set_base(base);
+        app.session.signed_in = true;
+        app.session.quas.token = "token-autotest";
+        app.screen = tln::Screen::servers;
+    }
+};
+
+TEST_F(WalkStart, EachStageWaitsForItsScreenAndItsTime)
+{
+    using tln::Screen;
+    struct Case {
+        int32_t stage;
+        Screen screen;
+        float progress; // of the loading thread
+        double elapsed;
+        int32_t next;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {0, Screen::boot, 0.5f, 0.4, 0, ""},
+        {0, Screen::boot, 0.3f, 1.0, 0, ""},
+        {0, Screen::servers, 1.0f, 1.0, 0, ""},
+        {0, Screen::boot, 0.31f, 0.41, 1, "01_boot"},
+        {1, Screen::servers, 1.0f, 1.2, 1, ""},
+        {1, Screen::boot, 1.0f, 3.0, 1, ""},
+        {1, Screen::servers, 1.0f, 1.21, 2, "02_servers"},
+        {3, Screen::servers, 1.0f, 0.8, 3, ""},
+        {3, Screen::servers, 1.0f, 0.81, 4, "03_sign_in"},
+        {5, Screen::channels, 1.0f, 1.2, 5, ""},
+        {5, Screen::lobby, 1.0f, 3.0, 5, ""},
+        {5, Screen::channels, 1.0f, 1.21, 6, "05_channels"},
+        {6, Screen::channels, 1.0f, 3.0, 6, ""},
+        {6, Screen::lobby, 1.0f, 1.2, 6, ""},
+        {6, Screen::lobby, 1.0f, 1.21, 30, "06_lobby"},
+        {40, Screen::lobby, 1.0f, 3.0, 40, ""}, // no room listed
+        {41, Screen::room, 1.0f, 3.0, 41, ""},  // not in a room
+    };
+    for (const Case& c : cases) {
+        enter(c.stage);
+        app.screen = c.screen;
+        app.loading_progress = c.progress;
+        step_at(c.elapsed);
+        EXPECT_EQ(app.autotest_step, c.next) << c.stage << " at " << c.elapsed;
+        EXPECT_EQ(app.screenshot_request, c.shot) << c.stage << " at " << c.elapsed;
+        if (c.next != c.stage) {
+            EXPECT_EQ(app.autotest_time, c.elapsed) << c.stage;
+        }
+    }
+}
+
+TEST_F(WalkStart, TheSignInFormTakesTheOptionsElseTheDefaultsAndThePasswordSetting)
+{
+    struct Case {
+        std::string user, pass, setting;
+        std::string typed_user, typed_password;
+    };
+    const Case cases[] = {
+        {"", "", tln::default_autotest_password, "autotest", "TlnDryrunok#4"},
+        {"", "", "Other#1", "autotest", "Other#1"},
+        {"viper", "secret", "Other#1", "viper", "secret"},
+    };
+    for (const Case& c : cases) {
+        app.options.user = c.user;
+        app.options.pass = c.pass;
+        app.settings.autotest_password = c.setting;
+        *app.ui = tln::UiState{};
+        enter(2);
+        step_at(0.0);
+        EXPECT_EQ(app.ui->typed_user, c.typed_user);
+        EXPECT_EQ(app.ui->typed_password, c.typed_password);
+        EXPECT_EQ(app.ui->typed_password_again, c.typed_password);
+        EXPECT_TRUE(app.ui->signin_open);
+        EXPECT_TRUE(app.ui->create_account);
+        EXPECT_TRUE(sign_in_asked);
+        EXPECT_EQ(app.autotest_step, 3);
+    }
+}
+
+TEST_F(WalkStart, ANameTakenSignsInInsteadOncePerErrorText)
+{
+    enter(4);
+    app.ui->create_account = true;
+    app.ui->signin_status = "That name is taken.";
+    step_at(0.1);
+    EXPECT_FALSE(app.ui->create_account);
+    EXPECT_TRUE(app.ui->signin_busy); // the sign-in went out
+    EXPECT_TRUE(app.ui->signin_status.empty());
+    app.ui->signin_busy = false;
+    step_at(0.2);
+    EXPECT_FALSE(app.ui->signin_busy); // and only once
+
+    app.ui->signin_status = "Wrong password.";
+    step_at(0.3);
+    step_at(0.4);
+    EXPECT_EQ(log.count(3, "autotest: signing in failed: Wrong password.  <-- FAILED"), 1);
+    EXPECT_TRUE(app.ui->signin_status.empty());
+    EXPECT_FALSE(app.ui->signin_busy);
+    EXPECT_EQ(app.autotest_step, 4);
+}
+
+TEST_F(WalkStart, TheCodeNameIsSentOnceAfterASecondOnItsScreen)
+{
+    enter(4);
+    app.screen = tln::Screen::codename;
+    step_at(1.0);
+    EXPECT_FALSE(app.autotest_switches[1]);
+    EXPECT_TRUE(app.screenshot_request.empty());
+    step_at(1.01);
+    EXPECT_TRUE(app.autotest_switches[1]);
+    EXPECT_EQ(app.screenshot_request, "04_code_name");
+    app.screenshot_request.clear();
+    step_at(2.0);
+    EXPECT_TRUE(app.screenshot_request.empty());
+    EXPECT_EQ(app.autotest_step, 4);
+}
+
+TEST_F(WalkStart, TheJoinWaitsForTheSignInTheServerListAndNoJoinUnderWay)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(tln::App&);
+        double elapsed;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"not signed in", [](tln::App& a) { a.session.signed_in = false; }, 1.0, false},
+        {"no token", [](tln::App& a) { a.session.quas.token.clear(); }, 1.0, false},
+        {"on the lobby", [](tln::App& a) { a.screen = tln::Screen::lobby; }, 1.0, false},
+        {"a join under way", [](tln::App& a) { a.ui->joining = true; }, 1.0, false},
+        {"joined", [](tln::App& a) { a.session.state = tln::Session::joined; }, 1.0, false},
+        {"too soon", [](tln::App&) {}, 0.5, false},
+        {"as it should", [](tln::App&) {}, 0.51, true},
+    };
+    app.options.server = "127.0.0.1:9";
+    for (const Case& c : cases) {
+        enter(4);
+        signed_in("https://quas.example.invalid");
+        app.ui->joining = false;
+        app.session.state = tln::Session::none;
+        c.spoil(app);
+        step_at(c.elapsed);
+        EXPECT_EQ(app.autotest_step, c.joins ? 5 : 4) << c.what;
+    }
+}
+
+TEST_F(WalkStart, NamingAServerJoinsItAsTestServer)
+{
+    app.options.server = "127.0.0.1:9";
+    enter(4);
+    signed_in("https://quas.example.invalid");
+    step_at(0.6);
+    EXPECT_EQ(app.autotest_step, 5);
+    EXPECT_EQ(app.pending_server.name, "Test server");
+    EXPECT_EQ(app.pending_server.address_text(), "127.0.0.1:9");
+    EXPECT_FALSE(app.pending_server.this_pc);
+    EXPECT_TRUE(app.ui->joining);
+    // A service elsewhere never hears of the development role.
+    EXPECT_FALSE(app.autotest_switches[2]);
+}
+
+TEST_F(WalkStart, AServiceOnThisMachineGetsTheRoleOncePerProcess)
+{
+    tlntest::QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    app.options.server = "127.0.0.1:9";
+    enter(4);
+    signed_in(standin.base());
+    app.ui->typed_user = "autotest";
+    step_at(0.6);
+    EXPECT_TRUE(app.autotest_switches[2]);
+    EXPECT_EQ(app.autotest_step, 4);
+    EXPECT_EQ(app.autotest_time, app.frame_time); // the stage clock restarted
+    const double until = eng::now() + 10.0;
+    while (standin.count("/v1/dev/role") == 0 && eng::now() < until) {
+        app.session.quas.poll();
+        eng::sleep_for(0.01);
+    }
+    const std::vector<tlntest::StandinRequest> posted = standin.requests_to("/v1/dev/role");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].method, "POST");
+    const eng::json::Value body = posted[0].json();
+    EXPECT_EQ(body.find("username").as_string(), "autotest");
+    EXPECT_EQ(body.find("role").as_int(-1), 2);
+
+    step_at(0.49);
+    EXPECT_EQ(app.autotest_step, 4);
+    step_at(0.51); // the join after the post's half second
+    EXPECT_EQ(app.autotest_step, 5);
+    // A second walk in the same process posts nothing more.
+    enter(4);
+    app.ui->joining = false;
+    step_at(0.6);
+    EXPECT_EQ(app.autotest_step, 5);
+    app.session.quas.drain(1.0);
+    EXPECT_EQ(standin.count("/v1/dev/role"), 1u);
+}
+
+TEST_F(WalkStart, OfferedPacksAreTakenAndTheirDownloadHoldsTheStage)
+{
+    enter(5);
+    app.screen = tln::Screen::channels;
+    tln::Session& session = app.session;
+    session.download.emplace();
+    session.download->entries.resize(2);
+    for (auto& e : session.download->entries) e.size = 100;
+    session.download->missing_bytes = 1234;
+    session.download->asking = true;
+    session.join_phase = tln::Session::phase_asking;
+    step_at(5.0);
+    EXPECT_EQ(app.screenshot_request, "04b_packs_asked");
+    EXPECT_EQ(log.count(1, "autotest: the server's packs: 2, 1234 bytes to download"), 1);
+    EXPECT_EQ(session.join_phase, tln::Session::phase_downloading);
+    EXPECT_EQ(app.autotest_time, app.frame_time);
+    for (tln::Session::JoinPhase phase :
+         {tln::Session::phase_downloading, tln::Session::phase_mounting}) {
+        session.join_phase = phase;
+        step_at(5.0);
+        EXPECT_EQ(app.autotest_step, 5);
+        EXPECT_EQ(app.autotest_time, app.frame_time) << int(phase);
+    }
+    session.download.reset();
+    session.join_phase = tln::Session::phase_none;
+    step_at(1.3);
+    EXPECT_EQ(app.autotest_step, 6);
+    EXPECT_EQ(app.screenshot_request, "05_channels");
+}
+
+TEST_F(WalkStart, TheLobbyChoosesTheScenarioTheFirstFlagNames)
+{
+    struct Case {
+        const char* what;
+        void (*set)(tln::LaunchOptions&);
+        int32_t next;
+        bool shot; // "06_lobby"
+    };
+    const Case cases[] = {
+        {"none", [](tln::LaunchOptions&) {}, 30, true},
+        {"pad test", [](tln::LaunchOptions& o) { o.pad_test = true; }, 200, true},
+        {"join", [](tln::LaunchOptions& o) { o.join = true; }, 40, false},
+        {"join over modes", [](tln::LaunchOptions& o) { o.join = o.modes = true; }, 40, false},
+        {"modes", [](tln::LaunchOptions& o) { o.modes = o.pad_test = true; }, 500, false},
+        {"movement", [](tln::LaunchOptions& o) { o.movement = o.wear = true; }, 700, false},
+        {"kill marks", [](tln::LaunchOptions& o) { o.killmarks = o.social = true; }, 950, false},
+        {"social", [](tln::LaunchOptions& o) { o.social = o.shop = true; }, 900, false},
+        {"shop", [](tln::LaunchOptions& o) { o.shop = o.knife = true; }, 1000, false},
+        {"knife", [](tln::LaunchOptions& o) { o.knife = o.throws = true; }, 1300, false},
+        {"throws", [](tln::LaunchOptions& o) { o.throws = o.games = true; }, 1400, false},
+        {"games", [](tln::LaunchOptions& o) { o.games = o.cannon = true; }, 1500, false},
+        {"cannon", [](tln::LaunchOptions& o) { o.cannon = o.wear = true; }, 1200, false},
+        {"wear", [](tln::LaunchOptions& o) { o.wear = true; }, 1100, false},
+    };
+    for (const Case& c : cases) {
+        app.options = tln::LaunchOptions{};
+        c.set(app.options);
+        app.ui->options_open = false;
+        app.ui->options_page = 2;
+        app.ui->options_subpage = 3;
+        enter(6);
+        app.screen = tln::Screen::lobby;
+        step_at(1.3);
+        EXPECT_EQ(app.autotest_step, c.next) << c.what;
+        EXPECT_EQ(app.autotest_time, app.frame_time) << c.what;
+        EXPECT_EQ(app.screenshot_request, c.shot ? "06_lobby" : "") << c.what;
+        const bool tour = c.next == 30;
+        EXPECT_EQ(app.ui->options_open, tour) << c.what;
+        if (tour) {
+            EXPECT_EQ(app.ui->options_page, 0);
+            EXPECT_EQ(app.ui->options_subpage, 0);
+        }
+    }
+}
+
+// [SECTION] The whole program
+
+struct WalkStartLive : apptest::LiveApp {
+    std::string folder;
+    void SetUp() override
+    {
+        folder = scratch.path + "/out";
+        options.autotest = folder;
+        LiveApp::SetUp();
+        // The account is there from an earlier run, without a code name:
+        // creating it is refused as taken and the walk signs in instead.
+        standin.add_user("autotest", tln::default_autotest_password, "token-autotest",
+                         tlntest::StandinAccount{3001, "", 0, 0, 0, 1, 0});
+    }
+    bool picture(const std::string& name)
+    {
+        std::ifstream in(folder + "/" + name + ".png", std::ios::binary);
+        char magic[8] = {};
+        in.read(magic, 8);
+        return in && std::string(magic + 1, 3) == "PNG";
+    }
+};
+
+TEST_F(WalkStartLive, FromTheBootScreenIntoTheLobbyAndTheOptionsTour)
+{
+    Lines log;
+    ASSERT_TRUE(frames_until([this] { return app->autotest_step >= 30 || app->quit; }, 120.0))
+        << "stage " << app->autotest_step << " on " << tln::screen_name(app->screen);
+    EXPECT_EQ(app->autotest_step, 30);
+    EXPECT_FALSE(app->quit);
+    app->frame(); // the last shot is written after its frame's render
+    for (const char* shot :
+         {"01_boot", "02_servers", "03_sign_in", "04_code_name", "05_channels", "06_lobby"})
+        EXPECT_TRUE(picture(shot)) << shot;
+    EXPECT_EQ(standin.count("/v1/account/create"), 1u);
+    EXPECT_GE(standin.count("/v1/session"), 1u);
+    EXPECT_EQ(standin.count("/v1/dev/role"), 1u);
+    EXPECT_EQ(app->session.code_name, "Autotest");
+    EXPECT_EQ(app->session.channel, 10);
+    EXPECT_TRUE(app->ui->options_open);
+    EXPECT_EQ(log.starting("autotest: signing in failed"), 0);
+    EXPECT_EQ(log.starting("autotest: stuck"), 0);
+}
+
+} // namespace
