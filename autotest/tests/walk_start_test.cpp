@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "autotest/driver.h"
+#include "autotest/stages.h"
 #include "client/app.h"
 #include "client/tests/live_app.h"
 #include "eng/log.h"
@@ -369,25 +370,60 @@ struct WalkStartLive : apptest::LiveApp {
     }
 };
 
-TEST_F(WalkStartLive, FromTheBootScreenIntoTheLobbyAndTheOptionsTour)
+TEST_F(WalkStartLive, FromTheBootScreenThroughTheToursAndTheShopToTheMatchStart)
 {
     Lines log;
-    ASSERT_TRUE(frames_until([this] { return app->autotest_step >= 30 || app->quit; }, 120.0))
-        << "stage " << app->autotest_step << " on " << tln::screen_name(app->screen);
-    EXPECT_EQ(app->autotest_step, 30);
-    EXPECT_FALSE(app->quit);
-    app->frame(); // the last shot is written after its frame's render
-    for (const char* shot :
-         {"01_boot", "02_servers", "03_sign_in", "04_code_name", "05_channels", "06_lobby"})
-        EXPECT_TRUE(picture(shot)) << shot;
+    app->options.map = "missile";
+    app->options.daytime = "day";
+    const auto stop_at = [this](int32_t stage) {
+        return frames_until(
+            [this, stage] {
+                // The detours to the GRAPHICS taps and the extras, while
+                // their stages have no code: back where they return, the
+                // Options window closed as the taps leave it.
+                if (app->autotest_step == 203 && !tln::autotest::pad_stage(203)) {
+                    app->ui->options_open = false;
+                    tln::autotest::advance(*app, 34);
+                }
+                if (app->autotest_step == 300 && !tln::autotest::pad_stage(300))
+                    tln::autotest::advance(*app, 37);
+                return app->autotest_step == stage || app->quit;
+            },
+            150.0);
+    };
+    ASSERT_TRUE(stop_at(30)) << "stage " << app->autotest_step << " on "
+                             << tln::screen_name(app->screen);
+    ASSERT_FALSE(app->quit);
     EXPECT_EQ(standin.count("/v1/account/create"), 1u);
     EXPECT_GE(standin.count("/v1/session"), 1u);
     EXPECT_EQ(standin.count("/v1/dev/role"), 1u);
     EXPECT_EQ(app->session.code_name, "Autotest");
     EXPECT_EQ(app->session.channel, 10);
     EXPECT_TRUE(app->ui->options_open);
+
+    ASSERT_TRUE(stop_at(11)) << "stage " << app->autotest_step << " on "
+                             << tln::screen_name(app->screen);
+    EXPECT_FALSE(app->quit);
+    app->frame(); // the last shot is written after its frame's render
+    for (const char* shot :
+         {"01_boot", "02_servers", "03_sign_in", "04_code_name", "05_channels", "06_lobby",
+          "06b_options_display", "06b2_options_graphics", "06b3_options_sound",
+          "06b4_options_game", "06b5_options_crosshair", "06c_options_controls",
+          "06c2_options_controller", "06d_options_radio", "06e_options_macro", "06h_credits",
+          "06i_credits_names", "06j_credits_end", "06f_clan_found", "07_make_room", "08_room",
+          "09_shop", "09b_character_shop", "09d_inventory_weapons", "09e_inventory_characters",
+          "09f_item_shop", "09g_buy_days", "09h_inventory_items", "09i_use_colour",
+          "09j_charshop_torso", "09k_parts_worn", "09c_room_soldier"})
+        EXPECT_TRUE(picture(shot)) << shot;
+    ASSERT_TRUE(app->session.room);
+    EXPECT_EQ(app->session.room->settings.name, "Autotest room");
+    EXPECT_EQ(app->session.room->settings.map, "missile");
+    EXPECT_EQ(app->session.room->settings.night, 0);
+    EXPECT_EQ(log.starting("autotest: the credits name "), 1);
+    EXPECT_EQ(log.starting("autotest: buying the part "), 1);
     EXPECT_EQ(log.starting("autotest: signing in failed"), 0);
     EXPECT_EQ(log.starting("autotest: stuck"), 0);
+    EXPECT_EQ(log.count(3, "autotest: no weapon "), 0);
 }
 
 } // namespace

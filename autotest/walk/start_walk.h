@@ -6,6 +6,7 @@
 // room). Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "autotest/driver.h"
@@ -13,6 +14,7 @@
 namespace tln {
 
 class App;
+struct ItemInfo;
 
 namespace autotest::walk {
 
@@ -24,6 +26,12 @@ std::string code_name(const App& app);
 std::string password(const App& app);
 // "--map", else "crossroad".
 std::string room_map(const App& app);
+// The first of the modes 1, 11, 10, 6, 9 and 0 whose maps hold `map`; 1
+// when none does.
+uint8_t room_mode(App& app, const std::string& map);
+// The part stage 27 buys: the first character's cheapest body-protecting
+// torso part; null when the catalog has none.
+const ItemInfo* cheapest_torso_part();
 
 void boot(Step& s);          // 0
 void servers(Step& s);       // 1
