@@ -16,11 +16,6 @@ namespace tln::autotest::walk {
 
 namespace {
 
-// The walk's weapon is carried once, and bought again at most three times,
-// in the whole process.
-bool weapon_carried = false;
-int buy_again_count = 0;
-
 bool owns_weapon(const Session& session, uint16_t id)
 {
     return std::find(session.owned_weapons.begin(), session.owned_weapons.end(), id) !=
@@ -72,6 +67,30 @@ uint8_t room_mode(App& app, const std::string& map)
     return 1;
 }
 
+proto::RoomSettings room_settings(App& app, const std::string& map)
+{
+    proto::RoomSettings room;
+    room.name = "Autotest room";
+    room.password.clear();
+    room.mode = room_mode(app, map);
+    room.map = map;
+    room.max_players = 16;
+    room.goal = 100;
+    room.time_limit = 10;
+    room.third_person = 0;
+    room.observers = 1;
+    room.join_in_progress = 1;
+    room.balance_teams = 1;
+    room.night = app.ui->make_room.night;
+    room.bots = 0;
+    room.bot_level = 1;
+    room.no_sniper = 0;
+    room.clan_match = 0;
+    room.clan_names[0].clear();
+    room.clan_names[1].clear();
+    return room;
+}
+
 void make_room(Step& s)
 {
     App& app = s.app;
@@ -99,26 +118,7 @@ void make_room(Step& s)
                character ? character->info.name : "none");
     }
 
-    proto::RoomSettings room;
-    room.name = "Autotest room";
-    room.password.clear();
-    room.mode = room_mode(app, map);
-    room.map = map;
-    room.max_players = 16;
-    room.goal = 100;
-    room.time_limit = 10;
-    room.third_person = 0;
-    room.observers = 1;
-    room.join_in_progress = 1;
-    room.balance_teams = 1;
-    room.night = app.ui->make_room.night;
-    room.bots = 0;
-    room.bot_level = 1;
-    room.no_sniper = 0;
-    room.clan_match = 0;
-    room.clan_names[0].clear();
-    room.clan_names[1].clear();
-
+    const proto::RoomSettings room = room_settings(app, map);
     app.ui->make_room_open = false;
     ImGui::CloseCurrentPopup();
 
@@ -164,12 +164,13 @@ void start_match(Step& s)
     if (session.room && app.options.expect > int(session.room->seats.size()) && !s.waited(35.0))
         return;
     const std::string& name = app.options.weapon;
-    if (!name.empty() && !weapon_carried) {
+    WalkOnce& once = walk_once();
+    if (!name.empty() && !once.weapon_carried) {
         for (const WeaponInfo& w : weapons()) {
             if (w.item_code != name) continue;
             if (!owns_weapon(session, w.id)) {
-                if (buy_again_count >= 3) continue;
-                ++buy_again_count;
+                if (once.buy_again_count >= 3) continue;
+                ++once.buy_again_count;
                 buy_weapon(session, w);
                 report("buying the %s (%s) again", w.name.c_str(), w.item_code.c_str());
                 restart_clock(app);
@@ -178,7 +179,7 @@ void start_match(Step& s)
             if (has_weapon(session.profile.loadout.weapons, w.id)) continue;
             carry(session, w);
             restart_clock(app);
-            weapon_carried = true;
+            once.weapon_carried = true;
             return;
         }
     }

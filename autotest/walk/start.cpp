@@ -26,6 +26,12 @@ constexpr int game_master_role = 2;
 
 } // namespace
 
+WalkOnce& walk_once()
+{
+    static WalkOnce once;
+    return once;
+}
+
 std::string account_name(const App& app)
 {
     return app.options.user.empty() ? "autotest" : app.options.user;

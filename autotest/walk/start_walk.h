@@ -10,6 +10,7 @@
 #include <string>
 
 #include "autotest/driver.h"
+#include "game/proto/room_settings.h"
 
 namespace tln {
 
@@ -17,6 +18,16 @@ class App;
 struct ItemInfo;
 
 namespace autotest::walk {
+
+// What the walk does once per process and never resets: the Options
+// tour's row (a second tour starts where the first ended), the weapon
+// carried at stage 10 and the times it was bought again there.
+struct WalkOnce {
+    int tour_row = 0;
+    bool weapon_carried = false;
+    int buy_again_count = 0;
+};
+WalkOnce& walk_once();
 
 // The account the walk signs in with: "--user", else "autotest".
 std::string account_name(const App& app);
@@ -29,6 +40,8 @@ std::string room_map(const App& app);
 // The first of the modes 1, 11, 10, 6, 9 and 0 whose maps hold `map`; 1
 // when none does.
 uint8_t room_mode(App& app, const std::string& map);
+// The room stage 7 makes on `map`, at the Make Room window's time of day.
+proto::RoomSettings room_settings(App& app, const std::string& map);
 // The part stage 27 buys: the first character's cheapest body-protecting
 // torso part; null when the catalog has none.
 const ItemInfo* cheapest_torso_part();

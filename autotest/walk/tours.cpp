@@ -38,10 +38,6 @@ constexpr TourRow tour_rows[] = {
 };
 constexpr int tour_row_count = int(std::size(tour_rows));
 
-// The row the tour shows; kept for the whole process, so a second tour in
-// the same process starts where the first ended.
-int tour_row = 0;
-
 // The clan the walk founds: its mark, name and text.
 ClanMark fixture_mark() { return ClanMark{7, 4, 20, {}}; }
 constexpr const char* fixture_clan_text = "Scrims on Fridays.";
@@ -54,6 +50,7 @@ void options_tour(Step& s)
 {
     App& app = s.app;
     UiState& u = *app.ui;
+    int& tour_row = walk_once().tour_row;
     if (tour_row < tour_row_count) {
         const TourRow& row = tour_rows[tour_row];
         // Two tabs show what their rows do under the pointer; elsewhere no
