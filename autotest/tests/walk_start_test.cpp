@@ -11,12 +11,12 @@
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "autotest/driver.h"
 #include "autotest/fixture.h"
+#include "autotest/tests/logged.h"
 #include "autotest/stages.h"
 #include "autotest/walk/start_walk.h"
 #include "client/app.h"
@@ -31,32 +31,7 @@
 
 namespace {
 
-struct Lines {
-    std::mutex mutex;
-    std::vector<std::pair<int, std::string>> lines;
-    Lines()
-    {
-        eng::set_log_sink([this](int level, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.emplace_back(level, text);
-        });
-    }
-    ~Lines() { eng::set_log_sink(nullptr); }
-    int count(int level, const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        int n = 0;
-        for (const auto& [l, t] : lines) n += l == level && t == text;
-        return n;
-    }
-    int starting(const std::string& prefix)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        int n = 0;
-        for (const auto& line : lines) n += line.second.starts_with(prefix);
-        return n;
-    }
-};
+using Lines = autotesttest::Logged;
 
 // Each test is the process's first walk.
 void first_walk() { tln::autotest::walk::walk_once() = {}; }
@@ -735,23 +710,12 @@ struct WalkStartLive : apptest::LiveApp {
         standin.add_user("autotest", tln::default_autotest_password, "token-autotest",
                          tlntest::StandinAccount{3001, "", 0, 0, 0, 1, 0});
     }
-    // Frames until the walk enters `stage` or the run ends. The detours to
-    // the GRAPHICS taps and the extras come back by themselves once their
-    // stages have code; until then the walk is put back where they return,
-    // with the Options window closed as the taps leave it.
+    // Frames until the walk enters `stage` or the run ends; the GRAPHICS
+    // taps and the extras on the way come back by themselves.
     bool walk_to(int32_t stage)
     {
-        return frames_until(
-            [this, stage] {
-                if (app->autotest_step == 203 && !tln::autotest::pad_stage(203)) {
-                    app->ui->options_open = false;
-                    tln::autotest::advance(*app, 34);
-                }
-                if (app->autotest_step == 300 && !tln::autotest::pad_stage(300))
-                    tln::autotest::advance(*app, 37);
-                return app->autotest_step == stage || app->quit;
-            },
-            150.0);
+        return frames_until([this, stage] { return app->autotest_step == stage || app->quit; },
+                            150.0);
     }
     bool picture(const std::string& name)
     {
@@ -778,19 +742,12 @@ TEST_F(WalkStartLive, FromTheBootScreenIntoTheLobbyAndTheOptionsTour)
     EXPECT_EQ(app->session.code_name, "Autotest");
     EXPECT_EQ(app->session.channel, 10);
     EXPECT_TRUE(app->ui->options_open);
-    EXPECT_EQ(log.starting("autotest: signing in failed"), 0);
-    EXPECT_EQ(log.starting("autotest: stuck"), 0);
+    EXPECT_EQ(log.starting("autotest: signing in failed").size(), 0u);
+    EXPECT_EQ(log.starting("autotest: stuck").size(), 0u);
 }
 
 TEST_F(WalkStartLive, OnThroughTheToursTheRoomAndTheShopToTheMatchStart)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The debug build's GUI library stops the program a frame after the
-    // credits close: a draw command still names a font texture its atlas
-    // has dropped. Until the GUI layer mends it, this walk runs in the
-    // release build only.
-    GTEST_SKIP() << "a font texture dropped under a draw command stops the debug build";
-#endif
     Lines log;
     app->options.map = "missile";
     app->options.daytime = "day";
@@ -820,10 +777,10 @@ TEST_F(WalkStartLive, OnThroughTheToursTheRoomAndTheShopToTheMatchStart)
     }
     EXPECT_EQ(founded, 1);
     EXPECT_EQ(left, 1);
-    EXPECT_EQ(log.starting("autotest: the credits name "), 1);
-    EXPECT_EQ(log.starting("autotest: buying the part "), 1);
-    EXPECT_EQ(log.starting("autotest: stuck"), 0);
-    EXPECT_EQ(log.starting("autotest: no weapon "), 0);
+    EXPECT_EQ(log.starting("autotest: the credits name ").size(), 1u);
+    EXPECT_EQ(log.starting("autotest: buying the part ").size(), 1u);
+    EXPECT_EQ(log.starting("autotest: stuck").size(), 0u);
+    EXPECT_EQ(log.starting("autotest: no weapon ").size(), 0u);
 }
 
 } // namespace
