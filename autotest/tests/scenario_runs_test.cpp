@@ -1,9 +1,9 @@
 // The knife, throws, games-tab and cannon scenarios in the whole program on
 // This PC's server, with the stand-in service: no command-line option sets
 // their flags, so each run is the application made here with its flag on
-// its launch options and an autotest folder, taken into the server's lobby
-// and started at its scenario's first stage. Each runs until the scenario
-// finishes it; its log lines and pictures are read back.
+// its launch options and an autotest folder. The walk signs in, joins the
+// server and chooses the scenario by its flag; the scenario runs until it
+// finishes the run; its log lines and pictures are read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "autotest/driver.h"
+#include "autotest/walk/start_walk.h"
 #include "autotest/tests/logged.h"
 #include "client/app.h"
+#include "client/settings/settings.h"
 #include "client/tests/live_app.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/scenario_maps.h"
@@ -26,10 +28,6 @@ namespace {
 namespace at = tln::autotest;
 namespace stdfs = std::filesystem;
 using autotesttest::Logged;
-
-// A stage number without code: the driver waits there, its clock held,
-// while the test brings the application to the lobby.
-constexpr int32_t parked = 19;
 
 struct ScenarioRun : apptest::LiveApp {
     Logged log;
@@ -46,46 +44,29 @@ struct ScenarioRun : apptest::LiveApp {
         std::string error;
         ASSERT_TRUE(cvtest::write_corvane_fixture(scratch.path + "/data", &error)) << error;
         ASSERT_TRUE(cvtest::write_scenario_map_fixture(scratch.path + "/data"));
+        tln::autotest::walk::walk_once() = {}; // the process's first walk
         LiveApp::SetUp();
         if (HasFatalFailure()) return;
-        app->autotest_step = parked;
         // The program's clock counts from the process's start, which in a
         // test binary may be long before this run.
         app->autotest_time = eng::now();
+        // The self-test's account, there from an earlier run: the walk's
+        // account creation is refused as taken and it signs in.
+        standin.add_user("autotest", tln::default_autotest_password, "token-autotest",
+                         tlntest::StandinAccount{soldier_id, "Autotest", 0, 0, 0, 1, 0});
     }
 
-    // Frames with the driver held at its parked stage.
-    bool parked_until(const std::function<bool()>& done, double seconds)
-    {
-        return frames_until(
-            [&] {
-                app->autotest_time = app->frame_time;
-                return done();
-            },
-            seconds);
-    }
-
-    // Signed in, on This PC's server, in its first open channel's lobby;
-    // then the scenario from `first` until it finishes the run. The wall
-    // time of the scenario is kept in `took`.
+    // The walk from the boot screen to the scenario choice, which goes to
+    // `first`; then the scenario until it finishes the run. The wall time
+    // of each stage is kept in `stages`, the scenario's whole in `took`.
     void run_from(int32_t first, double seconds)
     {
-        tln::Session& s = app->session;
-        app->ui->typed_user = "viper";
-        app->ui->typed_password = "secret";
-        app->sign_in(false);
-        ASSERT_TRUE(parked_until([&] { return s.signed_in; }, 15));
-        app->join_server(app->server_list()[0], "");
-        ASSERT_TRUE(parked_until(
-            [&] { return app->screen == tln::Screen::channels && !s.channels.empty(); }, 30));
-        for (const tln::proto::ChannelInfo& c : s.channels)
-            if (c.may_enter) {
-                s.enter_channel(c.id);
-                break;
-            }
-        ASSERT_TRUE(parked_until([&] { return app->screen == tln::Screen::lobby; }, 15));
+        const double walk_start = eng::now();
+        ASSERT_TRUE(frames_until([&] { return app->autotest_step == first || app->quit; }, 90))
+            << "the walk never came to the scenario; at stage " << app->autotest_step;
+        ASSERT_EQ(app->autotest_step, first) << "the run ended before its scenario";
+        walked = eng::now() - walk_start;
         const double started = eng::now();
-        at::advance(*app, first);
         int32_t stage = first;
         double entered = started;
         const bool finished = frames_until(
@@ -100,11 +81,13 @@ struct ScenarioRun : apptest::LiveApp {
             },
             seconds);
         took = eng::now() - started;
-        std::cout << "the scenario took " << took << " s of wall time;" << stages << "\n";
+        std::cout << "the walk to the scenario took " << walked << " s, the scenario " << took
+                  << " s of wall time;" << stages << "\n";
         ASSERT_TRUE(finished) << "the scenario never finished; at stage " << app->autotest_step;
     }
-    double took = 0;
+    double walked = 0, took = 0;
     std::string stages; // each stage's wall time, in the order they ran
+    static constexpr uint64_t soldier_id = 3001;
 
     std::vector<std::string> failed_lines()
     {
@@ -127,8 +110,8 @@ eng::json::Value soldier_with(const std::vector<const char*>& kit, const std::ve
                               int global_role = 0)
 {
     eng::json::Value doc;
-    doc["id"] = 2001;
-    doc["code_name"] = "Viper";
+    doc["id"] = ScenarioRun::soldier_id;
+    doc["code_name"] = "Autotest";
     doc["rev"] = 1;
     doc["global_role"] = global_role;
     eng::json::Value& record = doc["record"];
@@ -152,7 +135,7 @@ struct KnifeRun : ScenarioRun {
 
 TEST_F(KnifeRun, SwingsTheKitsBladeThroughItsTable)
 {
-    standin.set_profile(2001, soldier_with({"m4a1", "glock23", "m9", "m67"}, {"m4a1", "glock23", "m67"}));
+    standin.set_profile(soldier_id, soldier_with({"m4a1", "glock23", "m9", "m67"}, {"m4a1", "glock23", "m67"}));
     run_from(1300, 90);
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     for (const char* name : {"K00_knife_at_rest", "K07_running", "K09_outside_at_rest", "K15_outside_running"})
@@ -185,7 +168,7 @@ struct ThrowsRun : ScenarioRun {
     // kit sent becomes the soldier's, for the client and the server alike.
     void keep_kits()
     {
-        standin.set_profile(2001, soldier);
+        standin.set_profile(soldier_id, soldier);
         standin.route("POST", "/v1/loadout", [this](const tlntest::StandinRequest& request) {
             const eng::json::Value body = request.json();
             std::lock_guard<std::mutex> lock(soldier_mutex);
@@ -193,7 +176,7 @@ struct ThrowsRun : ScenarioRun {
                 soldier["record"]["loadout"] = body.find("weapons");
                 soldier["rev"] = soldier.find("rev").as_uint(1) + 1;
             }
-            standin.set_profile(2001, soldier);
+            standin.set_profile(soldier_id, soldier);
             eng::json::Value doc;
             doc["ok"] = true;
             doc["me"] = soldier;
@@ -236,7 +219,7 @@ struct GamesRun : ScenarioRun {
 TEST_F(GamesRun, SwitchesGamesOffOnTheServerAndBackOn)
 {
     // A Tessaline Admin: This PC's server lets him choose what it plays.
-    standin.set_profile(2001, soldier_with({"m4a1", "glock23", "m9", "m67"}, {}, 3));
+    standin.set_profile(soldier_id, soldier_with({"m4a1", "glock23", "m9", "m67"}, {}, 3));
     run_from(1500, 60);
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     EXPECT_EQ(log.count(1, "autotest: games: the server plays 9 game types, 1 map(s) off"), 1);
@@ -252,7 +235,7 @@ struct CannonRun : ScenarioRun {
 
 TEST_F(CannonRun, MansTheThirdCannonAndFiresIt)
 {
-    standin.set_profile(2001, soldier_with({"m4a1", "glock23", "m9", "m67"}, {"m4a1", "glock23", "m67"}));
+    standin.set_profile(soldier_id, soldier_with({"m4a1", "glock23", "m9", "m67"}, {"m4a1", "glock23", "m67"}));
     run_from(1200, 90);
     EXPECT_TRUE(failed_lines().empty()) << testing::PrintToString(failed_lines());
     EXPECT_EQ(log.count(1, "autotest: cannon: manned"), 1);
