@@ -38,6 +38,17 @@ struct LaunchOptions {
     bool throws = false;
     bool games = false;
     bool cannon = false;
+    // The self-test's sun check and glow probe, set by no option: the spawn
+    // number to face the sun from (negative: off), whether to turn to the
+    // view nearest the sun, the yaw and the distance to keep from the wall
+    // ahead, then looking away from the sun and finding the largest zone.
+    int sun_check = -1;
+    bool sun_search = false;
+    float sun_yaw = 0;
+    float sun_wall_distance = 0;
+    bool sun_face_away = false;
+    bool sun_zone = false;
+    bool glow_probe = false;
     std::string shot;     // a screenshot run writes this picture
     std::string autotest; // the self-test's folder; also the log's
     std::string map;

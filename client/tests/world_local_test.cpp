@@ -231,6 +231,18 @@ TEST(LocalSoldier, TheSelfTestForcesMovementAndTurnsEvenWithTheChatOpen)
     EXPECT_GT(r.w.move.pos.x, 1.0f);
 }
 
+TEST(LocalSoldier, TheSelfTestStrafesWithoutGoingForward)
+{
+    Rig r;
+    r.w.test_side = 1;
+    r.w.yaw = 0; // facing +z: his right is +x
+    for (int i = 0; i < 32; ++i) r.frame(1.0f / 64);
+    EXPECT_EQ(r.w.move_forward, 0.0f);
+    EXPECT_EQ(r.w.move_side, 1.0f);
+    EXPECT_GT(std::fabs(r.w.move.pos.x), 1.0f);
+    EXPECT_NEAR(r.w.move.pos.z, 0.0f, 0.5f);
+}
+
 TEST(LocalSoldier, TheThirdPersonCameraStandsBehindAndStopsAtTheWall)
 {
     struct Case {

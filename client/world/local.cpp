@@ -291,10 +291,9 @@ void GameWorld::update_local(float dt)
         const bool walk = touch.stick_active ? touch.walking != 0 : action_held(action::walk) == options.always_run;
         if (walk) buttons |= move_walk;
     }
-    if (test_move_flags & test_forward) {
-        move_forward = 1;
-        move_side = std::clamp(std::isfinite(test_side) ? test_side : 0.0f, -1.0f, 1.0f);
-    }
+    if (test_move_flags & test_forward) move_forward = 1;
+    // The self-test strafes with or without going forward.
+    if (test_side != 0 && std::isfinite(test_side)) move_side = std::clamp(test_side, -1.0f, 1.0f);
     buttons |= uint16_t(test_move_flags & test_buttons);
     input_bits = uint8_t(buttons);
     const bool walking = (buttons & move_walk) != 0;
