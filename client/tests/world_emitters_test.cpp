@@ -501,6 +501,7 @@ TEST_F(Emitters, TheSelfTestMarksAheadAndSelectsItsGrenade)
     EXPECT_EQ(w.slot, 3);
     EXPECT_GE(w.magazine[3], 1);
     EXPECT_EQ(w.fp_motion, "hold");
+    EXPECT_TRUE(w.grenade_held);
     // No carried model without a device: nothing to throw.
     EXPECT_FALSE(w.autotest_throw(tln::grenade_blast));
     EXPECT_TRUE(w.grenades.empty());

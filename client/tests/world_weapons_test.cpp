@@ -186,6 +186,26 @@ const tln::WeaponInfo* blast_grenade()
     });
 }
 
+TEST(LocalWeapons, TheSelfTestsGrenadeLeavesTheHandWithTheTriggerLetGo)
+{
+    const tln::WeaponInfo* grenade = blast_grenade();
+    const tln::WeaponInfo* weapon = find_weapon(gun);
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_NE(weapon, nullptr);
+    Rig r;
+    r.w.loadout[0] = weapon->id;
+    r.w.magazine[0] = weapon->magazine;
+    r.w.loadout[3] = grenade->id;
+    r.w.magazine[3] = 1;
+    ASSERT_TRUE(r.w.select_grenade());
+    r.frame(1.0f / 60);
+    EXPECT_EQ(r.w.fp_motion, "throw");
+    for (int i = 0; i < 60 && r.w.grenades.empty(); ++i) r.frame(1.0f / 60);
+    ASSERT_EQ(r.w.grenades.size(), 1u);
+    EXPECT_EQ(r.w.grenades[0].weapon, grenade->id);
+    EXPECT_EQ(r.w.magazine[3], 0);
+}
+
 TEST(LocalWeapons, AGrenadeIsHeldThenThrownAndASwitchThrowsItAtOnce)
 {
     const tln::WeaponInfo* grenade = blast_grenade();

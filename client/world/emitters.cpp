@@ -352,7 +352,9 @@ bool GameWorld::select_grenade()
         if (slot != i) select_weapon(i);
         magazine[size_t(i)] = std::max(magazine[size_t(i)], 1);
         for (int k = 0; k < 3; ++k) weapon_state[k] = 0; // draw, fire delay, reload
-        grenade_held = false;
+        // Held with the pin out, as a trigger pressed holds it: with the
+        // trigger let go the next frame throws it.
+        grenade_held = true;
         throw_at = -1.0;
         drawn_at = long_ago;
         start_fp_motion("hold", 0.0f);
