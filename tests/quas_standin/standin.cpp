@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "autotest/fixture.h"
 #include "eng/log.h"
 #include "eng/crypto.h"
 #include "eng/text.h"
@@ -606,6 +607,7 @@ eng::json::Value QuasStandin::profile_of(const StandinAccount& account) const
     doc["global_role"] = account.grole;
     doc["xp"] = account.xp;
     doc["sp"] = account.sp;
+    if (auto it = records_.find(account.aid); it != records_.end()) doc["record"] = it->second;
     doc["now"] = unix_now();
     return doc;
 }
@@ -649,6 +651,9 @@ void QuasStandin::add_account_routes()
             token = "created-" + name;
             StandinAccount account;
             account.aid = next_account_id_++;
+            if (name == tln::autotest::fixture_account)
+                for (const char* weapon : tln::autotest::fixture_loadout)
+                    records_[account.aid]["loadout"].push_back(eng::json::Value(weapon));
             users_[name] = {body.find("password").as_string(), token};
             accounts_[token] = account;
         }

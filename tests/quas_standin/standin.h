@@ -82,7 +82,9 @@
 //                           time within 300 s, fresh nonce, good signature),
 //                           else 401; /v1/server/report keeps the report;
 //                           /v1/server/profile {"account"} -> the profile
-//                           of a known account (set_profile replaces it),
+//                           of a known account (set_profile replaces it;
+//                           one made under the self-test's name carries
+//                           the self-test's loadout in its "record"),
 //                           404 "no_account" for another;
 //                           /v1/server/heartbeat answers the heartbeat
 //                           reply (set_heartbeat_reply; {"tier": 0} at
@@ -308,6 +310,7 @@ private:
     std::vector<std::string> seen_nonces_;
     std::vector<eng::json::Value> reports_;
     std::map<uint64_t, eng::json::Value> profiles_;
+    std::map<uint64_t, eng::json::Value> records_; // a profile's "record" (wares, loadout) by account
     eng::json::Value heartbeat_reply_;
     eng::json::Value reach_jobs_{eng::json::Kind::array};
     eng::json::Value central_shop_{eng::json::Kind::object};
