@@ -625,6 +625,15 @@ TEST_F(WalkStart, TheMatchWaitsForTheExpectedPlayersThirtyFiveSecondsAtMost)
         step_at(c.at);
         EXPECT_EQ(app.autotest_step, c.starts ? 11 : 10) << c.expect << " at " << c.at;
     }
+    // A weapon no record has was told at stage 7: here it holds nothing up.
+    app.options.expect = 1;
+    app.options.weapon = "Z999";
+    enter(10);
+    step_at(0.61);
+    EXPECT_EQ(app.autotest_step, 11);
+    EXPECT_TRUE(log.starting("autotest: buying the ").empty());
+    EXPECT_TRUE(log.starting("autotest: carrying the ").empty());
+    app.options.weapon.clear();
     // Off the room page nothing starts.
     app.options.expect = 1;
     app.screen = tln::Screen::shop;
