@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -68,14 +69,23 @@ struct ScenarioRun : apptest::LiveApp {
         walked = eng::now() - walk_start;
         const double started = eng::now();
         int32_t stage = first;
-        double entered = started;
+        double entered = started, last_frame = started, longest = 0;
+        int frames = 0;
         const bool finished = frames_until(
             [&] {
+                const double now = eng::now();
+                ++frames;
+                longest = std::max(longest, now - last_frame);
+                last_frame = now;
                 if (app->autotest_step != stage || app->quit) {
-                    const double now = eng::now();
-                    stages += " " + std::to_string(stage) + ": " + std::to_string(now - entered).substr(0, 4) + " s;";
+                    char line[96];
+                    std::snprintf(line, sizeof line, " %d: %.2f s, %d frames, the longest %.2f s;",
+                                  int(stage), now - entered, frames, longest);
+                    stages += line;
                     stage = app->autotest_step;
                     entered = now;
+                    frames = 0;
+                    longest = 0;
                 }
                 return app->quit;
             },
