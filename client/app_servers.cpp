@@ -198,6 +198,7 @@ void App::on_local_identity(const QuReply& reply, const KeyPair& key)
     server_options.listed = false;
     server_options.this_pc = true;
     server_options.loopback_only = !options.autotest.empty();
+    if (!options.autotest.empty()) server_options.match_starts_at_once = tlns::self_test_match_starts;
     const std::string program = eng::fs::exe_dir();
     server_options.accounts_dir = program + "/thispc/accounts";
     server_options.staff_file = program + "/thispc/staff.cfg";

@@ -65,6 +65,10 @@ struct ServerOptions {
     std::string data_dir;
     bool data_required = false;
     uint32_t clan_battle_min = 3;
+    // The matches one soldier may start at once before the pace of
+    // match_start_budget holds him back; the self-test's own server takes
+    // more, since its game-modes scenario starts ten in about two minutes.
+    double match_starts_at_once = 3;
     float start_within = 30.0f;
     double heartbeat_interval = 30.0;
     double reach_interval = 60.0;

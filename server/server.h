@@ -122,6 +122,9 @@ inline constexpr double budget_log_interval = 60.0;
 // start makes a match with its recording and, once it ends, its report; the
 // loop make, start, leave would otherwise start one a second.
 inline constexpr BudgetRule match_start_budget{3.0, 3.0 / 60.0};
+// The burst this PC's server allows while the self-test runs on it: the
+// game-modes scenario's ten rows, each its own match, and two to spare.
+inline constexpr double self_test_match_starts = 12.0;
 // The recordings one soldier may have read from disk for him: a few at once
 // as he looks through his list, then one each 15 s. Each read may take up to
 // 256 MiB from the disk and into memory.

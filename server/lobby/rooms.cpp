@@ -461,10 +461,11 @@ void Server::on_room_message(Peer& peer, uint8_t id, const eng::net::Bytes& mess
 void Server::start_match_request(Peer& peer, Room& room)
 {
     const auto refuse = [&](const std::string& text) { notice(peer.link_id, 2, text); };
-    if (!peer.start_budget.allows(match_start_budget, clock))
+    const BudgetRule starts{options.match_starts_at_once, match_start_budget.per_second};
+    if (!peer.start_budget.allows(starts, clock))
         return refuse(eng::format("You have started too many matches: try again in %.0f "
                                   "second(s).",
-                                  std::ceil(peer.start_budget.wait(match_start_budget, clock))));
+                                  std::ceil(peer.start_budget.wait(starts, clock))));
     for (const Room::Seat& s : room.seats)
         if (s.link_id != room.host && s.team != 3 && s.ready != 1)
             return refuse("Everyone must be READY before the game can start.");
@@ -492,7 +493,7 @@ void Server::start_match_request(Peer& peer, Room& room)
         maps.pick_map(mode, room.settings.map, seed, games, channel ? channel->maps : no_limit);
     if (map.empty()) return refuse("No map here plays " + std::string(mode_name) + ".");
     // Only a start that happens counts: a refused one costs nothing.
-    peer.start_budget.spend(match_start_budget, clock);
+    peer.start_budget.spend(starts, clock);
     start_room_match(room, map);
 }
 

@@ -21,6 +21,7 @@ protected:
     {
         ServerOptions o = test::seated_options(dir);
         o.recordings_dir = dir / "recordings";
+        if (burst > 0) o.match_starts_at_once = burst;
         start(o);
         soldier("ann");
         server.enter_channel(peer(0), 11);
@@ -51,7 +52,24 @@ protected:
     }
 
     Room* room = nullptr;
+    double burst = 0; // 0: the server's own
 };
+
+// The self-test's server: its scenario of ten matches starts them all.
+class SelfTestServer : public MatchStartBudget {
+protected:
+    SelfTestServer() { burst = self_test_match_starts; }
+};
+
+TEST_F(SelfTestServer, TakesTheWholeModesScenarioAtOnceAndThenKeepsThePace)
+{
+    const int at_once = int(self_test_match_starts);
+    ASSERT_GE(at_once, 10);
+    for (int i = 0; i < at_once; ++i) EXPECT_TRUE(start_at(100.0 + 0.5 * i)) << i;
+    EXPECT_FALSE(start_at(100.0 + 0.5 * at_once));
+    EXPECT_EQ(last_notice().rfind("You have started too many matches: try again in ", 0), 0u);
+    EXPECT_TRUE(start_at(100.0 + 0.5 * at_once + 20.0));
+}
 
 TEST_F(MatchStartBudget, AFewStartsAtOnceThenOneEachTwentySecondsAndTheRestRefused)
 {
