@@ -14,4 +14,15 @@ inline constexpr const char* fixture_clan = "Dryrunners";
 inline constexpr const char* fixture_account = "autotest";
 inline constexpr const char* fixture_loadout[6] = {"A006", "A003", "K001", "A010", "A016", "A015"};
 
+// The three accounts the social scenario meets beside its own. The first
+// asks to be a friend, has written, and is whispered to; the second is a
+// friend who plays along (the companion client), invited into the room;
+// the third is a member of the fixture clan, promoted there.
+inline constexpr const char* fixture_first_account = "Wrenna";
+inline constexpr const char* fixture_second_account = "Tobin";
+inline constexpr const char* fixture_third_account = "Marlow";
+
+// The self-test's own code name when no "--user" names another.
+inline constexpr const char* fixture_own_code_name = "Autotest";
+
 } // namespace tln::autotest

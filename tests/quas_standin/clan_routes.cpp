@@ -31,6 +31,10 @@ eng::json::Value QuasStandin::clan_document(const std::string& code_name)
     doc["member"] = clan != nullptr;
     if (!clan) {
         doc["applied"] = "";
+        for (const auto& [key, asked] : clans_)
+            if (std::find(asked.applicants.begin(), asked.applicants.end(), code_name) !=
+                asked.applicants.end())
+                doc["applied"] = asked.name;
         auto invites = clan_invites_.find(code_name);
         if (invites != clan_invites_.end() && !invites->second.empty())
             doc["invite"] = invites->second.front();
@@ -41,7 +45,7 @@ eng::json::Value QuasStandin::clan_document(const std::string& code_name)
     doc["notice"] = clan->notice;
     doc["founded"] = "2026-12-29";
     doc["mark"] = clan->mark;
-    doc["open"] = false;
+    doc["open"] = clan->open;
     eng::json::Value members = array();
     for (const auto& [member, rank] : clan->members) {
         eng::json::Value m;
@@ -53,7 +57,17 @@ eng::json::Value QuasStandin::clan_document(const std::string& code_name)
     }
     doc["members"] = members;
     doc["applicants"] = array();
+    for (const std::string& name : clan->applicants) {
+        eng::json::Value applicant;
+        applicant["name"] = name;
+        doc["applicants"].items.push_back(applicant);
+    }
     doc["log"] = array();
+    for (const std::string& line : clan->log) {
+        eng::json::Value entry;
+        entry["text"] = line;
+        doc["log"].items.push_back(entry);
+    }
     return doc;
 }
 
@@ -74,6 +88,7 @@ void QuasStandin::add_clan_routes(const AccountRoute& account_route)
             c["notice"] = clan.notice;
             c["members"] = clan.members.size();
             c["mark"] = clan.mark;
+            c["open"] = clan.open;
             doc["clans"].items.push_back(c);
         }
         return StandinAnswer::json(200, doc);
@@ -126,9 +141,8 @@ void QuasStandin::add_clan_routes(const AccountRoute& account_route)
                 clan->second.members.push_back({a.cn, 0});
                 clan_invites_.erase(a.cn);
             }
-        } else {
-            return StandinAnswer::error(400, "The stand-in knows no such clan operation.",
-                                        "bad_op");
+        } else if (std::optional<StandinAnswer> refused = clan_operation(op, body, a)) {
+            return *refused;
         }
         doc["state"] = clan_document(a.cn);
         return StandinAnswer::json(200, doc);

@@ -609,6 +609,8 @@ eng::json::Value QuasStandin::profile_of(const StandinAccount& account) const
     doc["sp"] = account.sp;
     if (auto it = records_.find(account.aid); it != records_.end()) doc["record"] = it->second;
     doc["now"] = unix_now();
+    if (eng::json::Value clan = clan_profile(account.cn); clan.kind == eng::json::Kind::object)
+        doc["clan"] = std::move(clan);
     return doc;
 }
 

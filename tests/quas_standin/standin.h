@@ -251,6 +251,15 @@ public:
     eng::json::Value friends() const;
     eng::json::Value mail() const;
 
+    // The social scenario's fixture (social_fixture.cpp), for the self-test
+    // whose code name is `own_code_name`: the three fixture accounts (each
+    // signed in by the token fixture_token gives), the fixture clan with
+    // the self-test as its Owner, the third account as a member and the
+    // second asking to join, the first account's friend request and the
+    // second as a friend, and mail from the first and from the makers.
+    void seed_social_fixture(const std::string& own_code_name);
+    static std::string fixture_token(const std::string& code_name);
+
     // The ticket text and the signature header, as the routes make them.
     std::string make_ticket(const StandinAccount& account, uint64_t sid) const;
     std::string sign_detached(const std::string& bytes) const;
@@ -276,9 +285,22 @@ private:
         std::string name, master, notice;
         eng::json::Value mark;
         std::vector<std::pair<std::string, int>> members; // code name, clan rank
+        uint64_t id = 0;
+        bool open = false;
+        std::vector<std::string> applicants; // code names, oldest first
+        std::vector<std::string> log;        // oldest first
     };
     void add_clan_routes(const AccountRoute& account_route);
     StandinClan* clan_of(const std::string& code_name);          // mutex_ held
+    // The clan's own operations (promote, notice, apply, accept, set_open,
+    // social_fixture.cpp): nothing when done, else the refusal (400
+    // "bad_op" for any other word). mutex_ held.
+    std::optional<StandinAnswer> clan_operation(const std::string& op,
+                                                const eng::json::Value& body,
+                                                const StandinAccount& actor);
+    // {"id", "name", "mark", "rank"} of the code name's clan for the
+    // profile documents; null outside a clan. mutex_ held.
+    eng::json::Value clan_profile(const std::string& code_name) const;
     eng::json::Value clan_document(const std::string& code_name); // mutex_ held
     std::string known_code_name(const std::string& name) const; // mutex_ held
     eng::json::Value* friend_named(const std::string& name);    // mutex_ held
