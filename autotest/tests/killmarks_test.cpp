@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "autotest/stages.h"
-#include "autotest/tests/log_lines.h"
+#include "autotest/tests/logged.h"
 #include "client/app.h"
 #include "client/screen.h"
 #include "client/world/world.h"
@@ -26,7 +26,7 @@ using tln::proto::Msg;
 struct KillMarks : testing::Test {
     tln::App app;
     menutest::LinkedApp link;
-    attest::LogLines log;
+    autotesttest::Logged log;
 
     void SetUp() override { link.join(app); }
     void TearDown() override { app.world.reset(); }

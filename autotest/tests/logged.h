@@ -29,6 +29,11 @@ struct Logged {
         for (const auto& [l, t] : lines) n += l == level && t == text;
         return n;
     }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+    }
     // The lines that begin with the text, in order.
     std::vector<std::string> starting(const std::string& text)
     {

@@ -14,7 +14,7 @@
 
 #include "autotest/fixture.h"
 #include "autotest/stages.h"
-#include "autotest/tests/log_lines.h"
+#include "autotest/tests/logged.h"
 #include "client/app.h"
 #include "client/screen.h"
 #include "client/ui_state.h"
@@ -29,13 +29,13 @@ using tln::proto::Msg;
 struct Social : testing::Test {
     tln::App app;
     menutest::LinkedApp link;
-    attest::LogLines log;
+    autotesttest::Logged log;
 
     void SetUp() override { link.join(app); }
     void TearDown() override
     {
         if (HasFailure())
-            for (const std::string& line : log.autotest()) std::printf("%s\n", line.c_str());
+            for (const std::string& line : log.starting("autotest: ")) std::printf("%s\n", line.c_str());
     }
 
     void enter(int32_t stage, double clock)
