@@ -8,6 +8,7 @@
 // and seek.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -65,6 +66,7 @@ struct WalkMatch : testing::Test {
     std::vector<std::string> shots; // every screenshot asked for, in order
     std::vector<int32_t> stages;    // every stage entered, in order
     double clock = 100.0;
+    double frame = 0.05; // seconds between the frames run_for steps
 
     void SetUp() override
     {
@@ -100,13 +102,13 @@ struct WalkMatch : testing::Test {
         if (!app.screenshot_request.empty()) shots.push_back(app.screenshot_request);
         app.screenshot_request.clear();
     }
-    // Frames 0.05 s apart until the run ends, `until` holds or `seconds`
+    // Frames `frame` apart until the run ends, `until` holds or `seconds`
     // (rounded to whole frames) pass.
     void run_for(double seconds, const std::function<bool()>& until = nullptr)
     {
-        const long frames = std::lround(seconds / 0.05);
+        const long frames = std::lround(seconds / frame);
         for (long i = 0; i < frames && !app.quit; ++i) {
-            clock += 0.05;
+            clock += frame;
             step();
             if (until && until()) return;
         }
@@ -193,6 +195,36 @@ TEST_F(WalkMatch, APoseIsPhotographedOnceTheWorldHeldItASecondAndNoSoundIsStarte
     }
 }
 
+TEST_F(WalkMatch, TheSunCheckHoldsTheFirstPictureASecondAndSaysItsLinesOnce)
+{
+    world().map = std::make_unique<cv::Map>();
+    cv::MapSpawn spawn;
+    spawn.position = {300, 50, 200};
+    world().map->spawns = {spawn};
+    app.options.sun_check = 0;
+    app.options.sun_yaw = 45;
+    app.options.sun_face_away = true;
+    app.options.sun_zone = true;
+    world().is_ready = false;
+    enter(12);
+    const double start = clock;
+    run_for(2.0);
+    world().is_ready = true;
+    run_for(0.9);
+    EXPECT_TRUE(log.starting("autotest: soldiers' shadows").empty()); // 0.9 s, not more
+    run_for(5, [&] { return app.autotest_step == 16; });
+    ASSERT_EQ(app.autotest_step, 16);
+    EXPECT_GT(clock - start, 3.0);
+    EXPECT_EQ(shots, (std::vector<std::string>{"11_match"}));
+    EXPECT_EQ(log.count(1, "autotest: soldiers' shadows: sun, the sun casts none (no sun to speak of, or off)"), 1);
+    EXPECT_EQ(log.count(1, "autotest: the map's water is NOT found"), 1);
+    // Placed at the spawn every step.
+    EXPECT_NEAR(world().move.pos.x, 300.0f, 0.01f);
+    EXPECT_NEAR(world().move.pos.z, 200.0f, 0.01f);
+    // The match sound is recorded after the check, as without it.
+    EXPECT_EQ(app.mixer.capture_path, folder.path + "/match_audio.wav");
+}
+
 TEST_F(WalkMatch, APoseThatDoesNotReadEndsTheRunWithItsError)
 {
     for (const char* pose : {"1,2,3", "1,2,3,4,5,6", "1,2,x,4,5", "1,2,3,4,nan"}) {
@@ -249,6 +281,53 @@ TEST_F(WalkMatch, TheAirTestPassesOnMoreThanFiveDegreesTurnedAndAShot)
         EXPECT_EQ(w.test_turn_rate, 0.0f);
         EXPECT_EQ(w.test_move_flags, tln::test_fire);
     }
+}
+
+TEST_F(WalkMatch, TheBlastSmokeAndFlashBangArePhotographedAtAnyFrameRate)
+{
+    for (double step : {0.05, 0.45}) {
+        SCOPED_TRACE(step);
+        frame = step;
+        shots.clear();
+        tln::GameWorld& w = world();
+        w.effects.blasts.clear();
+        w.smokes.clear();
+        w.blinded_until = 0;
+
+        enter(64);
+        run_for(1);
+        EXPECT_TRUE(shots.empty()); // nothing went off yet
+        w.effects.blasts.push_back({{0, 0, 300}, clock, true});
+        run_for(2, [&] { return app.autotest_step == 65; });
+        EXPECT_EQ(app.autotest_step, 65);
+
+        enter(67);
+        run_for(1);
+        w.smokes.push_back({{0, 0, 300}, clock + 16, clock});
+        run_for(6, [&] { return app.autotest_step == 68; });
+        EXPECT_EQ(app.autotest_step, 68);
+
+        w.effects.blasts.clear();
+        enter(69);
+        run_for(1);
+        w.effects.blasts.push_back({{0, 0, 300}, clock, false});
+        w.blinded_until = clock + 2;
+        run_for(4, [&] { return app.autotest_step == 80; });
+        EXPECT_EQ(app.autotest_step, 80);
+
+        // Fast frames ask for the building smoke on each frame of its window.
+        std::vector<std::string> pictures = shots;
+        pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+        EXPECT_EQ(pictures, (std::vector<std::string>{"28_grenade_blast", "31_smoke_building", "32_smoke_full",
+                                                      "33_flash_bang", "34_flash_fading"}));
+        const std::vector<std::string> flash = log.starting("autotest: flash-bang: ");
+        ASSERT_FALSE(flash.empty());
+        EXPECT_NE(flash.back().find("; you are blinded"), std::string::npos) << flash.back();
+        EXPECT_EQ(flash.back().find("FAILED"), std::string::npos) << flash.back();
+    }
+    EXPECT_TRUE(log.starting("autotest: the flash-bang never went off").empty());
+    EXPECT_TRUE(log.starting("autotest: the smoke grenade never went off").empty());
+    EXPECT_TRUE(log.starting("autotest: the grenade never went off").empty());
 }
 
 TEST_F(WalkMatch, TheScopeIsLookedThroughTwiceOnlyWithAScopedWeapon)

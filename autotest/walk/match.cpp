@@ -68,6 +68,7 @@ bool water_line_written = false;   // once per process
 AirTest air;
 double blast_start = not_started;
 double smoke_start = not_started;
+bool smoke_building_photographed = false;
 double flash_start = not_started;
 double replay_start = not_started;
 int remote_counter = 0;
@@ -539,11 +540,17 @@ void stage_67(Step& s)
     if (!w) return;
     if (smoke_start < 0 && !w->smokes.empty()) {
         smoke_start = app.frame_time;
+        smoke_building_photographed = false;
         report("smoke went off: %s", w->effects_report().c_str());
     }
     if (smoke_start >= 0) {
         const double since = app.frame_time - smoke_start;
-        if (since > 1.0 && since < 1.2) take_screenshot(app, "31_smoke_building");
+        // Frames slower than the 0.2 s window still photograph it once, at
+        // the first step past its start.
+        if (since > 1.0 && (since < 1.2 || !smoke_building_photographed)) {
+            take_screenshot(app, "31_smoke_building");
+            smoke_building_photographed = true;
+        }
         if (since > 4.0) {
             take_screenshot(app, "32_smoke_full");
             smoke_start = not_started;
@@ -584,8 +591,10 @@ void stage_69(Step& s)
     if (!w) return;
     if (flash_start == not_started && !w->effects.blasts.empty()) flash_start = app.frame_time;
     if (flash_start >= 0) {
+        // The first step past 0.06 s, however slow the frames: the white-out
+        // outlasts the flash's first 0.2 s, and a later step still shows it.
         const double since = app.frame_time - flash_start;
-        if (since > 0.06 && since < 0.2) {
+        if (since > 0.06) {
             take_screenshot(app, "33_flash_bang");
             const bool blinded = w->hit_flash_active();
             check(blinded, "flash-bang: %s; you are %s", w->effects_report().c_str(),
