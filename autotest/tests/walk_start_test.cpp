@@ -1,10 +1,13 @@
-// The main walk's first stages on a bare application object inside a GUI
+// The main walk's first half on a bare application object inside a GUI
 // frame, its clock set by the test: what each stage waits for, the sign-in
 // form, creating the account turning into signing in, the code name, the
 // development role posted once and only to a service on this machine, the
-// named server, the packs offered, and the scenario choice in the lobby;
-// then the whole program from the boot screen into the lobby against the
-// stand-in service.
+// named server, the packs offered, the scenario choice, the Options tour,
+// the credits, the clan, the Make Room form, the room's mode, the weapon
+// named, the expected players and the torso part; with a session linked to
+// a listening host, the room joined or made, the seat taken and the match
+// started as the game server receives them; then the whole program from
+// the boot screen to the match start against the stand-in service.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -28,6 +31,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/menus/boot.h"
 #include "ui/tests/bare_menu_rig.h"
+#include "ui/tests/linked_app_rig.h"
 
 namespace {
 
@@ -702,6 +706,102 @@ TEST_F(WalkStart, TheTorsoPartIsTheFirstCharactersCheapestProtectingOne)
             EXPECT_GE(&item, part) << "the first of equals";
         }
     }
+}
+
+// [SECTION] What reaches the game server
+
+struct WalkLinked : WalkStart {
+    menutest::LinkedApp link;
+    void SetUp() override
+    {
+        WalkStart::SetUp();
+        link.join(app);
+    }
+    // The messages the walk sent, once the link carried them.
+    void carry()
+    {
+        for (int i = 0; i < 20; ++i) link.step(app);
+    }
+    template <typename T>
+    std::vector<T> sent(bool (*decode)(std::span<const uint8_t>, T&))
+    {
+        std::vector<T> out;
+        for (const tln::proto::Bytes& m : link.received) {
+            T value{};
+            if (decode(m, value)) out.push_back(value);
+        }
+        return out;
+    }
+};
+
+TEST_F(WalkLinked, AJoinGoesToTheLowestListedRoom)
+{
+    app.screen = tln::Screen::lobby;
+    app.session.rooms[7].number = 7;
+    app.session.rooms[3].number = 3;
+    enter(40);
+    step_at(0.5);
+    EXPECT_EQ(app.autotest_step, 40);
+    step_at(0.51);
+    EXPECT_EQ(app.autotest_step, 41);
+    carry();
+    const auto joins = sent<tln::proto::JoinRoom>(tln::proto::decode_join_room);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0], (tln::proto::JoinRoom{3, "", 0}));
+}
+
+TEST_F(WalkLinked, AJoinedRoomKeepsTheOwnTeamOrSwapsItToWatch)
+{
+    struct Case {
+        bool watch;
+        uint8_t own_team;
+        uint8_t chosen;
+    };
+    const Case cases[] = {{false, 0, 0}, {false, 1, 1}, {true, 0, 1}, {true, 1, 0}, {true, 3, 3}};
+    app.session.own_id = 5;
+    for (const Case& c : cases) {
+        link.received.clear();
+        app.options.watch = c.watch;
+        app.screen = tln::Screen::room;
+        app.session.room = tln::proto::RoomState{};
+        app.session.room->seats.resize(2);
+        app.session.room->seats[0].id = 9;
+        app.session.room->seats[0].team = 1;
+        app.session.room->seats[1].id = 5;
+        app.session.room->seats[1].team = c.own_team;
+        enter(41);
+        step_at(1.0);
+        EXPECT_EQ(app.autotest_step, 41);
+        step_at(1.01);
+        EXPECT_EQ(app.autotest_step, 11);
+        EXPECT_EQ(app.screenshot_request, "08_room_joined");
+        carry();
+        EXPECT_EQ(link.byte_requests(tln::proto::Msg::SetTeam), std::vector<uint8_t>{c.chosen})
+            << c.watch << " " << int(c.own_team);
+        EXPECT_EQ(link.byte_requests(tln::proto::Msg::SetReady), std::vector<uint8_t>{1});
+    }
+}
+
+TEST_F(WalkLinked, TheRoomMadeAndTheMatchStartedReachTheServer)
+{
+    app.options.map = "missile";
+    app.ui->make_room.night = 1;
+    enter(7);
+    step_at(1.01);
+    EXPECT_EQ(app.autotest_step, 8);
+    carry();
+    const auto rooms = sent<tln::proto::RoomSettings>(tln::proto::decode_create_room);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0], tln::autotest::walk::room_settings(app, "missile"));
+    EXPECT_EQ(rooms[0].map, "missile");
+    EXPECT_EQ(rooms[0].night, 1);
+
+    app.screen = tln::Screen::room;
+    enter(10);
+    step_at(0.61);
+    EXPECT_EQ(app.autotest_step, 11);
+    carry();
+    EXPECT_EQ(link.count(tln::proto::Msg::StartMatch), 1u);
 }
 
 // [SECTION] The whole program
