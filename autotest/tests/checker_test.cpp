@@ -79,7 +79,8 @@ TEST(RunTable, ReadsEveryEntryAndItsReason)
                                 "include start.inc\n"
                                 "match\n"
                                 "shot 01_boot   # first\n"
-                                "expect autotest: stuck at stage 4\n"
+                                "expect autotest: the map loaded\n"
+                                "outcome autotest: stuck at stage 4\n"
                                 "gap line no wall ahead | the fixture map has no wall there\n"
                                 "gap shot 35_scope_first | nothing scoped carried\n"
                                 "gap sound | muted\n");
@@ -87,7 +88,8 @@ TEST(RunTable, ReadsEveryEntryAndItsReason)
     EXPECT_FALSE(t.no_log);
     ASSERT_EQ(t.shots, std::vector<std::string>{"01_boot"});
     ASSERT_EQ(t.includes, std::vector<std::string>{"start.inc"});
-    ASSERT_EQ(t.expects, std::vector<std::string>{"autotest: stuck at stage 4"});
+    ASSERT_EQ(t.expects, std::vector<std::string>{"autotest: the map loaded"});
+    ASSERT_EQ(t.outcomes, std::vector<std::string>{"autotest: stuck at stage 4"});
     ASSERT_EQ(t.gaps.size(), 3u);
     EXPECT_EQ(t.gaps[0].kind, RunGap::Line);
     EXPECT_EQ(t.gaps[0].what, "no wall ahead");
@@ -112,6 +114,7 @@ TEST(RunTable, RefusesWhatItCannotJudge)
         {"shot ../../etc/x\n", "line 1: a shot needs a plain file name"},
         {"shot\n", "line 1: a shot needs"},
         {"expect\n", "line 1: expect needs"},
+        {"outcome  \n", "line 1: outcome needs"},
         {"match now\n", "line 1: unknown entry 'match'"},
         {"include sub/other.run\n", "line 1: include needs"},
     };
@@ -161,10 +164,18 @@ TEST(CheckerLog, FailsOnFailedStuckAndErrorLinesOnly)
         {"10:00:00 [error] Screenshot failed\n10:00:00 [warn ] autotest: slow\n", "", 0, ""},
         {"10:00:00 [info ] autotest: blood  <-- FAILED\n", "gap line blood | the map has no walls", 0, ""},
         {"10:00:00 [info ] autotest: blood  <-- FAILED\n", "gap line smoke | other", 1, "blood"},
-        {"10:00:00 [error] autotest: stuck at stage 4 on servers\n", "expect stuck at stage 4 on servers", 0,
+        {"10:00:00 [error] autotest: stuck at stage 4 on servers\n", "outcome stuck at stage 4 on servers", 0,
          ""},
-        {"10:00:00 [error] autotest: stuck at stage 5 on servers\n", "expect stuck at stage 4 on servers", 2,
+        {"10:00:00 [error] autotest: stuck at stage 5 on servers\n", "outcome stuck at stage 4 on servers", 2,
          "stuck at stage 5"},
+        // An outcome must be a failing line; an expected line must only be there.
+        {"10:00:00 [info ] autotest: signing in went through\n", "outcome autotest: signing in", 1,
+         "no failing line holds: autotest: signing in"},
+        {"10:00:00 [info ] autotest: the ladder climbed 650 cm\n", "expect the ladder climbed", 0, ""},
+        {"10:00:00 [info ] autotest: the ladder climbed 20 cm  <-- FAILED\n", "expect the ladder climbed", 1,
+         "failed: autotest: the ladder climbed 20 cm"},
+        {"10:00:00 [info ] autotest: the stairs\n", "expect the ladder climbed", 1,
+         "no line holds: the ladder climbed"},
         {"10:00:00 [info ] autotest: match sound peak 0.80, rms 0.100 (3 voices at the end)\n", "match", 0,
          ""},
         {"10:00:00 [info ] autotest: back on room\n", "match", 1, "no \"match sound peak\" line"},

@@ -1,22 +1,56 @@
 // The stand-in central service as a program, for scripts: serves on
 // 127.0.0.1 (the port given with --port, else a free one), prints the port
-// on one line, and runs until SIGTERM or SIGINT.
+// on one line, and runs until SIGTERM or SIGINT. The self-test's bad-input
+// runs make a path misbehave:
+//   --slow <path> <seconds>   answers the path that much later
+//   --refuse <path> <status>  answers the path with that HTTP status
+//   --silent <path>           never answers the path
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/quas_standin/standin.h"
 
 int main(int argc, char** argv)
 {
     int port = 0;
+    std::vector<std::pair<std::string, tlntest::StandinFault>> faults;
+    auto number = [](const char* text, double low, double high, double& out) {
+        char* end = nullptr;
+        out = std::strtod(text, &end);
+        return end != text && *end == '\0' && out >= low && out <= high;
+    };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            port = std::atoi(argv[++i]);
+        const std::string arg = argv[i];
+        const bool has_path = i + 1 < argc && argv[i + 1][0] == '/';
+        double value = 0;
+        if (arg == "--port" && i + 1 < argc && number(argv[i + 1], 0, 65535, value)) {
+            port = int(value);
+            ++i;
+        } else if (arg == "--slow" && has_path && i + 2 < argc && number(argv[i + 2], 0, 3600, value)) {
+            tlntest::StandinFault fault;
+            fault.delay = value;
+            faults.emplace_back(argv[i + 1], fault);
+            i += 2;
+        } else if (arg == "--refuse" && has_path && i + 2 < argc && number(argv[i + 2], 100, 599, value)) {
+            tlntest::StandinFault fault;
+            fault.status = int(value);
+            fault.body = "{\"error\": \"The service is refusing requests.\", \"code\": \"refused\"}";
+            fault.content_type = "application/json";
+            faults.emplace_back(argv[i + 1], fault);
+            i += 2;
+        } else if (arg == "--silent" && has_path) {
+            tlntest::StandinFault fault;
+            fault.silent = true;
+            faults.emplace_back(argv[i + 1], fault);
+            ++i;
         } else {
-            std::fprintf(stderr, "usage: quas_standin [--port N]\n");
+            std::fprintf(stderr, "usage: quas_standin [--port N] [--slow PATH SECONDS] "
+                                 "[--refuse PATH STATUS] [--silent PATH]...\n");
             return 2;
         }
     }
@@ -29,6 +63,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     tlntest::QuasStandin standin;
+    for (auto& [path, fault] : faults) standin.set_fault(path, std::move(fault));
     if (!standin.start(port)) {
         std::fprintf(stderr, "quas_standin: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 #include "autotest/fixture.h"
@@ -516,7 +517,14 @@ void QuasStandin::add_default_routes()
             return StandinAnswer::error(400, "That key cannot be read.", "bad_request");
         key.present = true;
         eng::json::Value doc;
-        doc["server_id"] = register_server(key);
+        const uint64_t sid = register_server(key);
+        doc["server_id"] = sid;
+        // The player who starts a server on this PC owns it, as with the
+        // service: its heartbeat replies name them.
+        if (std::optional<StandinAccount> owner = bearer(request)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            server_owners_[sid] = owner->aid;
+        }
         return StandinAnswer::json(200, doc);
     });
 
@@ -541,8 +549,13 @@ void QuasStandin::add_default_routes()
     route("POST", "/v1/server/heartbeat", [this](const StandinRequest& request) {
         if (request.json().kind != eng::json::Kind::object)
             return StandinAnswer::error(400, "That heartbeat cannot be read.", "bad_request");
+        const uint64_t sid = std::strtoull(request.header("x-quas-server").c_str(), nullptr, 10);
         std::lock_guard<std::mutex> lock(mutex_);
-        return StandinAnswer::json(200, heartbeat_reply_);
+        eng::json::Value reply = heartbeat_reply_;
+        auto owner = server_owners_.find(sid);
+        if (owner != server_owners_.end() && reply.find("owner").kind == eng::json::Kind::null)
+            reply["owner"] = owner->second;
+        return StandinAnswer::json(200, reply);
     });
 
     route("GET", "/v1/server/reach-jobs", [this](const StandinRequest&) {
@@ -570,6 +583,7 @@ void QuasStandin::add_default_routes()
         });
 
     add_account_routes();
+    add_dev_routes();
 
     route("POST", "/v1/server/report", [this](const StandinRequest& request) {
         eng::json::Value report;
@@ -730,8 +744,8 @@ void QuasStandin::add_account_routes()
         }
         doc["cursor"] = request.json().find("cursor").as_uint(0);
         doc["events"] = eng::json::Value(eng::json::Kind::array);
-        // A sale a game server settled changed the account behind the
-        // bearer's back: its revision is the news.
+        // A sale a game server settled, or a development role, changed the
+        // account behind the bearer's back: its revision is the news.
         std::lock_guard<std::mutex> lock(mutex_);
         const StandinAccount* held = account_with_id(account.aid);
         if (held && settled_for_.count(held->aid)) doc["rev"] = held->rev;

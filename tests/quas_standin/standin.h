@@ -12,6 +12,10 @@
 //   POST /v1/thispc         {"pubkey"} -> {"server_id"}: registers a server
 //   POST /v1/dev/settings   any object -> {"ok": true} (the self-test's
 //                           switches; the requests record what was asked)
+//   POST /v1/dev/role       {"username", "role" 0..3} -> {"ok": true,
+//                           "global_role"}: that user's global role (the
+//                           self-test makes itself Game Master, 2); 400
+//                           "bad_request", 404 "no_account"
 //   POST /v1/session        {"username", "password"} of a user (add_user)
 //                           -> {"token", "username", "must_change", "me"};
 //                           401 "bad_login" otherwise
@@ -88,7 +92,9 @@
 //                           404 "no_account" for another;
 //                           /v1/server/heartbeat answers the heartbeat
 //                           reply (set_heartbeat_reply; {"tier": 0} at
-//                           first), /v1/server/reach-jobs {"jobs"}
+//                           first) with "owner": the account that
+//                           registered the server through /v1/thispc
+//                           unless the reply names one, /v1/server/reach-jobs {"jobs"}
 //                           (set_reach_jobs; none at first), and
 //                           /v1/server/presence and /v1/server/reach-results
 //                           {"ok": true}; GET /v1/server/qushop
@@ -305,6 +311,7 @@ private:
     std::string known_code_name(const std::string& name) const; // mutex_ held
     eng::json::Value* friend_named(const std::string& name);    // mutex_ held
     void add_default_routes();
+    void add_dev_routes();
 
     mutable std::mutex mutex_;
     std::condition_variable stopping_cv_;
@@ -355,7 +362,8 @@ private:
     };
     std::map<std::string, Approval> approvals_;
     uint64_t approvals_made_ = 0;
-    std::set<uint64_t> settled_for_; // accounts a game server has settled a sale for
+    std::set<uint64_t> settled_for_; // accounts changed behind their backs: a sale, a role
+    std::map<uint64_t, uint64_t> server_owners_; // server id -> the account that registered it
     std::vector<eng::json::Value> sales_;
 };
 

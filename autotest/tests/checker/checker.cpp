@@ -135,9 +135,9 @@ bool read_run_table(std::string_view text, RunTable& out, std::string* error)
         if (word == "shot") {
             if (!plain_file_name(rest)) return fault("a shot needs a plain file name");
             table.shots.emplace_back(rest);
-        } else if (word == "expect") {
-            if (rest.empty()) return fault("expect needs the text of a line");
-            table.expects.emplace_back(rest);
+        } else if (word == "expect" || word == "outcome") {
+            if (rest.empty()) return fault(std::string(word) + " needs the text of a line");
+            (word == "expect" ? table.expects : table.outcomes).emplace_back(rest);
         } else if (word == "include") {
             if (!plain_file_name(rest)) return fault("include needs a file name beside the table");
             table.includes.emplace_back(rest);
@@ -198,12 +198,14 @@ bool load_run_table_at(const std::filesystem::path& path, int depth, RunTable& o
         if (!load_run_table_at(path.parent_path() / name, depth + 1, inner, error)) return false;
         joined.shots.insert(joined.shots.end(), inner.shots.begin(), inner.shots.end());
         joined.expects.insert(joined.expects.end(), inner.expects.begin(), inner.expects.end());
+        joined.outcomes.insert(joined.outcomes.end(), inner.outcomes.begin(), inner.outcomes.end());
         joined.gaps.insert(joined.gaps.end(), inner.gaps.begin(), inner.gaps.end());
         joined.match = joined.match || inner.match;
         joined.no_log = joined.no_log || inner.no_log;
     }
     joined.shots.insert(joined.shots.end(), table.shots.begin(), table.shots.end());
     joined.expects.insert(joined.expects.end(), table.expects.begin(), table.expects.end());
+    joined.outcomes.insert(joined.outcomes.end(), table.outcomes.begin(), table.outcomes.end());
     joined.gaps.insert(joined.gaps.end(), table.gaps.begin(), table.gaps.end());
     joined.match = joined.match || table.match;
     joined.no_log = joined.no_log || table.no_log;
@@ -222,18 +224,25 @@ bool load_run_table(const std::string& path, RunTable& out, std::string* error)
 void judge_log(std::string_view log, const RunTable& table, Verdict& verdict)
 {
     std::vector<bool> expect_seen(table.expects.size(), false);
+    std::vector<bool> outcome_seen(table.outcomes.size(), false);
     bool sound_seen = false;
     each_line(log, [&](std::string_view raw) {
         const LogLine line = split_log_line(trimmed(raw));
-        bool expected = false;
-        for (size_t i = 0; i < table.expects.size(); ++i) {
-            if (contains(line.message, table.expects[i])) {
-                expect_seen[i] = true;
-                expected = true;
+        for (size_t i = 0; i < table.expects.size(); ++i)
+            if (contains(line.message, table.expects[i])) expect_seen[i] = true;
+        if (contains(line.message, sound_line)) sound_seen = true;
+        if (!failing_line(line)) return;
+        bool outcome = false;
+        for (size_t i = 0; i < table.outcomes.size(); ++i) {
+            if (contains(line.message, table.outcomes[i])) {
+                outcome_seen[i] = true;
+                outcome = true;
             }
         }
-        if (contains(line.message, sound_line)) sound_seen = true;
-        if (expected || !failing_line(line)) return;
+        if (outcome) {
+            verdict.notes.push_back("the run's outcome: " + std::string(line.message));
+            return;
+        }
         if (const RunGap* gap = find_gap(table, RunGap::Line, line.message)) {
             verdict.notes.push_back("allowed gap: " + std::string(line.message) + " (" + gap->reason + ")");
             return;
@@ -242,6 +251,8 @@ void judge_log(std::string_view log, const RunTable& table, Verdict& verdict)
     });
     for (size_t i = 0; i < table.expects.size(); ++i)
         if (!expect_seen[i]) verdict.failures.push_back("no line holds: " + table.expects[i]);
+    for (size_t i = 0; i < table.outcomes.size(); ++i)
+        if (!outcome_seen[i]) verdict.failures.push_back("no failing line holds: " + table.outcomes[i]);
     if (table.match && !sound_seen) {
         if (const RunGap* gap = find_gap(table, RunGap::Sound, {}))
             verdict.notes.push_back("allowed gap: no match sound line (" + gap->reason + ")");

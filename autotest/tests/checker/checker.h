@@ -10,9 +10,11 @@
 //   match                        the run reaches a match: the log holds
 //                                "autotest: match sound peak" and
 //                                match_audio.wav holds samples
-//   expect <text>                a line holding <text> must be logged; a
-//                                failing line holding it is the outcome the
-//                                run is there to see, not a failure
+//   expect <text>                a line holding <text> must be logged (and
+//                                still fails when it is a failing line)
+//   outcome <text>               a failing line holding <text> must be
+//                                logged: the end a bad-input run is there
+//                                to see, so that line is no failure
 //   no-log                       the program can write nothing (its folder
 //                                cannot be made): game.log must be absent
 //   gap line <text> | <reason>   a failing line holding <text> is a known
@@ -43,6 +45,7 @@ struct RunGap {
 struct RunTable {
     std::vector<std::string> shots;
     std::vector<std::string> expects;
+    std::vector<std::string> outcomes;
     std::vector<RunGap> gaps;
     std::vector<std::string> includes; // as written; load_run_table reads them
     bool match = false;

@@ -1,0 +1,136 @@
+// What the self-test needs of the stand-in service beyond the landed paths:
+// its account made Game Master through /v1/dev/role, and ownership of the
+// server it starts on this PC, so it is staff on the service and the server.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "eng/http.h"
+#include "eng/json.h"
+#include "game/service/signing.h"
+#include "tests/quas_standin/standin.h"
+
+namespace tln::autotest {
+namespace {
+
+struct Answer {
+    int status = 0;
+    eng::json::Value json;
+};
+
+Answer send(const tlntest::QuasStandin& standin, const char* method, const std::string& path,
+            const std::string& body, const std::string& token = {}, eng::net::HttpHeaders extra = {})
+{
+    eng::net::HttpRequest request;
+    request.method = method;
+    request.url = standin.base() + path;
+    request.body = body;
+    request.timeout = 10;
+    if (!body.empty()) request.headers.push_back({"Content-Type", "application/json"});
+    if (!token.empty()) request.headers.push_back({"Authorization", "Bearer " + token});
+    for (auto& h : extra) request.headers.push_back(std::move(h));
+    const eng::net::HttpResponse response = eng::net::http_request(request);
+    Answer answer;
+    answer.status = response.status;
+    eng::json::parse(response.body, answer.json);
+    return answer;
+}
+
+struct StandinDev : testing::Test {
+    tlntest::QuasStandin standin;
+    std::string token;
+    void SetUp() override
+    {
+        ASSERT_TRUE(standin.start());
+        Answer made = send(standin, "POST", "/v1/account/create",
+                           R"({"username": "autotest", "password": "TlnDryrunok#4"})");
+        ASSERT_EQ(made.status, 200);
+        token = made.json.find("token").as_string();
+        ASSERT_FALSE(token.empty());
+    }
+};
+
+TEST_F(StandinDev, RoleSetsTheAccountsGlobalRoleAndItsNews)
+{
+    Answer before = send(standin, "POST", "/v1/staff/find", R"({"q": "a"})", token);
+    EXPECT_EQ(before.status, 403) << "no staff right before the role";
+    const uint64_t rev = send(standin, "GET", "/v1/me", "", token).json.find("rev").as_uint(0);
+
+    Answer set = send(standin, "POST", "/v1/dev/role", R"({"username": "autotest", "role": 2})");
+    ASSERT_EQ(set.status, 200);
+    EXPECT_EQ(set.json.find("global_role").as_int(-1), 2);
+
+    Answer me = send(standin, "GET", "/v1/me", "", token);
+    EXPECT_EQ(me.json.find("global_role").as_int(-1), 2);
+    EXPECT_GT(me.json.find("rev").as_uint(0), rev);
+    // The client learns of the change from its poll.
+    Answer poll = send(standin, "POST", "/v1/poll", R"({"cursor": 0})", token);
+    EXPECT_EQ(poll.json.find("rev").as_uint(0), me.json.find("rev").as_uint(1));
+    EXPECT_EQ(send(standin, "POST", "/v1/staff/find", R"({"q": "a"})", token).status, 200);
+    EXPECT_EQ(send(standin, "GET", "/v1/staff/servers", "", token).status, 200);
+
+    ASSERT_EQ(send(standin, "POST", "/v1/dev/role", R"({"username": "autotest", "role": 0})").status, 200);
+    EXPECT_EQ(send(standin, "POST", "/v1/staff/find", R"({"q": "a"})", token).status, 403);
+}
+
+TEST_F(StandinDev, RoleRefusesWhatItCannotSet)
+{
+    const struct {
+        const char* body;
+        int status;
+        const char* code;
+    } cases[] = {
+        {R"({"username": "nobody", "role": 2})", 404, "no_account"},
+        {R"({"username": "autotest", "role": 4})", 400, "bad_request"},
+        {R"({"username": "autotest", "role": -1})", 400, "bad_request"},
+        {R"({"username": "autotest", "role": 1.5})", 400, "bad_request"},
+        {R"({"username": "autotest", "role": "2"})", 400, "bad_request"},
+        {R"({"username": "", "role": 2})", 400, "bad_request"},
+        {R"({"role": 2})", 400, "bad_request"},
+        {R"(not json)", 400, "bad_request"},
+    };
+    for (const auto& c : cases) {
+        Answer a = send(standin, "POST", "/v1/dev/role", c.body);
+        EXPECT_EQ(a.status, c.status) << c.body;
+        EXPECT_EQ(a.json.find("code").as_string(), c.code) << c.body;
+    }
+    EXPECT_EQ(send(standin, "GET", "/v1/me", "", token).json.find("global_role").as_int(-1), 0)
+        << "a refused role changes nothing";
+}
+
+TEST_F(StandinDev, TheServerStartedOnThisPcIsOwnedByWhoStartedIt)
+{
+    const KeyPair mine = KeyPair::generate(), anonymous = KeyPair::generate();
+    Answer registered = send(standin, "POST", "/v1/thispc",
+                             R"({"pubkey": ")" + mine.public_key_hex() + R"("})", token);
+    ASSERT_EQ(registered.status, 200);
+    Answer unowned = send(standin, "POST", "/v1/thispc",
+                          R"({"pubkey": ")" + anonymous.public_key_hex() + R"("})");
+    ASSERT_EQ(unowned.status, 200);
+    const uint64_t aid = send(standin, "GET", "/v1/me", "", token).json.find("id").as_uint(0);
+    ASSERT_NE(aid, 0u);
+
+    auto heartbeat = [&](const Answer& server, const KeyPair& key) {
+        const uint64_t sid = server.json.find("server_id").as_uint(0);
+        const std::string body = R"({"players": 0})";
+        return send(standin, "POST", "/v1/server/heartbeat", body, {},
+                    sign_request(sid, key, "POST", uint64_t(std::time(nullptr)), "/v1/server/heartbeat", body));
+    };
+    Answer owned = heartbeat(registered, mine);
+    ASSERT_EQ(owned.status, 200);
+    EXPECT_EQ(owned.json.find("owner").as_uint(0), aid);
+    Answer other = heartbeat(unowned, anonymous);
+    ASSERT_EQ(other.status, 200);
+    EXPECT_EQ(other.json.find("owner").kind, eng::json::Kind::null) << "a server nobody signed in for has no owner";
+
+    // A reply a test sets with its own owner keeps it.
+    eng::json::Value reply(eng::json::Kind::object);
+    reply["tier"] = 0;
+    reply["owner"] = 77;
+    standin.set_heartbeat_reply(reply);
+    EXPECT_EQ(heartbeat(registered, mine).json.find("owner").as_uint(0), 77u);
+}
+
+} // namespace
+} // namespace tln::autotest
