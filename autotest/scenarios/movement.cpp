@@ -274,7 +274,7 @@ void bot_and_shots(App& app, GameWorld& w, double t)
             set_flag(w, test_forward, false);
             set_flag(w, test_fire, false);
             const WeaponInfo* weapon = w.slot_weapon(unsigned(w.slot));
-            report("%s", magazine_line(weapon ? weapon->name.c_str() : "?", w.pellet_offsets).c_str());
+            report("%s", magazine_line(weapon ? weapon->item_code.c_str() : "?", w.pellet_offsets).c_str());
             refill_magazine(w);
             w.pellet_offsets.clear();
             go_to(app, 24);

@@ -22,6 +22,7 @@
 #include "eng/text.h"
 #include "game/rules/items.h"
 #include "game/rules/modes.h"
+#include "game/rules/weapons.h"
 
 namespace {
 
@@ -400,6 +401,9 @@ TEST_F(BotRow, AHeldMagazineIsMeasuredFromAFullMagazineAndNoEarlierShots)
 {
     tln::GameWorld& w = world();
     w.pellet_offsets.assign(7, {50.0f, 50.0f}); // before the row: never counted
+    const tln::WeaponInfo* rifle = tln::weapon_by_item_code("A006");
+    ASSERT_TRUE(rifle);
+    w.loadout[0] = rifle->id;
     heard_crouching = 2;
     run_stage(at::movement_first_stage + 30, 39.0);
     EXPECT_EQ(log.count(1, "autotest: movement: a bot's footsteps heard in two seconds: crouch-walking 2, "
@@ -407,7 +411,7 @@ TEST_F(BotRow, AHeldMagazineIsMeasuredFromAFullMagazineAndNoEarlierShots)
               1);
     bool found = false;
     for (const auto& [level, text] : log.lines)
-        if (text.rfind("autotest: movement: ?, a magazine held down: ", 0) == 0) {
+        if (text.rfind("autotest: movement: A006, a magazine held down: ", 0) == 0) {
             found = true;
             // Three seconds held, a shot a frame: shot k is k degrees off.
             EXPECT_NE(text.find(" off the aim on average 3.00 deg (shots 1-5), 10.50 (6-15)"), std::string::npos)
