@@ -132,5 +132,46 @@ TEST_F(StandinDev, TheServerStartedOnThisPcIsOwnedByWhoStartedIt)
     EXPECT_EQ(heartbeat(registered, mine).json.find("owner").as_uint(0), 77u);
 }
 
+TEST_F(StandinDev, TheWalksClanTakesANewEmblemAndIsLeft)
+{
+    const std::string mark = R"("mark": {"back": 7, "frame": 4, "symbol": 20, "layers": [1, 2, 3, 4, 5]})";
+    EXPECT_EQ(send(standin, "POST", "/v1/clan", R"({"op": "mark", )" + mark + "}", token).status, 403)
+        << "no clan to mark yet";
+    ASSERT_EQ(send(standin, "POST", "/v1/account/codename", R"({"name": "Autotest"})", token).status, 200);
+    ASSERT_EQ(send(standin, "POST", "/v1/clan",
+                   R"({"op": "create", "name": "Dryrunners", "text": "Scrims on Fridays.", "mark": {"back": 7}})",
+                   token)
+                  .status,
+              200);
+    const uint64_t rev = send(standin, "GET", "/v1/me", "", token).json.find("rev").as_uint(0);
+
+    const struct {
+        std::string body;
+        int status;
+    } refused[] = {
+        {R"({"op": "mark"})", 400},
+        {R"({"op": "mark", "mark": [1]})", 400},
+    };
+    for (const auto& c : refused) EXPECT_EQ(send(standin, "POST", "/v1/clan", c.body, token).status, c.status) << c.body;
+
+    Answer marked = send(standin, "POST", "/v1/clan", R"({"op": "mark", )" + mark + "}", token);
+    ASSERT_EQ(marked.status, 200);
+    EXPECT_EQ(marked.json.find("state").find("mark").find("layers").items.size(), 5u);
+    Answer me = send(standin, "GET", "/v1/me", "", token);
+    EXPECT_EQ(me.json.find("clan").find("mark").find("layers").items.size(), 5u) << "the profile wears it";
+    EXPECT_GT(me.json.find("rev").as_uint(0), rev);
+
+    Answer left = send(standin, "POST", "/v1/clan", R"({"op": "leave"})", token);
+    ASSERT_EQ(left.status, 200);
+    EXPECT_EQ(send(standin, "GET", "/v1/me", "", token).json.find("clan").kind, eng::json::Kind::null);
+    // The last member took the clan with them: its name is free again.
+    EXPECT_EQ(send(standin, "POST", "/v1/clan",
+                   R"({"op": "create", "name": "Dryrunners", "text": "", "mark": {"back": 7}})", token)
+                  .status,
+              200);
+    EXPECT_EQ(send(standin, "POST", "/v1/clan", R"({"op": "leave"})", token).status, 200);
+    EXPECT_EQ(send(standin, "POST", "/v1/clan", R"({"op": "leave"})", token).status, 403) << "in no clan";
+}
+
 } // namespace
 } // namespace tln::autotest

@@ -141,6 +141,8 @@ void QuasStandin::add_clan_routes(const AccountRoute& account_route)
                 clan->second.members.push_back({a.cn, 0});
                 clan_invites_.erase(a.cn);
             }
+        } else if (op == "mark" || op == "leave") {
+            if (std::optional<StandinAnswer> refused = clan_mark_or_leave(op, body, a)) return *refused;
         } else if (std::optional<StandinAnswer> refused = clan_operation(op, body, a)) {
             return *refused;
         }

@@ -39,7 +39,8 @@
 //                           account has (capitals aside)
 //   POST /v1/clan           {"op": "chat", "text"} -> {"ok": true};
 //                           "create" {"name", "text", "mark"}, "invite"
-//                           {"code_name"}, "answer" {"clan", "accept"} ->
+//                           {"code_name"}, "answer" {"clan", "accept"},
+//                           "mark" {"mark"}, "leave" ->
 //                           {"ok": true, "text", "state"}; 409 "name_taken"
 //                           or "in_clan", 404 "no_player", 400 "bad_op" for
 //                           any other operation
@@ -301,6 +302,10 @@ private:
     // The clan's own operations (promote, notice, apply, accept, set_open,
     // social_fixture.cpp): nothing when done, else the refusal (400
     // "bad_op" for any other word). mutex_ held.
+    // "mark" (a new emblem, from the ranks that may change it) and "leave";
+    // mutex_ held. A refusal, or nothing when done.
+    std::optional<StandinAnswer> clan_mark_or_leave(const std::string& op, const eng::json::Value& body,
+                                                    const StandinAccount& actor);
     std::optional<StandinAnswer> clan_operation(const std::string& op,
                                                 const eng::json::Value& body,
                                                 const StandinAccount& actor);
