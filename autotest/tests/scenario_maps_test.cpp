@@ -18,6 +18,7 @@
 #include "game/rules/maps.h"
 #include "game/rules/movement.h"
 #include "game/rules/weapons.h"
+#include "server/maps/cache.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ struct ScenarioMaps : testing::Test {
     {
         folder = std::make_unique<engtest::TempFolder>("scenario_maps");
         ASSERT_TRUE(cvtest::write_corvane_fixture(folder->path));
+        ASSERT_TRUE(cvtest::write_walk_fixture(folder->path));
         ASSERT_TRUE(cvtest::write_scenario_map_fixture(folder->path));
         data = std::make_unique<cv1::data::GameData>();
         ASSERT_TRUE(data->set_root(folder->path));
@@ -68,8 +70,6 @@ bool holds_probe(const cv::Map& map, uint8_t kind)
 TEST_F(ScenarioMaps, EveryModeRowsMapOffersItsGameTypeAndWhatItsProbeLooksFor)
 {
     for (const at::ModeCase& row : at::mode_cases) {
-        // The crossroads map is the main fixture's own.
-        if (std::string(row.map) == "crossroad") continue;
         const std::optional<cv::Map> map = load(row.map);
         if (!map) continue;
         EXPECT_TRUE(tln::map_supports_mode(row.mode, tln::map_game_types(*map))) << row.map;
@@ -88,6 +88,24 @@ TEST_F(ScenarioMaps, EveryModeRowsMapOffersItsGameTypeAndWhatItsProbeLooksFor)
         const std::optional<cv::Map> map = load(name);
         ASSERT_TRUE(map);
         EXPECT_TRUE(tln::map_supports_mode(1, tln::map_game_types(*map))) << name;
+    }
+}
+
+// The server plays another map, without a word, when the one asked for does
+// not offer the room's game type: each row must get its own.
+TEST_F(ScenarioMaps, TheServerPlaysEveryRowOnItsOwnMap)
+{
+    tlns::MapCache cache;
+    ASSERT_TRUE(cache.set_folder(folder->path));
+    uint64_t rng = 0x9E3779B97F4A7C15ull;
+    const tln::GamesConfig every_game;
+    for (const at::ModeCase& row : at::mode_cases)
+        EXPECT_EQ(cache.pick_map(row.mode, row.map, rng, every_game, {}), row.map) << row.label;
+    for (const at::MovementCase& row : at::movement_cases)
+        EXPECT_EQ(cache.pick_map(1, row.map, rng, every_game, {}), row.map) << row.label;
+    for (const char* name : {"nervegas", "villagehorror", "pirateship", "nuclear"}) {
+        const std::shared_ptr<const tlns::ServerMap> map = cache.get_blocking(name);
+        ASSERT_TRUE(map) << name;
     }
 }
 
