@@ -551,13 +551,45 @@ TEST_F(PadStages, AMenuThatStartDidNotOpenOrBDidNotCloseIsMarkedAndClosed)
     tln::GameWorld& w = world();
     app.options.autotest = testing::TempDir();
     enter(220);
+    step_at(0.3);
     step_at(0.81);
     EXPECT_EQ(log.count(1, "autotest: pad: Start: the menu is NOT open" + failed), 1);
     w.menu_open = true;
+    step_at(0.3);
     step_at(0.81);
     EXPECT_EQ(log.count(1, "autotest: pad: B: the menu is still open" + failed), 1);
     EXPECT_FALSE(w.menu_open);
     EXPECT_EQ(app.autotest_step, 16);
+}
+
+TEST_F(PadStages, AFrameLongerThanThePressWindowStillPressesForAFrameBeforeTheCheck)
+{
+    struct Case {
+        const char* frames;
+        std::vector<double> steps;     // seconds into the stage
+        std::vector<uint32_t> held;    // what the pad holds after each
+        size_t checked_at;             // the step that writes the line
+    };
+    const uint32_t b = in::pad_b;
+    const Case cases[] = {
+        {"fast", {0.1, 0.25, 0.3, 0.4, 0.85}, {0, b, b, 0, 0}, 4},
+        {"slower than the window", {0.1, 0.5, 0.9}, {0, b, 0}, 2},
+        {"one frame past the check's wait", {0.9, 1.0}, {b, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        tln::GameWorld& w = world();
+        w.menu_open = true;
+        app.options.autotest = testing::TempDir();
+        log.lines.clear();
+        enter(221);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            step_at(c.steps[i]);
+            EXPECT_EQ(handed().buttons, c.held[i]) << c.frames << " " << c.steps[i];
+            if (handed().buttons & b) w.menu_open = false; // the world took the press
+            EXPECT_EQ(app.autotest_step, i >= c.checked_at ? 16 : 221) << c.frames << " " << c.steps[i];
+        }
+        EXPECT_EQ(log.count(1, "autotest: pad: B: the menu is closed"), 1) << c.frames;
+    }
 }
 
 // [SECTION] The emblem maker
@@ -751,6 +783,48 @@ TEST_F(Emblem, CtrlZAndCtrlYArePressedAndLetGoThenTheSnowflakeIsReadBack)
         EXPECT_EQ(app.autotest_step, c.stage + 1);
         EXPECT_EQ(log.count(1, c.text), 1) << c.text;
     }
+}
+
+TEST_F(Emblem, SlowFramesStillPressCtrlZAndConfirmAndKeysTheGuiNeverTakesGiveUp)
+{
+    enter(300);
+    step_at(0.5);
+    snowflake().across = 130;
+
+    // Ctrl+Z: no step inside 0.2..0.3 s.
+    enter(305);
+    step_at(0.1);
+    step_at(0.5);
+    EXPECT_EQ(keys(), (std::vector<std::pair<ImGuiKey, bool>>{{ImGuiMod_Ctrl, true}, {ImGuiKey_Z, true}}));
+    frame_reads_input();
+    step_at(0.75);
+    EXPECT_EQ(keys(), (std::vector<std::pair<ImGuiKey, bool>>{{ImGuiKey_Z, false}, {ImGuiMod_Ctrl, false}}));
+    EXPECT_EQ(app.autotest_step, 306);
+    frame_reads_input();
+
+    // Ctrl+Y that the GUI never takes: the line after 3 s, marked.
+    step_at(0.25);
+    EXPECT_EQ(keys().size(), 2u);
+    gui->InputEventsQueue.resize(0); // dropped: Ctrl never reads down
+    step_at(2.9);
+    EXPECT_EQ(app.autotest_step, 306);
+    step_at(3.01);
+    EXPECT_EQ(app.autotest_step, 307);
+    EXPECT_EQ(log.count(1, "autotest: emblem: Ctrl+Y: the snowflake is at 130, 84 turned 0 (wanted 90)" + failed), 1);
+
+    // Confirm: no step inside 0.5..0.6 s; the press is let go in a later step.
+    enter(308);
+    step_at(0.1);
+    step_at(0.8);
+    EXPECT_EQ(last_button(), true);
+    EXPECT_EQ(app.screenshot_request, "06m_emblem_made");
+    frame_reads_input();
+    step_at(0.85);
+    EXPECT_EQ(last_button(), false);
+    frame_reads_input();
+    app.ui->emblem_open = false;
+    step_at(0.95);
+    EXPECT_EQ(app.autotest_step, 309);
 }
 
 TEST_F(Emblem, TheSkullGoesOnTopFromThePicturesAndConfirmIsClicked)

@@ -52,6 +52,7 @@ struct Statics {
     int32_t start_slot = 0;
     bool rewards_reasked = false;
     Screen back = Screen::lobby; // where the box opening returns
+    int tap = 0;                 // the stage's press: see Tap
 };
 Statics statics;
 
@@ -106,6 +107,30 @@ bool ctrl_down()
 }
 
 const char* found_text(bool found) { return found ? "found" : "NOT found"; }
+
+// A button, key or mouse press a stage makes within a window of its time.
+// The press comes in the first step past the window's start and is let go
+// in the first later step past its end, so it is held for at least one
+// frame even when a frame lasts longer than the window (a loaded machine):
+// a step that would fall past the window without it presses late instead.
+enum Tap { tap_waiting = 0, tap_held = 1, tap_over = 2 };
+
+// True in the step that presses.
+bool tap_starts(const Step& s, double from)
+{
+    if (s.entered) statics.tap = tap_waiting;
+    if (statics.tap != tap_waiting || !s.waited(from)) return false;
+    statics.tap = tap_held;
+    return true;
+}
+
+// True in the step that lets go: a later one than the press, past `to`.
+bool tap_ends(const Step& s, double to, bool pressed_now)
+{
+    if (pressed_now || statics.tap != tap_held || !s.waited(to)) return false;
+    statics.tap = tap_over;
+    return true;
+}
 
 // [SECTION] The pad test in the lobby (200-202)
 
@@ -330,14 +355,14 @@ void stage_218(Step& s)
     next_stage(s.app);
 }
 
-// Holds the button from `from` to `to` seconds into the stage, releasing it
-// after.
-void tap_between(Step& s, double from, double to, uint32_t button)
+// Holds the button from `from` to `to` seconds into the stage (see Tap);
+// true once it is let go.
+bool tap_between(Step& s, double from, double to, uint32_t button)
 {
-    if (s.elapsed > from && s.elapsed < to)
-        press(s.app, button);
-    else if (s.waited(to))
-        release(s.app);
+    const bool pressed = tap_starts(s, from);
+    if (pressed) press(s.app, button);
+    if (tap_ends(s, to, pressed)) release(s.app);
+    return statics.tap == tap_over;
 }
 
 void stage_219(Step& s)
@@ -345,11 +370,7 @@ void stage_219(Step& s)
     if (!s.app.world) return;
     const GameWorld& w = *s.app.world;
     if (s.entered) statics.start_slot = w.slot;
-    if (s.elapsed > 0.3 && s.elapsed < 0.45)
-        press(s.app, in::pad_y);
-    else if (s.waited(0.45) && injected_pad().buttons != 0)
-        release(s.app);
-    if (!s.waited(0.8)) return;
+    if (!tap_between(s, 0.3, 0.45, in::pad_y) || !s.waited(0.8)) return;
     check(w.slot != statics.start_slot, "pad: Y took you from slot %d to slot %d",
           statics.start_slot + 1, w.slot + 1);
     next_stage(s.app);
@@ -358,8 +379,7 @@ void stage_219(Step& s)
 void stage_220(Step& s)
 {
     if (!s.app.world) return;
-    tap_between(s, 0.2, 0.35, in::pad_start);
-    if (!s.waited(0.8)) return;
+    if (!tap_between(s, 0.2, 0.35, in::pad_start) || !s.waited(0.8)) return;
     take_screenshot(s.app, "pad_menu");
     const bool open = s.app.world->menu_open;
     check(open, "pad: Start: the menu is %s", open ? "open" : "NOT open");
@@ -369,8 +389,7 @@ void stage_220(Step& s)
 void stage_221(Step& s)
 {
     if (!s.app.world) return;
-    tap_between(s, 0.2, 0.35, in::pad_b);
-    if (!s.waited(0.8)) return;
+    if (!tap_between(s, 0.2, 0.35, in::pad_b) || !s.waited(0.8)) return;
     GameWorld& w = *s.app.world;
     check(!w.menu_open, "pad: B: the menu is %s", w.menu_open ? "still open" : "closed");
     w.menu_open = false;
@@ -507,18 +526,22 @@ void stage_304(Step& s)
     next_stage(s.app);
 }
 
-// Ctrl+Z or Ctrl+Y pressed and let go, then the snowflake read back.
+// Ctrl+Z or Ctrl+Y pressed and let go (see Tap), then the snowflake read
+// back. Keys that the GUI never took give up after 3 s.
+constexpr double keys_given_up = 3.0;
+
 void history_key(Step& s, ImGuiKey k, const char* name, int wanted_turn)
 {
-    if (s.elapsed > 0.2 && s.elapsed < 0.3 && !ctrl_down()) {
+    const bool pressed = !ctrl_down() && tap_starts(s, 0.2);
+    if (pressed) {
         key(ImGuiMod_Ctrl, true);
         key(k, true);
     }
-    if (s.waited(0.4) && ctrl_down()) {
+    if (ctrl_down() && tap_ends(s, 0.4, pressed)) {
         key(k, false);
         key(ImGuiMod_Ctrl, false);
     }
-    if (!s.waited(0.7)) return;
+    if (!s.waited(0.7) || (statics.tap != tap_over && !s.waited(keys_given_up))) return;
     const EmblemLayer* l = snowflake(*s.app.ui);
     const int x = l ? l->across : -1, y = l ? l->down : -1, turn = l ? l->turn : -1;
     check(std::abs(turn - wanted_turn) <= 3 && x == 130,
@@ -546,11 +569,12 @@ void stage_308(Step& s)
 {
     UiState& u = *s.app.ui;
     mouse_at_classic(confirm_x, confirm_y);
-    if (s.elapsed > 0.5 && s.elapsed < 0.6) {
+    const bool pressed = tap_starts(s, 0.5);
+    if (pressed) {
         take_screenshot(s.app, "06m_emblem_made");
         left_button(true);
     }
-    if (s.waited(0.7) && u.emblem_open) left_button(false);
+    if (u.emblem_open && tap_ends(s, 0.7, pressed)) left_button(false);
     if (s.waited(0.9) && !u.emblem_open) {
         next_stage(s.app);
     } else if (s.waited(3.0)) {
