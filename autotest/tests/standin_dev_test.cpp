@@ -173,5 +173,46 @@ TEST_F(StandinDev, TheWalksClanTakesANewEmblemAndIsLeft)
     EXPECT_EQ(send(standin, "POST", "/v1/clan", R"({"op": "leave"})", token).status, 403) << "in no clan";
 }
 
+TEST_F(StandinDev, TheDaysSignInAndGrantedBoxesReachTheRewards)
+{
+    Answer state = send(standin, "GET", "/v1/rewards", "", token);
+    ASSERT_EQ(state.status, 200);
+    EXPECT_FALSE(state.json.find("signed_today").as_bool(true));
+    ASSERT_EQ(state.json.find("boxes").items.size(), 10u);
+    EXPECT_EQ(state.json.find("week").items.size(), 7u);
+
+    const struct {
+        const char* body;
+        int status;
+    } claims[] = {
+        {R"({"kind": "quest", "index": 0})", 400},
+        {R"({"kind": "sign_in", "index": 0})", 200},
+        {R"({"kind": "sign_in", "index": 0})", 409},
+    };
+    for (const auto& c : claims) EXPECT_EQ(send(standin, "POST", "/v1/rewards/claim", c.body, token).status, c.status) << c.body;
+    EXPECT_TRUE(send(standin, "GET", "/v1/rewards", "", token).json.find("signed_today").as_bool(false));
+
+    const uint64_t aid = send(standin, "GET", "/v1/me", "", token).json.find("id").as_uint(0);
+    const std::string grant = R"({"account": ")" + std::to_string(aid) +
+                              R"(", "field": "grant_box", "value": 2, "text": "duffle_c"})";
+    EXPECT_EQ(send(standin, "POST", "/v1/staff/edit", grant, token).status, 403) << "staff only";
+    ASSERT_EQ(send(standin, "POST", "/v1/dev/role", R"({"username": "autotest", "role": 2})").status, 200);
+    ASSERT_EQ(send(standin, "POST", "/v1/staff/edit", grant, token).status, 200);
+    for (const char* bad : {R"("value": 1, "text": "crate")", R"("value": 0, "text": "gift")",
+                            R"("value": 101, "text": "gift")"}) {
+        const std::string body = R"({"account": ")" + std::to_string(aid) + R"(", "field": "grant_box", )" + bad + "}";
+        EXPECT_EQ(send(standin, "POST", "/v1/staff/edit", body, token).status, 400) << bad;
+    }
+    EXPECT_EQ(send(standin, "GET", "/v1/rewards", "", token).json.find("boxes").items[2].as_uint(0), 2u);
+
+    Answer opened = send(standin, "POST", "/v1/rewards/box", R"({"box": 2})", token);
+    ASSERT_EQ(opened.status, 200);
+    EXPECT_TRUE(opened.json.find("ok").as_bool(false));
+    EXPECT_GT(opened.json.find("amount").as_uint(0), 0u);
+    EXPECT_EQ(send(standin, "GET", "/v1/rewards", "", token).json.find("boxes").items[2].as_uint(0), 1u);
+    EXPECT_EQ(send(standin, "POST", "/v1/rewards/box", R"({"box": 4})", token).status, 404) << "none of that kind";
+    EXPECT_EQ(send(standin, "POST", "/v1/rewards/box", R"({"box": 10})", token).status, 404);
+}
+
 } // namespace
 } // namespace tln::autotest

@@ -91,6 +91,9 @@ void QuasStandin::add_card_and_staff_routes(const AccountRoute& account_route)
             account->cn = body.find("text").as_string();
         } else if (field == "xp") {
             account->xp = uint32_t(body.find("value").as_uint(0));
+        } else if (field == "grant_box") {
+            if (!grant_box(account->aid, body.find("text").as_string(), body.find("value").as_uint(0)))
+                return StandinAnswer::error(400, "No such box, or not that many.", "bad_value");
         } else {
             return StandinAnswer::error(400, "The stand-in edits only code names and XP.",
                                         "bad_field");

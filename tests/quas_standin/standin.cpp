@@ -763,6 +763,7 @@ void QuasStandin::add_account_routes()
     add_clan_routes(account_route);
     add_shop_routes(account_route);
     add_card_and_staff_routes(account_route);
+    add_rewards_routes(account_route);
 }
 
 // [SECTION] Chat, friends and mail

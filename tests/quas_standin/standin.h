@@ -75,8 +75,12 @@
 //                           line; 400 "too_long" past 60 characters
 //   POST /v1/staff/find     {"q"} -> {"results": the accounts whose code
 //                           name starts so, capitals aside, by code name}
-//   POST /v1/staff/edit     {"account": "#id", "field": "code_name" or "xp",
-//                           "value", "text"} -> {"ok", "text", "card"}
+//   POST /v1/staff/edit     {"account": "#id", "field": "code_name", "xp" or
+//                           "grant_box", "value", "text"} -> {"ok", "text",
+//                           "card"}
+//   GET  /v1/rewards, POST /v1/rewards/claim, /v1/rewards/box: the daily
+//                           sign-in reward and reward boxes
+//                           (rewards_routes.cpp)
 //   GET  /v1/staff/servers  {"servers": the registered servers}
 //                           The staff paths answer 403 "no_right" to an
 //                           account without a global role (the edit: below
@@ -121,6 +125,7 @@
 // port on one line and serves until it is terminated.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -255,6 +260,10 @@ public:
     // change ({"entries": []} and {"items": []} at first).
     void set_friends(eng::json::Value document);
     void set_mail(eng::json::Value document);
+    // `count` (1 to 100) boxes of the kind with that key ("duffle_c",
+    // "gift"...) for the account's rewards; false for another key or count.
+    // Also what the staff edit "grant_box" does. Call with mutex_ held.
+    bool grant_box(uint64_t aid, const std::string& key, uint64_t count);
     eng::json::Value friends() const;
     eng::json::Value mail() const;
 
@@ -317,6 +326,13 @@ private:
     eng::json::Value* friend_named(const std::string& name);    // mutex_ held
     void add_default_routes();
     void add_dev_routes();
+    // The daily rewards (rewards_routes.cpp).
+    void add_rewards_routes(const AccountRoute& account_route);
+    struct Rewards {
+        bool signed_today = false;
+        std::array<uint32_t, 10> boxes{}; // unopened, by box kind
+    };
+    std::map<uint64_t, Rewards> rewards_; // by account id
 
     mutable std::mutex mutex_;
     std::condition_variable stopping_cv_;

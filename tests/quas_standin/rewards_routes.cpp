@@ -1,0 +1,118 @@
+// The stand-in's daily rewards, as far as the self-test's walk goes: the
+// day's sign-in reward claimed once, and reward boxes a staff member grants
+// and the player opens. No quests, no playing-time steps, no events: the
+// rewards state lists none. Test code.
+//
+//   GET  /v1/rewards        {"now", "day_ends", "minutes": 0, "play": [],
+//                           "week": seven days of {"sp", "box"}, "week_at":
+//                           0, "signed_today", "quests": [], "boxes": ten
+//                           counts, "events": [], "tables": []}
+//   POST /v1/rewards/claim  {"kind": "sign_in"} -> {"ok", "text", "me"};
+//                           409 "claimed" a second time in a day, 400
+//                           "nothing_to_claim" for the other kinds
+//   POST /v1/rewards/box    {"box": 0..9} -> {"ok", "kind": 0 (SP),
+//                           "amount", "item": 0, "text", "me"}; 404
+//                           "no_box" without one of that kind
+//   POST /v1/staff/edit     "grant_box": "value" boxes of the kind whose key
+//                           is "text" (staff_routes.cpp calls grant_box)
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "game/rules/boxes.h"
+#include "tests/quas_standin/standin.h"
+
+namespace tlntest {
+
+namespace {
+
+constexpr uint32_t week_sp[7] = {100, 150, 200, 250, 300, 400, 500};
+constexpr uint32_t box_prize_sp = 500;
+
+} // namespace
+
+bool QuasStandin::grant_box(uint64_t aid, const std::string& key, uint64_t count)
+{
+    for (int kind = 0; kind < tln::box_kind_count; ++kind) {
+        if (key != tln::box_kind_info(unsigned(kind)).key) continue;
+        if (count == 0 || count > 100) return false;
+        uint32_t& held = rewards_[aid].boxes[size_t(kind)];
+        held = uint32_t(std::min<uint64_t>(uint64_t(held) + count, 10000));
+        return true;
+    }
+    return false;
+}
+
+void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
+{
+    account_route("GET", "/v1/rewards", [this](const StandinRequest&, const StandinAccount& account) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const Rewards& held = rewards_[account.aid];
+        const uint64_t now = uint64_t(std::time(nullptr));
+        eng::json::Value doc;
+        doc["now"] = now;
+        doc["day_ends"] = now - now % 86400 + 86400;
+        doc["minutes"] = 0;
+        doc["play"] = eng::json::Value(eng::json::Kind::array);
+        doc["play_claimed"] = 0;
+        eng::json::Value& week = doc["week"];
+        week = eng::json::Value(eng::json::Kind::array);
+        for (uint32_t sp : week_sp) {
+            eng::json::Value& day = week.push_back(eng::json::Value(eng::json::Kind::object));
+            day["sp"] = sp;
+            day["box"] = tln::box_none;
+        }
+        doc["week_at"] = 0;
+        doc["signed_today"] = held.signed_today;
+        doc["quests"] = eng::json::Value(eng::json::Kind::array);
+        doc["all_quests_sp"] = 0;
+        doc["all_quests_box"] = tln::box_none;
+        doc["all_claimed"] = false;
+        eng::json::Value& boxes = doc["boxes"];
+        boxes = eng::json::Value(eng::json::Kind::array);
+        for (uint32_t count : held.boxes) boxes.push_back(count);
+        doc["events"] = eng::json::Value(eng::json::Kind::array);
+        doc["tables"] = eng::json::Value(eng::json::Kind::array);
+        return StandinAnswer::json(200, doc);
+    });
+
+    account_route("POST", "/v1/rewards/claim", [this](const StandinRequest& request,
+                                                      const StandinAccount& account) {
+        if (request.json().find("kind").as_string() != "sign_in")
+            return StandinAnswer::error(400, "There is nothing of that kind to claim.", "nothing_to_claim");
+        std::lock_guard<std::mutex> lock(mutex_);
+        Rewards& held = rewards_[account.aid];
+        if (held.signed_today)
+            return StandinAnswer::error(409, "Today's sign-in reward is claimed already.", "claimed");
+        held.signed_today = true;
+        StandinAccount* owner = account_with_id(account.aid);
+        if (owner) owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + week_sp[0], UINT32_MAX));
+        eng::json::Value doc;
+        doc["ok"] = true;
+        doc["text"] = "Signed in today: " + std::to_string(week_sp[0]) + " SP.";
+        doc["me"] = changed_profile(account.aid);
+        return StandinAnswer::json(200, doc);
+    });
+
+    account_route("POST", "/v1/rewards/box", [this](const StandinRequest& request,
+                                                    const StandinAccount& account) {
+        const uint64_t box = request.json().find("box").as_uint(uint64_t(tln::box_kind_count));
+        std::lock_guard<std::mutex> lock(mutex_);
+        Rewards& held = rewards_[account.aid];
+        if (box >= uint64_t(tln::box_kind_count) || held.boxes[size_t(box)] == 0)
+            return StandinAnswer::error(404, "You have no box of that kind.", "no_box");
+        --held.boxes[size_t(box)];
+        StandinAccount* owner = account_with_id(account.aid);
+        if (owner) owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + box_prize_sp, UINT32_MAX));
+        eng::json::Value doc;
+        doc["ok"] = true;
+        doc["kind"] = uint8_t(tln::BoxPrizeKind::Sp);
+        doc["amount"] = box_prize_sp;
+        doc["item"] = 0;
+        doc["text"] = std::to_string(box_prize_sp) + " SP";
+        doc["me"] = changed_profile(account.aid);
+        return StandinAnswer::json(200, doc);
+    });
+}
+
+} // namespace tlntest
