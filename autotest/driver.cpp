@@ -38,15 +38,13 @@ void step(App& app, StageTable table)
     const bool entered = app.autotest_switches[0];
     app.autotest_switches[0] = false;
     const int32_t stage = app.autotest_step;
+    Step s{app, elapsed, entered};
     if (stage >= 0 && stage <= last_stage) {
-        if (const StageCode code = table ? table(stage) : nullptr) {
-            Step s{app, elapsed, entered};
-            code(s);
-        }
+        if (const StageCode code = table ? table(stage) : nullptr) code(s);
     }
     // The elapsed time is the one the stage's code saw: a stage that advanced
     // after its own 40 s hands the watchdog the stage it went to.
-    if (elapsed > watchdog_seconds) {
+    if (s.watchdog && elapsed > watchdog_seconds) {
         eng::log_message(3, "autotest: stuck at stage %d on %s", app.autotest_step,
                          screen_name(app.screen));
         take_screenshot(app, "stuck");

@@ -32,6 +32,9 @@ struct Step {
     App& app;
     double elapsed = 0; // seconds since the stage was entered, taken before its code
     bool entered = false; // the stage's first step
+    // Cleared by a stage that restarted its clock to act again later: the
+    // step then ends without the watchdog's look.
+    bool watchdog = true;
 
     // A wait of `seconds`: strictly more has passed.
     bool waited(double seconds) const { return elapsed > seconds; }

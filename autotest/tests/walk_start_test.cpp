@@ -682,11 +682,43 @@ TEST_F(WalkStart, TheMatchStartsWithTheWeaponCarriedAfterThreeBuysAtMost)
     step_at(0.61);
     EXPECT_EQ(app.autotest_step, 11);
     // Taken off again: the flag holds, it is not put back.
+    // (The carrying step above ended without the watchdog's look.)
     app.session.profile.loadout.weapons[1] = 0xFFFF;
     enter(10);
     step_at(0.61);
     EXPECT_EQ(app.autotest_step, 11);
     EXPECT_EQ(app.session.profile.loadout.weapons[1], 0xFFFF);
+}
+
+// A buy or a carry late in the expected players' wait restarts the stage
+// and ends its step before the watchdog looks; the match start does not.
+TEST_F(WalkStart, StageTenActingPastTheWatchdogsBoundIsNotStuck)
+{
+    const tln::WeaponInfo* wanted = nullptr;
+    for (const tln::WeaponInfo& w : tln::weapons())
+        if (w.slot == 1 && !w.item_code.empty() && w.price > 0) wanted = wanted ? wanted : &w;
+    ASSERT_TRUE(wanted);
+    app.options.weapon = wanted->item_code;
+    app.options.expect = 3;
+    app.screen = tln::Screen::room;
+    app.session.room = tln::proto::RoomState{};
+    app.session.room->seats.resize(2);
+    app.session.profile.loadout.weapons = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    enter(10);
+    step_at(40.5); // bought again
+    EXPECT_FALSE(app.quit);
+    EXPECT_EQ(app.autotest_step, 10);
+    app.session.owned_weapons = {wanted->id};
+    app.autotest_time -= 40.5;
+    step_at(40.5); // carried
+    EXPECT_FALSE(app.quit);
+    EXPECT_EQ(app.session.profile.loadout.weapons[1], wanted->id);
+    EXPECT_EQ(log.count(3, "autotest: stuck at stage 10 on room"), 0);
+    app.autotest_time -= 40.5;
+    step_at(40.5); // the match starts, and the step's 40.5 s is seen
+    EXPECT_EQ(app.autotest_step, 11);
+    EXPECT_TRUE(app.quit);
+    EXPECT_EQ(log.count(3, "autotest: stuck at stage 11 on room"), 1);
 }
 
 TEST_F(WalkStart, TheTorsoPartIsTheFirstCharactersCheapestProtectingOne)

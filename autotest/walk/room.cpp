@@ -174,12 +174,14 @@ void start_match(Step& s)
                 buy_weapon(session, w);
                 report("buying the %s (%s) again", w.name.c_str(), w.item_code.c_str());
                 restart_clock(app);
+                s.watchdog = false;
                 return;
             }
             if (has_weapon(session.profile.loadout.weapons, w.id)) continue;
             carry(session, w);
             restart_clock(app);
             once.weapon_carried = true;
+            s.watchdog = false;
             return;
         }
     }
