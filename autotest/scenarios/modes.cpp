@@ -118,13 +118,7 @@ void mode_row(Step& s)
         }
         break;
     case 5:
-        if (app.screen == Screen::room && t > 1) {
-            app.session.leave_room();
-            go_to(app, 6);
-        } else if (t > 15) {
-            app.go(Screen::lobby);
-            go_to(app, 6);
-        }
+        if (back_to_lobby(app, t)) go_to(app, 6);
         break;
     case 6:
         if (app.screen == Screen::lobby && t > 1) advance(app, modes_first_stage + 10 * (row + 1));
@@ -195,23 +189,42 @@ void modes_end(Step& s) { finish(s.app); }
 
 } // namespace
 
+proto::RoomSettings scenario_room(std::string name, int mode, const char* map)
+{
+    proto::RoomSettings r;
+    r.name = std::move(name);
+    r.password.clear();
+    r.mode = uint8_t(mode);
+    r.map = map;
+    r.max_players = 16;
+    r.third_person = 0;
+    r.observers = r.join_in_progress = r.balance_teams = 1;
+    r.night = is_horror_map(map) ? 1 : 0;
+    r.no_sniper = r.clan_match = 0;
+    return r;
+}
+
+bool back_to_lobby(App& app, double step_clock)
+{
+    if (app.screen == Screen::room && step_clock > 1) {
+        app.session.leave_room();
+        return true;
+    }
+    if (step_clock > 15) {
+        app.go(Screen::lobby);
+        return true;
+    }
+    return false;
+}
+
 proto::RoomSettings mode_room(const ModeCase& row)
 {
     const ModeInfo& info = mode_info(row.mode);
-    proto::RoomSettings r;
-    r.name = std::string("Autotest ") + info.name;
-    r.password.clear();
-    r.mode = uint8_t(row.mode);
-    r.map = row.map;
-    r.max_players = 16;
+    proto::RoomSettings r = scenario_room(std::string("Autotest ") + info.name, row.mode, row.map);
     r.goal = info.goal_default;
     r.time_limit = info.time_default;
-    r.third_person = 0;
-    r.observers = r.join_in_progress = r.balance_teams = 1;
-    r.night = is_horror_map(row.map) ? 1 : 0;
     r.bots = 7;
     r.bot_level = 0;
-    r.clan_match = 0;
     return r;
 }
 

@@ -15,9 +15,20 @@
 
 namespace tln {
 
+class App;
 struct GameWorld;
 
 namespace autotest {
+
+// [SECTION] Shared by both scenarios
+
+// The room both make: the name, mode and map, an empty password, 16
+// players, third person off, observers, joining late and team balance on,
+// no clan room; the caller sets the goal, time, night and bots.
+proto::RoomSettings scenario_room(std::string name, int mode, const char* map);
+// A row's way back to the lobby: leaves the room once it has shown for
+// 1 s, or after 15 s on any screen goes to the lobby. True once done.
+bool back_to_lobby(App& app, double step_clock);
 
 // [SECTION] Game modes (stages 500, 510 ... 590; 600 ends the run)
 

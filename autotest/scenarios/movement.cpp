@@ -364,13 +364,7 @@ void movement_row(Step& s)
         go_to(app, 10);
         return;
     case 10:
-        if (app.screen == Screen::room && t > 1) {
-            app.session.leave_room();
-            go_to(app, 11);
-        } else if (t > 15) {
-            app.go(Screen::lobby);
-            go_to(app, 11);
-        }
+        if (back_to_lobby(app, t)) go_to(app, 11);
         return;
     case 11:
         if (app.screen == Screen::lobby && t > 1) advance(app, movement_first_stage + 10 * (row + 1));
@@ -394,20 +388,11 @@ void movement_end(Step& s) { finish(s.app); }
 
 proto::RoomSettings movement_room(const MovementCase& row)
 {
-    proto::RoomSettings r;
-    r.name = std::string("Autotest ") + row.label;
-    r.password.clear();
-    r.mode = 1;
-    r.map = row.map;
-    r.max_players = 16;
+    proto::RoomSettings r = scenario_room(std::string("Autotest ") + row.label, 1, row.map);
     r.goal = 100;
     r.time_limit = 10;
-    r.third_person = 0;
-    r.observers = r.join_in_progress = r.balance_teams = 1;
-    r.night = is_horror_map(row.map) ? 1 : 0;
     r.bots = row.bot ? 1 : 0;
     r.bot_level = 1;
-    r.clan_match = 0;
     return r;
 }
 

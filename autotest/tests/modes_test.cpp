@@ -240,6 +240,10 @@ TEST_F(Scenarios, TheRoomsCarryTheRowsModeMapAndTheModesDefaults)
         EXPECT_EQ(r.bots, 7);
         EXPECT_EQ(r.bot_level, 0);
         EXPECT_EQ(r.max_players, 16);
+        EXPECT_TRUE(r.password.empty());
+        EXPECT_EQ(r.third_person, 0);
+        EXPECT_EQ(r.observers + r.join_in_progress + r.balance_teams, 3);
+        EXPECT_EQ(r.clan_match, 0);
     }
     EXPECT_EQ(at::mode_room(at::mode_cases[4]).night, 1);
     for (const at::MovementCase& row : at::movement_cases) {
@@ -250,6 +254,8 @@ TEST_F(Scenarios, TheRoomsCarryTheRowsModeMapAndTheModesDefaults)
         EXPECT_EQ(r.time_limit, 10);
         EXPECT_EQ(r.bots, row.bot ? 1 : 0);
         EXPECT_EQ(r.bot_level, 1);
+        EXPECT_EQ(r.max_players, 16);
+        EXPECT_EQ(r.night, 0);
     }
 }
 
