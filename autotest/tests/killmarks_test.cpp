@@ -38,6 +38,8 @@ struct KillMarks : testing::Test {
     }
 };
 
+// The gallery's counter belongs to the process, as the run's does: this is
+// the process's one gallery from 0 (a repeated run of the binary starts at 31).
 TEST_F(KillMarks, TheGalleryPhotographsEveryEffectOnceThenCountsAndTheCountLivesOn)
 {
     app.frame_time = 0.0;

@@ -276,7 +276,8 @@ TEST_F(Social, TheFriendsWalkAcceptsTheRequestReadsAndSavesTheMailAndFindsTheMak
     ASSERT_EQ(friends.find("entries").items.size(), 2u);
     for (const eng::json::Value& f : friends.find("entries").items)
         EXPECT_EQ(f.find("state").as_uint(9), 0u) << f.find("name").as_string();
-    for (const eng::json::Value& m : link.standin.mail().find("items").items) {
+    const eng::json::Value mailbox = link.standin.mail();
+    for (const eng::json::Value& m : mailbox.find("items").items) {
         const bool first = m.find("id").as_uint(0) == 1;
         EXPECT_EQ(m.find("read").as_bool(false), first);
         EXPECT_EQ(m.find("saved").as_bool(false), first);
