@@ -311,9 +311,13 @@ TEST_F(WalkMatch, TheBlastSmokeAndFlashBangArePhotographedAtAnyFrameRate)
         enter(69);
         run_for(1);
         w.effects.blasts.push_back({{0, 0, 300}, clock, false});
-        w.blinded_until = clock + 2;
+        w.blinded_until = clock + 3;
+        run_for(2, [&] { return !shots.empty() && shots.back() == "33_flash_bang"; });
+        const double flashed = clock;
         run_for(4, [&] { return app.autotest_step == 80; });
         EXPECT_EQ(app.autotest_step, 80);
+        EXPECT_GT(clock - flashed, 2.2); // the fading picture counts from the flash's
+        EXPECT_LT(clock - flashed, 2.2 + step + 0.01);
 
         // Fast frames ask for the building smoke on each frame of its window.
         std::vector<std::string> pictures = shots;

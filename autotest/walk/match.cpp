@@ -600,6 +600,10 @@ void stage_69(Step& s)
             check(blinded, "flash-bang: %s; you are %s", w->effects_report().c_str(),
                   blinded ? "blinded" : "NOT blinded");
             flash_start = flash_photographed;
+            // The fading picture comes 2.2 s after this one, not after the
+            // throw: the white-out stays whole until its last second, and
+            // the fuse takes most of the 2.2 s after the throw.
+            restart_clock(app);
             return;
         }
     }
