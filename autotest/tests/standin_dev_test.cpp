@@ -8,6 +8,8 @@
 
 #include "eng/http.h"
 #include "eng/json.h"
+#include "game/rules/calendar.h"
+#include "game/service/rewards_documents.h"
 #include "game/service/signing.h"
 #include "tests/quas_standin/standin.h"
 
@@ -212,6 +214,31 @@ TEST_F(StandinDev, TheDaysSignInAndGrantedBoxesReachTheRewards)
     EXPECT_EQ(send(standin, "GET", "/v1/rewards", "", token).json.find("boxes").items[2].as_uint(0), 1u);
     EXPECT_EQ(send(standin, "POST", "/v1/rewards/box", R"({"box": 4})", token).status, 404) << "none of that kind";
     EXPECT_EQ(send(standin, "POST", "/v1/rewards/box", R"({"box": 10})", token).status, 404);
+}
+
+TEST_F(StandinDev, TheStaffRewardsHoldAChristmasEventAndKeepWhatIsSaved)
+{
+    EXPECT_EQ(send(standin, "GET", "/v1/staff/rewards", "", token).status, 403) << "staff only";
+    ASSERT_EQ(send(standin, "POST", "/v1/dev/role", R"({"username": "autotest", "role": 1})").status, 200);
+    Answer first = send(standin, "GET", "/v1/staff/rewards", "", token);
+    ASSERT_EQ(first.status, 200);
+    RewardsConfig config;
+    ASSERT_TRUE(RewardsConfig::from_json(first.json.find("config"), config));
+    bool christmas = false;
+    for (const Event& e : config.events) christmas = christmas || e.theme == theme_christmas;
+    EXPECT_TRUE(christmas);
+    EXPECT_EQ(config.week.size(), 7u);
+    EXPECT_GE(config.boxes.size(), 2u);
+    EXPECT_GE(config.quests.size(), 2u);
+
+    const std::string saved = R"({"config": {"quests_a_day": 1, "events": []}})";
+    EXPECT_EQ(send(standin, "POST", "/v1/staff/rewards", saved, token).status, 403) << "a moderator only reads";
+    ASSERT_EQ(send(standin, "POST", "/v1/dev/role", R"({"username": "autotest", "role": 2})").status, 200);
+    EXPECT_EQ(send(standin, "POST", "/v1/staff/rewards", R"({"config": [1]})", token).status, 400);
+    ASSERT_EQ(send(standin, "POST", "/v1/staff/rewards", saved, token).status, 200);
+    Answer again = send(standin, "GET", "/v1/staff/rewards", "", token);
+    EXPECT_EQ(again.json.find("config").find("quests_a_day").as_uint(0), 1u);
+    EXPECT_TRUE(again.json.find("config").find("events").items.empty());
 }
 
 } // namespace

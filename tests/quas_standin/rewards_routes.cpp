@@ -15,6 +15,13 @@
 //                           "no_box" without one of that kind
 //   POST /v1/staff/edit     "grant_box": "value" boxes of the kind whose key
 //                           is "text" (staff_routes.cpp calls grant_box)
+//   GET  /v1/staff/rewards  {"config", "now"}: the rewards configuration,
+//                           at first a week of sign-in SP, two boxes, two
+//                           quests and two events, the second a Christmas
+//                           one; global staff only (403 "no_right")
+//   POST /v1/staff/rewards  {"config"} -> {"config", "now"}: kept as sent,
+//                           from a Game Master up; 400 "bad_request" for
+//                           a config that is not an object
 #include <algorithm>
 #include <ctime>
 #include <string>
@@ -28,6 +35,73 @@ namespace {
 
 constexpr uint32_t week_sp[7] = {100, 150, 200, 250, 300, 400, 500};
 constexpr uint32_t box_prize_sp = 500;
+
+eng::json::Value object() { return eng::json::Value(eng::json::Kind::object); }
+eng::json::Value array() { return eng::json::Value(eng::json::Kind::array); }
+
+// What the staff Events and Rewards tabs show at first.
+eng::json::Value first_rewards_config()
+{
+    eng::json::Value c = object();
+    c["boxes"] = array();
+    for (int kind : {2, 3}) {
+        eng::json::Value& box = c["boxes"].push_back(object());
+        box["box"] = kind;
+        box["prizes"] = array();
+        eng::json::Value& sp = box["prizes"].push_back(object());
+        sp["kind"] = int(tln::BoxPrizeKind::Sp);
+        sp["weight"] = 3;
+        sp["lo"] = 300;
+        sp["hi"] = 700;
+        eng::json::Value& xp = box["prizes"].push_back(object());
+        xp["kind"] = int(tln::BoxPrizeKind::Xp);
+        xp["weight"] = 1;
+        xp["lo"] = 100;
+        xp["hi"] = 200;
+    }
+    c["play"] = array();
+    c["week"] = array();
+    for (uint32_t sp : week_sp) {
+        eng::json::Value& day = c["week"].push_back(object());
+        day["sp"] = sp;
+        day["box"] = tln::box_none;
+    }
+    c["quests"] = array();
+    const struct {
+        int id, goal, target, sp;
+        const char* text;
+    } quests[] = {{1, 0, 10, 200, "Get 10 kills"}, {2, 1, 3, 300, "Get 3 head shot kills"}};
+    for (const auto& q : quests) {
+        eng::json::Value& quest = c["quests"].push_back(object());
+        quest["id"] = q.id;
+        quest["goal"] = q.goal;
+        quest["target"] = q.target;
+        quest["sp"] = q.sp;
+        quest["text"] = q.text;
+    }
+    c["quests_a_day"] = 2;
+    c["all_quests_sp"] = 500;
+    c["all_quests_box"] = 2;
+    c["day_starts"] = 0;
+    c["events"] = array();
+    const struct {
+        int id, theme;
+        const char* name;
+        const char* banner;
+    } events[] = {{1, 0, "Spring Run", "Double SP all week."},
+                  {2, 1, "Winter Nights", "Gift boxes drop in every match."}};
+    for (const auto& e : events) {
+        eng::json::Value& event = c["events"].push_back(object());
+        event["id"] = e.id;
+        event["name"] = e.name;
+        event["banner"] = e.banner;
+        event["theme"] = e.theme;
+        event["sp_pct"] = e.theme == 0 ? 200 : 100;
+        event["drop_box"] = e.theme == 0 ? tln::box_none : uint8_t(4);
+        event["drop_permille"] = e.theme == 0 ? 0 : 50;
+    }
+    return c;
+}
 
 } // namespace
 
@@ -92,6 +166,28 @@ void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
         doc["text"] = "Signed in today: " + std::to_string(week_sp[0]) + " SP.";
         doc["me"] = changed_profile(account.aid);
         return StandinAnswer::json(200, doc);
+    });
+
+    auto staff_rewards = [this](const StandinAccount& staff, const eng::json::Value* saved) {
+        if (staff.grole == 0 || (saved && staff.grole < 2))
+            return StandinAnswer::error(403, "Only Quillon's staff may do that.", "no_right");
+        if (saved && saved->kind != eng::json::Kind::object)
+            return StandinAnswer::error(400, "That configuration cannot be read.", "bad_request");
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (saved) rewards_config_ = *saved;
+        if (rewards_config_.kind != eng::json::Kind::object) rewards_config_ = first_rewards_config();
+        eng::json::Value doc;
+        doc["config"] = rewards_config_;
+        doc["now"] = uint64_t(std::time(nullptr));
+        return StandinAnswer::json(200, doc);
+    };
+    account_route("GET", "/v1/staff/rewards", [staff_rewards](const StandinRequest&, const StandinAccount& staff) {
+        return staff_rewards(staff, nullptr);
+    });
+    account_route("POST", "/v1/staff/rewards", [staff_rewards](const StandinRequest& request,
+                                                               const StandinAccount& staff) {
+        const eng::json::Value body = request.json();
+        return staff_rewards(staff, &body.find("config"));
     });
 
     account_route("POST", "/v1/rewards/box", [this](const StandinRequest& request,

@@ -333,6 +333,7 @@ private:
         std::array<uint32_t, 10> boxes{}; // unopened, by box kind
     };
     std::map<uint64_t, Rewards> rewards_; // by account id
+    eng::json::Value rewards_config_;     // null until first asked for or saved
 
     mutable std::mutex mutex_;
     std::condition_variable stopping_cv_;
