@@ -224,9 +224,11 @@ TEST_F(StandinDev, TheStaffRewardsHoldAChristmasEventAndKeepWhatIsSaved)
     ASSERT_EQ(first.status, 200);
     RewardsConfig config;
     ASSERT_TRUE(RewardsConfig::from_json(first.json.find("config"), config));
-    bool christmas = false;
-    for (const Event& e : config.events) christmas = christmas || e.theme == theme_christmas;
-    EXPECT_TRUE(christmas);
+    const uint64_t now = first.json.find("now").as_uint(0);
+    bool christmas_now = false;
+    for (const Event& e : config.events)
+        christmas_now = christmas_now || (e.theme == theme_christmas && e.start <= now && now < e.end);
+    EXPECT_TRUE(christmas_now);
     EXPECT_EQ(config.week.size(), 7u);
     EXPECT_GE(config.boxes.size(), 2u);
     EXPECT_GE(config.quests.size(), 2u);

@@ -18,7 +18,8 @@
 //   GET  /v1/staff/rewards  {"config", "now"}: the rewards configuration,
 //                           at first a week of sign-in SP, two boxes, two
 //                           quests and two events, the second a Christmas
-//                           one; global staff only (403 "no_right")
+//                           one running now; global staff only (403
+//                           "no_right")
 //   POST /v1/staff/rewards  {"config"} -> {"config", "now"}: kept as sent,
 //                           from a Game Master up; 400 "bad_request" for
 //                           a config that is not an object
@@ -39,8 +40,9 @@ constexpr uint32_t box_prize_sp = 500;
 eng::json::Value object() { return eng::json::Value(eng::json::Kind::object); }
 eng::json::Value array() { return eng::json::Value(eng::json::Kind::array); }
 
-// What the staff Events and Rewards tabs show at first.
-eng::json::Value first_rewards_config()
+// What the staff Events and Rewards tabs show at first: the Christmas
+// event running around `now`, the other one two months ahead.
+eng::json::Value first_rewards_config(uint64_t now)
 {
     eng::json::Value c = object();
     c["boxes"] = array();
@@ -84,18 +86,22 @@ eng::json::Value first_rewards_config()
     c["all_quests_box"] = 2;
     c["day_starts"] = 0;
     c["events"] = array();
+    constexpr uint64_t day = 86400;
     const struct {
         int id, theme;
         const char* name;
         const char* banner;
-    } events[] = {{1, 0, "Spring Run", "Double SP all week."},
-                  {2, 1, "Winter Nights", "Gift boxes drop in every match."}};
+        uint64_t start, end;
+    } events[] = {{1, 0, "Spring Run", "Double SP all week.", now + 60 * day, now + 67 * day},
+                  {2, 1, "Winter Nights", "Gift boxes drop in every match.", now - 5 * day, now + 9 * day}};
     for (const auto& e : events) {
         eng::json::Value& event = c["events"].push_back(object());
         event["id"] = e.id;
         event["name"] = e.name;
         event["banner"] = e.banner;
         event["theme"] = e.theme;
+        event["start"] = e.start - e.start % day;
+        event["end"] = e.end - e.end % day;
         event["sp_pct"] = e.theme == 0 ? 200 : 100;
         event["drop_box"] = e.theme == 0 ? tln::box_none : uint8_t(4);
         event["drop_permille"] = e.theme == 0 ? 0 : 50;
@@ -175,10 +181,11 @@ void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
             return StandinAnswer::error(400, "That configuration cannot be read.", "bad_request");
         std::lock_guard<std::mutex> lock(mutex_);
         if (saved) rewards_config_ = *saved;
-        if (rewards_config_.kind != eng::json::Kind::object) rewards_config_ = first_rewards_config();
+        const uint64_t now = uint64_t(std::time(nullptr));
+        if (rewards_config_.kind != eng::json::Kind::object) rewards_config_ = first_rewards_config(now);
         eng::json::Value doc;
         doc["config"] = rewards_config_;
-        doc["now"] = uint64_t(std::time(nullptr));
+        doc["now"] = now;
         return StandinAnswer::json(200, doc);
     };
     account_route("GET", "/v1/staff/rewards", [staff_rewards](const StandinRequest&, const StandinAccount& staff) {
