@@ -2,6 +2,9 @@
 // fixture's names, which the service seeds and the stages look for.
 #pragma once
 
+#include "game/rules/shop.h"
+#include "game/rules/weapons.h"
+
 namespace tln::autotest {
 
 // The clan the main walk founds and the social scenario finds (ten characters).
@@ -24,5 +27,26 @@ inline constexpr const char* fixture_third_account = "Marlow";
 
 // The self-test's own code name when no "--user" names another.
 inline constexpr const char* fixture_own_code_name = "Autotest";
+
+// The duffle bag the service's fixture shop sells and the wear scenario
+// puts up on the official server: its G36C and K2 prizes only when those
+// weapons exist. Its id 0 is numbered when a shop is normalised.
+inline ShopCapsule fixture_duffle_bag()
+{
+    ShopCapsule bag;
+    bag.id = 0;
+    bag.name = "Rifleman's Duffle Bag";
+    bag.picture = "dufflebag_a_lb.bmp";
+    bag.coins = 1;
+    bag.listed = true;
+    bag.price = 8000;
+    if (const WeaponInfo* g36c = weapon_by_code("g36c"))
+        bag.prizes.push_back({prize_weapon, g36c->id, 7, 0, 0, 10});
+    if (const WeaponInfo* k2 = weapon_by_code("k2"))
+        bag.prizes.push_back({prize_weapon, k2->id, 30, 0, 0, 4});
+    bag.prizes.push_back({prize_spray, 0, 7, 0, 0, 20});
+    bag.prizes.push_back({prize_sp, 0, 0, 1000, 3000, 30});
+    return bag;
+}
 
 } // namespace tln::autotest

@@ -130,7 +130,7 @@ void Session::signed_in_from(const eng::json::Value& document, bool remember)
     signed_in = true;
     username = document.find("username").as_string();
     must_change_password = document.find("must_change").as_bool(false);
-    profile_rev = 0;
+    profile_rev = read_rev = 0;
     read_me_member(document);
     if (remember)
         save_private_file(token_file, quas.token.data(), quas.token.size());
@@ -177,7 +177,7 @@ bool Session::qu_resume()
             }
             service_down = false;
             signed_in = true;
-            profile_rev = 0;
+            profile_rev = read_rev = 0;
             read_me(reply.json);
             after_sign_in();
         },
@@ -192,6 +192,11 @@ void Session::read_me(const eng::json::Value& document)
     if (document.kind != eng::json::Kind::object) return;
     const uint64_t id = document.find("id").as_uint(0);
     if (id == 0) return;
+    // Replies to requests sent together can come back in any order: a
+    // profile older than the one already read would put back an old SP.
+    const uint32_t rev = json_read::u32(document.find("rev"));
+    if (rev != 0 && rev < read_rev) return;
+    read_rev = rev;
     account_id = id;
     code_name = document.find("code_name").as_string();
     free_rename = document.find("free_rename").as_bool(false);
@@ -212,7 +217,6 @@ void Session::read_me(const eng::json::Value& document)
         xp_limit_resets = limit.find("resets").as_uint(0);
     }
     take_service_clock(document.find("now"));
-    const uint32_t rev = json_read::u32(document.find("rev"));
     if (rev >= profile_rev) profile_rev = rev;
     raise_service_rev(profile_rev);
 }
@@ -308,7 +312,7 @@ void Session::sign_out()
     must_change_password = false;
     global_role = 0;
     xp = sp = coins = 0;
-    profile_rev = 0;
+    profile_rev = read_rev = 0;
     xp_levels_left = 25;
     xp_limit_reached = false;
     xp_limit_resets = 0;

@@ -467,6 +467,7 @@ struct Session {
     uint8_t global_role = 0;
     uint32_t xp = 0, sp = 0, coins = 0;
     uint32_t profile_rev = 0;
+    uint32_t read_rev = 0; // of the last profile document read
     uint8_t xp_levels_left = 25;
     bool xp_limit_reached = false;
     uint64_t xp_limit_resets = 0;

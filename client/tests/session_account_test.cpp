@@ -358,13 +358,20 @@ TEST_F(Account, ProfileRevisionNeverGoesBack)
     EXPECT_TRUE(session->xp_limit_reached);
     EXPECT_EQ(session->presence, 2);
     EXPECT_FALSE(session->invites);
+    doc["sp"] = 500;
+    doc["rev"] = 8;
+    session->read_me(doc);
+    EXPECT_EQ(session->sp, 500u);
+    // An older profile, answered after a newer one, is not read at all.
     doc["rev"] = 5;
+    doc["sp"] = 1;
     doc.erase("presence");
     doc.erase("invites");
     doc.erase("xp_limit");
     session->read_me(doc);
-    EXPECT_EQ(session->profile_rev, 7u);
-    EXPECT_EQ(session->service_rev, 7u);
+    EXPECT_EQ(session->sp, 500u);
+    EXPECT_EQ(session->profile_rev, 8u);
+    EXPECT_EQ(session->service_rev, 8u);
     EXPECT_EQ(session->presence, 2);
     EXPECT_FALSE(session->invites);
     EXPECT_EQ(session->xp_levels_left, 3);
@@ -373,7 +380,7 @@ TEST_F(Account, ProfileRevisionNeverGoesBack)
     stranger["rev"] = 99;
     stranger["code_name"] = "Nobody";
     session->read_me(stranger);
-    EXPECT_EQ(session->profile_rev, 7u);
+    EXPECT_EQ(session->profile_rev, 8u);
     EXPECT_EQ(session->account_id, 5u);
 }
 

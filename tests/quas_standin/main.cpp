@@ -5,6 +5,9 @@
 //   --slow <path> <seconds>   answers the path that much later
 //   --refuse <path> <status>  answers the path with that HTTP status
 //   --silent <path>           never answers the path
+// With --official every game server that beats its heart here is told it is
+// an official one (the wear run's duffle bags). Its service shop sells the
+// self-test fixture's duffle bag.
 #include <signal.h>
 
 #include <cstdio>
@@ -18,6 +21,7 @@
 int main(int argc, char** argv)
 {
     int port = 0;
+    bool official = false;
     std::vector<std::pair<std::string, tlntest::StandinFault>> faults;
     auto number = [](const char* text, double low, double high, double& out) {
         char* end = nullptr;
@@ -43,6 +47,8 @@ int main(int argc, char** argv)
             fault.content_type = "application/json";
             faults.emplace_back(argv[i + 1], fault);
             i += 2;
+        } else if (arg == "--official") {
+            official = true;
         } else if (arg == "--silent" && has_path) {
             tlntest::StandinFault fault;
             fault.silent = true;
@@ -50,7 +56,7 @@ int main(int argc, char** argv)
             ++i;
         } else {
             std::fprintf(stderr, "usage: quas_standin [--port N] [--slow PATH SECONDS] "
-                                 "[--refuse PATH STATUS] [--silent PATH]...\n");
+                                 "[--refuse PATH STATUS] [--silent PATH] [--official]...\n");
             return 2;
         }
     }
@@ -64,6 +70,12 @@ int main(int argc, char** argv)
 
     tlntest::QuasStandin standin;
     for (auto& [path, fault] : faults) standin.set_fault(path, std::move(fault));
+    standin.seed_fixture_shop();
+    if (official) {
+        eng::json::Value tier(eng::json::Kind::object);
+        tier["tier"] = 2;
+        standin.set_heartbeat_reply(tier);
+    }
     if (!standin.start(port)) {
         std::fprintf(stderr, "quas_standin: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

@@ -75,16 +75,22 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
         approvals_.erase(it);
         sales_.push_back(body);
         eng::json::Value doc = ok_reply();
+        StandinAccount* buyer = account_with_id(aid);
+        StandinAccount* receiver = buyer;
         const std::string to = body.find("to").as_string();
         if (!to.empty()) {
             const std::string known = known_code_name(to);
             if (known.empty())
                 return StandinAnswer::error(404, "No soldier is called " + to + ".", "no_player");
-            for (const auto& [token, account] : accounts_)
-                if (account.cn == known) doc["to"] = account.aid;
+            for (auto& [token, account] : accounts_)
+                if (account.cn == known) {
+                    doc["to"] = account.aid;
+                    receiver = &account;
+                }
         }
-        if (StandinAccount* buyer = account_with_id(aid); buyer && in_sp)
-            buyer->sp -= uint32_t(std::min<uint64_t>(buyer->sp, amount));
+        if (buyer && in_sp) buyer->sp -= uint32_t(std::min<uint64_t>(buyer->sp, amount));
+        if (buyer && !in_sp) buyer->coins -= uint32_t(std::min<uint64_t>(buyer->coins, amount));
+        if (receiver) grant_sale(*receiver, body);
         settled_for_.insert(aid);
         doc["me"] = changed_profile(aid);
         return StandinAnswer::json(200, doc);

@@ -87,7 +87,11 @@ void QuasStandin::add_card_and_staff_routes(const AccountRoute& account_route)
         std::lock_guard<std::mutex> lock(mutex_);
         StandinAccount* account = aid == 0 ? nullptr : account_with_id(aid);
         if (!account) return StandinAnswer::error(404, "No such account.", "no_account");
-        if (field == "code_name") {
+        std::optional<StandinAnswer> refusal;
+        if (edit_record(*account, field, body.find("value").as_uint(0), body.find("text").as_string(),
+                        refusal)) {
+            if (refusal) return *refusal;
+        } else if (field == "code_name") {
             account->cn = body.find("text").as_string();
         } else if (field == "xp") {
             account->xp = uint32_t(body.find("value").as_uint(0));
@@ -95,14 +99,15 @@ void QuasStandin::add_card_and_staff_routes(const AccountRoute& account_route)
             if (!grant_box(account->aid, body.find("text").as_string(), body.find("value").as_uint(0)))
                 return StandinAnswer::error(400, "No such box, or not that many.", "bad_value");
         } else {
-            return StandinAnswer::error(400, "The stand-in edits only code names and XP.",
-                                        "bad_field");
+            return StandinAnswer::error(400, "The stand-in edits no " + field + ".", "bad_field");
         }
         ++account->rev;
         eng::json::Value doc;
         doc["ok"] = true;
         doc["text"] = "Saved.";
         doc["card"] = card_of(*account);
+        // Staff editing their own account learn of it as any change of theirs.
+        if (account->aid == staff.aid) doc["me"] = profile_of(*account);
         return StandinAnswer::json(200, doc);
     });
     account_route("GET", "/v1/staff/servers", [this, staff_only](const StandinRequest&,

@@ -572,8 +572,20 @@ void QuasStandin::add_default_routes()
         return StandinAnswer::json(200, doc);
     });
 
-    for (const char* path :
-         {"/v1/server/presence", "/v1/server/reach-results", "/v1/server/qushop"})
+    // An official server's Game Masters put up the service's own shop.
+    route("POST", "/v1/server/qushop", [this](const StandinRequest& request) {
+        const eng::json::Value body = request.json();
+        const eng::json::Value& config = body.find("config");
+        if (config.kind != eng::json::Kind::object)
+            return StandinAnswer::error(400, "That document cannot be read.", "bad_request");
+        std::lock_guard<std::mutex> lock(mutex_);
+        central_shop_ = config;
+        eng::json::Value doc;
+        doc["ok"] = true;
+        return StandinAnswer::json(200, doc);
+    });
+
+    for (const char* path : {"/v1/server/presence", "/v1/server/reach-results"})
         route("POST", path, [](const StandinRequest& request) {
             if (request.json().kind != eng::json::Kind::object)
                 return StandinAnswer::error(400, "That document cannot be read.", "bad_request");
@@ -621,7 +633,8 @@ eng::json::Value QuasStandin::profile_of(const StandinAccount& account) const
     doc["global_role"] = account.grole;
     doc["xp"] = account.xp;
     doc["sp"] = account.sp;
-    if (auto it = records_.find(account.aid); it != records_.end()) doc["record"] = it->second;
+    doc["coins"] = account.coins;
+    if (!(account.record == StandinRecord{})) doc["record"] = record_json(account.record);
     doc["now"] = unix_now();
     if (eng::json::Value clan = clan_profile(account.cn); clan.kind == eng::json::Kind::object)
         doc["clan"] = std::move(clan);
@@ -668,8 +681,8 @@ void QuasStandin::add_account_routes()
             StandinAccount account;
             account.aid = next_account_id_++;
             if (name == tln::autotest::fixture_account)
-                for (const char* weapon : tln::autotest::fixture_loadout)
-                    records_[account.aid]["loadout"].push_back(eng::json::Value(weapon));
+                account.record.loadout.assign(std::begin(tln::autotest::fixture_loadout),
+                                              std::end(tln::autotest::fixture_loadout));
             users_[name] = {body.find("password").as_string(), token};
             accounts_[token] = account;
         }
@@ -764,6 +777,7 @@ void QuasStandin::add_account_routes()
     add_shop_routes(account_route);
     add_card_and_staff_routes(account_route);
     add_rewards_routes(account_route);
+    add_ware_routes(account_route);
 }
 
 // [SECTION] Chat, friends and mail

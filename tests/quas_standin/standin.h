@@ -66,8 +66,28 @@
 //                           {"ok": true, "text": "Done.", "me"} with the
 //                           account's revision raised; a "weapon" string
 //                           sent comes back
-//   POST /v1/shop/capsule, /v1/shop/bag/open {"ok": true, "prize": 100 SP,
-//                           "text", "me"}
+//                           (the record-keeping ones below go first)
+//   POST /v1/shop/capsule   {"ok": true, "prize": 100 SP, "text", "me"}
+//   The account's record (the profile's "record": weapons by item code with
+//   expiry and wear, sprays, the spray carried, horror items, duffle bags,
+//   the kit) changes with:
+//   POST /v1/shop/repair    {"weapon"}: a worn gun held back to 100 for its
+//                           price in SP (409 "no_sp" short of it)
+//   POST /v1/shop/sell      {"ware": 0, "item"}: a held gun taken, SP paid
+//                           ("paid": a third of its price, less its wear)
+//   POST /v1/shop/coins     {"n": 1..1000} coins added (400 "bad_count")
+//   POST /v1/shop/horror    {"item": 0..6, "n": 1..99} (404 "no_item",
+//                           400 "bad_count")
+//   POST /v1/spray, /v1/loadout: the spray carried (one held) and the kit
+//   POST /v1/shop/bag/buy   {"id", "n": 1..99} of a bag the service's shop
+//                           sells, for its price in SP (409 "no_sp")
+//   POST /v1/shop/bag/open  {"id"}: one held bag opened, a prize drawn by
+//                           weight and given -> {"ok", "prize", "text", "me"};
+//                           a bag not held gets the old 100 SP answer
+//   a sale a game server settles: the weapon or spray bought, for its days
+//   (the spray bought is carried), to the gift's receiver when there is one
+//   Any of these that the record cannot follow (nothing held) answers
+//   {"ok": true, "text": "Done."} and changes nothing.
 //   POST /v1/idcard         {"name"} -> {"found", "code_name", "xp",
 //                           "message"} of the account that has the code
 //                           name (capitals aside), else {"found": false}
@@ -75,9 +95,15 @@
 //                           line; 400 "too_long" past 60 characters
 //   POST /v1/staff/find     {"q"} -> {"results": the accounts whose code
 //                           name starts so, capitals aside, by code name}
-//   POST /v1/staff/edit     {"account": "#id", "field": "code_name", "xp" or
-//                           "grant_box", "value", "text"} -> {"ok", "text",
-//                           "card"}
+//   POST /v1/staff/edit     {"account": "#id", "field", "value", "text"}
+//                           -> {"ok", "text", "card"} and "me" when staff
+//                           edit themselves; fields "code_name", "xp",
+//                           "sp", "coins", "grant_weapon" (text the item
+//                           code, value the days, 0 for good),
+//                           "revoke_weapon", "durability" (value 0..100,
+//                           404 "not_owned"): 404 "no_weapon", 400
+//                           "bad_value"; "grant_box" (rewards_routes.cpp);
+//                           400 "bad_field" for any other
 //   GET  /v1/rewards, POST /v1/rewards/claim, /v1/rewards/box: the daily
 //                           sign-in reward and reward boxes
 //                           (rewards_routes.cpp)
@@ -104,7 +130,9 @@
 //                           /v1/server/presence and /v1/server/reach-results
 //                           {"ok": true}; GET /v1/server/qushop
 //                           {"config"} (set_central_shop; {} at first),
-//                           POST /v1/server/qushop {"config"} -> {"ok": true};
+//                           POST /v1/server/qushop {"config"} -> {"ok": true}
+//                           makes it the service's shop (an official
+//                           server's Game Masters send it);
 //                           /v1/server/sale settles a sale whose approval
 //                           was given to that account for that amount and
 //                           currency (once; 403 "bad_approval" otherwise),
@@ -182,6 +210,27 @@ struct StandinSigning {
     bool flip_bit = false;    // alter one bit of the signed bytes after signing
 };
 
+// What the service keeps of an account's belongings, sent to game servers
+// as the profile's "record" (none while it holds nothing): the staff edits,
+// the sales game servers settle and the shop paths change it. Expiries are
+// Unix seconds, 0 for good.
+struct StandinRecord {
+    struct Weapon {
+        uint64_t exp = 0;
+        uint8_t dur = 100;
+        bool operator==(const Weapon&) const = default;
+    };
+    std::map<std::string, Weapon> weapons;        // by the weapon's item code
+    std::vector<std::pair<uint16_t, uint64_t>> sprays; // id, expiry
+    uint16_t spray = 0;                          // the one carried, 0 none
+    std::array<uint16_t, 7> horror{};            // counts by horror item
+    std::map<uint16_t, uint16_t> bags;           // duffle bag id -> count
+    std::vector<std::string> loadout;            // the six slots as the kit sent them
+    int force = -1;                              // -1: none sent
+    bool operator==(const StandinRecord&) const = default;
+};
+eng::json::Value record_json(const StandinRecord& record);
+
 struct StandinAccount {
     uint64_t aid = 0;
     std::string cn;
@@ -191,6 +240,8 @@ struct StandinAccount {
     uint32_t rev = 1;
     uint64_t gmute = 0;
     uint32_t sp = 0; // sales settled in SP take from it, sell-backs add to it
+    uint32_t coins = 0;
+    StandinRecord record{};
 };
 
 struct StandinTicketPlan {
@@ -254,6 +305,8 @@ public:
     void set_reach_jobs(eng::json::Value jobs);
     // The shop configuration document GET /v1/server/qushop answers.
     void set_central_shop(eng::json::Value config);
+    // The self-test fixture's service shop: the fixture's duffle bag on sale.
+    void seed_fixture_shop();
     // Each poll takes the next of these documents, in order.
     void push_poll_reply(eng::json::Value reply);
     // The friends list and mailbox documents the social paths read and
@@ -297,6 +350,14 @@ private:
     // The account's revision raised and its profile; null for no account.
     eng::json::Value changed_profile(uint64_t aid); // mutex_ held
     void add_card_and_staff_routes(const AccountRoute& account_route);
+    // The record-keeping shop paths, over the simple ones of add_shop_routes.
+    void add_ware_routes(const AccountRoute& account_route);
+    // A staff edit of a field the record holds (false for any other field),
+    // with `refusal` set when it cannot be made.
+    bool edit_record(StandinAccount& account, const std::string& field, uint64_t value,
+                     const std::string& text, std::optional<StandinAnswer>& refusal); // mutex_ held
+    // What a settled sale gives the buyer (or the receiver of a gift).
+    void grant_sale(StandinAccount& account, const eng::json::Value& sale); // mutex_ held
     struct StandinClan {
         std::string name, master, notice;
         eng::json::Value mark;
@@ -361,7 +422,6 @@ private:
     std::vector<std::string> seen_nonces_;
     std::vector<eng::json::Value> reports_;
     std::map<uint64_t, eng::json::Value> profiles_;
-    std::map<uint64_t, eng::json::Value> records_; // a profile's "record" (wares, loadout) by account
     eng::json::Value heartbeat_reply_;
     eng::json::Value reach_jobs_{eng::json::Kind::array};
     eng::json::Value central_shop_{eng::json::Kind::object};

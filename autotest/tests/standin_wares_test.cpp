@@ -1,0 +1,379 @@
+// The stand-in service's account record as the shop and wear scenarios lean
+// on it, over real HTTP: the staff edits of SP, coins, weapons and wear with
+// their refusals; a sale a game server settles giving the ware;
+// mending, selling back, coins, horror items and duffle bags changing the
+// record and the SP; an official server's shop becoming the service's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "autotest/fixture.h"
+#include "eng/http.h"
+#include "eng/json.h"
+#include "game/rules/shop.h"
+#include "game/rules/weapons.h"
+#include "game/service/shop_documents.h"
+#include "game/service/signing.h"
+#include "tests/quas_standin/standin.h"
+
+namespace {
+
+using eng::json::Value;
+
+constexpr uint64_t staff_id = 3001;
+constexpr const char* staff_token = "gm-token";
+constexpr const char* player_token = "standin-token"; // Tester, 1001, no role
+
+struct Reply {
+    int status = 0;
+    Value json;
+};
+
+struct StandinWares : testing::Test {
+    tlntest::QuasStandin standin;
+    tln::KeyPair key = tln::KeyPair::generate();
+    uint64_t server = 0;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(standin.start());
+        server = standin.register_server(key);
+        tlntest::StandinAccount staff{staff_id, "Marshal", 0, 0, 2, 1, 0};
+        standin.add_account(staff_token, staff);
+    }
+
+    Reply send(const std::string& method, const std::string& path, const std::string& body,
+               eng::net::HttpHeaders headers)
+    {
+        eng::net::HttpRequest request;
+        request.method = method;
+        request.url = standin.base() + path;
+        request.body = body;
+        request.headers = std::move(headers);
+        request.headers.push_back({"Content-Type", "application/json"});
+        const eng::net::HttpResponse response = eng::net::http_request(request);
+        Reply reply;
+        reply.status = response.status;
+        eng::json::parse(response.body, reply.json);
+        return reply;
+    }
+    Reply post(const std::string& path, const std::string& body, const char* token = staff_token)
+    {
+        return send("POST", path, body, {{"Authorization", std::string("Bearer ") + token}});
+    }
+    Reply server_post(const std::string& path, const std::string& body)
+    {
+        return send("POST", path, body,
+                    tln::sign_request(server, key, "POST", uint64_t(std::time(nullptr)), path,
+                                      body));
+    }
+    Reply edit(const char* field, uint64_t value, const std::string& text,
+               uint64_t account = staff_id, const char* token = staff_token)
+    {
+        Value body(eng::json::Kind::object);
+        body["account"] = "#" + std::to_string(account);
+        body["field"] = field;
+        body["value"] = value;
+        body["text"] = text;
+        return post("/v1/staff/edit", body.dump(), token);
+    }
+    // The profile a game server reads.
+    Value profile(uint64_t account = staff_id)
+    {
+        return server_post("/v1/server/profile", "{\"account\":" + std::to_string(account) + "}")
+            .json;
+    }
+    Value weapon(const std::string& code, uint64_t account = staff_id)
+    {
+        return profile(account).find("record").find("weapons").find(code);
+    }
+};
+
+const tln::WeaponInfo& named(const char* code)
+{
+    const tln::WeaponInfo* weapon = tln::weapon_by_code(code);
+    EXPECT_NE(weapon, nullptr) << code;
+    static const tln::WeaponInfo none;
+    return weapon ? *weapon : none;
+}
+
+TEST_F(StandinWares, StaffEditsChangeTheRecordOrSayWhyNot)
+{
+    const std::string k2 = named("k2").item_code;
+    const std::string mp5 = named("mp5").item_code;
+    ASSERT_FALSE(k2.empty());
+    const uint64_t now = uint64_t(std::time(nullptr));
+    struct Case {
+        const char* what;
+        const char* field;
+        uint64_t value;
+        std::string text;
+        int status;
+        const char* code; // the refusal's, or null
+        std::function<void(const Value& record, const Value& profile)> then;
+    };
+    const std::vector<Case> cases = {
+        {"SP set", "sp", 5000000, "", 200, nullptr,
+         [](const Value&, const Value& p) { EXPECT_EQ(p.find("sp").as_uint(0), 5000000u); }},
+        {"coins set", "coins", 40, "", 200, nullptr,
+         [](const Value&, const Value& p) { EXPECT_EQ(p.find("coins").as_uint(0), 40u); }},
+        {"a gun for good", "grant_weapon", 0, k2, 200, nullptr,
+         [&](const Value& r, const Value&) {
+             EXPECT_EQ(r.find("weapons").find(k2).find("exp").as_uint(1), 0u);
+             EXPECT_EQ(r.find("weapons").find(k2).find("dur").as_uint(0), 100u);
+         }},
+        {"a gun for 7 days", "grant_weapon", 7, mp5, 200, nullptr,
+         [&](const Value& r, const Value&) {
+             const uint64_t exp = r.find("weapons").find(mp5).find("exp").as_uint(0);
+             EXPECT_GE(exp, now + 7 * 86400);
+             EXPECT_LE(exp, now + 7 * 86400 + 5);
+         }},
+        {"wear set", "durability", 14, k2, 200, nullptr,
+         [&](const Value& r, const Value&) {
+             EXPECT_EQ(r.find("weapons").find(k2).find("dur").as_uint(0), 14u);
+         }},
+        {"wear down to nothing", "durability", 0, k2, 200, nullptr,
+         [&](const Value& r, const Value&) {
+             EXPECT_EQ(r.find("weapons").find(k2).find("dur").as_uint(100), 0u);
+         }},
+        {"wear past 100", "durability", 101, k2, 400, "bad_value",
+         [&](const Value& r, const Value&) {
+             EXPECT_EQ(r.find("weapons").find(k2).find("dur").as_uint(100), 0u);
+         }},
+        {"wear of a gun not held", "durability", 50, named("g36c").item_code, 404, "not_owned",
+         nullptr},
+        {"a weapon nobody has", "grant_weapon", 0, "ZZ999", 404, "no_weapon", nullptr},
+        {"a weapon named by its code, not its item code", "grant_weapon", 0, "k2", 404,
+         "no_weapon", nullptr},
+        {"a gun taken", "revoke_weapon", 0, k2, 200, nullptr,
+         [&](const Value& r, const Value&) { EXPECT_FALSE(r.find("weapons").has(k2)); }},
+        {"a gun taken twice", "revoke_weapon", 0, k2, 200, nullptr,
+         [&](const Value& r, const Value&) { EXPECT_TRUE(r.find("weapons").has(mp5)); }},
+        {"a field the stand-in does not keep", "rank", 3, "", 400, "bad_field", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply reply = edit(c.field, c.value, c.text);
+        EXPECT_EQ(reply.status, c.status) << reply.json.dump();
+        if (c.code) {
+            EXPECT_EQ(reply.json.find("code").as_string(), c.code);
+        } else {
+            // Staff editing themselves are sent their own profile.
+            EXPECT_EQ(reply.json.find("me").find("id").as_uint(0), staff_id);
+        }
+        const Value p = profile();
+        if (c.then) c.then(p.find("record"), p);
+    }
+}
+
+TEST_F(StandinWares, OnlyGameMastersEditAndAnEditOfAnotherCarriesNoProfile)
+{
+    const Reply player = edit("sp", 99, "", 1001, player_token);
+    EXPECT_EQ(player.status, 403);
+    EXPECT_EQ(player.json.find("code").as_string(), "no_right");
+    EXPECT_EQ(profile(1001).find("sp").as_uint(1), 0u);
+
+    const Reply other = edit("sp", 99, "", 1001);
+    EXPECT_EQ(other.status, 200);
+    EXPECT_FALSE(other.json.has("me"));
+    EXPECT_EQ(profile(1001).find("sp").as_uint(0), 99u);
+
+    EXPECT_EQ(edit("sp", 1, "", 424242).status, 404);
+}
+
+TEST_F(StandinWares, ASettledSaleGivesTheWareForItsDays)
+{
+    const tln::WeaponInfo& k2 = named("k2");
+    ASSERT_EQ(edit("sp", 100000, "").status, 200);
+    const uint64_t now = uint64_t(std::time(nullptr));
+    auto sell = [&](uint32_t kind, const std::string& item, uint32_t days, uint32_t price) {
+        Value ask(eng::json::Kind::object);
+        ask["amount"] = price;
+        ask["currency"] = 0;
+        const std::string approval = post("/v1/approval", ask.dump()).json.find("approval").as_string();
+        Value sale(eng::json::Kind::object);
+        sale["account"] = staff_id;
+        sale["approval"] = approval;
+        sale["amount"] = price;
+        sale["currency"] = 0;
+        sale["days"] = days;
+        sale["kind"] = "ware";
+        sale["ware"] = kind;
+        sale["item"] = item;
+        return server_post("/v1/server/sale", sale.dump());
+    };
+    // Rented for 7 days, then bought for good; a spray bought is carried.
+    ASSERT_EQ(sell(tln::shop_weapon, k2.item_code, 7, 1000).status, 200);
+    const uint64_t rented = weapon(k2.item_code).find("exp").as_uint(0);
+    EXPECT_GE(rented, now + 7 * 86400);
+    EXPECT_LE(rented, now + 7 * 86400 + 5);
+    ASSERT_EQ(sell(tln::shop_weapon, k2.item_code, 0, 2000).status, 200);
+    EXPECT_EQ(weapon(k2.item_code).find("exp").as_uint(1), 0u);
+    // A rental of a gun held for good leaves it for good.
+    ASSERT_EQ(sell(tln::shop_weapon, k2.item_code, 30, 500).status, 200);
+    EXPECT_EQ(weapon(k2.item_code).find("exp").as_uint(1), 0u);
+    ASSERT_EQ(sell(tln::shop_spray, "3", 30, 700).status, 200);
+    const Value record = profile().find("record");
+    EXPECT_EQ(record.find("spray").as_uint(0), 3u);
+    ASSERT_EQ(record.find("sprays").items.size(), 1u);
+    EXPECT_EQ(record.find("sprays").at(0).find("id").as_uint(0), 3u);
+    EXPECT_EQ(profile().find("sp").as_uint(0), 100000u - 1000 - 2000 - 500 - 700);
+    // A ware nobody has settles and gives nothing.
+    EXPECT_EQ(sell(tln::shop_weapon, "ZZ999", 0, 10).status, 200);
+    EXPECT_FALSE(profile().find("record").find("weapons").has("ZZ999"));
+}
+
+TEST_F(StandinWares, MendingAndSellingBackFollowTheWearAndTheCatalogPrice)
+{
+    const tln::WeaponInfo& k2 = named("k2");
+    const tln::WeaponInfo& g36c = named("g36c");
+    tln::ShopConfig shop = tln::ShopConfig::defaults();
+    shop.normalise();
+    ASSERT_EQ(edit("sp", 100000, "").status, 200);
+    ASSERT_EQ(edit("grant_weapon", 0, k2.item_code).status, 200);
+    ASSERT_EQ(edit("grant_weapon", 0, g36c.item_code).status, 200);
+    ASSERT_EQ(edit("durability", 14, k2.item_code).status, 200);
+    ASSERT_EQ(edit("durability", 62, g36c.item_code).status, 200);
+
+    const double k2_price = shop.permanent_price(tln::shop_weapon, k2.id);
+    ASSERT_GT(k2_price, 0);
+    const uint32_t mend = uint32_t(std::floor(k2_price * 0.15 * 86 / 100.0 + 0.5));
+    Reply mended = post("/v1/shop/repair", "{\"weapon\":\"" + k2.item_code + "\"}");
+    EXPECT_EQ(mended.status, 200);
+    EXPECT_EQ(mended.json.find("weapon").as_string(), k2.item_code);
+    EXPECT_EQ(weapon(k2.item_code).find("dur").as_uint(0), 100u);
+    EXPECT_EQ(profile().find("sp").as_uint(0), 100000u - mend);
+    // A gun at 100 costs nothing more.
+    EXPECT_EQ(post("/v1/shop/repair", "{\"weapon\":\"" + k2.item_code + "\"}").status, 200);
+    EXPECT_EQ(profile().find("sp").as_uint(0), 100000u - mend);
+
+    const double g36c_price = shop.permanent_price(tln::shop_weapon, g36c.id);
+    const uint32_t paid = uint32_t(std::floor(g36c_price * 0.3 * 62 / 100.0 + 0.5));
+    Reply sold = post("/v1/shop/sell", "{\"ware\":0,\"item\":\"" + g36c.item_code + "\"}");
+    EXPECT_EQ(sold.status, 200);
+    EXPECT_EQ(sold.json.find("paid").as_uint(0), paid);
+    EXPECT_FALSE(profile().find("record").find("weapons").has(g36c.item_code));
+    EXPECT_EQ(profile().find("sp").as_uint(0), 100000u - mend + paid);
+    // Selling it again pays nothing.
+    EXPECT_EQ(post("/v1/shop/sell", "{\"ware\":0,\"item\":\"" + g36c.item_code + "\"}").status, 200);
+    EXPECT_EQ(profile().find("sp").as_uint(0), 100000u - mend + paid);
+
+    // Short of SP, the mending is refused and the gun stays worn.
+    ASSERT_EQ(edit("durability", 0, k2.item_code).status, 200);
+    ASSERT_EQ(edit("sp", 1, "").status, 200);
+    const Reply poor = post("/v1/shop/repair", "{\"weapon\":\"" + k2.item_code + "\"}");
+    EXPECT_EQ(poor.status, 409);
+    EXPECT_EQ(poor.json.find("code").as_string(), "no_sp");
+    EXPECT_EQ(weapon(k2.item_code).find("dur").as_uint(100), 0u);
+}
+
+TEST_F(StandinWares, CoinsAndHorrorItemsAreCountedWithinTheirBounds)
+{
+    struct Case {
+        const char* path;
+        const char* body;
+        int status;
+    };
+    const Case cases[] = {
+        {"/v1/shop/coins", R"({"n":5})", 200},
+        {"/v1/shop/coins", R"({"n":0})", 400},
+        {"/v1/shop/coins", R"({"n":1001})", 400},
+        {"/v1/shop/coins", R"({"n":-2})", 400},
+        {"/v1/shop/horror", R"({"item":0,"n":2})", 200},
+        {"/v1/shop/horror", R"({"item":2,"n":1})", 200},
+        {"/v1/shop/horror", R"({"item":0,"n":99})", 200},
+        {"/v1/shop/horror", R"({"item":0,"n":100})", 400},
+        {"/v1/shop/horror", R"({"item":7,"n":1})", 404},
+        {"/v1/shop/horror", R"({"n":1})", 404},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(post(c.path, c.body).status, c.status) << c.path << " " << c.body;
+    const Value p = profile();
+    EXPECT_EQ(p.find("coins").as_uint(0), 5u);
+    EXPECT_EQ(p.find("record").find("horror").at(0).as_uint(0), 101u);
+    EXPECT_EQ(p.find("record").find("horror").at(2).as_uint(0), 1u);
+    EXPECT_EQ(p.find("record").find("horror").at(1).as_uint(9), 0u);
+}
+
+TEST_F(StandinWares, AnOfficialServersBagsAreSoldHeldAndOpened)
+{
+    tln::ShopConfig shop = tln::ShopConfig::defaults();
+    tln::ShopCapsule bag;
+    bag.id = 0;
+    bag.name = "Rifleman's Duffle Bag";
+    bag.coins = 1;
+    bag.price = 8000;
+    bag.prizes = {{tln::prize_sp, 0, 0, 1000, 3000, 30}};
+    shop.bags = {bag};
+    Value config(eng::json::Kind::object);
+    config["config"] = tln::shop_config_to_json(shop);
+    ASSERT_EQ(server_post("/v1/server/qushop", config.dump()).status, 200);
+    EXPECT_EQ(server_post("/v1/server/qushop", "{\"config\":[]}").status, 400);
+    tln::ShopConfig served;
+    ASSERT_TRUE(tln::shop_config_from_json(
+        send("GET", "/v1/qushop", "", {{"Authorization", std::string("Bearer ") + staff_token}})
+            .json.find("config"),
+        served));
+    ASSERT_EQ(served.bags.size(), 1u);
+    EXPECT_EQ(served.bags[0].name, bag.name);
+    // A bag numbered 0 is given a number of its own.
+    const std::string id = std::to_string(served.bags[0].id);
+    ASSERT_NE(id, "0");
+    const std::string one = "{\"id\":" + id + ",\"n\":";
+
+    ASSERT_EQ(edit("sp", 20000, "").status, 200);
+    EXPECT_EQ(post("/v1/shop/bag/buy", one + "3}").json.find("code").as_string(), "no_sp");
+    EXPECT_EQ(post("/v1/shop/bag/buy", one + "0}").status, 400);
+    ASSERT_EQ(post("/v1/shop/bag/buy", one + "2}").status, 200);
+    Value p = profile();
+    EXPECT_EQ(p.find("sp").as_uint(0), 4000u);
+    EXPECT_EQ(p.find("record").find("bags").find(id).as_uint(0), 2u);
+
+    const Reply opened = post("/v1/shop/bag/open", "{\"id\":" + id + "}");
+    ASSERT_EQ(opened.status, 200);
+    const uint64_t won = opened.json.find("prize").find("lo").as_uint(0);
+    EXPECT_GE(won, 1000u);
+    EXPECT_LE(won, 3000u);
+    EXPECT_EQ(opened.json.find("prize").find("kind").as_uint(9), uint64_t(tln::prize_sp));
+    p = profile();
+    EXPECT_EQ(p.find("sp").as_uint(0), 4000u + won);
+    EXPECT_EQ(p.find("record").find("bags").find(id).as_uint(0), 1u);
+    ASSERT_EQ(post("/v1/shop/bag/open", "{\"id\":" + id + "}").status, 200);
+    EXPECT_FALSE(profile().find("record").find("bags").has(id));
+    // A bag not held changes nothing.
+    const uint64_t sp = profile().find("sp").as_uint(0);
+    EXPECT_EQ(post("/v1/shop/bag/open", "{\"id\":" + id + "}").status, 200);
+    EXPECT_EQ(profile().find("sp").as_uint(0), sp);
+}
+
+TEST_F(StandinWares, TheFixtureShopSellsTheFixtureBagAndLeavesTheListingsToTheServers)
+{
+    standin.seed_fixture_shop();
+    const Value config =
+        send("GET", "/v1/qushop", "", {{"Authorization", std::string("Bearer ") + staff_token}})
+            .json.find("config");
+    EXPECT_FALSE(config.has("entries"));
+    tln::ShopConfig served;
+    ASSERT_TRUE(tln::shop_config_from_json(config, served));
+    ASSERT_EQ(served.bags.size(), 1u);
+    tln::ShopConfig expected;
+    expected.bags = {tln::autotest::fixture_duffle_bag()};
+    expected.normalise();
+    EXPECT_EQ(served.bags[0], expected.bags[0]);
+    ASSERT_EQ(served.bags[0].prizes.size(), 4u);
+
+    // Bought and held under the number the client sees.
+    ASSERT_EQ(edit("sp", 16000, "").status, 200);
+    ASSERT_EQ(post("/v1/shop/bag/buy", "{\"id\":" + std::to_string(served.bags[0].id) + ",\"n\":2}")
+                  .status,
+              200);
+    const Value p = profile();
+    EXPECT_EQ(p.find("sp").as_uint(1), 0u);
+    EXPECT_EQ(p.find("record").find("bags").find(std::to_string(served.bags[0].id)).as_uint(0), 2u);
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+// The stand-in's record of what each account owns: the profile's "record"
+// game servers read, the staff edits of it (SP, coins, weapons granted and
+// taken, a gun's wear), what a settled sale gives, and the shop paths
+// that change it (mending, selling back, coins, sprays, horror items, duffle
+// bags, the kit). Test code.
+//
+// A request the record cannot follow (a weapon it does not hold, a bag the
+// service does not sell) is agreed to and changes nothing, as the simple
+// paths of shop_routes.cpp do: the client tests that only count requests
+// keep working, and the self-test's checks read what the record became.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "autotest/fixture.h"
+#include "eng/text.h"
+#include "game/rules/shop.h"
+#include "game/rules/wares.h"
+#include "game/rules/weapons.h"
+#include "game/service/shop_documents.h"
+#include "tests/quas_standin/standin.h"
+
+namespace tlntest {
+
+namespace {
+
+constexpr uint64_t day_seconds = 86400;
+constexpr uint32_t horror_most = 99; // one request buys at most this many
+constexpr uint32_t bags_most = 99;
+constexpr uint32_t coins_most = 1000;
+constexpr uint64_t days_most = 36500;
+
+uint64_t unix_now()
+{
+    return uint64_t(std::time(nullptr));
+}
+
+uint32_t rounded(double value)
+{
+    return uint32_t(std::floor(value + 0.5));
+}
+
+// The catalog's shop, which is every game server's until its staff change
+// it: the prices a sell-back and a mending follow, as the client's own do.
+const tln::ShopConfig& catalog_shop()
+{
+    static const tln::ShopConfig shop = [] {
+        tln::ShopConfig config = tln::ShopConfig::defaults();
+        config.normalise();
+        return config;
+    }();
+    return shop;
+}
+
+// A new expiry `days` on from the old one (or from now when that has run
+// out); for good stays for good, and 0 days is for good.
+uint64_t extended(bool held, uint64_t exp, uint64_t days, uint64_t now)
+{
+    if (days == 0 || (held && exp == 0)) return 0;
+    return std::max(exp, now) + std::min(days, days_most) * day_seconds;
+}
+
+StandinAnswer refused(int status, const std::string& text, const char* code)
+{
+    return StandinAnswer::error(status, text, code);
+}
+
+eng::json::Value done_reply(const char* text)
+{
+    eng::json::Value doc(eng::json::Kind::object);
+    doc["ok"] = true;
+    doc["text"] = text;
+    return doc;
+}
+
+} // namespace
+
+void QuasStandin::seed_fixture_shop()
+{
+    tln::ShopConfig shop;
+    shop.entries.clear();
+    shop.capsules.clear();
+    shop.bags = {tln::autotest::fixture_duffle_bag()};
+    shop.normalise();
+    // The bags alone: no listing for the game servers to follow.
+    eng::json::Value config(eng::json::Kind::object);
+    config["bags"] = tln::shop_config_to_json(shop).find("bags");
+    set_central_shop(config);
+}
+
+eng::json::Value record_json(const StandinRecord& record)
+{
+    using eng::json::Kind;
+    using eng::json::Value;
+    Value doc(Kind::object);
+    Value& weapons = doc["weapons"] = Value(Kind::object);
+    for (const auto& [code, weapon] : record.weapons) {
+        Value& entry = weapons[code] = Value(Kind::object);
+        entry["exp"] = weapon.exp;
+        entry["dur"] = weapon.dur;
+    }
+    Value& sprays = doc["sprays"] = Value(Kind::array);
+    for (const auto& [id, exp] : record.sprays) {
+        Value entry(Kind::object);
+        entry["id"] = id;
+        entry["exp"] = exp;
+        sprays.push_back(std::move(entry));
+    }
+    doc["spray"] = record.spray;
+    Value& horror = doc["horror"] = Value(Kind::array);
+    for (uint16_t count : record.horror) horror.push_back(Value(count));
+    Value& bags = doc["bags"] = Value(Kind::object);
+    for (const auto& [id, count] : record.bags)
+        if (count != 0) bags[std::to_string(id)] = count;
+    if (!record.loadout.empty()) {
+        Value& loadout = doc["loadout"] = Value(Kind::array);
+        for (const std::string& slot : record.loadout) loadout.push_back(Value(slot));
+    }
+    if (record.force >= 0) doc["force"] = record.force;
+    return doc;
+}
+
+bool QuasStandin::edit_record(StandinAccount& account, const std::string& field, uint64_t value,
+                              const std::string& text, std::optional<StandinAnswer>& refusal)
+{
+    StandinRecord& record = account.record;
+    const uint32_t amount = uint32_t(std::min<uint64_t>(value, UINT32_MAX));
+    if (field == "sp") {
+        account.sp = amount;
+        return true;
+    }
+    if (field == "coins") {
+        account.coins = amount;
+        return true;
+    }
+    if (field != "grant_weapon" && field != "revoke_weapon" && field != "durability") return false;
+    // The service names weapons by their item code, byte for byte.
+    const tln::WeaponInfo* weapon = tln::weapon_by_name(text);
+    if (!weapon || weapon->item_code.empty()) {
+        refusal = refused(404, "No weapon has the code " + text + ".", "no_weapon");
+        return true;
+    }
+    auto held = record.weapons.find(weapon->item_code);
+    if (field == "grant_weapon") {
+        const bool had = held != record.weapons.end();
+        StandinRecord::Weapon& granted = record.weapons[weapon->item_code];
+        granted.exp = extended(had, granted.exp, value, unix_now());
+        granted.dur = 100;
+    } else if (field == "revoke_weapon") {
+        // Taking what is not there leaves the record as it is.
+        if (held != record.weapons.end()) record.weapons.erase(held);
+    } else if (held == record.weapons.end()) {
+        refusal = refused(404, account.cn + " has no " + text + ".", "not_owned");
+    } else if (value > 100) {
+        refusal = refused(400, "A gun's wear is 0 to 100.", "bad_value");
+    } else {
+        held->second.dur = uint8_t(value);
+    }
+    return true;
+}
+
+void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sale)
+{
+    if (sale.find("kind").as_string() != "ware") return;
+    const uint64_t kind = sale.find("ware").as_uint(UINT64_MAX);
+    const uint64_t days = sale.find("days").as_uint(0);
+    uint16_t id = 0;
+    if (kind > 3 || !tln::ware_id_from_text(int(kind), sale.find("item").as_string(), id)) return;
+    const uint64_t now = unix_now();
+    StandinRecord& record = account.record;
+    if (kind == tln::shop_weapon) {
+        const tln::WeaponInfo* weapon = tln::weapon_by_id(id);
+        if (!weapon || weapon->item_code.empty()) return;
+        const bool had = record.weapons.count(weapon->item_code) != 0;
+        StandinRecord::Weapon& bought = record.weapons[weapon->item_code];
+        bought.exp = extended(had, bought.exp, days, now);
+    } else if (kind == tln::shop_spray && tln::spray_by_id(id)) {
+        auto held = std::find_if(record.sprays.begin(), record.sprays.end(),
+                                 [&](const auto& spray) { return spray.first == id; });
+        if (held == record.sprays.end()) {
+            record.sprays.push_back({id, extended(false, 0, days, now)});
+        } else {
+            held->second = extended(true, held->second, days, now);
+        }
+        // The spray bought is the one carried.
+        record.spray = id;
+    }
+}
+
+void QuasStandin::add_ware_routes(const AccountRoute& account_route)
+{
+    // What the reply of a record-keeping path carries: the profile changed.
+    auto changed = [this](const StandinAccount& account, eng::json::Value doc) {
+        doc["me"] = changed_profile(account.aid);
+        return StandinAnswer::json(200, doc);
+    };
+
+    account_route("POST", "/v1/shop/repair", [this, changed](const StandinRequest& request,
+                                                             const StandinAccount& bearer) {
+        const std::string code = request.json().find("weapon").as_string();
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        eng::json::Value doc = done_reply("Done.");
+        doc["weapon"] = code;
+        auto held = account.record.weapons.find(code);
+        const tln::WeaponInfo* weapon = tln::weapon_by_name(code);
+        if (held == account.record.weapons.end() || !weapon || held->second.dur >= 100)
+            return changed(account, std::move(doc));
+        const double price = catalog_shop().permanent_price(tln::shop_weapon, weapon->id);
+        const uint32_t cost =
+            std::max<uint32_t>(1, rounded(price * 0.15 * (100 - held->second.dur) / 100.0));
+        if (account.sp < cost)
+            return refused(409, eng::format("Mending it costs SP %u.", unsigned(cost)), "no_sp");
+        account.sp -= cost;
+        held->second.dur = 100;
+        return changed(account, std::move(doc));
+    });
+
+    account_route("POST", "/v1/shop/sell", [this, changed](const StandinRequest& request,
+                                                           const StandinAccount& bearer) {
+        const eng::json::Value body = request.json();
+        const std::string code = body.find("item").as_string();
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        eng::json::Value doc = done_reply("Done.");
+        auto held = account.record.weapons.find(code);
+        const tln::WeaponInfo* weapon = tln::weapon_by_name(code);
+        if (body.find("ware").as_uint(UINT64_MAX) != tln::shop_weapon ||
+            held == account.record.weapons.end() || !weapon)
+            return changed(account, std::move(doc));
+        // A third of the price, less what the gun has worn, as the client reckons it.
+        const double price = catalog_shop().permanent_price(tln::shop_weapon, weapon->id);
+        const uint32_t paid = rounded(price * 0.3 * held->second.dur / 100.0);
+        account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + paid, UINT32_MAX));
+        account.record.weapons.erase(held);
+        doc["paid"] = paid;
+        return changed(account, std::move(doc));
+    });
+
+    account_route("POST", "/v1/shop/coins", [this, changed](const StandinRequest& request,
+                                                            const StandinAccount& bearer) {
+        const uint64_t n = request.json().find("n").as_uint(0);
+        if (n == 0 || n > coins_most)
+            return refused(400, eng::format("Buy 1 to %u coins.", coins_most), "bad_count");
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + n, UINT32_MAX));
+        return changed(account, done_reply("Done."));
+    });
+
+    account_route("POST", "/v1/shop/horror", [this, changed](const StandinRequest& request,
+                                                             const StandinAccount& bearer) {
+        const eng::json::Value body = request.json();
+        const uint64_t item = body.find("item").as_uint(UINT64_MAX);
+        const uint64_t n = body.find("n").as_uint(0);
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        if (item >= account.record.horror.size())
+            return refused(404, "No horror item has that number.", "no_item");
+        if (n == 0 || n > horror_most)
+            return refused(400, eng::format("Buy 1 to %u at a time.", horror_most), "bad_count");
+        uint16_t& count = account.record.horror[size_t(item)];
+        count = uint16_t(std::min<uint64_t>(count + n, 65535));
+        return changed(account, done_reply("Done."));
+    });
+
+    account_route("POST", "/v1/spray", [this, changed](const StandinRequest& request,
+                                                       const StandinAccount& bearer) {
+        const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        const bool held = std::any_of(account.record.sprays.begin(), account.record.sprays.end(),
+                                      [&](const auto& spray) { return spray.first == id; });
+        if (held || id == 0) account.record.spray = uint16_t(id);
+        return changed(account, done_reply("Done."));
+    });
+
+    account_route("POST", "/v1/loadout", [this, changed](const StandinRequest& request,
+                                                         const StandinAccount& bearer) {
+        const eng::json::Value body = request.json();
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        const eng::json::Value& weapons = body.find("weapons");
+        if (weapons.kind == eng::json::Kind::array && weapons.items.size() == 6) {
+            account.record.loadout.clear();
+            for (const eng::json::Value& slot : weapons.items)
+                account.record.loadout.push_back(slot.kind == eng::json::Kind::string ? slot.text
+                                                                                      : "");
+        }
+        if (body.has("force")) account.record.force = int(std::min<uint64_t>(body.find("force").as_uint(0), 255));
+        return changed(account, done_reply("Done."));
+    });
+
+    account_route("POST", "/v1/shop/bag/buy", [this, changed](const StandinRequest& request,
+                                                              const StandinAccount& bearer) {
+        const eng::json::Value body = request.json();
+        const uint64_t id = body.find("id").as_uint(UINT64_MAX);
+        const uint64_t n = body.find("n").as_uint(0);
+        if (n == 0 || n > bags_most)
+            return refused(400, eng::format("Buy 1 to %u bags.", bags_most), "bad_count");
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        tln::ShopConfig service_shop;
+        const tln::ShopCapsule* bag = nullptr;
+        if (id <= 65535 && tln::shop_config_from_json(central_shop_, service_shop))
+            bag = service_shop.find_bag(uint16_t(id));
+        if (!bag) return changed(account, done_reply("Done."));
+        const uint64_t cost = uint64_t(bag->price) * n;
+        if (account.sp < cost)
+            return refused(409, eng::format("%llu bags cost SP %llu.", (unsigned long long)n,
+                                            (unsigned long long)cost),
+                           "no_sp");
+        account.sp -= uint32_t(cost);
+        uint16_t& count = account.record.bags[uint16_t(id)];
+        count = uint16_t(std::min<uint64_t>(count + n, 65535));
+        return changed(account, done_reply("The bags wait in your Gift tab."));
+    });
+
+    account_route("POST", "/v1/shop/bag/open", [this, changed](const StandinRequest& request,
+                                                               const StandinAccount& bearer) {
+        const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount& account = *account_with_id(bearer.aid);
+        auto held = id <= 65535 ? account.record.bags.find(uint16_t(id)) : account.record.bags.end();
+        tln::ShopConfig service_shop;
+        const tln::ShopCapsule* bag = nullptr;
+        if (held != account.record.bags.end() && held->second != 0 &&
+            tln::shop_config_from_json(central_shop_, service_shop))
+            bag = service_shop.find_bag(uint16_t(id));
+        if (!bag || bag->prizes.empty()) {
+            // As the simple path answers: a prize of 100 SP, given to nobody.
+            eng::json::Value doc = done_reply("100 SP");
+            doc["prize"] = tln::capsule_to_json(
+                               tln::ShopCapsule{0, "", "", 1, true, {{tln::prize_sp, 0, 0, 100, 100, 1}}, 0})
+                               .find("prizes")
+                               .at(0);
+            return changed(account, std::move(doc));
+        }
+        if (--held->second == 0) account.record.bags.erase(held);
+
+        static std::mt19937 draw(83);
+        uint32_t total = 0;
+        for (const tln::CapsulePrize& p : bag->prizes) total += p.weight;
+        uint32_t roll = std::uniform_int_distribution<uint32_t>(0, std::max(total, 1u) - 1)(draw);
+        tln::CapsulePrize prize = bag->prizes.back();
+        for (const tln::CapsulePrize& p : bag->prizes) {
+            if (roll < p.weight) {
+                prize = p;
+                break;
+            }
+            roll -= p.weight;
+        }
+        const uint64_t now = unix_now();
+        const uint32_t got = std::uniform_int_distribution<uint32_t>(
+            std::min(prize.lo, prize.hi), std::max(prize.lo, prize.hi))(draw);
+        if (prize.kind == tln::prize_weapon) {
+            if (const tln::WeaponInfo* weapon = tln::weapon_by_id(prize.item)) {
+                const bool had = account.record.weapons.count(weapon->item_code) != 0;
+                StandinRecord::Weapon& won = account.record.weapons[weapon->item_code];
+                won.exp = extended(had, won.exp, prize.days, now);
+            }
+        } else if (prize.kind == tln::prize_spray) {
+            if (prize.item == 0)
+                prize.item = uint16_t(std::uniform_int_distribution<int>(1, tln::spray_count)(draw));
+            account.record.sprays.push_back({prize.item, extended(false, 0, prize.days, now)});
+        } else if (prize.kind == tln::prize_sp) {
+            prize.lo = prize.hi = got;
+            account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + got, UINT32_MAX));
+        } else if (prize.kind == tln::prize_coin) {
+            prize.lo = prize.hi = got;
+            account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + got, UINT32_MAX));
+        }
+        eng::json::Value doc = done_reply("");
+        eng::json::Value shown = tln::capsule_to_json(tln::ShopCapsule{0, "", "", 1, true, {prize}, 0});
+        doc["prize"] = shown.find("prizes").at(0);
+        doc["text"] = tln::capsule_prize_text(prize);
+        return changed(account, std::move(doc));
+    });
+}
+
+} // namespace tlntest
