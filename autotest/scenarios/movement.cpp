@@ -108,7 +108,10 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
                       int(w.move.on_ladder), double(gained(w)));
                 go_to(app, 9);
             }
-        } else if (t > 0.42 && t < 0.5) {
+        } else if (t > 0.42) {
+            // The first frame past 0.42 s: a frame slower than the 0.08 s
+            // the picture's moment lasts would otherwise never take it and
+            // leave the row there for good.
             take_screenshot(app, base + "_run");
             go_to(app, 7);
         }

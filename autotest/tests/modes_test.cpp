@@ -50,6 +50,7 @@ struct Scenarios : testing::Test {
     // Called before each step with the scenario's step.
     std::function<void(int step)> before;
     int (*step_of)() = at::modes_step;
+    double frame_seconds = 0.05;
 
     void SetUp() override { app.frame_time = 100.0; }
     void TearDown() override { app.world.reset(); }
@@ -98,7 +99,7 @@ struct Scenarios : testing::Test {
 
     void frame(bool modes)
     {
-        app.frame_time += 0.05;
+        app.frame_time += frame_seconds;
         const int step = step_of();
         follow(step, modes);
         if (before) before(step);
@@ -120,6 +121,17 @@ struct Scenarios : testing::Test {
 };
 
 // [SECTION] Game modes
+
+TEST_F(Scenarios, TheStairsRunIsPhotographedEvenWhenAFrameOutlastsItsMoment)
+{
+    world();
+    // Eight frames a second: the step clock goes 0.375, 0.5 and never lies
+    // between 0.42 and 0.5 s.
+    frame_seconds = 0.125;
+    run_stage(at::movement_first_stage + 10, 39.0);
+    EXPECT_NE(std::find(shots.begin(), shots.end(), "V1_stairs_run"), shots.end());
+    EXPECT_NE(std::find(steps.begin(), steps.end(), 7), steps.end());
+}
 
 TEST_F(Scenarios, EachModeRowWalksItsStepsAndPhotographsThemUnderItsOwnNames)
 {
