@@ -174,8 +174,9 @@ struct ThrowsRun : ScenarioRun {
     ThrowsRun() { options.throws = true; }
     eng::json::Value soldier;
     std::mutex soldier_mutex;
-    // The stand-in's kit path answers without keeping the kit; here the
-    // kit sent becomes the soldier's, for the client and the server alike.
+    // A profile the test sets stands over the stand-in's own record, whose
+    // kit path would keep the kit out of sight: here the kit sent becomes
+    // the soldier's, for the client and the server alike.
     void keep_kits()
     {
         standin.set_profile(soldier_id, soldier);
