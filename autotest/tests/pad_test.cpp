@@ -541,6 +541,7 @@ TEST_F(PadStages, StartOpensTheMenuAndBClosesItThenThePadIsTakenAwayAndTheWalkGo
     step_at(0.81);
     EXPECT_EQ(app.autotest_step, 16);
     EXPECT_EQ(log.count(1, "autotest: pad: B: the menu is closed"), 1);
+    EXPECT_EQ(log.starting("autotest: recording the match's sound from t ").size(), 1u);
     EXPECT_FALSE(app.pads.test_on);
     EXPECT_EQ(w.weapon_state[0], 0.0f);
     EXPECT_EQ(w.test_move_flags, tln::test_forward);

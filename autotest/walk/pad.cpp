@@ -29,6 +29,7 @@
 #include "autotest/stages.h"
 #include "client/app.h"
 #include "client/world/world.h"
+#include "eng/log.h"
 #include "game/rules/boxes.h"
 #include "game/rules/calendar.h"
 #include "ui/kit/classic/space.h"
@@ -399,6 +400,7 @@ void stage_221(Step& s)
     // The match's sound from here on, as a run without the pad test records it.
     s.app.mixer.set_capture_path(
         (std::filesystem::path(s.app.options.autotest) / "match_audio.wav").string());
+    report("recording the match's sound from t %.3f", eng::now());
     float peak = 0, rms = 0;
     s.app.mixer.take_levels(&peak, &rms);
     w.test_move_flags = uint8_t((w.test_move_flags | test_forward) & ~test_fire);
