@@ -47,6 +47,7 @@ bool result_photographed = false;
 bool seek_done = false;
 bool hit_photographed = false;
 bool scores_photographed = false;
+bool bot_held = false;
 uint32_t picked_match = 0;
 
 GameWorld* match_world(App& app)
@@ -295,14 +296,21 @@ void stage_1019(Step& s)
 {
     App& app = s.app;
     GameWorld* world = match_world(app);
+    if (s.entered) bot_held = false;
+    // The fixture's map is small and its spawns face each other down one
+    // street: a bot left to itself kills the soldier before he sprays. In
+    // its self-test sway it holds its fire where it stands, from the
+    // match's first step on.
+    if (!bot_held && app.screen == Screen::match && app.local_server) {
+        app.local_server->queue_bot_mode(app.session.own_id, bot_holds_fire);
+        bot_held = true;
+    }
     if (app.screen != Screen::match || !world || !world->ready() || !world->alive || !s.waited(3.0))
         return;
     if (world->slot != 0) world->select_weapon(0);
     world->weapon_state[0] = 0; // the draw that holds the trigger after a switch
     world->autotest_face_sun(0, false, 0, 120);
-    // The fixture's map is small and its spawns face each other down one
-    // street: a bot left to itself kills the soldier before he sprays. In
-    // its self-test sway it holds its fire where it stands.
+    // Again, for a bot that joined the match after the first ask.
     if (app.local_server) app.local_server->queue_bot_mode(app.session.own_id, bot_holds_fire);
     advance(app, 1020);
 }
