@@ -4,6 +4,7 @@
 // Confirm, and the dialog closing for an unknown item.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,9 +151,14 @@ TEST_F(UseDialog, ANewCodeNameMustDifferAndGoesAsTyped)
     click_at(confirm_x, buttons_y);
     const std::vector<eng::json::Value> sent = uses();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].find("text").as_string(), "ViperX");
-    EXPECT_EQ(sent[0].find("value").as_uint(9), 0u);
-    EXPECT_EQ(sent[1].find("text").as_string(), std::string("\x01\x1f\x7f", 3));
+    // The service client's workers may deliver the two in either order.
+    std::vector<std::string> texts;
+    for (const eng::json::Value& use : sent) {
+        texts.push_back(use.find("text").as_string());
+        EXPECT_EQ(use.find("value").as_uint(9), 0u);
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{std::string("\x01\x1f\x7f", 3), "ViperX"}));
 }
 
 TEST_F(UseDialog, TheThreeResetsSayWhatGoesAndSendNothingButTheItem)
