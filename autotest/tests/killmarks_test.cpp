@@ -12,38 +12,24 @@
 #include <vector>
 
 #include "autotest/stages.h"
-#include "autotest/tests/logged.h"
-#include "client/app.h"
+#include "autotest/tests/linked_stage_rig.h"
 #include "client/screen.h"
 #include "client/world/world.h"
-#include "ui/tests/linked_app_rig.h"
 
 namespace {
 
 namespace at = tln::autotest;
 using tln::proto::Msg;
 
-struct KillMarks : testing::Test {
-    tln::App app;
-    menutest::LinkedApp link;
-    autotesttest::Logged log;
-
-    void SetUp() override { link.join(app); }
-    void TearDown() override { app.world.reset(); }
-    void at_time(double clock)
-    {
-        app.frame_time = clock;
-        at::step(app, at::killmarks_stage);
-        link.step(app);
-    }
+struct KillMarks : autotesttest::LinkedStageRig {
+    KillMarks() : LinkedStageRig(at::killmarks_stage) {}
 };
 
 // The gallery's counter belongs to the process, as the run's does: this is
 // the process's one gallery from 0 (a repeated run of the binary starts at 31).
 TEST_F(KillMarks, TheGalleryPhotographsEveryEffectOnceThenCountsAndTheCountLivesOn)
 {
-    app.frame_time = 0.0;
-    at::advance(app, 950);
+    enter(950, 0.0);
     at_time(0.5);
     EXPECT_EQ(app.autotest_step, 950);
     at_time(0.51);
@@ -116,14 +102,7 @@ TEST_F(KillMarks, TheGalleryPhotographsEveryEffectOnceThenCountsAndTheCountLives
 
 TEST_F(KillMarks, AMatchThatNeverBeginsIsLeftToTheWatchdog)
 {
-    app.screen = tln::Screen::room;
-    app.frame_time = 0.0;
-    at::advance(app, 952);
-    for (double t = 1.0; t <= 40.0; t += 1.0) at_time(t);
-    EXPECT_FALSE(app.quit);
-    at_time(40.01);
-    EXPECT_TRUE(app.quit);
-    EXPECT_EQ(log.count(3, "autotest: stuck at stage 952 on room"), 1);
+    expect_watchdog_in_room(952);
 }
 
 } // namespace

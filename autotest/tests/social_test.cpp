@@ -8,47 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "autotest/fixture.h"
 #include "autotest/stages.h"
-#include "autotest/tests/logged.h"
-#include "client/app.h"
+#include "autotest/tests/linked_stage_rig.h"
 #include "client/screen.h"
 #include "client/ui_state.h"
 #include "game/proto/lobby.h"
-#include "ui/tests/linked_app_rig.h"
 
 namespace {
 
 namespace at = tln::autotest;
 using tln::proto::Msg;
 
-struct Social : testing::Test {
-    tln::App app;
-    menutest::LinkedApp link;
-    autotesttest::Logged log;
+struct Social : autotesttest::LinkedStageRig {
+    Social() : LinkedStageRig(at::social_stage) {}
 
-    void SetUp() override { link.join(app); }
-    void TearDown() override
-    {
-        if (HasFailure())
-            for (const std::string& line : log.starting("autotest: ")) std::printf("%s\n", line.c_str());
-    }
-
-    void enter(int32_t stage, double clock)
-    {
-        app.frame_time = clock;
-        at::advance(app, stage);
-    }
-    void at_time(double clock)
-    {
-        app.frame_time = clock;
-        at::step(app, at::social_stage);
-        link.step(app);
-    }
     // Steps the clock on in frames of 50 ms for `seconds`, the service's
     // replies arriving between them.
     void play(double seconds)
@@ -679,13 +656,7 @@ TEST_F(Social, TheMatchLineIsSaidOnceTheMatchShows)
 
 TEST_F(Social, AMatchThatNeverBeginsIsLeftToTheWatchdog)
 {
-    app.screen = tln::Screen::room;
-    enter(934, 0.0);
-    for (double t = 1.0; t <= 40.0; t += 1.0) at_time(t);
-    EXPECT_FALSE(app.quit);
-    at_time(40.01);
-    EXPECT_TRUE(app.quit);
-    EXPECT_EQ(log.count(3, "autotest: stuck at stage 934 on room"), 1);
+    expect_watchdog_in_room(934);
 }
 
 // [SECTION] Clan War
