@@ -17,14 +17,8 @@ namespace {
 
 std::vector<uint8_t> ten_minute_recording(const std::string& folder)
 {
-    tlns::test::BotRoomSetup setup;
-    setup.map = "missile";
-    setup.bots = 3;
-    setup.time_limit = 1;
-    setup.goal = 200;
-    tlns::test::BotRoom room;
-    if (!room.open(setup) || !room.play_out(120.0)) return {};
-    const std::vector<uint8_t> minute = room.recording_bytes();
+    const std::vector<uint8_t> minute = tlns::test::missile_bots_recording();
+    if (minute.empty()) return {};
 
     tln::RecordingHeader header;
     std::vector<tln::RecordingEntry> entries;

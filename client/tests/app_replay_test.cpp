@@ -221,16 +221,7 @@ TEST_F(Recordings, LeavingALiveMatchTellsTheServerOnlyWhenJoinedAndAlwaysDefersT
 // the server, once per test program.
 const std::vector<uint8_t>& bots_recording()
 {
-    static const std::vector<uint8_t> bytes = [] {
-        tlns::test::BotRoomSetup setup;
-        setup.map = "missile";
-        setup.bots = 3;
-        setup.time_limit = 1;
-        setup.goal = 200;
-        tlns::test::BotRoom room;
-        if (!room.open(setup) || !room.play_out(120.0)) return std::vector<uint8_t>{};
-        return room.recording_bytes();
-    }();
+    static const std::vector<uint8_t> bytes = tlns::test::missile_bots_recording();
     return bytes;
 }
 

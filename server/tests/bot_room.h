@@ -252,4 +252,19 @@ private:
     }
 };
 
+// A one-minute match of three bots on the fixture's "missile", as the
+// server recorded it; empty when the room did not open or the match did
+// not end within two minutes of play.
+inline std::vector<uint8_t> missile_bots_recording()
+{
+    BotRoomSetup setup;
+    setup.map = "missile";
+    setup.bots = 3;
+    setup.time_limit = 1;
+    setup.goal = 200;
+    BotRoom room;
+    if (!room.open(setup) || !room.play_out(120.0)) return {};
+    return room.recording_bytes();
+}
+
 } // namespace tlns::test
