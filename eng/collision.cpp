@@ -430,13 +430,6 @@ void CollisionTree::build_query_layout() {
             q.ref[l] = n.count > 0 ? slot[b.node[l]] : oct_ref(slot[b.node[l]]);
             q.count[l] = (b.present >> l & 1) ? n.count : kAbsent;
         }
-        for (int l = 0; l < 8; ++l) {
-            // A leaf child stands in for itself between too, as among the exits.
-            Node n = l < 6 ? nodes[b.node[8 + l]] : Node{};
-            q.upper[l] = n.box_min.x, q.upper[8 + l] = n.box_min.y, q.upper[16 + l] = n.box_min.z;
-            q.upper[kHiAt + l] = n.box_max.x, q.upper[kHiAt + 8 + l] = n.box_max.y;
-            q.upper[kHiAt + 16 + l] = n.box_max.z;
-        }
     }
     slots_ = std::move(slot);
     root_ref_ = nodes[0].count > 0 ? slots_[0] : oct_ref(slots_[0]);
@@ -492,8 +485,16 @@ inline bool node_test(const CollisionTree::Node& n, Vec3 origin, Vec3 inv, Vec3 
 // after every axis misses.
 //
 // The entries of the nodes above the exits (the children and the nodes
-// between, whose boxes sit beside the exits') give the binary walk's order;
-// they need no met test, as a met exit has every node above it met.
+// between) give the binary walk's order; they need no met test, as a met
+// exit has every node above it met. A node's box is the union of its
+// children's, built with min and max, and t of a plane is monotone in the
+// plane (the difference and the product round monotonically), so per axis
+// the near t of a node above is the least of its exits' near t, bit for bit
+// (a zero's sign aside, which no comparison sees). So those entries come
+// from the exits' own numbers, and the oct need not hold the upper boxes.
+// Where an inverse is +infinity a near t is NaN for a plane at the origin,
+// which the rules count as -infinity; it is made -infinity before the least
+// is taken, so that the order of the operands does not matter.
 struct OctTest {
     int met;          // bit i: exit i met (absent exits are never met)
     int far_exit;     // bit 2j: of exits 2j and 2j+1 the second is nearer
@@ -563,35 +564,39 @@ struct SseBoxes {
     // (Oct is the tree's, deduced: the name is private to the tree.)
     template <bool Widened, class Oct>
     OctTest test(const Oct& q, float entry[8]) const {
-        const __m128 zero = _mm_setzero_ps();
-        __m128 upper[2];
+        const __m128 zero = _mm_setzero_ps(), low = _mm_set1_ps(-kInf);
+        __m128 child[2];
         OctTest r{0, 0, 0, 0};
         for (int h = 0; h < 2; ++h) {
-            __m128 tmin = zero, tmax = limit, up = zero;
+            __m128 tmin = zero, tmax = limit, between = zero;
+            child[h] = zero;
             for (int k = 0; k < 3; ++k) {
                 __m128 n = _mm_load_ps(q.lanes + planes.near_at[k] + 4 * h);
                 __m128 f = _mm_load_ps(q.lanes + planes.far_at[k] + 4 * h);
-                __m128 u = _mm_load_ps(q.upper + planes.near_at[k] + 4 * h);
                 if constexpr (Widened) {
                     n = _mm_sub_ps(n, ne[k]);
                     f = _mm_add_ps(f, ne[k]);
-                    u = _mm_sub_ps(u, ne[k]);
                 }
-                tmin = _mm_max_ps(_mm_mul_ps(_mm_sub_ps(n, o[k]), iv[k]), tmin);
+                // A NaN near t counts as -infinity (see OctTest).
+                __m128 tn = _mm_max_ps(_mm_mul_ps(_mm_sub_ps(n, o[k]), iv[k]), low);
+                __m128 tb = _mm_min_ps(tn, _mm_shuffle_ps(tn, tn, _MM_SHUFFLE(2, 3, 0, 1)));
+                __m128 tc = _mm_min_ps(tb, _mm_shuffle_ps(tb, tb, _MM_SHUFFLE(1, 0, 3, 2)));
+                tmin = _mm_max_ps(tn, tmin);
                 tmax = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(f, o[k]), iv[k]), tmax);
-                up = _mm_max_ps(_mm_mul_ps(_mm_sub_ps(u, o[k]), iv[k]), up);
+                between = _mm_max_ps(tb, between);
+                child[h] = _mm_max_ps(tc, child[h]);
             }
             _mm_store_ps(entry + 4 * h, tmin);
             int absent = _mm_movemask_ps(_mm_load_ps(reinterpret_cast<const float*>(q.count) + 4 * h));
             r.met |= (~(_mm_movemask_ps(_mm_cmpgt_ps(tmin, tmax)) | absent) & 15) << (4 * h);
             r.far_exit |= (_mm_movemask_ps(_mm_cmpgt_ps(tmin, _mm_shuffle_ps(tmin, tmin, _MM_SHUFFLE(2, 3, 0, 1)))) &
                            5) << (4 * h);
-            upper[h] = _mm_cmpgt_ps(up, _mm_shuffle_ps(up, up, _MM_SHUFFLE(2, 3, 0, 1)));
+            // Lanes g g g' g': bit 0 is whether the first node between is farther.
+            r.far_between |= (_mm_movemask_ps(_mm_cmpgt_ps(between, _mm_shuffle_ps(between, between,
+                                                                                       _MM_SHUFFLE(1, 0, 3, 2)))) &
+                              1) << (2 * h);
         }
-        // Lanes: the children, child 0's nodes between; child 1's.
-        int first = _mm_movemask_ps(upper[0]), second = _mm_movemask_ps(upper[1]);
-        r.far_child = first & 1;
-        r.far_between = (first >> 2 & 1) | (second & 1) << 2;
+        r.far_child = _mm_movemask_ps(_mm_cmpgt_ps(child[0], child[1])) & 1;
         return r;
     }
     // Tests the oct's exits, puts every met one but the first in the binary
@@ -693,45 +698,50 @@ struct AvxBoxes {
     [[gnu::target("avx2")]] bool visit(const Oct& q, WalkStack& stack, int& top, uint32_t& ref,
                                        uint32_t& count) const {
         const __m256 zero = _mm256_setzero_ps();
-        __m256 tn[3], tf[3], tu[3];
+        __m256 tn[3], tf[3], tb[3], tc[3];
         for (int k = 0; k < 3; ++k) {
-            int near_at = planes.near_at[k];
-            int far_at = planes.far_at[k];
-            __m256 n = _mm256_load_ps(q.lanes + near_at);
-            __m256 f = _mm256_load_ps(q.lanes + far_at);
-            __m256 u = _mm256_load_ps(q.upper + near_at);
+            __m256 n = _mm256_load_ps(q.lanes + planes.near_at[k]);
+            __m256 f = _mm256_load_ps(q.lanes + planes.far_at[k]);
             if constexpr (Widened) {
                 n = _mm256_sub_ps(n, ne[k]);
                 f = _mm256_add_ps(f, ne[k]);
-                u = _mm256_sub_ps(u, ne[k]);
             }
             tn[k] = _mm256_mul_ps(_mm256_sub_ps(n, o[k]), iv[k]);
             tf[k] = _mm256_mul_ps(_mm256_sub_ps(f, o[k]), iv[k]);
-            tu[k] = _mm256_mul_ps(_mm256_sub_ps(u, o[k]), iv[k]);
+            // A NaN near t counts as -infinity (see OctTest).
+            if constexpr (!Finite) tn[k] = _mm256_max_ps(tn[k], _mm256_set1_ps(-kInf));
+            tb[k] = _mm256_min_ps(tn[k], _mm256_permute_ps(tn[k], _MM_SHUFFLE(2, 3, 0, 1)));
+            tc[k] = _mm256_min_ps(tb[k], _mm256_permute_ps(tb[k], _MM_SHUFFLE(1, 0, 3, 2)));
         }
-        __m256 tmin, tmax, upper;
+        __m256 tmin, tmax;
         if constexpr (Finite) {
             tmin = _mm256_max_ps(_mm256_max_ps(tn[0], tn[1]), _mm256_max_ps(tn[2], zero));
             tmax = _mm256_min_ps(_mm256_min_ps(tf[0], tf[1]), _mm256_min_ps(tf[2], limit));
-            upper = _mm256_max_ps(_mm256_max_ps(tu[0], tu[1]), _mm256_max_ps(tu[2], zero));
         } else {
-            tmin = zero, tmax = limit, upper = zero;
+            tmin = zero, tmax = limit;
             for (int k = 0; k < 3; ++k) {
                 tmin = _mm256_max_ps(tn[k], tmin);
                 tmax = _mm256_min_ps(tf[k], tmax);
-                upper = _mm256_max_ps(tu[k], upper);
             }
         }
+        // Entries of the nodes between (each twice: g0 g0 g1 g1 | g2 g2 g3
+        // g3) and of the children (c0 four times | c1 four times).
+        __m256 between = _mm256_max_ps(_mm256_max_ps(tb[0], tb[1]), _mm256_max_ps(tb[2], zero));
+        __m256 child = _mm256_max_ps(_mm256_max_ps(tc[0], tc[1]), _mm256_max_ps(tc[2], zero));
+        // Laid out for the pair compare below: firsts c0 g0 | g2, seconds
+        // c1 g1 | g3, at the places the shuffles read.
+        __m256 upper_first = _mm256_blend_ps(_mm256_permute_ps(between, _MM_SHUFFLE(0, 0, 0, 0)), child, 0x01);
+        __m256 upper_second = _mm256_blend_ps(_mm256_permute_ps(between, _MM_SHUFFLE(2, 2, 2, 2)),
+                                              _mm256_permute2f128_ps(child, child, 0x01), 0x02);
         // Sign bits: missed, or absent.
         __m256 missed = _mm256_or_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS),
                                      _mm256_load_ps(reinterpret_cast<const float*>(q.count)));
         if (_mm256_movemask_ps(missed) == 255) return false;
         // Each pair's first entry against its second, in one compare:
         // exits 0-3 and children and child 0's nodes between, then exits 4-7
-        // and child 1's nodes between (lanes 6-7 of `upper` are equal, so
-        // the last bit is 0).
-        __m256 firsts = _mm256_shuffle_ps(tmin, upper, _MM_SHUFFLE(2, 0, 2, 0));
-        __m256 seconds = _mm256_shuffle_ps(tmin, upper, _MM_SHUFFLE(3, 1, 3, 1));
+        // and child 1's nodes between (the last bit takes no part).
+        __m256 firsts = _mm256_shuffle_ps(tmin, upper_first, _MM_SHUFFLE(2, 0, 2, 0));
+        __m256 seconds = _mm256_shuffle_ps(tmin, upper_second, _MM_SHUFFLE(3, 1, 3, 1));
         const uint8_t* at = kPlacesExits.exit[_mm256_movemask_ps(_mm256_cmp_ps(firsts, seconds, _CMP_GT_OS))];
         __m256i exits = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
         // The references and counts by place, laid down while the order is

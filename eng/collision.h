@@ -98,9 +98,9 @@ private:
     // from the lists above (which stay the tree's description). Each oct
     // stands for an inner node and holds the boxes of the nodes three levels
     // below it, side by side in eight lanes, so one visit tests three levels
-    // at once (the two levels between only order them, by their own boxes) and
-    // the walk takes fewer, wider steps. Each leaf's triangles sit
-    // together with their edges worked out once. The walk visits leaves in
+    // at once (the two levels between only order them, by entries worked out
+    // from the exits' boxes) and the walk takes fewer, wider steps. Each
+    // leaf's triangles sit together with their edges worked out once. The walk visits leaves in
     // the binary walk's order under the binary walk's conditions, so every
     // query answers exactly as a walk over `nodes` would. Editing the lists
     // by hand after `build` does not reach the queries.
@@ -114,10 +114,6 @@ private:
         float lanes[48];
         uint32_t ref[8];    // inner exit: its oct's offset in 8-byte units; leaf exit: its first block
         uint32_t count[8];  // 0 for an inner exit, else its triangles; top bit: absent
-        // The boxes of the two children and the four nodes between (child
-        // c's two at 2 + 2c and 3 + 2c; lanes 6 and 7 unused), laid out as
-        // `lanes`, for their entries, which give the walk's order.
-        float upper[48];
     };
     struct alignas(16) LeafBlock {
         // Up to four triangles of one leaf, one per lane, in order-list order:
