@@ -5,21 +5,15 @@
 // "capsule_machine.png" and "capsule_result.png".
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "client/app.h"
-#include "data/atlases.h"
-#include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/image.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
-#include "gui/motion.h"
 #include "ui/kit/classic/space.h"
-#include "ui/kit/images.h"
-#include "ui/kit/sheets.h"
 #include "ui/social/shop/capsules.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/tests/app_pictures_rig.h"
 
 namespace {
 
@@ -34,28 +28,14 @@ tln::CapsulePrize prize(uint8_t kind, uint16_t weight, uint16_t item, uint16_t d
     return p;
 }
 
-class CapsulePictures : public uitest::KitFrames {
+class CapsulePictures : public uitest::AppPictures {
 protected:
-    engtest::TempFolder temp{"capsule-machine"};
-    tln::App app;
-    TlnGui::MotionSettings motion;
+    CapsulePictures() : AppPictures("capsule-machine") {}
 
     void SetUp() override
     {
-        KitFrames::SetUp();
+        AppPictures::SetUp();
         if (HasFatalFailure()) return;
-        const std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(app.data.set_root(folder));
-        app.sheets.data = &app.data;
-        app.sheets.device = device.get();
-        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
-        tln::ui::set_sheets(&app.sheets);
-        app.loaded = true;
-        motion = *TlnGui::GetMotionSettings();
-        TlnGui::GetMotionSettings()->window_animations = false;
         app.frame_time = 50.0;
         app.screen = tln::Screen::shop;
         app.ui->shop_kind = 4;
@@ -70,21 +50,6 @@ protected:
                           prize(tln::prize_weapon, 9, gun, 7)};
         s.service_shop->capsules = {capsule};
     }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = motion;
-        tln::ui::set_sheets(nullptr);
-        tln::ui::clear_images(app.sheets);
-        KitFrames::TearDown();
-    }
-    static bool within(uint32_t a, uint32_t b, int tolerance)
-    {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int((a >> (8 * c)) & 0xff) - int((b >> (8 * c)) & 0xff)) > tolerance)
-                return false;
-        return true;
-    }
-    static bool near_text(uint32_t a, uint32_t b) { return within(a, b, 12); }
     bool pixel_at(const eng::Image& image, float x, float y, uint32_t colour)
     {
         const ImVec2 p = tln::ui::classic_to_screen(x, y);

@@ -9,18 +9,13 @@
 #include <string>
 
 #include "client/app.h"
-#include "data/atlases.h"
-#include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/image.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
-#include "gui/motion.h"
-#include "ui/kit/images.h"
-#include "ui/kit/sheets.h"
 #include "ui/social/shop/inventory.h"
 #include "ui/tests/flat_sheet.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/tests/app_pictures_rig.h"
 
 namespace {
 
@@ -36,43 +31,23 @@ const tln::WeaponInfo* wearing(int slot, uint16_t other = 0)
     return nullptr;
 }
 
-class InventoryPictures : public uitest::KitFrames {
+class InventoryPictures : public uitest::AppPictures {
 protected:
-    engtest::TempFolder temp{"inventory-pictures"};
-    tln::App app;
-    TlnGui::MotionSettings motion;
+    InventoryPictures()
+        : AppPictures("inventory-pictures", {{"kit.atlas.txt", uitest::flat_sheet_atlas("kit", art)},
+                                             {"sheet_kit.png", uitest::flat_sheet_png(art)}})
+    {
+    }
 
     void SetUp() override
     {
-        KitFrames::SetUp();
+        AppPictures::SetUp();
         if (HasFatalFailure()) return;
-        const std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(cvtest::write_plain_archive(
-            folder + "/lobby/l09.mrg", {{"kit.atlas.txt", uitest::flat_sheet_atlas("kit", art)},
-                                        {"sheet_kit.png", uitest::flat_sheet_png(art)}}));
-        ASSERT_TRUE(app.data.set_root(folder));
-        app.sheets.data = &app.data;
-        app.sheets.device = device.get();
-        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
-        tln::ui::set_sheets(&app.sheets);
-        app.loaded = true;
-        motion = *TlnGui::GetMotionSettings();
-        TlnGui::GetMotionSettings()->window_animations = false;
         app.frame_time = 50.0;
         app.session.inventory_time = 50.0;
         app.session.server_shop = tln::ShopConfig{};
         app.screen = tln::Screen::shop;
         app.ui->shop_kind = 2;
-    }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = motion;
-        tln::ui::set_sheets(nullptr);
-        tln::ui::clear_images(app.sheets);
-        KitFrames::TearDown();
     }
 };
 

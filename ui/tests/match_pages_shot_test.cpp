@@ -8,48 +8,28 @@
 
 #include "client/app.h"
 #include "client/world/world.h"
-#include "data/atlases.h"
 #include "game/rules/modes.h"
-#include "gui/motion.h"
-#include "ui/kit/images.h"
-#include "ui/kit/sheets.h"
 #include "ui/kit/timers.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/tests/app_pictures_rig.h"
 
 namespace {
 
-class MatchPagePictures : public uitest::KitFrames {
+class MatchPagePictures : public uitest::AppPictures {
 protected:
-    engtest::TempFolder temp{"match-pictures"};
-    tln::App app;
-    TlnGui::MotionSettings motion;
     double clock = 100.0;
+
+    MatchPagePictures() : AppPictures("match-pictures") {}
 
     void SetUp() override
     {
-        KitFrames::SetUp();
+        AppPictures::SetUp();
         if (HasFatalFailure()) return;
-        const std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(app.data.set_root(folder));
-        app.sheets.data = &app.data;
-        app.sheets.device = device.get();
-        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
-        tln::ui::set_sheets(&app.sheets);
-        app.loaded = true;
         app.session.own_id = 5;
-        motion = *TlnGui::GetMotionSettings();
-        TlnGui::GetMotionSettings()->window_animations = false;
     }
     void TearDown() override
     {
         app.world.reset();
-        *TlnGui::GetMotionSettings() = motion;
-        tln::ui::set_sheets(nullptr);
-        tln::ui::clear_images(app.sheets);
-        KitFrames::TearDown();
+        AppPictures::TearDown();
     }
     // The screen drawn with the clocks a second apart each frame, so that
     // slides and tweens have settled by the picture that is read.

@@ -8,47 +8,22 @@
 
 #include "client/app.h"
 #include "ui/menus/channels.h"
-#include "data/atlases.h"
-#include "gui/motion.h"
 #include "ui/kit/classic/space.h"
-#include "ui/kit/images.h"
-#include "ui/kit/sheets.h"
 #include "ui/menus/id_card.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/tests/app_pictures_rig.h"
 
 namespace {
 
-class MenuPictures : public uitest::KitFrames {
+class MenuPictures : public uitest::AppPictures {
 protected:
-    engtest::TempFolder temp{"menu-pictures"};
-    tln::App app;
-    TlnGui::MotionSettings motion;
+    MenuPictures() : AppPictures("menu-pictures") {}
 
     void SetUp() override
     {
-        KitFrames::SetUp();
+        AppPictures::SetUp();
         if (HasFatalFailure()) return;
-        const std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(app.data.set_root(folder));
-        app.sheets.data = &app.data;
-        app.sheets.device = device.get();
-        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
-        tln::ui::set_sheets(&app.sheets);
-        app.loaded = true;
         app.screen = tln::Screen::channels;
         tln::channel_search_text().clear(); // kept from any page drawn before
-        motion = *TlnGui::GetMotionSettings();
-        TlnGui::GetMotionSettings()->window_animations = false;
-    }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = motion;
-        tln::ui::set_sheets(nullptr);
-        tln::ui::clear_images(app.sheets);
-        KitFrames::TearDown();
     }
     // Pixels within two steps of the colour (0xAABBGGRR) in the classic
     // rectangle.

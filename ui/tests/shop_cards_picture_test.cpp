@@ -9,19 +9,14 @@
 #include <vector>
 
 #include "client/app.h"
-#include "data/atlases.h"
-#include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/image.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
-#include "gui/motion.h"
 #include "ui/kit/classic/cards.h"
 #include "ui/kit/classic/space.h"
-#include "ui/kit/images.h"
-#include "ui/kit/sheets.h"
 #include "ui/social/shop_cards.h"
 #include "ui/tests/flat_sheet.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/tests/app_pictures_rig.h"
 #include "ui/tests/shop_cards_rig.h"
 
 namespace {
@@ -37,41 +32,21 @@ tln::ui::Card cell_at(float left, float top)
     return {left, top, left + 203, top + 144, 0, false, false};
 }
 
-class ShopCardPictures : public uitest::KitFrames {
+class ShopCardPictures : public uitest::AppPictures {
 protected:
-    engtest::TempFolder temp{"shop-cards"};
-    tln::App app;
-    TlnGui::MotionSettings motion;
+    ShopCardPictures()
+        : AppPictures("shop-cards", {{"cards.atlas.txt", uitest::flat_sheet_atlas("cards", art)},
+                                     {"sheet_cards.png", uitest::flat_sheet_png(art)}})
+    {
+    }
 
     void SetUp() override
     {
-        KitFrames::SetUp();
+        AppPictures::SetUp();
         if (HasFatalFailure()) return;
-        const std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        ASSERT_TRUE(cvtest::write_plain_archive(folder + "/lobby/l09.mrg",
-                                                {{"cards.atlas.txt", uitest::flat_sheet_atlas("cards", art)},
-                                                 {"sheet_cards.png", uitest::flat_sheet_png(art)}}));
-        ASSERT_TRUE(app.data.set_root(folder));
-        app.sheets.data = &app.data;
-        app.sheets.device = device.get();
-        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
-        tln::ui::set_sheets(&app.sheets);
-        app.loaded = true;
-        motion = *TlnGui::GetMotionSettings();
-        TlnGui::GetMotionSettings()->window_animations = false;
         app.frame_time = 50.0;
         app.session.inventory_time = 50.0;
         app.session.server_shop = tln::ShopConfig{};
-    }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = motion;
-        tln::ui::set_sheets(nullptr);
-        tln::ui::clear_images(app.sheets);
-        KitFrames::TearDown();
     }
 };
 
