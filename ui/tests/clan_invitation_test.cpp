@@ -22,22 +22,7 @@ struct ClanInvitation : ClansWindow {
         r.members = members;
         app.session.clan_invitations.push_back(r);
     }
-    void step_modal()
-    {
-        help.clear();
-        frame([&] { tln::clan_invitation_modal(app); });
-    }
-    void press_modal(float cx, float cy)
-    {
-        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-        step_modal();
-        step_modal();
-        ImGui::GetIO().AddMouseButtonEvent(0, true);
-        step_modal();
-        ImGui::GetIO().AddMouseButtonEvent(0, false);
-        step_modal();
-    }
+    void draw() override { tln::clan_invitation_modal(app); }
     std::vector<std::string> answers()
     {
         std::vector<std::string> out;
@@ -65,16 +50,16 @@ TEST_F(ClanInvitation, EachAnswerTakesTheOldestAndTheNextShowsOnTheNextFrame)
         app.session.clan_invitations.clear();
         invite("Wolves", "Alpha", 1);
         invite("Bears", "Bruno", 2);
-        for (int i = 0; i < 4; ++i) step_modal();
+        for (int i = 0; i < 4; ++i) step();
         ASSERT_TRUE(drawn_window("Clan invitation"));
-        press_modal(c.x, c.y);
+        press(c.x, c.y);
         EXPECT_EQ(answers(), std::vector<std::string>{c.answer});
         ASSERT_EQ(app.session.clan_invitations.size(), 1u);
         EXPECT_EQ(app.session.clan_invitations.front().clan, "Bears");
-        step_modal();
+        step();
         EXPECT_TRUE(drawn_window("Clan invitation"));
         // The second is not answered by the frames that show it.
-        for (int i = 0; i < 4; ++i) step_modal();
+        for (int i = 0; i < 4; ++i) step();
         EXPECT_TRUE(answers().empty());
         EXPECT_EQ(app.session.clan_invitations.size(), 1u);
     }
@@ -82,31 +67,28 @@ TEST_F(ClanInvitation, EachAnswerTakesTheOldestAndTheNextShowsOnTheNextFrame)
 
 TEST_F(ClanInvitation, NothingShowsWithAnEmptyQueue)
 {
-    for (int i = 0; i < 4; ++i) step_modal();
+    for (int i = 0; i < 4; ++i) step();
     EXPECT_FALSE(drawn_window("Clan invitation"));
-    press_modal(465, 440);
+    press(465, 440);
     EXPECT_TRUE(answers().empty());
 }
 
 TEST_F(ClanInvitation, AHundredQueuedAreAnsweredOneAFrameAtMost)
 {
     for (int i = 0; i < 100; ++i) invite(eng::format("C%d", int(i)).c_str(), "Alpha", uint16_t(i));
-    for (int i = 0; i < 4; ++i) step_modal();
-    const ImVec2 p = tln::ui::classic_to_screen(558, 440);
-    ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-    step_modal();
-    step_modal();
+    for (int i = 0; i < 4; ++i) step();
+    hover(558, 440);
     size_t answered = 0;
     for (int round = 0; round < 3; ++round) {
         ImGui::GetIO().AddMouseButtonEvent(0, true);
-        step_modal();
+        step();
         ImGui::GetIO().AddMouseButtonEvent(0, false);
-        step_modal();
+        step();
         ++answered;
         EXPECT_EQ(app.session.clan_invitations.size(), 100u - answered);
         EXPECT_EQ(app.session.clan_invitations.front().clan, eng::format("C%d", int(answered)));
-        step_modal();
-        step_modal();
+        step();
+        step();
     }
     EXPECT_EQ(answers().size(), answered);
 }

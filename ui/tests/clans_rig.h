@@ -6,16 +6,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "client/seams.h"
 #include "eng/json.h"
 #include "game/service/social_documents.h"
 #include "ui/kit/classic/draw.h"
-#include "ui/kit/classic/space.h"
 #include "ui/social/clans/clans.h"
-#include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "ui/tests/signed_in_window_rig.h"
 
 namespace menutest {
 
@@ -56,58 +54,18 @@ inline tln::ClanSummary directory_entry(const char* name, bool open, uint16_t me
     return c;
 }
 
-struct ClansWindow : BareMenuRig {
-    LinkedApp link;
-    std::string help;
-
+struct ClansWindow : SignedInWindow {
     // The Members list's row middles and the member action row.
     static constexpr float member_y(int row) { return 329.0f + 24.0f * float(row) + 12.0f; }
     // The directory's row middles on the joining page without a banner.
     static constexpr float directory_y(int row) { return 187.0f + 36.0f * float(row) + 18.0f; }
     static constexpr float actions_y = 598;
 
-    void SetUp() override
-    {
-        BareMenuRig::SetUp();
-        link.join(app);
-        tln::ui::set_status_sink(&help);
-    }
-    void TearDown() override
-    {
-        tln::ui::set_status_sink(nullptr);
-        BareMenuRig::TearDown();
-    }
-    void draw() { tln::clans_modal(app); }
+    void draw() override { tln::clans_modal(app); }
     void open()
     {
         app.ui->clans_open = true;
         for (int i = 0; i < 4; ++i) step();
-    }
-    void step()
-    {
-        help.clear();
-        frame([&] { draw(); });
-    }
-    void hover(float cx, float cy)
-    {
-        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-        step();
-        step();
-    }
-    // A left click at a classic point, pressed and released on two frames.
-    void press(float cx, float cy)
-    {
-        hover(cx, cy);
-        ImGui::GetIO().AddMouseButtonEvent(0, true);
-        step();
-        ImGui::GetIO().AddMouseButtonEvent(0, false);
-        step();
-    }
-    std::string help_at(float cx, float cy)
-    {
-        hover(cx, cy);
-        return help;
     }
     void type(const char* text)
     {
@@ -132,15 +90,6 @@ struct ClansWindow : BareMenuRig {
     // The bodies posted to "/v1/clan", then forgets every request.
     std::vector<eng::json::Value> sent() { return link.service_bodies(app, "/v1/clan"); }
     size_t asked(const char* path) { return link.standin.count(path); }
-    // By red, green and blue: the window's fade-in scales the alpha.
-    bool drawn(uint32_t colour) const
-    {
-        const ImDrawData* d = ImGui::GetDrawData();
-        for (int l = 0; l < d->CmdListsCount; ++l)
-            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer)
-                if ((v.col & 0xffffffu) == (colour & 0xffffffu) && (v.col >> 24) != 0) return true;
-        return false;
-    }
 };
 
 // Each body as "op:code_name:text", sorted: requests sent together may

@@ -86,35 +86,12 @@ struct RoomInvitations : menutest::FriendsWindow {
         dialog = false;
         for (int i = 0; i < 4; ++i) step();
     }
-    void step()
+    void draw() override
     {
-        help.clear();
-        frame([&] {
-            if (dialog)
-                tln::room_invite_dialog(app);
-            else
-                tln::room_invitation_modal(app);
-        });
-    }
-    // The press and hover of the rig, with this fixture's drawing.
-    void press(float cx, float cy)
-    {
-        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-        step();
-        step();
-        ImGui::GetIO().AddMouseButtonEvent(0, true);
-        step();
-        ImGui::GetIO().AddMouseButtonEvent(0, false);
-        step();
-    }
-    std::string help_at(float cx, float cy)
-    {
-        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-        step();
-        step();
-        return help;
+        if (dialog)
+            tln::room_invite_dialog(app);
+        else
+            tln::room_invitation_modal(app);
     }
     void pick_row(int row) { press(list_x, 208 + 26 * row + 13); }
     // The code names of the RoomInvite messages the server took, then forgets them.

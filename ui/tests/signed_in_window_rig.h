@@ -1,0 +1,79 @@
+// A window over a session joined to a loopback host and signed in at the
+// stand-in service, drawn by the fixture's `draw` and driven by clicks at
+// classic points: the status line's help under the mouse and the colours
+// drawn. Test code.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "client/seams.h"
+#include "ui/kit/classic/space.h"
+#include "ui/tests/bare_menu_rig.h"
+#include "ui/tests/linked_app_rig.h"
+
+namespace menutest {
+
+struct SignedInWindow : BareMenuRig {
+    LinkedApp link;
+    std::string help;
+
+    void SetUp() override
+    {
+        BareMenuRig::SetUp();
+        link.join(app);
+        tln::ui::set_status_sink(&help);
+    }
+    void TearDown() override
+    {
+        tln::ui::set_status_sink(nullptr);
+        BareMenuRig::TearDown();
+    }
+    virtual void draw() = 0;
+    void step()
+    {
+        help.clear();
+        frame([&] { draw(); });
+    }
+    void hover(float cx, float cy)
+    {
+        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
+        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
+        step();
+        step();
+    }
+    // A left click at a classic point, pressed and released on two frames.
+    void press(float cx, float cy)
+    {
+        hover(cx, cy);
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        step();
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        step();
+    }
+    std::string help_at(float cx, float cy)
+    {
+        hover(cx, cy);
+        return help;
+    }
+    // Every vertex colour of the last frame.
+    std::vector<uint32_t> colours() const
+    {
+        std::vector<uint32_t> out;
+        const ImDrawData* d = ImGui::GetDrawData();
+        for (int l = 0; l < d->CmdListsCount; ++l)
+            for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer) out.push_back(v.col);
+        return out;
+    }
+    // By red, green and blue: the window's fade-in scales the alpha.
+    bool drawn(uint32_t colour) const
+    {
+        const std::vector<uint32_t> v = colours();
+        return std::find_if(v.begin(), v.end(), [&](uint32_t c) {
+                   return (c & 0xffffffu) == (colour & 0xffffffu) && (c >> 24) != 0;
+               }) != v.end();
+    }
+};
+
+} // namespace menutest
