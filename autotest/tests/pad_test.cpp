@@ -90,13 +90,17 @@ struct PadStages : testing::Test {
                 down = e.MouseButton.Down;
         return down;
     }
-    std::vector<std::pair<ImGuiKey, bool>> keys() const
+    using Keys = std::vector<std::pair<ImGuiKey, bool>>;
+    Keys keys() const
     {
-        std::vector<std::pair<ImGuiKey, bool>> out;
+        Keys out;
         for (const ImGuiInputEvent& e : gui->InputEventsQueue)
             if (e.Type == ImGuiInputEventType_Key) out.emplace_back(e.Key.Key, e.Key.Down);
         return out;
     }
+    // A shortcut as the driver queues it: Ctrl first down, last up.
+    static Keys ctrl_down(ImGuiKey k) { return {{ImGuiMod_Ctrl, true}, {k, true}}; }
+    static Keys ctrl_up(ImGuiKey k) { return {{k, false}, {ImGuiMod_Ctrl, false}}; }
     // What the next frame does with the queue: the input takes its state.
     void frame_reads_input()
     {
@@ -187,6 +191,9 @@ TEST_F(PadStages, APointerThatNeverArrivesGivesUpAfterEightSecondsAndOpensTheOpt
 
 // [SECTION] The GRAPHICS taps
 
+// Where the GRAPHICS heading takes its taps.
+ImVec2 graphics_tab() { return tln::ui::classic_to_screen(232, 246); }
+
 struct Taps : PadStages {
     // The tap count the Options window keeps, and Fidelity shown from the
     // seventh tap on, as the GRAPHICS heading does.
@@ -210,7 +217,7 @@ struct Taps : PadStages {
         PadStages::SetUp();
         app.options.pad_test = true;
         app.ui->options_open = true;
-        const ImVec2 tab = tln::ui::classic_to_screen(232, 246);
+        const ImVec2 tab = graphics_tab();
         app.pad_cursor_x = tab.x;
         app.pad_cursor_y = tab.y;
     }
@@ -280,7 +287,7 @@ TEST_F(PadStages, WithoutThePadOneMouseTapFollowsSixCountedTaps)
     step_at(0.41);
     EXPECT_EQ(app.autotest_step, 206);
     EXPECT_EQ(app.ui->options_clicks, 6);
-    const ImVec2 tab = tln::ui::classic_to_screen(232, 246);
+    const ImVec2 tab = graphics_tab();
     EXPECT_EQ(mouse().x, std::floor(tab.x)); // the GUI keeps whole pixels
     EXPECT_EQ(mouse().y, std::floor(tab.y));
 
@@ -610,6 +617,19 @@ struct Emblem : PadStages {
         app.ui->emblem_canvas_max[1] = 500;
     }
     tln::EmblemLayer& snowflake() { return app.ui->emblem_work.layers.back(); }
+    // The maker open on the starter, as stage 300 leaves it.
+    void open_maker()
+    {
+        enter(300);
+        step_at(0.5);
+        ASSERT_EQ(app.autotest_step, 301);
+    }
+    // What the server sent back: the clan's emblem and the profile's.
+    void wearing(size_t clan_layers, size_t profile_layers)
+    {
+        app.session.clan->mark.layers.assign(clan_layers, tln::EmblemLayer{});
+        app.session.profile.mark.layers.assign(profile_layers, tln::EmblemLayer{});
+    }
 };
 
 TEST_F(Emblem, TheMakerOpensForTheClanOnTheStarterWithTheSnowflakeSelected)
@@ -664,9 +684,7 @@ TEST_F(Emblem, WithoutAClanTheExtrasEndAfterFourSeconds)
 
 TEST_F(Emblem, TheSnowflakeIsDraggedRightThenTurnedByItsRing)
 {
-    enter(300);
-    step_at(0.5);
-    ASSERT_EQ(app.autotest_step, 301);
+    open_maker();
 
     step_at(0.7);
     EXPECT_TRUE(gui->InputEventsQueue.empty()); // nothing before 0.8 s
@@ -726,8 +744,7 @@ TEST_F(Emblem, ADragThatMissesIsMarked)
         {304, 130, 84, 93, "autotest: emblem: turned the snowflake to 93 degrees (wanted 90)"},
         {304, 130, 84, 270, "autotest: emblem: turned the snowflake to 270 degrees (wanted 90)" + failed},
     };
-    enter(300);
-    step_at(0.5);
+    open_maker();
     for (const Case& c : cases) {
         snowflake().across = c.x;
         snowflake().down = c.y;
@@ -764,19 +781,18 @@ TEST_F(Emblem, CtrlZAndCtrlYArePressedAndLetGoThenTheSnowflakeIsReadBack)
         {306, ImGuiKey_Y, 90, 100,
          "autotest: emblem: Ctrl+Y: the snowflake is at 100, 84 turned 90 (wanted 90)" + failed},
     };
-    enter(300);
-    step_at(0.5);
+    open_maker();
     for (const Case& c : cases) {
         enter(c.stage);
         step_at(0.19);
         EXPECT_TRUE(keys().empty());
         step_at(0.25);
-        EXPECT_EQ(keys(), (std::vector<std::pair<ImGuiKey, bool>>{{ImGuiMod_Ctrl, true}, {c.k, true}}));
+        EXPECT_EQ(keys(), ctrl_down(c.k));
         frame_reads_input();
         step_at(0.28); // Ctrl is down: not pressed again
         EXPECT_TRUE(keys().empty());
         step_at(0.41);
-        EXPECT_EQ(keys(), (std::vector<std::pair<ImGuiKey, bool>>{{c.k, false}, {ImGuiMod_Ctrl, false}}));
+        EXPECT_EQ(keys(), ctrl_up(c.k));
         frame_reads_input();
         snowflake().across = c.x_after;
         snowflake().turn = c.turn_after;
@@ -788,18 +804,17 @@ TEST_F(Emblem, CtrlZAndCtrlYArePressedAndLetGoThenTheSnowflakeIsReadBack)
 
 TEST_F(Emblem, SlowFramesStillPressCtrlZAndConfirmAndKeysTheGuiNeverTakesGiveUp)
 {
-    enter(300);
-    step_at(0.5);
+    open_maker();
     snowflake().across = 130;
 
     // Ctrl+Z: no step inside 0.2..0.3 s.
     enter(305);
     step_at(0.1);
     step_at(0.5);
-    EXPECT_EQ(keys(), (std::vector<std::pair<ImGuiKey, bool>>{{ImGuiMod_Ctrl, true}, {ImGuiKey_Z, true}}));
+    EXPECT_EQ(keys(), ctrl_down(ImGuiKey_Z));
     frame_reads_input();
     step_at(0.75);
-    EXPECT_EQ(keys(), (std::vector<std::pair<ImGuiKey, bool>>{{ImGuiKey_Z, false}, {ImGuiMod_Ctrl, false}}));
+    EXPECT_EQ(keys(), ctrl_up(ImGuiKey_Z));
     EXPECT_EQ(app.autotest_step, 306);
     frame_reads_input();
 
@@ -830,8 +845,7 @@ TEST_F(Emblem, SlowFramesStillPressCtrlZAndConfirmAndKeysTheGuiNeverTakesGiveUp)
 
 TEST_F(Emblem, TheSkullGoesOnTopFromThePicturesAndConfirmIsClicked)
 {
-    enter(300);
-    step_at(0.5);
+    open_maker();
     enter(307);
     step_at(0.29);
     EXPECT_EQ(app.autotest_step, 307);
@@ -874,8 +888,7 @@ TEST_F(Emblem, TheSkullGoesOnTopFromThePicturesAndConfirmIsClicked)
 
 TEST_F(Emblem, AConfirmThatLeavesTheMakerOpenIsMarkedAndTheMakerClosed)
 {
-    enter(300);
-    step_at(0.5);
+    open_maker();
     enter(308);
     step_at(1.0);
     EXPECT_EQ(app.autotest_step, 308);
@@ -897,8 +910,7 @@ TEST_F(Emblem, TheClanMustWearTheFiveShapesInItsViewAndOnTheProfile)
         {4, 5, false},
     };
     for (const Case& c : cases) {
-        app.session.clan->mark.layers.assign(c.clan_layers, tln::EmblemLayer{});
-        app.session.profile.mark.layers.assign(c.profile_layers, tln::EmblemLayer{});
+        wearing(c.clan_layers, c.profile_layers);
         app.screenshot_request.clear();
         enter(309);
         step_at(0.8);
@@ -920,8 +932,7 @@ TEST_F(Emblem, TheClanMustWearTheFiveShapesInItsViewAndOnTheProfile)
 TEST_F(Emblem, TheClanEmblemTakesTheInjectedMouseAway)
 {
     ImGui::GetIO().MousePos = {300, 300};
-    app.session.clan->mark.layers.assign(5, tln::EmblemLayer{});
-    app.session.profile.mark.layers.assign(5, tln::EmblemLayer{});
+    wearing(5, 5);
     enter(309);
     step_at(0.81);
     EXPECT_EQ(mouse().x, -FLT_MAX);
@@ -931,13 +942,16 @@ TEST_F(Emblem, TheClanEmblemTakesTheInjectedMouseAway)
 // [SECTION] The Rewards window and the staff tabs
 
 struct Rewards : PadStages {
-    tln::RewardsState state()
+    // The service's rewards of the day arrived: three quests, week day 4,
+    // 75 minutes played, two events.
+    tln::RewardsState& received(bool signed_today = false)
     {
-        tln::RewardsState r;
+        tln::RewardsState& r = app.session.rewards.emplace();
         r.quests.resize(3);
         r.week_at = 4;
         r.minutes = 75;
         r.events.resize(2);
+        r.signed_today = signed_today;
         return r;
     }
 };
@@ -971,8 +985,7 @@ TEST_F(Rewards, TheDayIsDescribedAndItsSignInCollected)
         enter(321);
         step_at(1.0);
         EXPECT_EQ(app.autotest_step, 321); // nothing received yet
-        app.session.rewards = state();
-        app.session.rewards->signed_today = c.signed_today;
+        received(c.signed_today);
         step_at(1.1);
         EXPECT_EQ(app.autotest_step, 322);
         EXPECT_EQ(app.screenshot_request, "06p_rewards_today");
@@ -1003,10 +1016,7 @@ TEST_F(Rewards, TheSignInMustHoldAndEachTabIsPhotographedInTurn)
     };
     for (const Case& c : cases) {
         app.session.rewards.reset();
-        if (c.received) {
-            app.session.rewards = state();
-            app.session.rewards->signed_today = c.signed_today;
-        }
+        if (c.received) received(c.signed_today);
         enter(322);
         step_at(1.01);
         EXPECT_EQ(log.count(1, c.line), 1) << c.line;
@@ -1029,8 +1039,7 @@ TEST_F(Rewards, TwoGrantedBoxesTakeTheWalkToTheGiftTab)
 {
     app.screen = tln::Screen::lobby;
     enter(325);
-    app.session.rewards = state();
-    app.session.rewards->boxes[2] = 1;
+    received().boxes[2] = 1;
     step_at(1.2);
     EXPECT_EQ(app.autotest_step, 325);
     app.session.rewards->boxes[2] = 2;
@@ -1046,7 +1055,7 @@ TEST_F(Rewards, TwoGrantedBoxesTakeTheWalkToTheGiftTab)
 TEST_F(Rewards, BoxesThatNeverArriveAreAnErrorAfterTenSeconds)
 {
     enter(325);
-    app.session.rewards = state();
+    received();
     step_at(10.0);
     EXPECT_EQ(app.autotest_step, 325);
     step_at(10.01);
@@ -1058,8 +1067,7 @@ TEST_F(Rewards, TheBoxIsPhotographedOpeningAndOpenedThenTheStaffEventsShow)
 {
     app.screen = tln::Screen::lobby;
     enter(325);
-    app.session.rewards = state();
-    app.session.rewards->boxes[2] = 2;
+    received().boxes[2] = 2;
     step_at(1.1);
     ASSERT_EQ(app.autotest_step, 326);
 
