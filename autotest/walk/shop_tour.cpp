@@ -29,6 +29,15 @@ constexpr int kind_weapons = 0, kind_characters = 1, kind_inventory = 2, kind_it
 constexpr int list_characters = 0, list_weapons = 1, list_items = 2;
 constexpr int part_tab_torso = 3;
 
+// A tour stage's picture, once its page has had `seconds` to settle; true
+// when it was taken this step.
+bool photographed(Step& s, double seconds, const char* name)
+{
+    if (!s.waited(seconds)) return false;
+    take_screenshot(s.app, name);
+    return true;
+}
+
 } // namespace
 
 // The torso part the walk buys for the first character: of his parts that
@@ -48,9 +57,8 @@ const ItemInfo* cheapest_torso_part()
 void shop_shown(Step& s)
 {
     App& app = s.app;
-    if (app.screen != Screen::shop || !s.waited(1.2)) return;
+    if (app.screen != Screen::shop || !photographed(s, 1.2, "09_shop")) return;
     UiState& u = *app.ui;
-    take_screenshot(app, "09_shop");
     u.shop_kind = kind_characters;
     int force = -1;
     const pack::Registry& packs = pack::registry();
@@ -85,17 +93,15 @@ void character_shop(Step& s)
 
 void inventory_weapons(Step& s)
 {
-    if (!s.waited(1.0)) return;
-    take_screenshot(s.app, "09d_inventory_weapons");
+    if (!photographed(s, 1.0, "09d_inventory_weapons")) return;
     s.app.ui->inventory_page = list_characters;
     next_stage(s.app);
 }
 
 void inventory_characters(Step& s)
 {
-    if (!s.waited(1.0)) return;
+    if (!photographed(s, 1.0, "09e_inventory_characters")) return;
     UiState& u = *s.app.ui;
-    take_screenshot(s.app, "09e_inventory_characters");
     u.shop_kind = kind_items;
     u.inventory_card = days_item;
     next_stage(s.app);
@@ -103,9 +109,8 @@ void inventory_characters(Step& s)
 
 void item_shop(Step& s)
 {
-    if (!s.waited(1.0)) return;
+    if (!photographed(s, 1.0, "09f_item_shop")) return;
     UiState& u = *s.app.ui;
-    take_screenshot(s.app, "09f_item_shop");
     u.buy_ware_kind = shop_item;
     u.buy_ware_id = days_item;
     u.buy_offer = 1;
@@ -114,10 +119,9 @@ void item_shop(Step& s)
 
 void buy_days(Step& s)
 {
-    if (!s.waited(0.8)) return;
+    if (!photographed(s, 0.8, "09g_buy_days")) return;
     App& app = s.app;
     UiState& u = *app.ui;
-    take_screenshot(app, "09g_buy_days");
     u.buy_ware_id = UINT32_MAX;
     app.session.buy(shop_item, days_item, 0);
     app.session.buy(shop_item, used_item, 0);
@@ -129,9 +133,8 @@ void buy_days(Step& s)
 
 void inventory_items(Step& s)
 {
-    if (!s.waited(1.2)) return;
+    if (!photographed(s, 1.2, "09h_inventory_items")) return;
     UiState& u = *s.app.ui;
-    take_screenshot(s.app, "09h_inventory_items");
     u.use_item_id = used_item;
     u.use_item_choice = used_value;
     next_stage(s.app);
@@ -139,11 +142,10 @@ void inventory_items(Step& s)
 
 void use_colour(Step& s)
 {
-    if (!s.waited(0.8)) return;
+    if (!photographed(s, 0.8, "09i_use_colour")) return;
     App& app = s.app;
     UiState& u = *app.ui;
     Session& session = app.session;
-    take_screenshot(app, "09i_use_colour");
     u.use_item_id = UINT32_MAX;
     session.use_item(used_item, used_value, "");
     if (session.owns_force(first_character))
@@ -163,9 +165,8 @@ void use_colour(Step& s)
 
 void charshop_torso(Step& s)
 {
-    if (!s.waited(1.5)) return;
+    if (!photographed(s, 1.5, "09j_charshop_torso")) return;
     UiState& u = *s.app.ui;
-    take_screenshot(s.app, "09j_charshop_torso");
     u.shop_kind = kind_inventory;
     u.inventory_page = list_characters;
     u.inventory_sub_tab = part_tab_torso;
@@ -174,10 +175,9 @@ void charshop_torso(Step& s)
 
 void parts_worn(Step& s)
 {
-    if (!s.waited(1.2)) return;
+    if (!photographed(s, 1.2, "09k_parts_worn")) return;
     App& app = s.app;
     UiState& u = *app.ui;
-    take_screenshot(app, "09k_parts_worn");
     u.shop_kind = kind_weapons;
     u.inventory_page = list_weapons;
     u.inventory_sub_tab = 0;
@@ -190,8 +190,7 @@ void parts_worn(Step& s)
 
 void room_soldier(Step& s)
 {
-    if (s.app.screen != Screen::room || !s.waited(1.0)) return;
-    take_screenshot(s.app, "09c_room_soldier");
+    if (s.app.screen != Screen::room || !photographed(s, 1.0, "09c_room_soldier")) return;
     advance(s.app, 10);
 }
 
