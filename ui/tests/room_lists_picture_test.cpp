@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "client/app.h"
-#include "data/atlases.h"
 #include "data/document.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/image.h"
-#include "gui/motion.h"
 #include "ui/kit/classic/space.h"
-#include "ui/kit/images.h"
 #include "ui/kit/sharp.h"
-#include "ui/kit/sheets.h"
 #include "ui/menus/room_lists.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/tests/app_pictures_rig.h"
 #include "ui/tests/room_lists_rig.h"
 
 namespace {
@@ -82,49 +78,30 @@ uint32_t blend(uint32_t colour, uint32_t tint, uint32_t under)
     return out;
 }
 
-class RoomListPictures : public uitest::KitFrames {
+class RoomListPictures : public uitest::AppPictures {
 protected:
-    engtest::TempFolder temp{"room-lists"};
-    tln::App app;
     tln::ui::PageHolder page = cv1::data::TextDocument::parse(page_text);
-    TlnGui::MotionSettings motion;
     tln::proto::RoomState room;
+
+    // The lists' art and a grey map picture, in a lobby archive of their own.
+    RoomListPictures()
+        : AppPictures("room-lists", {{"room_lists.atlas.txt", sheet_atlas()},
+                                     {"sheet_room_lists.png", sheet_png()},
+                                     {"cv_m_missile.jpg", cvtest::make_png(16, 16, 0xFF808080)}})
+    {
+    }
 
     void SetUp() override
     {
-        KitFrames::SetUp();
+        AppPictures::SetUp();
         if (HasFatalFailure()) return;
-        const std::string folder = temp.path + "/corvane";
-        ASSERT_TRUE(cvtest::write_corvane_fixture(folder));
-        // The lists' art and a grey map picture, in a lobby archive of their own.
-        ASSERT_TRUE(cvtest::write_plain_archive(folder + "/lobby/l09.mrg",
-                                                {{"room_lists.atlas.txt", sheet_atlas()},
-                                                 {"sheet_room_lists.png", sheet_png()},
-                                                 {"cv_m_missile.jpg", cvtest::make_png(16, 16, 0xFF808080)}}));
-        ASSERT_TRUE(app.data.set_root(folder));
-        app.sheets.data = &app.data;
-        app.sheets.device = device.get();
         app.clan_marks.load(app.data);
         app.sheets.clan_marks = &app.clan_marks;
-        ASSERT_TRUE(cv1::data::load_lobby_atlases(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::load_sheet_pixels(app.sheets, app.data));
-        ASSERT_TRUE(tln::ui::upload_sheets(app.sheets, device.get()));
-        tln::ui::set_sheets(&app.sheets);
         // The sprites are read from the sheet: a whole application run before
         // may have left the sharp redraw on.
         tln::ui::set_sharp_interface(false);
-        app.loaded = true;
-        motion = *TlnGui::GetMotionSettings();
-        TlnGui::GetMotionSettings()->window_animations = false;
         room.settings.map = "missile";
         app.session.own_id = 7;
-    }
-    void TearDown() override
-    {
-        *TlnGui::GetMotionSettings() = motion;
-        tln::ui::set_sheets(nullptr);
-        tln::ui::clear_images(app.sheets);
-        KitFrames::TearDown();
     }
     void shoot(const char* name, bool team_mode, eng::Image& image)
     {
