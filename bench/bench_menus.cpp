@@ -286,19 +286,45 @@ void BM_ServerRows(benchmark::State& state)
 }
 BENCHMARK(BM_ServerRows)->Unit(benchmark::kMicrosecond);
 
+// What a whole-program benchmark stands on: the program's log silenced
+// for the benchmark's life (from before the rig starts), the live rig and
+// the application it brings to a place of the menus.
+struct LiveMenus {
+    struct Quiet {
+        Quiet() { eng::set_log_sink([](int, const std::string&) {}); }
+        ~Quiet() { eng::set_log_sink(nullptr); }
+    } quiet;
+    benchrig::LiveRig rig;
+    std::unique_ptr<tln::App> app;
+
+    ~LiveMenus() { app.reset(); }
+    // False, with the benchmark skipped, without a display, data or stand-in.
+    bool ready(benchmark::State& state)
+    {
+        if (!rig.ok) state.SkipWithError("no display, data or stand-in");
+        return rig.ok;
+    }
+    // The application `place` brought there; false, with the benchmark
+    // skipped for what was `missing`, when the rig or the way there failed.
+    bool reach(benchmark::State& state, std::unique_ptr<tln::App> (*place)(benchrig::LiveRig&),
+               const char* missing)
+    {
+        if (!ready(state)) return false;
+        app = place(rig);
+        if (!app) state.SkipWithError(missing);
+        return app != nullptr;
+    }
+};
+
 void BM_JoinClickToChannels(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (!rig.ok) {
-        state.SkipWithError("no display, data or stand-in");
-        return;
-    }
+    LiveMenus live;
+    if (!live.ready(state)) return;
     double frames = 0;
     int64_t joins = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<tln::App> app = rig.signed_in();
+        std::unique_ptr<tln::App> app = live.rig.signed_in();
         if (!app || !benchrig::LiveRig::frames_until(
                         *app, [](tln::App& a) { return a.screen == tln::Screen::servers; }, 10.0)) {
             state.SkipWithError("not signed in on the server list");
@@ -321,7 +347,6 @@ void BM_JoinClickToChannels(benchmark::State& state)
         state.ResumeTiming();
     }
     if (joins > 0) state.counters["frames"] = frames / double(joins);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_JoinClickToChannels)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -554,18 +579,9 @@ std::unique_ptr<tln::App> on_this_pcs_channels(benchrig::LiveRig& rig)
 // From the channel page.
 void BM_EnterChannelToLobby(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (!rig.ok) {
-        state.SkipWithError("no display, data or stand-in");
-        return;
-    }
-    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
-    bool ready = app != nullptr;
-    if (!ready) {
-        state.SkipWithError("not on the channel page");
-        return;
-    }
+    LiveMenus live;
+    if (!live.reach(state, on_this_pcs_channels, "not on the channel page")) return;
+    std::unique_ptr<tln::App>& app = live.app;
     double frames = 0;
     int64_t runs = 0;
     for (auto _ : state) {
@@ -596,8 +612,6 @@ void BM_EnterChannelToLobby(benchmark::State& state)
         state.ResumeTiming();
     }
     if (runs > 0) state.counters["frames"] = frames / double(runs);
-    app.reset();
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_EnterChannelToLobby)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -678,8 +692,9 @@ void BM_RoomPageFrame(benchmark::State& state)
 BENCHMARK(BM_RoomPageFrame)->Unit(benchmark::kMicrosecond);
 
 // On This PC's server, in the first channel it may enter, in a Training
-// room of its own; none when it did not get there.
-std::unique_ptr<tln::App> in_a_training_room(benchrig::LiveRig& rig)
+// room of its own made as `training` asks (on the last map Training plays
+// when it names none); none when it did not get there.
+std::unique_ptr<tln::App> in_a_training_room_as(benchrig::LiveRig& rig, tln::proto::RoomSettings training)
 {
     std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
     bool ready = app != nullptr;
@@ -693,10 +708,11 @@ std::unique_ptr<tln::App> in_a_training_room(benchrig::LiveRig& rig)
             *app, [](tln::App& a) { return a.screen == tln::Screen::lobby; }, 10.0);
     }
     if (ready) {
-        tln::proto::RoomSettings training;
         training.mode = tln::training_mode;
-        const std::vector<std::string> maps = app->maps_for_mode(training.mode, false);
-        training.map = maps.empty() ? std::string() : maps.back();
+        if (training.map.empty()) {
+            const std::vector<std::string> maps = app->maps_for_mode(training.mode, false);
+            training.map = maps.empty() ? std::string() : maps.back();
+        }
         ready = training.normalise() && app->session.create_room(training);
     }
     if (ready)
@@ -707,22 +723,22 @@ std::unique_ptr<tln::App> in_a_training_room(benchrig::LiveRig& rig)
     return app;
 }
 
+std::unique_ptr<tln::App> in_a_training_room(benchrig::LiveRig& rig)
+{
+    return in_a_training_room_as(rig, {});
+}
+
 // From the channel page through the lobby into a Training room of its own.
 void BM_StartClickToLoading(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (!rig.ok) {
-        state.SkipWithError("no display, data or stand-in");
-        return;
-    }
-    std::unique_ptr<tln::App> app = in_a_training_room(rig);
+    LiveMenus live;
+    if (!live.reach(state, in_a_training_room, "not in a Training room")) return;
+    std::unique_ptr<tln::App>& app = live.app;
     auto in_idle_room = [](tln::App& a) {
         return a.screen == tln::Screen::room && a.session.room && !a.session.room->playing &&
                a.session.room->seats.size() >= 7;
     };
-    const bool ready = app && benchrig::LiveRig::frames_until(*app, in_idle_room, 10.0);
-    if (!ready) {
+    if (!benchrig::LiveRig::frames_until(*app, in_idle_room, 10.0)) {
         state.SkipWithError("not in a Training room");
         return;
     }
@@ -751,8 +767,6 @@ void BM_StartClickToLoading(benchmark::State& state)
         state.ResumeTiming();
     }
     if (runs > 0) state.counters["frames"] = frames / double(runs);
-    app.reset();
-    eng::set_log_sink(nullptr);
 }
 // The server lets a player start three matches a minute.
 BENCHMARK(BM_StartClickToLoading)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -832,22 +846,16 @@ BENCHMARK(BM_LobbyPageFrame)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMicroseco
 // second player there who made a waiting room.
 void BM_RoomDoubleClickToRoom(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (!rig.ok) {
-        state.SkipWithError("no display, data or stand-in");
-        return;
-    }
-    rig.standin.add_account("bravo-token", tlntest::StandinAccount{2002, "Bravo", 0, 0, 0, 1, 0});
-    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
-    bool ready = app != nullptr;
-    if (ready) {
-        app->session.enter_channel(app->session.channels.front().id);
-        ready = benchrig::LiveRig::frames_until(*app, [](tln::App& a) { return a.screen == tln::Screen::lobby; },
-                                                10.0);
-    }
+    LiveMenus live;
+    if (!live.ready(state)) return;
+    live.rig.standin.add_account("bravo-token", tlntest::StandinAccount{2002, "Bravo", 0, 0, 0, 1, 0});
+    if (!live.reach(state, on_this_pcs_channels, "not on the channel page")) return;
+    std::unique_ptr<tln::App>& app = live.app;
+    app->session.enter_channel(app->session.channels.front().id);
+    bool ready = benchrig::LiveRig::frames_until(*app, [](tln::App& a) { return a.screen == tln::Screen::lobby; },
+                                                 10.0);
     uitest::SecondClient bravo;
-    if (ready) ready = bravo.join(rig.standin, "bravo-token", "Bravo", app->local_server->host.socket.local_port);
+    if (ready) ready = bravo.join(live.rig.standin, "bravo-token", "Bravo", app->local_server->host.socket.local_port);
     if (ready) {
         tln::proto::RoomSettings room;
         room.name = "Bravo's den";
@@ -894,7 +902,6 @@ void BM_RoomDoubleClickToRoom(benchmark::State& state)
         state.ResumeTiming();
     }
     if (runs > 0) state.counters["frames"] = frames / double(runs);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_RoomDoubleClickToRoom)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -907,22 +914,11 @@ namespace {
 std::unique_ptr<tln::App> in_training_match(benchrig::LiveRig& rig)
 {
     using benchrig::LiveRig;
-    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
-    if (!app) return nullptr;
-    for (const tln::proto::ChannelInfo& c : app->session.channels)
-        if (c.may_enter) {
-            app->session.enter_channel(c.id);
-            break;
-        }
-    if (!LiveRig::frames_until(*app, [](tln::App& a) { return a.session.channel != 0; }, 10.0))
-        return nullptr;
     tln::proto::RoomSettings settings;
     settings.name = "Result bench";
     settings.map = "missile";
-    settings.mode = tln::training_mode;
-    if (!app->session.create_room(settings) ||
-        !LiveRig::frames_until(*app, [](tln::App& a) { return a.session.room.has_value(); }, 10.0))
-        return nullptr;
+    std::unique_ptr<tln::App> app = in_a_training_room_as(rig, settings);
+    if (!app) return nullptr;
     app->session.set_ready(1);
     app->session.start_game();
     if (!LiveRig::frames_until(
@@ -934,18 +930,9 @@ std::unique_ptr<tln::App> in_training_match(benchrig::LiveRig& rig)
 
 void BM_MatchOverToResult(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (!rig.ok) {
-        state.SkipWithError("no display, data or stand-in");
-        return;
-    }
-    std::unique_ptr<tln::App> app = in_training_match(rig);
-    if (!app) {
-        state.SkipWithError("no Training match under way");
-        eng::set_log_sink(nullptr);
-        return;
-    }
+    LiveMenus live;
+    if (!live.reach(state, in_training_match, "no Training match under way")) return;
+    std::unique_ptr<tln::App>& app = live.app;
     tln::proto::MatchOver over;
     tln::proto::RewardRow own;
     own.id = app->session.own_id;
@@ -975,8 +962,6 @@ void BM_MatchOverToResult(benchmark::State& state)
         state.ResumeTiming();
     }
     if (runs > 0) state.counters["frames"] = frames / double(runs);
-    app.reset();
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_MatchOverToResult)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -1254,18 +1239,16 @@ BENCHMARK(BM_BuyDialogFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BuyConfirmToNewSp(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (rig.ok)
-        rig.standin.add_user("viper", "secret", "token-viper",
-                             tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0, 4000000000u});
-    std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
+    LiveMenus live;
+    if (!live.ready(state)) return;
+    live.rig.standin.add_user("viper", "secret", "token-viper",
+                              tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0, 4000000000u});
+    if (!live.reach(state, on_this_pcs_channels, "not on the channel page")) return;
+    std::unique_ptr<tln::App>& app = live.app;
     const tln::WeaponInfo* gun = nullptr;
-    if (app) {
-        app->go(tln::Screen::shop);
-        if (benchrig::LiveRig::frames_until(*app, [](tln::App& a) { return a.session.sp == 4000000000u; }, 10.0))
-            gun = weapon_on_sale(app->session);
-    }
+    app->go(tln::Screen::shop);
+    if (benchrig::LiveRig::frames_until(*app, [](tln::App& a) { return a.session.sp == 4000000000u; }, 10.0))
+        gun = weapon_on_sale(app->session);
     if (!gun) {
         state.SkipWithError("not on This PC's shop with SP and a weapon on sale");
         return;
@@ -1293,8 +1276,6 @@ void BM_BuyConfirmToNewSp(benchmark::State& state)
         state.ResumeTiming();
     }
     if (runs > 0) state.counters["frames"] = frames / double(runs);
-    app.reset();
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_BuyConfirmToNewSp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -1392,18 +1373,10 @@ BENCHMARK(BM_InventoryItemsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RoomInventoryToShop(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    benchrig::LiveRig rig;
-    if (!rig.ok) {
-        state.SkipWithError("no display, data or stand-in");
-        return;
-    }
-    std::unique_ptr<tln::App> app = in_a_training_room(rig);
+    LiveMenus live;
+    if (!live.reach(state, in_a_training_room, "not in a room")) return;
+    std::unique_ptr<tln::App>& app = live.app;
     auto in_room = [](tln::App& a) { return a.screen == tln::Screen::room && a.session.room.has_value(); };
-    if (!app) {
-        state.SkipWithError("not in a room");
-        return;
-    }
     double frames = 0;
     int64_t runs = 0;
     for (auto _ : state) {
@@ -1428,8 +1401,6 @@ void BM_RoomInventoryToShop(benchmark::State& state)
         state.ResumeTiming();
     }
     if (runs > 0) state.counters["frames"] = frames / double(runs);
-    app.reset();
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_RoomInventoryToShop)->Unit(benchmark::kMillisecond)->Iterations(10);
 
