@@ -286,14 +286,19 @@ void BM_ServerRows(benchmark::State& state)
 }
 BENCHMARK(BM_ServerRows)->Unit(benchmark::kMicrosecond);
 
-// What a whole-program benchmark stands on: the program's log silenced
-// for the benchmark's life (from before the rig starts), the live rig and
-// the application it brings to a place of the menus.
+// The program's log silenced for a benchmark's life, whichever way it ends.
+struct QuietLog {
+    QuietLog() { eng::set_log_sink([](int, const std::string&) {}); }
+    ~QuietLog() { eng::set_log_sink(nullptr); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+};
+
+// What a whole-program benchmark stands on: the log silenced from before
+// the rig starts, the live rig and the application it brings to a place
+// of the menus.
 struct LiveMenus {
-    struct Quiet {
-        Quiet() { eng::set_log_sink([](int, const std::string&) {}); }
-        ~Quiet() { eng::set_log_sink(nullptr); }
-    } quiet;
+    QuietLog quiet;
     benchrig::LiveRig rig;
     std::unique_ptr<tln::App> app;
 
@@ -447,7 +452,7 @@ BENCHMARK(BM_OptionsControlsFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMic
 
 void BM_OptionsConfirm(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     const std::string path =
         (std::filesystem::temp_directory_path() / "tessaline_bench_options.cfg").string();
     tln::Settings::set_path(path);
@@ -485,7 +490,6 @@ void BM_OptionsConfirm(benchmark::State& state)
     if (runs > 0) state.counters["frames"] = frames / double(runs);
     std::remove(path.c_str());
     tln::Settings::set_path("");
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_OptionsConfirm)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -523,7 +527,7 @@ struct PageBench {
 
 void BM_ChannelPageFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-channels");
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -556,7 +560,6 @@ void BM_ChannelPageFrame(benchmark::State& state)
     for (int i = 0; i < 4; ++i) frame();
     for (auto _ : state) frame();
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_ChannelPageFrame)->Unit(benchmark::kMicrosecond);
 
@@ -639,7 +642,7 @@ tln::ClanMark busy_mark(int seed)
 
 void BM_RoomPageFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-room");
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -687,7 +690,6 @@ void BM_RoomPageFrame(benchmark::State& state)
     }
     for (auto _ : state) frame();
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_RoomPageFrame)->Unit(benchmark::kMicrosecond);
 
@@ -775,7 +777,7 @@ BENCHMARK(BM_StartClickToLoading)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LobbyPageFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-lobby");
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -838,7 +840,6 @@ void BM_LobbyPageFrame(benchmark::State& state)
     for (int i = 0; i < 4; ++i) frame();
     for (auto _ : state) frame();
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_LobbyPageFrame)->Arg(0)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -1033,7 +1034,7 @@ struct RecordingsBench : PageBench {
 
 void BM_RecordingsPageFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     RecordingsBench bench;
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -1044,7 +1045,6 @@ void BM_RecordingsPageFrame(benchmark::State& state)
     state.counters["rows"] = double(tln::list_kept_recordings(bench.app.session).size());
     for (auto _ : state) bench.frame(tln::recordings_page);
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_RecordingsPageFrame)->Unit(benchmark::kMicrosecond);
 
@@ -1066,7 +1066,7 @@ BENCHMARK(BM_RecordingsScan)->Unit(benchmark::kMillisecond);
 
 void BM_ClanDirectoryFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-clans");
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -1108,13 +1108,12 @@ void BM_ClanDirectoryFrame(benchmark::State& state)
     for (auto _ : state) bench.frame(tln::clans_modal);
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
     if (!u.clans_open) state.SkipWithError("the window closed");
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_ClanDirectoryFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FoundingConfirmToOwnClan(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-founding");
     tlntest::QuasStandin standin;
     if (!bench.ok || !standin.start()) {
@@ -1181,7 +1180,6 @@ void BM_FoundingConfirmToOwnClan(benchmark::State& state)
         state.ResumeTiming();
     }
     if (runs > 0) state.counters["frames"] = frames / double(runs);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_FoundingConfirmToOwnClan)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -1200,7 +1198,7 @@ const tln::WeaponInfo* weapon_on_sale(const tln::Session& session)
 
 void BM_BuyDialogFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-buy-dialog");
     tln::App& app = bench.app;
     tln::Session& s = app.session;
@@ -1233,7 +1231,6 @@ void BM_BuyDialogFrame(benchmark::State& state)
     }
     for (auto _ : state) frame();
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_BuyDialogFrame)->Unit(benchmark::kMicrosecond);
 
@@ -1313,7 +1310,7 @@ void own_every_item(tln::Session& s, size_t limit)
 
 void BM_InventoryPartTab(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-inventory-parts");
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -1337,13 +1334,12 @@ void BM_InventoryPartTab(benchmark::State& state)
     for (auto _ : state) frame();
     state.counters["parts"] = double(listed);
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_InventoryPartTab)->Unit(benchmark::kMicrosecond);
 
 void BM_InventoryItemsFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-inventory-items");
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -1367,7 +1363,6 @@ void BM_InventoryItemsFrame(benchmark::State& state)
     for (auto _ : state) frame();
     state.counters["listed"] = double(listed.size());
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_InventoryItemsFrame)->Unit(benchmark::kMicrosecond);
 
@@ -1409,7 +1404,7 @@ BENCHMARK(BM_RoomInventoryToShop)->Unit(benchmark::kMillisecond)->Iterations(10)
 // and the turn's bar.
 void BM_CapsuleMachineFrame(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
+    QuietLog quiet;
     PageBench bench("bench-capsules");
     if (!bench.ok) {
         state.SkipWithError("no fixture data");
@@ -1450,7 +1445,6 @@ void BM_CapsuleMachineFrame(benchmark::State& state)
     for (int i = 0; i < 4; ++i) frame();
     for (auto _ : state) frame();
     state.counters["vertices"] = double(ImGui::GetDrawData()->TotalVtxCount);
-    eng::set_log_sink(nullptr);
 }
 BENCHMARK(BM_CapsuleMachineFrame)->Unit(benchmark::kMicrosecond);
 
