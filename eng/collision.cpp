@@ -548,6 +548,25 @@ inline int swap_bits(int m, int swap, int s) {
     return m ^ t ^ (t << s);
 }
 
+// A ray cast's leaves are where its time goes waiting: every met leaf exit
+// of an oct that is not visited at once is very likely visited soon after,
+// so its block is fetched now, while the walk goes on elsewhere. (Box
+// queries read only the blocks' triangle numbers and fetch nothing ahead;
+// fetching the inner exits' octs as well was measured to cost more than it
+// saved.) `leaves`: bit i, exit i is a met leaf.
+template <class Block>
+inline void fetch_leaves(const Block* blocks, const uint32_t ref[8], int leaves) {
+    // The most lines a block spans, starting where its alignment lets it.
+    constexpr size_t kLines = (sizeof(Block) + 64 - std::min<size_t>(alignof(Block), 64) + 63) / 64;
+    for (; leaves != 0; leaves &= leaves - 1) {
+        // As a number: the last line may lie past the list's end, which a
+        // fetch may name but a pointer may not.
+        uintptr_t at = reinterpret_cast<uintptr_t>(blocks + ref[__builtin_ctz(unsigned(leaves))]);
+        for (size_t line = 0; line < kLines; ++line)
+            _mm_prefetch(reinterpret_cast<const char*>(at + 64 * line), _MM_HINT_T0);
+    }
+}
+
 // Four lanes at a time, twice: exits 0-3 lie under child 0, 4-7 under child 1.
 struct SseBoxes {
     __m128 o[3], iv[3], ne[3], limit;
@@ -602,11 +621,19 @@ struct SseBoxes {
     // Tests the oct's exits, puts every met one but the first in the binary
     // walk's order on the stack, the last lowest, and gives the first's
     // reference and count (false when none is met).
-    template <bool Widened, bool, class Oct>
-    bool visit(const Oct& q, WalkStack& stack, int& top, uint32_t& ref, uint32_t& count) const {
+    template <bool Widened, bool, class Oct, class Block>
+    bool visit(const Oct& q, const Block* blocks, WalkStack& stack, int& top, uint32_t& ref,
+               uint32_t& count) const {
         alignas(16) float t[8];
         OctTest r = test<Widened>(q, t);
         if (r.met == 0) return false;
+        if constexpr (!Widened) {
+            const __m128i* counts = reinterpret_cast<const __m128i*>(q.count);
+            const __m128i none = _mm_setzero_si128();
+            int leaves = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(counts), none))) |
+                         _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(counts + 1), none))) << 4;
+            fetch_leaves(blocks, q.ref, r.met & ~leaves);
+        }
         // The exits' bits moved to their places in the binary walk's order,
         // 4 (child) + 2 (node between) + exit, each level nearer first.
         int order = swap_bits(r.met, r.far_exit, 1);
@@ -694,9 +721,9 @@ struct AvxBoxes {
     //
     // With Finite (every inverse finite) no t is NaN, so the maxima and
     // minima over the axes are taken as trees rather than one after another.
-    template <bool Widened, bool Finite, class Oct>
-    [[gnu::target("avx2")]] bool visit(const Oct& q, WalkStack& stack, int& top, uint32_t& ref,
-                                       uint32_t& count) const {
+    template <bool Widened, bool Finite, class Oct, class Block>
+    [[gnu::target("avx2")]] bool visit(const Oct& q, const Block* blocks, WalkStack& stack, int& top,
+                                       uint32_t& ref, uint32_t& count) const {
         const __m256 zero = _mm256_setzero_ps();
         __m256 tn[3], tf[3], tb[3], tc[3];
         for (int k = 0; k < 3; ++k) {
@@ -736,7 +763,14 @@ struct AvxBoxes {
         // Sign bits: missed, or absent.
         __m256 missed = _mm256_or_ps(_mm256_cmp_ps(tmin, tmax, _CMP_GT_OS),
                                      _mm256_load_ps(reinterpret_cast<const float*>(q.count)));
-        if (_mm256_movemask_ps(missed) == 255) return false;
+        int missed_bits = _mm256_movemask_ps(missed);
+        if (missed_bits == 255) return false;
+        if constexpr (!Widened) {
+            // Inner exits have count 0; absent ones are missed.
+            __m256i inner = _mm256_cmpeq_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.count)),
+                                               _mm256_setzero_si256());
+            fetch_leaves(blocks, q.ref, ~(missed_bits | _mm256_movemask_ps(_mm256_castsi256_ps(inner))) & 255);
+        }
         // Each pair's first entry against its second, in one compare:
         // exits 0-3 and children and child 0's nodes between, then exits 4-7
         // and child 1's nodes between (the last bit takes no part).
@@ -843,6 +877,7 @@ struct CollisionWalk {
         int top = 0;
         uint32_t ref = tree.root_ref_, count = tree.root_count_;
         const CollisionTree::Oct* octs = tree.octs_.data();
+        const CollisionTree::LeafBlock* blocks = tree.blocks_.data();
         // best + slack changes only in leaves.
         float reach = best + kSlack;
         boxes.set_reach(reach);
@@ -850,7 +885,7 @@ struct CollisionWalk {
             if (count == 0) {
                 const CollisionTree::Oct& q =
                     *reinterpret_cast<const CollisionTree::Oct*>(reinterpret_cast<const uint64_t*>(octs) + ref);
-                if (boxes.template visit<Widened, Finite>(q, stack, top, ref, count)) continue;
+                if (boxes.template visit<Widened, Finite>(q, blocks, stack, top, ref, count)) continue;
             } else {
                 leaf(ref, count, best);
                 if (!(best >= 0.0f)) return;
