@@ -85,7 +85,8 @@ struct PackMapEntry {
 
 // [SECTION] Match world
 // The match world itself is client/world/world.h, its effects
-// client/world/effects.h, its touch controls client/world/touch_controls.h.
+// client/world/scene/effects.h, its touch controls
+// client/world/touch/controls.h.
 
 struct GameWorld;
 

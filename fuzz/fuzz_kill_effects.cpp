@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/world/kill_effects.h"
+#include "client/world/hud/kill_effects.h"
 #include "eng/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/world/scope.h"
+#include "client/world/hud/scope.h"
 #include "eng/image.h"
 #include "eng/texture_image.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "client/world/kill_effects.h"
+#include "client/world/hud/kill_effects.h"
 #include "data/game_data.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/log.h"

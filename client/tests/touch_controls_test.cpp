@@ -12,7 +12,7 @@
 #include "client/settings/settings.h"
 #include "client/tests/mode_hud_rig.h"
 #include "client/tests/world_play_rig.h"
-#include "client/world/touch_controls.h"
+#include "client/world/touch/controls.h"
 #include "eng/files.h"
 #include "eng/tests/temp_folder.h"
 #include "eng/window/window.h"

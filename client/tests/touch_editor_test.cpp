@@ -10,7 +10,7 @@
 
 #include "client/settings/settings.h"
 #include "client/tests/mode_hud_rig.h"
-#include "client/world/touch_controls.h"
+#include "client/world/touch/controls.h"
 
 namespace {
 

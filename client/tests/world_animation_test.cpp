@@ -12,7 +12,7 @@
 #include <string>
 
 #include "client/app.h"
-#include "client/world/animation.h"
+#include "client/world/scene/animation.h"
 #include "data/tests/fixtures/model_fixture.h"
 #include "game/proto/match.h"
 #include "game/rules/weapons.h"

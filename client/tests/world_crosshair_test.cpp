@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/settings/settings.h"
-#include "client/world/crosshair.h"
+#include "client/world/hud/crosshair.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/tests/world_play_rig.h"
-#include "client/world/effects.h"
+#include "client/world/scene/effects.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/tests/world_play_rig.h"
-#include "client/world/effects.h"
+#include "client/world/scene/effects.h"
 #include "game/proto/match_world.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/app.h"
-#include "client/world/hud.h"
+#include "client/world/hud/hud.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/tests/temp_folder.h"

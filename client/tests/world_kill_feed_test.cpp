@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/app.h"
-#include "client/world/kill_feed.h"
+#include "client/world/hud/kill_feed.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/gui/gui_host.h"

@@ -17,7 +17,7 @@
 
 #include "client/app.h"
 #include "client/tests/mode_hud_rig.h"
-#include "client/world/hud.h"
+#include "client/world/hud/hud.h"
 #include "client/world/world.h"
 #include "data/names.h"
 #include "data/tests/fixtures/corvane_fixture.h"

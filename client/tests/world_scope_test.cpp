@@ -15,7 +15,7 @@
 #include "client/app.h"
 #include "client/tests/tga_pixels.h"
 #include "client/tests/mode_hud_rig.h"
-#include "client/world/scope.h"
+#include "client/world/hud/scope.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/log.h"

@@ -15,7 +15,7 @@
 
 #include "client/app.h"
 #include "client/tests/mode_hud_rig.h"
-#include "client/world/scores.h"
+#include "client/world/hud/scores.h"
 #include "client/world/world.h"
 #include "data/names.h"
 #include "data/tests/fixtures/corvane_fixture.h"

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "client/app.h"
-#include "client/world/animation.h"
+#include "client/world/scene/animation.h"
 #include "client/world/world.h"
 #include "data/game_data.h"
 #include "data/names.h"

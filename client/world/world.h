@@ -4,8 +4,8 @@
 // soldier, his weapons, the effects, the game-mode state and what the frame
 // draws. The behaviour lives beside it: loading (client/world/loading.cpp),
 // the record, its small queries and the local spawn (client/world/world.cpp),
-// the shots (fire.cpp), the draw (draw.cpp, first_person.cpp, lights.cpp)
-// and the weapons on the ground (dropped.cpp).
+// the shots (fire.cpp), the draw (scene/draw.cpp, scene/first_person.cpp,
+// scene/lights.cpp) and the weapons on the ground (dropped.cpp).
 //
 // Threads: every member belongs to the main thread, except while the loader
 // thread runs: it publishes `status_text` under `load_mutex` and
@@ -41,12 +41,12 @@
 #include "Game/Render/camera.h"
 #include "Game/Render/world_renderer.h"
 #include "client/seams.h"
-#include "client/world/effects.h"
-#include "client/world/kill_effects.h"
+#include "client/world/hud/kill_effects.h"
+#include "client/world/hud/scope.h"
 #include "client/world/kill_flags.h"
-#include "client/world/scope.h"
+#include "client/world/scene/effects.h"
 #include "client/world/sounds.h"
-#include "client/world/touch_controls.h"
+#include "client/world/touch/controls.h"
 #include "data/assets.h"
 #include "data/map.h"
 #include "data/model.h"
@@ -630,7 +630,7 @@ struct GameWorld {
     // State 2 or 3; false for an id the mode list lacks.
     bool is_player_out(uint32_t id) const;
 
-    // [SECTION] HUD helpers (client/world/hud.cpp)
+    // [SECTION] HUD helpers (client/world/hud/hud.cpp)
     // The weapon's HUD picture: kind 'w' for lists and the feed, 'h', any
     // other letter the plain one; the lobby art when the menu library has
     // none of the candidates.
@@ -669,13 +669,13 @@ struct GameWorld {
     // first message.
     void reset_for_seek();
 
-    // [SECTION] Soldier animation (client/world/animation.cpp)
+    // [SECTION] Soldier animation (client/world/scene/animation.cpp)
     // Poses the entry for this frame; nothing when it has no model.
     void animate_soldier(Soldier& entry, float dt);
     // The motion `name` of the look's model, null when it has none.
     const cv::ModelAnimation* motion(std::string_view name, std::string_view look) const;
 
-    // [SECTION] Drawing the match (client/world/draw.cpp, first_person.cpp)
+    // [SECTION] Drawing the match (client/world/scene/draw.cpp, first_person.cpp)
     // One soldier and the weapon in his hand; outside the shadow pass his
     // muzzle and case points for the flashes, lights and spent cases.
     void draw_soldier(Soldier& entry, uint32_t id, bool shadow_pass, double now);
@@ -690,7 +690,7 @@ struct GameWorld {
     // Starts a first-person motion from its start at rate 1.
     void play_fp_motion(const char* name, bool loop);
 
-    // [SECTION] Frame lights and coronas (client/world/lights.cpp)
+    // [SECTION] Frame lights and coronas (client/world/scene/lights.cpp)
     // What the frame pipeline offers the lights this frame.
     struct FrameLightPasses {
         bool finishing = false;   // the finishing passes are on and have their targets
@@ -743,7 +743,7 @@ struct GameWorld {
     // or beyond 1.1 of the picture's half-size.
     bool project_to_screen(eng::Vec3 point, float& x, float& y) const;
 
-    // [SECTION] Objective panels and markers (client/world/mode_panels.cpp)
+    // [SECTION] Objective panels and markers (client/world/hud/mode_panels.cpp)
     // The radar's mapping of a world point to an offset from its centre,
     // in screen units.
     using RadarMapping = std::function<ImVec2(eng::Vec3)>;
@@ -766,7 +766,7 @@ struct GameWorld {
     // The local entry's role is 2 or 3, or the self-test's class is set.
     bool sees_as_undead() const;
 
-    // [SECTION] Undead HUD (client/world/undead_hud.cpp)
+    // [SECTION] Undead HUD (client/world/hud/undead.cpp)
     bool in_horror_mode() const;
     // The item slots at the right edge: Rebirth first for a human, then the
     // three of his side.
@@ -818,7 +818,7 @@ struct GameWorld {
     std::string autotest_lamps() const;
     bool sun_reported[2] = {false, false}; // each sun line once
 
-    // [SECTION] Match chat and radio menu (client/world/chat.cpp)
+    // [SECTION] Match chat and radio menu (client/world/hud/chat.cpp)
     // The session's newest lines at the left edge, fading out in their
     // tenth second unless the field is open; the field under them sends on
     // Enter and drops its text on Escape.
@@ -826,13 +826,13 @@ struct GameWorld {
     // On the foreground list while a radio group is open.
     void radio_menu();
 
-    // [SECTION] Match menu and view-model tuner (client/world/menu.cpp)
+    // [SECTION] Match menu and view-model tuner (client/world/hud/menu.cpp)
     // Both GUI windows over the match; the menu's buttons open the windows
     // the screen code draws, the tuner edits the live settings in place.
     void match_menu();
     void view_model_tuner();
 
-    // [SECTION] Kill feed and kill effects (client/world/kill_feed.cpp)
+    // [SECTION] Kill feed and kill effects (client/world/hud/kill_feed.cpp)
     // On the background list, newest line first at the top right.
     void draw_kill_feed(double now);
     // The centre effect and call of a kill by the local player.
@@ -851,7 +851,7 @@ struct GameWorld {
                           uint16_t flags, uint8_t killer_team, uint8_t victim_team, bool mine);
     void autotest_kill_feed(int variant);
 
-    // [SECTION] Crosshair and hit feedback (client/world/hit_feedback.cpp)
+    // [SECTION] Crosshair and hit feedback (client/world/hud/hit_feedback.cpp)
     // On the background list; none while dead or scoped.
     void draw_crosshair(double now);
     void draw_hit_zone(double now);
@@ -859,7 +859,7 @@ struct GameWorld {
     // Also drops victims last hit more than 3 s ago.
     void draw_damage_numbers(double now);
 
-    // [SECTION] Round timer and fixed panels (client/world/panels.cpp)
+    // [SECTION] Round timer and fixed panels (client/world/hud/panels.cpp)
     // On the background list: the time, the team marks and scores or the
     // mode's name, and the round.
     void draw_round_timer();
@@ -874,7 +874,7 @@ struct GameWorld {
     // One cell of the weapon bar at the bar's alpha `a`; key 0 draws none.
     void draw_weapon_cell(int slot_index, int key, bool selected, float x, float y, float w, float h, float a);
 
-    // [SECTION] Announcements and mission panel (client/world/announcements.cpp)
+    // [SECTION] Announcements and mission panel (client/world/hud/announcements.cpp)
     // On the foreground list: the round result picture alone while it
     // shows, else the rebirth picture, the item messages (dropping those
     // older than 5 s) and the centre text.
@@ -884,7 +884,7 @@ struct GameWorld {
     // else for mode 0 "Wipe out the other side.".
     std::string mission_text() const;
 
-    // [SECTION] Scope overlay and score table (client/world/scope.cpp, scores.cpp)
+    // [SECTION] Scope overlay and score table (client/world/hud/scope.cpp, scores.cpp)
     // The prepared scope art by picture name; an unreadable name keeps an
     // entry without texture, so its warning comes once per match world.
     std::map<std::string, ScopeArt> scope_art;
@@ -898,7 +898,7 @@ struct GameWorld {
     void draw_scores();
     void draw_score_row(const Soldier& soldier, float board_y);
 
-    // [SECTION] Match effects: pools and drawing (client/world/effects.cpp)
+    // [SECTION] Match effects: pools and drawing (client/world/scene/effects.cpp)
     // The effect pictures, the cartridge models' copies and the carried
     // sprays' pictures; a missing one leaves its slot empty.
     void load_effect_art();
@@ -913,7 +913,7 @@ struct GameWorld {
     bool hit_flash_active() const;
     std::string effects_report() const;
 
-    // [SECTION] Match effects: emitters (client/world/emitters.cpp)
+    // [SECTION] Match effects: emitters (client/world/scene/emitters.cpp)
     // A spent case from the point; axes: forward, right, up.
     void eject_case(eng::Vec3 point, const eng::Vec3 axes[3], eng::Vec3 velocity, uint16_t weapon);
     void add_bullet_mark(eng::Vec3 point, eng::Vec3 normal);
@@ -934,7 +934,7 @@ struct GameWorld {
     bool autotest_throw(uint8_t grenade_kind);
     bool autotest_mark_ahead();
 
-    // [SECTION] HUD frame (client/world/hud_frame.cpp)
+    // [SECTION] HUD frame (client/world/hud/frame.cpp)
     // Everything over the 3-D picture, once a frame inside the GUI frame,
     // in its fixed order; nothing before the world is ready.
     void draw_hud();
@@ -978,7 +978,7 @@ struct GameWorld {
     void autotest_sample_kill();
     void autotest_force_result();
 
-    // [SECTION] Radar (client/world/radar.cpp)
+    // [SECTION] Radar (client/world/hud/radar.cpp)
     // The round map at the HUD's top left, on the background draw list;
     // nothing before the floorplan's texture exists.
     void draw_radar(double now) const;
@@ -995,7 +995,7 @@ std::string death_exchange_text(const GameWorld::DeathInfo& death);
 // The title without a killer; null: no death recorded.
 const char* death_title_text(const GameWorld::DeathInfo* death);
 
-// [SECTION] Radar (client/world/radar.cpp)
+// [SECTION] Radar (client/world/hud/radar.cpp)
 // Replaces the world's floorplan with one drawn from the map's collision
 // triangles, at most 512 x 512 texels; on the loader thread.
 void build_radar_floorplan(GameWorld& world, const cv::Map& map);

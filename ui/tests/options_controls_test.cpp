@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "client/world/touch_controls.h"
+#include "client/world/touch/controls.h"
 #include "eng/input/input.h"
 #include "eng/input/pads.h"
 #include "eng/tests/temp_folder.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "client/app.h"
-#include "client/world/crosshair.h"
+#include "client/world/hud/crosshair.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"

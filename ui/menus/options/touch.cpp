@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "client/app.h"
-#include "client/world/touch_controls.h"
+#include "client/world/touch/controls.h"
 #include "ui/menus/options/options.h"
 
 namespace tln {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/app.h"
-#include "client/world/crosshair.h"
+#include "client/world/hud/crosshair.h"
 #include "client/world/world.h"
 #include "game/rules/movement.h"
 #include "ui/kit/images.h"

@@ -16,7 +16,7 @@
 
 #include "client/app.h"
 #include "client/seams.h"
-#include "client/world/hud.h"
+#include "client/world/hud/hud.h"
 #include "client/world/world.h"
 #include "eng/text.h"
 #include "game/rules/modes.h"

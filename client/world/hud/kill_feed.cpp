@@ -15,7 +15,7 @@
 #include <imgui.h>
 
 #include "client/app.h"
-#include "client/world/kill_feed.h"
+#include "client/world/hud/kill_feed.h"
 #include "client/world/world.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/images.h"

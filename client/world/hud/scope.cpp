@@ -1,7 +1,7 @@
 // The scope overlay: the held weapon's scope art prepared once per picture
 // name, then drawn fitted to the match picture's height with black margins
 // and hairlines, or a small centred red-dot sight.
-#include "client/world/scope.h"
+#include "client/world/hud/scope.h"
 
 #include <imgui.h>
 

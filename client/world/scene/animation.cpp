@@ -2,7 +2,7 @@
 // [SECTION] Legs
 // [SECTION] Upper body
 // [SECTION] Posing
-#include "client/world/animation.h"
+#include "client/world/scene/animation.h"
 
 #include <algorithm>
 #include <array>

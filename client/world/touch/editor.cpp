@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "client/world/touch_controls.h"
+#include "client/world/touch/controls.h"
 #include "eng/text.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"

@@ -1,4 +1,4 @@
-#include "client/world/crosshair.h"
+#include "client/world/hud/crosshair.h"
 
 #include <imgui.h>
 

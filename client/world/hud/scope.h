@@ -4,7 +4,7 @@
 // picture can be enlarged until the opening covers 94 % of the height.
 //
 // Pure functions over decoded pixels; the match world keeps one ScopeArt
-// per picture name and uploads the pixels itself (client/world/scope.cpp).
+// per picture name and uploads the pixels itself (client/world/hud/scope.cpp).
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // game's information during the match or the local result once it is over.
 // Board values b are placed at x0 + 1.12 b and 78 + 1.12 b UI units, with
 // x0 = W / 2 - 322: the board at 1.12 times its classic size.
-#include "client/world/scores.h"
+#include "client/world/hud/scores.h"
 
 #include <imgui.h>
 

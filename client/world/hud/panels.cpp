@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "client/app.h"
-#include "client/world/hud.h"
+#include "client/world/hud/hud.h"
 #include "client/world/world.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"

@@ -1,7 +1,7 @@
 // The touch controls: their layout from the window's corners or the saved
 // places, the frame's touches turned into buttons, a floating stick and
 // look turns, and their drawing over the HUD.
-#include "client/world/touch_controls.h"
+#include "client/world/touch/controls.h"
 
 #include <imgui.h>
 

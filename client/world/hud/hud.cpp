@@ -1,6 +1,6 @@
 // The HUD's small shared helpers: a weapon's HUD picture, digit texts, the
 // mode list's out-of-play test and the mode panels' event lines.
-#include "client/world/hud.h"
+#include "client/world/hud/hud.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "client/world/kill_effects.h"
+#include "client/world/hud/kill_effects.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,8 +1,8 @@
 // The match effects' pools: spent cases, marks on walls and floors, camera-
 // facing puffs, grenade blasts and smoke clouds, with the effects' own random
 // generator and the slots of the effect pictures. The match world keeps one
-// MatchEffects and fills, ages and draws it (client/world/effects.cpp, the
-// emitters in client/world/emitters.cpp). Main thread.
+// MatchEffects and fills, ages and draws it (client/world/scene/effects.cpp, the
+// emitters in client/world/scene/emitters.cpp). Main thread.
 //
 // Every pool is bounded and drops its oldest entries first, so a long
 // firefight, or a server flooding shot effects, costs a fixed amount a frame.
