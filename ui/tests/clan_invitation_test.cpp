@@ -22,7 +22,7 @@ struct ClanInvitation : ClansWindow {
         r.members = members;
         app.session.clan_invitations.push_back(r);
     }
-    void draw() override { tln::clan_invitation_modal(app); }
+    void draw_window() override { tln::clan_invitation_modal(app); }
     std::vector<std::string> answers()
     {
         std::vector<std::string> out;

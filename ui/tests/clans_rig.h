@@ -61,7 +61,7 @@ struct ClansWindow : SignedInWindow {
     static constexpr float directory_y(int row) { return 187.0f + 36.0f * float(row) + 18.0f; }
     static constexpr float actions_y = 598;
 
-    void draw() override { tln::clans_modal(app); }
+    void draw_window() override { tln::clans_modal(app); }
     void open()
     {
         app.ui->clans_open = true;

@@ -37,7 +37,7 @@ struct FriendsWindow : SignedInWindow {
         app.session.friends.emplace();
         app.session.mail.emplace();
     }
-    void draw() override { tln::friends_modal(app); }
+    void draw_window() override { tln::friends_modal(app); }
     void open(int tab)
     {
         tln::open_friends(app, tab, "");

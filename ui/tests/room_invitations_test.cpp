@@ -86,7 +86,7 @@ struct RoomInvitations : menutest::FriendsWindow {
         dialog = false;
         for (int i = 0; i < 4; ++i) step();
     }
-    void draw() override
+    void draw_window() override
     {
         if (dialog)
             tln::room_invite_dialog(app);

@@ -1,7 +1,7 @@
 // A window over a session joined to a loopback host and signed in at the
-// stand-in service, drawn by the fixture's `draw` and driven by clicks at
-// classic points: the status line's help under the mouse and the colours
-// drawn. Test code.
+// stand-in service, drawn by the fixture's `draw_window` and driven by
+// clicks at classic points: the status line's help under the mouse and the
+// colours drawn. Test code.
 #pragma once
 
 #include <algorithm>
@@ -30,18 +30,22 @@ struct SignedInWindow : BareMenuRig {
         tln::ui::set_status_sink(nullptr);
         BareMenuRig::TearDown();
     }
-    virtual void draw() = 0;
-    void step()
+    virtual void draw_window() = 0;
+    // What follows each frame, as a fixture needs it.
+    virtual void after_frame() {}
+    void step(int frames = 1)
     {
-        help.clear();
-        frame([&] { draw(); });
+        for (int i = 0; i < frames; ++i) {
+            help.clear();
+            frame([&] { draw_window(); });
+            after_frame();
+        }
     }
     void hover(float cx, float cy)
     {
         const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
         ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-        step();
-        step();
+        step(2);
     }
     // A left click at a classic point, pressed and released on two frames.
     void press(float cx, float cy)

@@ -12,8 +12,7 @@
 #include "game/proto/framing.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/space.h"
-#include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "ui/tests/signed_in_window_rig.h"
 
 namespace menutest {
 
@@ -48,51 +47,14 @@ inline void retype_field(const std::function<void()>& step, const std::string& t
     step();
 }
 
-struct StaffRig : BareMenuRig {
-    LinkedApp link;
-    std::string help;
+struct StaffRig : SignedInWindow {
     std::function<void()> draw;
 
-    void SetUp() override
+    void draw_window() override
     {
-        BareMenuRig::SetUp();
-        link.join(app);
-        tln::ui::set_status_sink(&help);
+        if (draw) draw();
     }
-    void TearDown() override
-    {
-        tln::ui::set_status_sink(nullptr);
-        BareMenuRig::TearDown();
-    }
-    void step(int frames = 1)
-    {
-        for (int i = 0; i < frames; ++i) {
-            help.clear();
-            frame([&] {
-                if (draw) draw();
-            });
-            link.step(app);
-        }
-    }
-    void hover(float cx, float cy)
-    {
-        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
-        step(2);
-    }
-    void press(float cx, float cy)
-    {
-        hover(cx, cy);
-        ImGui::GetIO().AddMouseButtonEvent(0, true);
-        step();
-        ImGui::GetIO().AddMouseButtonEvent(0, false);
-        step();
-    }
-    std::string help_at(float cx, float cy)
-    {
-        hover(cx, cy);
-        return help;
-    }
+    void after_frame() override { link.step(app); }
     // The messages of that id the host took, then forgotten with the rest.
     std::vector<tln::proto::Bytes> take(tln::proto::Msg id)
     {
