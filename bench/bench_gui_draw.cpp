@@ -40,8 +40,8 @@
 
 #include "bench/headless_gui.h"
 #include "gui/draw/fill.h"
-#include "gui/draw/icon_cache.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/cache.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/draw/image.h"
 #include "gui/draw/raster.h"
 #include "gui/draw/stroke.h"

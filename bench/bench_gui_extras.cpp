@@ -63,9 +63,9 @@
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
 #include "gui/progress.h"
-#include "gui/style_file.h"
-#include "gui/stylesheet.h"
-#include "gui/theme_switch.h"
+#include "gui/style/file.h"
+#include "gui/style/stylesheet.h"
+#include "gui/style/theme_switch.h"
 #include "gui/text.h"
 #include "gui/vui.h"
 

@@ -26,8 +26,8 @@
 
 #include "bench/headless_gui.h"
 #include "eng/image.h"
-#include "gui/draw/icon_font.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/font.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/draw/image.h"
 #include "gui/draw/image_cache.h"
 #include "gui/draw/png.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gui/style_file.h"
+#include "gui/style/file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "gui/stylesheet.h"
-#include "gui/theme_switch.h"
+#include "gui/style/stylesheet.h"
+#include "gui/style/theme_switch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

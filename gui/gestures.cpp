@@ -20,7 +20,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/motion.h"
 
 namespace TlnGui {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/motion.h"
 
 namespace TlnGui {

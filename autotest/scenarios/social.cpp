@@ -23,10 +23,10 @@
 #include "game/rules/clans.h"
 #include "game/rules/modes.h"
 #include "ui/menus/chat.h"
-#include "ui/menus/friends.h"
-#include "ui/menus/id_card.h"
 #include "ui/menus/soldier_menu.h"
 #include "ui/menus/windows.h"
+#include "ui/social/friends.h"
+#include "ui/social/id_card.h"
 
 namespace tln::autotest {
 

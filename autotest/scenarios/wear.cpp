@@ -14,7 +14,7 @@
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "game/service/account_documents.h"
-#include "ui/menus/id_card.h"
+#include "ui/social/id_card.h"
 
 namespace tln::autotest {
 

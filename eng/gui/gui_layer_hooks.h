@@ -3,8 +3,8 @@
 // after the GUI library's new frame; the notifications and the command
 // palette before its render. The GUI layer (gui/, namespace TlnGui) defines
 // each in the file of its feature (the completion queue in
-// gui/draw/workers.cpp, the theme change in gui/theme_switch.cpp, the sheet
-// in gui/stylesheet.cpp); the engine links that library, which itself needs
+// gui/draw/workers.cpp, the theme change in gui/style/theme_switch.cpp, the sheet
+// in gui/style/stylesheet.cpp); the engine links that library, which itself needs
 // only Dear ImGui.
 #pragma once
 

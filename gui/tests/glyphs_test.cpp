@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/draw/icon_set.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
+#include "gui/draw/icons/set.h"
 #include "gui/draw/raster.h"
 #include "gui/tests/draw_list_fixture.h"
 

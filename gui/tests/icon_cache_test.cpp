@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "gui/draw/icon_cache.h"
-#include "gui/draw/icon_registry.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/cache.h"
+#include "gui/draw/icons/icons.h"
+#include "gui/draw/icons/registry.h"
 #include "gui/draw/image.h"
 #include "gui/draw/raster.h"
 #include "gui/tests/draw_list_fixture.h"

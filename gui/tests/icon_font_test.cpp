@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "gui/draw/icon_font.h"
-#include "gui/draw/icon_registry.h"
+#include "gui/draw/icons/font.h"
+#include "gui/draw/icons/registry.h"
 #include "gui/draw/raster.h"
 
 namespace {

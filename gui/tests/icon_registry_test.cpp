@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/draw/icon_cache.h"
-#include "gui/draw/icon_registry.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/cache.h"
+#include "gui/draw/icons/icons.h"
+#include "gui/draw/icons/registry.h"
 #include "gui/tests/draw_list_fixture.h"
 
 namespace {

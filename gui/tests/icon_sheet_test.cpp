@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/draw/image.h"
 #include "gui/draw/png.h"
 #include "gui/draw/raster.h"

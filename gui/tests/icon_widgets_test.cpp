@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "gui/draw/icon_widgets.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
+#include "gui/draw/icons/widgets.h"
 #include "gui/motion.h"
 #include "gui/tests/glyph_reader.h"
 #include "gui/tests/gui_frame_fixture.h"

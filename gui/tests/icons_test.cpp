@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "gui/draw/icon_canvas.h"
-#include "gui/draw/icon_set.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/canvas.h"
+#include "gui/draw/icons/icons.h"
+#include "gui/draw/icons/set.h"
 #include "gui/draw/shapes.h"
 #include "gui/tests/draw_list_fixture.h"
 

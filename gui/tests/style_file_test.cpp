@@ -1,7 +1,7 @@
 // The style file in memory and on disk. Expected effects are read back as
 // the saved line of a key, so each case names the field it touches in the
 // file's own terms.
-#include "gui/style_file.h"
+#include "gui/style/file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // Style sheets: what a sheet sets, every error with its line and nothing
 // applied, the bounds on what a stranger's sheet may cost, the watched file
 // (dated with utimensat, never waited for) and the selector scopes.
-#include "gui/stylesheet.h"
+#include "gui/style/stylesheet.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
+#include "gui/style/theme_switch.h"
 #include "gui/tests/dated_file.h"
 #include "gui/tests/theme_frame_fixture.h"
-#include "gui/theme_switch.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "gui/draw/icon_cache.h"
-#include "gui/draw/icon_registry.h"
-#include "gui/draw/icons.h"
-#include "gui/draw/svg_icon.h"
+#include "gui/draw/icons/cache.h"
+#include "gui/draw/icons/icons.h"
+#include "gui/draw/icons/registry.h"
+#include "gui/draw/icons/svg_icon.h"
 #include "gui/tests/draw_list_fixture.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "eng/tests/gui_display.h"
 #include "eng/tests/temp_folder.h"
 #include "gui/motion.h"
-#include "gui/stylesheet.h"
+#include "gui/style/stylesheet.h"
+#include "gui/style/theme_switch.h"
 #include "gui/tests/dated_file.h"
-#include "gui/theme_switch.h"
 
 namespace {
 

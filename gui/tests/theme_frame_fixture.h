@@ -12,10 +12,10 @@
 #include <string>
 
 #include "eng/tests/temp_folder.h"
-#include "gui/style_file.h"
-#include "gui/stylesheet.h"
+#include "gui/style/file.h"
+#include "gui/style/stylesheet.h"
+#include "gui/style/theme_switch.h"
 #include "gui/tests/gui_frame_fixture.h"
-#include "gui/theme_switch.h"
 
 namespace guitest {
 

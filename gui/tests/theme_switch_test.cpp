@@ -2,7 +2,7 @@
 // generator's table (written here as role formulas), the switch at once and
 // blended over frames of 10 ms, role and seed pushes and the watched style
 // file.
-#include "gui/theme_switch.h"
+#include "gui/style/theme_switch.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -1,7 +1,7 @@
 // The colour presets against the cells of their table, written here as the
 // table writes them (#RRGGBB, an alpha suffix, mix(A, B, t)) and parsed, so
 // the test does not share the presets' own notation.
-#include "gui/themes.h"
+#include "gui/style/themes.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "gui/draw/fill.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/draw/stroke.h"
 #include "ui/kit/classic/draw.h"
 

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "ui/kit/text.h"
 
 namespace tln::ui {

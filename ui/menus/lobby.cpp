@@ -25,10 +25,10 @@
 #include "ui/kit/toasts.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"
-#include "ui/menus/id_card.h"
 #include "ui/menus/make_room.h"
 #include "ui/menus/soldier_menu.h"
 #include "ui/social/friend_panel.h"
+#include "ui/social/id_card.h"
 
 namespace tln {
 

@@ -32,9 +32,9 @@
 #include "ui/menus/art.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"
-#include "ui/menus/id_card.h"
 #include "ui/menus/room_lists.h"
 #include "ui/menus/soldier_menu.h"
+#include "ui/social/id_card.h"
 #include "ui/social/shop_helpers.h"
 
 namespace tln {

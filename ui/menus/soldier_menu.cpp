@@ -9,7 +9,7 @@
 #include "client/app.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
-#include "ui/menus/id_card.h"
+#include "ui/social/id_card.h"
 
 namespace tln {
 

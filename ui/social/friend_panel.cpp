@@ -17,8 +17,8 @@
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
 #include "ui/menus/chat.h"
-#include "ui/menus/friends.h"
 #include "ui/menus/windows.h"
+#include "ui/social/friends.h"
 
 namespace tln {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "eng/json.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/tests/draw_list_fixture.h"
 #include "ui/tests/frame_rig.h"
 

@@ -9,7 +9,7 @@
 
 #include "eng/json.h"
 #include "ui/kit/classic/draw.h"
-#include "ui/menus/friends.h"
+#include "ui/social/friends.h"
 #include "ui/tests/signed_in_window_rig.h"
 
 namespace menutest {

@@ -6,7 +6,7 @@
 #include "client/app.h"
 #include "client/seams.h"
 #include "eng/image.h"
-#include "ui/menus/friends.h"
+#include "ui/social/friends.h"
 #include "ui/tests/display_rig.h"
 
 namespace {

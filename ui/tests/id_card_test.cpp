@@ -2,7 +2,7 @@
 // the force's figures with their edge cases, the worn parts that fit, and
 // the modal's tabs, close button and the own line written and saved, with
 // the cards served by the stand-in service.
-#include "ui/menus/id_card.h"
+#include "ui/social/id_card.h"
 
 #include <gtest/gtest.h>
 

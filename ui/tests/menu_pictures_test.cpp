@@ -9,7 +9,7 @@
 #include "client/app.h"
 #include "ui/menus/channels.h"
 #include "ui/kit/classic/space.h"
-#include "ui/menus/id_card.h"
+#include "ui/social/id_card.h"
 #include "ui/tests/app_pictures_rig.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "ui/kit/text.h"
 #include "ui/tests/frame_rig.h"
 

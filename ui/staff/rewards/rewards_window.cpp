@@ -13,7 +13,7 @@
 
 #include "client/app.h"
 #include "eng/text.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"

@@ -1,10 +1,10 @@
-#include "gui/draw/svg_icon.h"
+#include "gui/draw/icons/svg_icon.h"
 
 #include <imgui.h>
 
 #include <cmath>
 
-#include "gui/draw/icon_registry.h"
+#include "gui/draw/icons/registry.h"
 #include "gui/draw/svg.h"
 
 namespace TlnGui {

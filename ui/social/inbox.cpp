@@ -11,7 +11,7 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/menus/chat.h"
-#include "ui/menus/friends.h"
+#include "ui/social/friends.h"
 
 namespace tln {
 

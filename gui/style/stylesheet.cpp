@@ -9,7 +9,7 @@
 //     property := 1..63 of letters, digits, "-", "_"
 //     value    := "$" name | "#" hex{3,6,8} | number ["%" | "px"]
 //               | ("lighten" | "darken") "(" value "," value ")"
-#include "gui/stylesheet.h"
+#include "gui/style/stylesheet.h"
 
 #include <imgui.h>
 
@@ -20,7 +20,7 @@
 #include <string>
 
 #include "eng/files.h"
-#include "gui/theme_switch.h"
+#include "gui/style/theme_switch.h"
 #include "gui/watched_file.h"
 
 namespace TlnGui {

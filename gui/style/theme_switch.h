@@ -11,7 +11,7 @@
 
 #include <imgui.h>
 
-#include "gui/themes.h"
+#include "gui/style/themes.h"
 
 namespace TlnGui {
 

@@ -8,7 +8,7 @@
 // also when the registry refuses the name.
 #pragma once
 
-#include "gui/draw/icon_canvas.h"
+#include "gui/draw/icons/canvas.h"
 
 namespace TlnGui {
 

@@ -10,7 +10,7 @@
 
 #include <imgui.h>
 
-#include "gui/draw/icon_canvas.h"
+#include "gui/draw/icons/canvas.h"
 
 namespace TlnGui {
 

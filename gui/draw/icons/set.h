@@ -6,7 +6,7 @@
 // GUI thread only, like the canvas.
 #pragma once
 
-#include "gui/draw/icon_canvas.h"
+#include "gui/draw/icons/canvas.h"
 
 namespace TlnGui {
 

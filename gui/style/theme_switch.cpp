@@ -3,13 +3,13 @@
 // [SECTION] Switching
 // [SECTION] Scoped colours
 // [SECTION] Watched style file
-#include "gui/theme_switch.h"
+#include "gui/style/theme_switch.h"
 
 #include <cstddef>
 
 #include "gui/color_mix.h"
 #include "gui/motion.h"
-#include "gui/style_file.h"
+#include "gui/style/file.h"
 #include "gui/watched_file.h"
 
 namespace TlnGui {

@@ -12,7 +12,7 @@
 
 #include <imgui.h>
 
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 
 namespace TlnGui {
 

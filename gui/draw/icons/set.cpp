@@ -8,7 +8,7 @@
 // Coordinates are icon units on the 24 x 24 grid, y down; most shapes stay
 // within 2..22. Solid parts use the fill primitives, everything else is
 // stroked; no routine picks a colour.
-#include "gui/draw/icon_set.h"
+#include "gui/draw/icons/set.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "gui/draw/icon_font.h"
+#include "gui/draw/icons/font.h"
 
 #include <imgui_internal.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "gui/draw/icon_registry.h"
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
+#include "gui/draw/icons/registry.h"
 #include "gui/draw/raster.h"
 
 namespace TlnGui {

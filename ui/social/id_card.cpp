@@ -2,7 +2,7 @@
 // the one asked for is an answer to an earlier request and shows as still
 // asking, unless it says that soldier was not found. Everything the service
 // sent is drawn as text; numbers are formatted here.
-#include "ui/menus/id_card.h"
+#include "ui/social/id_card.h"
 
 #include <imgui.h>
 

@@ -5,7 +5,7 @@
 // [SECTION] Paths
 // [SECTION] Marks
 // [SECTION] Helpers
-#include "gui/draw/icon_canvas.h"
+#include "gui/draw/icons/canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/menus/friends.h"
+#include "ui/social/friends.h"
 
 #include <imgui.h>
 

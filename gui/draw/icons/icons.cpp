@@ -2,14 +2,14 @@
 // [SECTION] Recorded ops
 // [SECTION] Renderer
 // [SECTION] Entry points
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "gui/draw/icon_cache.h"
-#include "gui/draw/icon_registry.h"
-#include "gui/draw/icon_set.h"
+#include "gui/draw/icons/cache.h"
+#include "gui/draw/icons/registry.h"
+#include "gui/draw/icons/set.h"
 #include "gui/draw/shapes.h"
 
 namespace TlnGui {

@@ -1,4 +1,4 @@
-#include "gui/themes.h"
+#include "gui/style/themes.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "gui/draw/icon_registry.h"
+#include "gui/draw/icons/registry.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "gui/draw/icon_cache.h"
-#include "gui/draw/icon_set.h"
+#include "gui/draw/icons/cache.h"
+#include "gui/draw/icons/set.h"
 
 namespace TlnGui {
 

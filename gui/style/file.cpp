@@ -1,4 +1,4 @@
-#include "gui/style_file.h"
+#include "gui/style/file.h"
 
 #include <imgui.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "eng/files.h"
-#include "gui/themes.h"
+#include "gui/style/themes.h"
 
 namespace TlnGui {
 

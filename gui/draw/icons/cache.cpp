@@ -2,7 +2,7 @@
 // [SECTION] Keys
 // [SECTION] Replay, store and recolour
 // [SECTION] Cached draw
-#include "gui/draw/icon_cache.h"
+#include "gui/draw/icons/cache.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "gui/draw/icon_widgets.h"
+#include "gui/draw/icons/widgets.h"
 
 #include <imgui_internal.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "gui/draw/icons.h"
+#include "gui/draw/icons/icons.h"
 #include "gui/motion.h"
 
 namespace TlnGui {
