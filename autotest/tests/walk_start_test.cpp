@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "game/rules/weapons.h"
 #include "tests/quas_standin/standin.h"
 #include "ui/kit/classic/space.h"
+#include "ui/kit/space.h"
 #include "ui/menus/boot.h"
 #include "ui/tests/bare_menu_rig.h"
 #include "ui/tests/linked_app_rig.h"
@@ -46,6 +48,13 @@ struct WalkStart : menutest::BareMenuRig {
     {
         BareMenuRig::SetUp();
         first_walk();
+    }
+    void TearDown() override
+    {
+        // The classic space back as a fresh process has it, a unit a pixel.
+        tln::ui::set_area({0, 0, 1024, 768}, 1024, 768);
+        tln::ui::set_classic_space();
+        BareMenuRig::TearDown();
     }
     bool sign_in_asked = false; // the sign-in modal was open at the step's end
     ImVec2 mouse;               // the pointer the GUI took at the step's frame start
@@ -363,13 +372,18 @@ TEST_F(WalkStart, TheOptionsTourShowsNineRowsWithThePointerOnTwo)
         {"06d_options_radio", 1, 2, false, 0, 0},
         {"06e_options_macro", 2, 0, false, 0, 0},
     };
+    // The classic space as the last classic page left it, here the rig's
+    // 1280 x 720, where the pointed rows fall between whole pixels.
+    tln::ui::set_classic_space();
     enter(30);
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         app.ui->touch_arrange_open = true;
         step_at(0.1);
         step_at(0.2); // the pointer the last step asked for, as the GUI took it
-        const ImVec2 want = row.pointer ? tln::ui::classic_to_screen(row.x, row.y)
+        // The GUI floors a pointer it takes to whole pixels.
+        const ImVec2 at = tln::ui::classic_to_screen(row.x, row.y);
+        const ImVec2 want = row.pointer ? ImVec2(std::floor(at.x), std::floor(at.y))
                                         : ImVec2(-FLT_MAX, -FLT_MAX);
         EXPECT_EQ(mouse.x, want.x) << row.shot;
         EXPECT_EQ(mouse.y, want.y) << row.shot;
@@ -846,6 +860,11 @@ struct WalkStartLive : apptest::LiveApp {
         options.autotest = folder;
         first_walk();
         LiveApp::SetUp();
+        if (HasFatalFailure()) return;
+        // The walk's first stage counts from the program's start, which in a
+        // test binary may be long before this run: past the watchdog's bound,
+        // the boot stage would be stuck at once.
+        app->autotest_time = eng::now();
         // The account is there from an earlier run, without a code name:
         // creating it is refused as taken and the walk signs in instead.
         standin.add_user("autotest", tln::default_autotest_password, "token-autotest",
