@@ -395,6 +395,93 @@ TEST_F(LibraryHooks, ClosedWindowFadesForATenthOfASecond)
     EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
 }
 
+// What a renderer backend does with the frame's textures before it draws
+// its commands, as the OpenGL one does: it creates and updates what asks
+// for it and destroys what the atlas gave up once a frame has passed.
+void honour_texture_requests()
+{
+    static ImTextureID next_id = 1;
+    for (ImTextureData* tex : ImGui::GetPlatformIO().Textures) {
+        if (tex->Status == ImTextureStatus_WantCreate) {
+            tex->SetTexID(next_id++);
+            tex->SetStatus(ImTextureStatus_OK);
+        } else if (tex->Status == ImTextureStatus_WantUpdates) {
+            tex->SetStatus(ImTextureStatus_OK);
+        } else if (tex->Status == ImTextureStatus_WantDestroy && tex->UnusedFrames > 0) {
+            tex->SetTexID(ImTextureID_Invalid);
+            tex->SetStatus(ImTextureStatus_Destroyed);
+        }
+    }
+}
+
+// The frame's draw commands that name a texture the backend no longer
+// holds: one that is not among the frame's textures (the atlas freed it;
+// found by address, never read) or one without an id (destroyed).
+int commands_on_dead_textures()
+{
+    const ImVector<ImTextureData*>& alive = ImGui::GetPlatformIO().Textures;
+    int dead = 0;
+    for (const ImDrawList* l : ImGui::GetDrawData()->CmdLists)
+        for (const ImDrawCmd& cmd : l->CmdBuffer) {
+            ImTextureData* tex = cmd.TexRef._TexData;
+            if (cmd.ElemCount == 0 || tex == nullptr) continue;
+            if (!alive.contains(tex) || tex->TexID == ImTextureID_Invalid) ++dead;
+        }
+    return dead;
+}
+
+TEST_F(LibraryHooks, AClosingWindowsCopyNeverDrawsWithATextureTheAtlasGaveUp)
+{
+    // Text at sizes the atlas has not baked yet fills it past its size, and
+    // it moves to a larger texture: as the page after a closed window does
+    // when it draws new sizes, in the closing frame or while the copy fades.
+    static bool shown = true, grow = false;
+    auto body = [] {
+        if (shown) {
+            ImGui::SetNextWindowPos(ImVec2(10, 10));
+            ImGui::SetNextWindowSize(ImVec2(200, 100));
+            ImGui::Begin("Closing");
+            ImGui::Text("Bye");
+            ImGui::End();
+        }
+        ImGui::SetNextWindowPos(ImVec2(300, 10));
+        ImGui::Begin("Next page");
+        if (grow)
+            for (float size = 30; size <= 120; size += 6) {
+                ImGui::PushFont(nullptr, size);
+                ImGui::Text("The quick brown fox jumps over the lazy dog 0123456789");
+                ImGui::PopFont();
+            }
+        ImGui::End();
+    };
+    for (const int grow_after : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "the atlas grows " << grow_after << " frames after the close");
+        if (grow_after != 0) { // a fresh context: a small atlas with nothing baked
+            TearDown();
+            SetUp();
+        }
+        shown = true;
+        grow = false;
+        for (int i = 0; i < 5; ++i) {
+            frame(body);
+            honour_texture_requests();
+        }
+        const int texture_before = ImGui::GetIO().Fonts->TexData->UniqueID;
+        shown = false;
+        bool copy_seen = false;
+        for (int i = 0; i < 15; ++i) {
+            grow = i >= grow_after;
+            frame(body);
+            copy_seen |= i == 0 && ctx->ClosingWindowSnapshots.Size == 1;
+            honour_texture_requests();
+            EXPECT_EQ(commands_on_dead_textures(), 0) << "frame " << i;
+        }
+        EXPECT_TRUE(copy_seen);
+        ASSERT_NE(ImGui::GetIO().Fonts->TexData->UniqueID, texture_before) << "the atlas never grew";
+        EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+    }
+}
+
 // The top of a window's drawing: its smallest vertex y.
 float top_of(const ImDrawList* l)
 {
