@@ -172,6 +172,12 @@ TEST_F(RewardsWindow, ClaimsOfEveryKindReachTheServiceAndAskForTheStateAgain)
         doc["text"] = "Collected.";
         return StandinAnswer::json(200, doc);
     });
+    // The state asked for again is refused, so that the window keeps the
+    // one shown here: the stand-in's own has no quests, and one that came
+    // back between two presses took the bonus button away.
+    link.standin.route("GET", "/v1/rewards", [](const StandinRequest&) {
+        return StandinAnswer::error(503, "Busy.", "busy");
+    });
     RewardsState s;
     s.week.resize(7);
     s.minutes = 70;
