@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "eng/gfx/device.h"
 #include "eng/gui/gui_host.h"
+#include "eng/image.h"
 #include "eng/tests/xvfb_display.h"
 #include "eng/window/window.h"
 
@@ -79,6 +81,23 @@ protected:
         if (leak_check_off_) __lsan_enable();
         leak_check_off_ = false;
 #endif
+    }
+
+    // One GUI frame over the colour `clear` (red, green, blue, alpha):
+    // `body` between the host's new frame and its render, and the picture
+    // read back when one is asked for.
+    void frame_over(const float clear[4], const std::function<void()>& body,
+                    eng::Image* picture = nullptr)
+    {
+        window.pump_events();
+        device->begin_frame(clear);
+        host.new_frame(1.0f);
+        body();
+        host.render();
+        if (picture) {
+            ASSERT_TRUE(device->read_back(*picture));
+        }
+        device->present();
     }
 
 #if defined(__SANITIZE_ADDRESS__)

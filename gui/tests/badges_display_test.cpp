@@ -47,20 +47,17 @@ protected:
 
     void frame(const std::function<void()>& body, eng::Image* picture = nullptr)
     {
-        window.pump_events();
         const float clear[4] = {0.1f, 0.1f, 0.12f, 1.0f};
-        device->begin_frame(clear);
-        host.new_frame(1.0f);
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(640, 480));
-        ImGui::Begin("badges", nullptr, ImGuiWindowFlags_NoDecoration);
-        body();
-        ImGui::End();
-        host.render();
-        if (picture) {
-            ASSERT_TRUE(device->read_back(*picture));
-        }
-        device->present();
+        frame_over(
+            clear,
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(640, 480));
+                ImGui::Begin("badges", nullptr, ImGuiWindowFlags_NoDecoration);
+                body();
+                ImGui::End();
+            },
+            picture);
     }
 
     static Rgb pixel(const eng::Image& img, float x, float y)

@@ -42,16 +42,8 @@ protected:
 
     void frame(const std::function<void()>& body, eng::Image* picture = nullptr)
     {
-        window.pump_events();
         const float clear[4] = {0.2f, 0.4f, 0.2f, 1.0f};
-        device->begin_frame(clear);
-        host.new_frame(1.0f);
-        body();
-        host.render();
-        if (picture) {
-            ASSERT_TRUE(device->read_back(*picture));
-        }
-        device->present();
+        frame_over(clear, body, picture);
     }
 };
 

@@ -71,16 +71,8 @@ protected:
 
     void frame(const std::function<void(ImDrawList*)>& draw, eng::Image* picture = nullptr)
     {
-        window.pump_events();
         const float clear[4] = {0.2f, 0.4f, 0.2f, 1.0f};
-        device->begin_frame(clear);
-        host.new_frame(1.0f);
-        draw(ImGui::GetBackgroundDrawList());
-        host.render();
-        if (picture) {
-            ASSERT_TRUE(device->read_back(*picture));
-        }
-        device->present();
+        frame_over(clear, [&] { draw(ImGui::GetBackgroundDrawList()); }, picture);
     }
 
     static Rgb pixel(const eng::Image& img, int x, int y)

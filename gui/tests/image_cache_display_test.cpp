@@ -67,21 +67,18 @@ protected:
     // `body` runs inside a window at the top left.
     void frame(const std::function<void()>& body, eng::Image* shot = nullptr)
     {
-        window.pump_events();
         const float clear[4] = {0.2f, 0.4f, 0.2f, 1.0f};
-        device->begin_frame(clear);
-        host.new_frame(1.0f);
-        if (framerate > 0) ImGui::GetIO().Framerate = framerate;
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(600, 400));
-        ImGui::Begin("images", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
-        body();
-        ImGui::End();
-        host.render();
-        if (shot) {
-            ASSERT_TRUE(device->read_back(*shot));
-        }
-        device->present();
+        frame_over(
+            clear,
+            [&] {
+                if (framerate > 0) ImGui::GetIO().Framerate = framerate;
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(600, 400));
+                ImGui::Begin("images", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+                body();
+                ImGui::End();
+            },
+            shot);
     }
     // Frames until the request has a texture (the pool may take a moment);
     // the handle of that frame.

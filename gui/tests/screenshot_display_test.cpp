@@ -47,16 +47,8 @@ protected:
 
     void frame(const std::function<void()>& body, eng::Image* picture = nullptr)
     {
-        window.pump_events();
         const float clear[4] = {0.1f, 0.1f, 0.12f, 1.0f};
-        device->begin_frame(clear);
-        host.new_frame(1.0f);
-        body();
-        host.render();
-        if (picture) {
-            ASSERT_TRUE(device->read_back(*picture));
-        }
-        device->present();
+        frame_over(clear, body, picture);
     }
 };
 

@@ -68,26 +68,23 @@ protected:
 
     void frame(eng::Image* picture)
     {
-        window.pump_events();
         const float clear[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        device->begin_frame(clear);
-        host.new_frame(1.0f);
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(480, 320));
-        ImGui::Begin("themes", nullptr, ImGuiWindowFlags_NoDecoration);
-        ImGui::Button("A button", ImVec2(160, 40));
-        bool on = true;
-        ImGui::Checkbox("checked", &on);
-        const ImVec2 box = ImGui::GetItemRectMin();
-        const float side = ImGui::GetFrameHeight();
-        check_centre = ImVec2(box.x + side * 0.25f, box.y + side * 0.25f);
-        ImGui::Text("Themes blend in OKLab");
-        ImGui::End();
-        host.render();
-        if (picture) {
-            ASSERT_TRUE(device->read_back(*picture));
-        }
-        device->present();
+        frame_over(
+            clear,
+            [&] {
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(480, 320));
+                ImGui::Begin("themes", nullptr, ImGuiWindowFlags_NoDecoration);
+                ImGui::Button("A button", ImVec2(160, 40));
+                bool on = true;
+                ImGui::Checkbox("checked", &on);
+                const ImVec2 box = ImGui::GetItemRectMin();
+                const float side = ImGui::GetFrameHeight();
+                check_centre = ImVec2(box.x + side * 0.25f, box.y + side * 0.25f);
+                ImGui::Text("Themes blend in OKLab");
+                ImGui::End();
+            },
+            picture);
     }
     // The window's background, well away from its widgets.
     Rgb background(const eng::Image& img) const { return pixel(img, 400, 280); }
