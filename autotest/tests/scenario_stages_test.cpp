@@ -12,7 +12,7 @@
 
 #include "autotest/driver.h"
 #include "autotest/scenarios/scenario_tables.h"
-#include "autotest/tests/logged.h"
+#include "autotest/tests/stage_rig.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "game/proto/lobby.h"
@@ -23,7 +23,6 @@
 namespace {
 
 namespace at = tln::autotest;
-using autotesttest::Logged;
 
 TEST(CannonYaw, TheYawIsTheWholeDegreeFacingTheDirectionMost)
 {
@@ -42,27 +41,7 @@ TEST(CannonYaw, TheYawIsTheWholeDegreeFacingTheDirectionMost)
 }
 
 // A bare application stepped through the real stage table.
-struct Stages : testing::Test {
-    tln::App app;
-    Logged log;
-    double clock = 100.0;
-
-    void enter(int32_t stage)
-    {
-        app.frame_time = clock;
-        at::advance(app, stage);
-    }
-    // Steps of `dt` until `seconds` passed or the run finished.
-    void run_for(double seconds, double dt = 0.05, const std::function<void()>& each = {})
-    {
-        const double end = clock + seconds;
-        while (clock < end && !app.quit) {
-            clock += dt;
-            app.frame_time = clock;
-            at::run(app);
-            if (each) each();
-        }
-    }
+struct Stages : autotesttest::StageRig {
     void TearDown() override
     {
         app.world.reset();

@@ -13,7 +13,7 @@
 #include "autotest/driver.h"
 #include "autotest/fixture.h"
 #include "autotest/scenarios/shop_common.h"
-#include "autotest/tests/logged.h"
+#include "autotest/tests/stage_rig.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "game/rules/shop.h"
@@ -22,34 +22,8 @@
 namespace {
 
 namespace at = tln::autotest;
-using autotesttest::Logged;
 
-struct ShopStages : testing::Test {
-    tln::App app;
-    Logged log;
-    double clock = 100.0;
-
-    void enter(int32_t stage)
-    {
-        app.frame_time = clock;
-        at::advance(app, stage);
-    }
-    // Steps of `dt` until `seconds` passed, the run finished or the stage
-    // changed (when `stop_on_change`).
-    void run_for(double seconds, double dt = 0.05, const std::function<void()>& each = {},
-                 bool stop_on_change = false)
-    {
-        const int32_t stage = app.autotest_step;
-        const double end = clock + seconds;
-        while (clock < end - 1e-9 && !app.quit) {
-            clock += dt;
-            app.frame_time = clock;
-            app.dt = float(dt);
-            at::run(app);
-            if (each) each();
-            if (stop_on_change && app.autotest_step != stage) return;
-        }
-    }
+struct ShopStages : autotesttest::StageRig {
     std::vector<std::string> failing()
     {
         std::vector<std::string> out;
