@@ -12,6 +12,21 @@ target_include_directories(tln_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(tln_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 # Exported symbols let the crash report name the functions of its frames.
 target_link_options(tln_options INTERFACE -rdynamic)
+# The position-independent executables' relocations packed (glibc 2.36 reads
+# them): the sanitizers' descriptors of every global and check made them a
+# third of a sanitized test binary.
+target_link_options(tln_options INTERFACE LINKER:-z,pack-relative-relocs)
+
+# Sanitized and fuzz builds carry line tables only (-g1, last on the line, so
+# it wins over the build type's -g): their reports need functions, files and
+# lines, nothing more, and full debug information tripled the size of
+# scripts/test's four builds, which outgrew the free disk of a CI machine.
+# Static libraries are thin archives everywhere: they name their objects
+# instead of holding a second copy of them.
+set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 
 # ThreadSanitizer cannot share a build with AddressSanitizer; its build
 # (build/tsan in scripts/test) runs only the tests that start threads.
@@ -20,19 +35,19 @@ if(TLN_SANITIZE_THREAD)
   if(TLN_SANITIZE OR TLN_FUZZ)
     message(FATAL_ERROR "TLN_SANITIZE_THREAD does not combine with TLN_SANITIZE or TLN_FUZZ")
   endif()
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=thread)
 endif()
 if(TLN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+                      -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(TLN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "TLN_FUZZ needs clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(TLN_FUZZING=1)
 endif()
