@@ -13,6 +13,7 @@
 #include "autotest/scenarios/shop_common.h"
 #include "autotest/stages.h"
 #include "client/app.h"
+#include "client/world/vec_ops.h"
 #include "client/world/world.h"
 #include "game/rules/modes.h"
 #include "game/rules/wares.h"
@@ -322,7 +323,24 @@ void stage_1020(Step& s)
     take_screenshot(app, "P21_match");
     GameWorld* world = match_world(app);
     const bool sprayed = world && world->use_spray();
-    report("shop: the spray key: %s", sprayed ? "sprayed" : "nothing to spray on  <-- FAILED");
+    if (sprayed || !world) {
+        report("shop: the spray key: %s", sprayed ? "sprayed" : "nothing to spray on  <-- FAILED");
+    } else {
+        // One run in many fails here and the second go's pictures replace
+        // the first's: the line itself says which of the spray's needs failed.
+        const auto own = world->soldiers.find(world->own_id);
+        const Camera& c = world->camera;
+        float wall = -1;
+        if (world->collision) {
+            const eng::CollisionHit hit = world->collision->ray_cast(c.eye, vec::add(c.eye, vec::scale(c.forward, 6000)));
+            if (vec::blocked(hit)) wall = hit.fraction * 6000;
+        }
+        report("shop: the spray key: nothing to spray on (alive %s, spray %d, used %s, eye %.0f %.0f %.0f, "
+               "yaw %.0f, pitch %.0f, wall ahead %.0f cm)  <-- FAILED",
+               world->alive ? "yes" : "no", own == world->soldiers.end() ? -1 : int(own->second.spray),
+               world->spray_used ? "yes" : "no", double(c.eye.x), double(c.eye.y), double(c.eye.z), double(c.yaw),
+               double(c.pitch), double(wall));
+    }
     advance(app, 1021);
 }
 
