@@ -15,6 +15,7 @@
 #include "client/app.h"
 #include "client/world/vec_ops.h"
 #include "client/world/world.h"
+#include "eng/log.h"
 #include "game/rules/modes.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
@@ -33,7 +34,6 @@ constexpr float bot_distance = 400;
 constexpr float sight_distance = 700;
 constexpr int most_retries = 3;
 constexpr double match_wait_most = 120;
-constexpr int32_t bot_holds_fire = 2; // the bots' self-test sway, no buttons held
 
 int32_t ware = -1;               // the M4A1 the scenario rents and buys, -1 none
 uint32_t kept_before = 0;        // recordings kept on this PC before the match
@@ -48,7 +48,7 @@ bool result_photographed = false;
 bool seek_done = false;
 bool hit_photographed = false;
 bool scores_photographed = false;
-bool bot_held = false;
+int spray_tries = 0;
 uint32_t picked_match = 0;
 
 GameWorld* match_world(App& app)
@@ -289,6 +289,7 @@ void stage_1017(Step& s)
 void stage_1018(Step& s)
 {
     if (s.app.screen != Screen::room || !s.waited(1.0)) return;
+    spray_tries = 0;
     s.app.session.start_game();
     advance(s.app, 1019);
 }
@@ -297,22 +298,11 @@ void stage_1019(Step& s)
 {
     App& app = s.app;
     GameWorld* world = match_world(app);
-    if (s.entered) bot_held = false;
-    // The fixture's map is small and its spawns face each other down one
-    // street: a bot left to itself kills the soldier before he sprays. In
-    // its self-test sway it holds its fire where it stands, from the
-    // match's first step on.
-    if (!bot_held && app.screen == Screen::match && app.local_server) {
-        app.local_server->queue_bot_mode(app.session.own_id, bot_holds_fire);
-        bot_held = true;
-    }
     if (app.screen != Screen::match || !world || !world->ready() || !world->alive || !s.waited(3.0))
         return;
     if (world->slot != 0) world->select_weapon(0);
     world->weapon_state[0] = 0; // the draw that holds the trigger after a switch
     world->autotest_face_sun(0, false, 0, 120);
-    // Again, for a bot that joined the match after the first ask.
-    if (app.local_server) app.local_server->queue_bot_mode(app.session.own_id, bot_holds_fire);
     advance(app, 1020);
 }
 
@@ -320,14 +310,22 @@ void stage_1020(Step& s)
 {
     if (!s.waited(1.5)) return;
     App& app = s.app;
-    take_screenshot(app, "P21_match");
     GameWorld* world = match_world(app);
+    // The bot fights from the first step on and may kill the soldier while
+    // he faces the wall: the spray waits for the respawn, facing it again.
+    if (world && !world->alive && spray_tries < most_retries) {
+        ++spray_tries;
+        eng::log_message(1, "autotest: shop: killed before the spray; once more after the respawn");
+        advance(app, 1019);
+        return;
+    }
+    take_screenshot(app, "P21_match");
     const bool sprayed = world && world->use_spray();
     if (sprayed || !world) {
         report("shop: the spray key: %s", sprayed ? "sprayed" : "nothing to spray on  <-- FAILED");
     } else {
-        // One run in many fails here and the second go's pictures replace
-        // the first's: the line itself says which of the spray's needs failed.
+        // A failed run gets a second go whose pictures replace the first's:
+        // the line itself says which of the spray's needs failed.
         const auto own = world->soldiers.find(world->own_id);
         const Camera& c = world->camera;
         float wall = -1;

@@ -1,9 +1,9 @@
 // The shop and wear scenarios' stages on a bare application with its clock
 // set by the test: the week a rental must last, the saved shop's line, the
-// target stage's retries of a burst that hit nobody, the match wait holding
-// the watchdog off, the fatal waits of refused staff edits and shop
-// requests, and the bag and horror lines' marks on and off the official
-// server.
+// target stage's retries of a burst that hit nobody, the spray tried again
+// after the soldier was killed, the match wait holding the watchdog off, the
+// fatal waits of refused staff edits and shop requests, and the bag and
+// horror lines' marks on and off the official server.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -227,6 +227,31 @@ TEST_F(ShopStages, ABotNeverInSightIsGivenUpAfterFourteenSeconds)
     EXPECT_EQ(app.autotest_step, 1031);
     EXPECT_EQ(log.count(3, "autotest: shop: the bot never came into sight  <-- FAILED"), 1);
     EXPECT_EQ(w.test_move_flags & (tln::test_fire | tln::test_forward), 0);
+}
+
+TEST_F(ShopStages, ASoldierKilledBeforeTheSprayFacesTheWallAgainThreeTimesThenTheLineSaysWhy)
+{
+    app.screen = tln::Screen::room;
+    enter(1018);
+    run_for(1.1, 0.05, {}, true);
+    ASSERT_EQ(app.autotest_step, 1019);
+    tln::GameWorld& w = world_with_bot(app);
+    w.alive = false;
+    for (int go = 1; go <= 3; ++go) {
+        enter(1020);
+        run_for(1.4);
+        EXPECT_EQ(app.autotest_step, 1020) << go; // the spray waits its 1.5 s
+        run_for(0.2, 0.05, {}, true);
+        EXPECT_EQ(app.autotest_step, 1019) << go;
+        EXPECT_EQ(log.count(1, "autotest: shop: killed before the spray; once more after the respawn"), go);
+    }
+    enter(1020);
+    run_for(1.6, 0.05, {}, true);
+    EXPECT_EQ(app.autotest_step, 1021);
+    const std::vector<std::string> lines = failing();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("autotest: shop: the spray key: nothing to spray on (alive no, spray 0, used no,"))
+        << lines[0];
 }
 
 TEST_F(ShopStages, TheMatchWaitHoldsTheWatchdogOffUntilItsOwnBound)
