@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -107,6 +108,48 @@ TEST_F(ImagesThread, PooledLoadsOfManyFilesEachMakeOneTextureOfTheirSizeOnTheMai
     EXPECT_EQ(TlnGui::ImageCacheSize(), 0);
     for (int f = 0; f < 3; ++f) frame([] { TlnGui::TrimImageCache(); });
     EXPECT_EQ(GImGui->UserTextures.Size, 0);
+}
+
+// A picture decodes into the library's own vectors on a worker while the GUI
+// thread runs its frames: the context's allocation counts are the GUI
+// thread's alone (counted on both, they raced on its fields).
+TEST_F(ImagesThread, AWorkersAllocationsThroughTheLibraryLeaveTheContextsCountsToTheGuiThread)
+{
+    frame([] {});
+    const ImGuiDebugAllocInfo& counts = GImGui->DebugAllocInfo;
+    const int allocs = counts.TotalAllocCount;
+    const int frees = counts.TotalFreeCount;
+    std::thread alone([] {
+        for (int i = 0; i < 1000; ++i) ImGui::MemFree(ImGui::MemAlloc(64));
+    });
+    alone.join();
+    EXPECT_EQ(counts.TotalAllocCount, allocs);
+    EXPECT_EQ(counts.TotalFreeCount, frees);
+    ImGui::MemFree(ImGui::MemAlloc(64));
+    EXPECT_EQ(counts.TotalAllocCount, allocs + 1);
+    EXPECT_EQ(counts.TotalFreeCount, frees + 1);
+
+    // The same while frames run, for the race detector to watch; relaxed
+    // counts, which order nothing, so that it sees the two threads unordered.
+    std::atomic<bool> done{false};
+    std::atomic<int> pictures{0};
+    std::thread beside([&] {
+        while (!done.load(std::memory_order_relaxed)) {
+            TlnGui::TlnImage image;
+            image.Resize(16, 16, IM_COL32_WHITE);
+            pictures.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    while (pictures.load(std::memory_order_relaxed) == 0) std::this_thread::yield();
+    for (int f = 0; f < 200; ++f)
+        frame([] {
+            ImGui::Begin("beside");
+            ImGui::Text("%d", ImGui::GetFrameCount());
+            ImGui::End();
+        });
+    done.store(true, std::memory_order_relaxed);
+    beside.join();
+    EXPECT_GT(pictures.load(), 1);
 }
 
 TEST_F(ImagesThread, ACompletionForAnEntryGoneMeanwhileIsDroppedWithItsPicture)
