@@ -17,17 +17,17 @@ target_link_options(tln_options INTERFACE -rdynamic)
 # third of a sanitized test binary.
 target_link_options(tln_options INTERFACE LINKER:-z,pack-relative-relocs)
 
+# Static libraries are thin archives: they name their objects instead of
+# holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # Sanitized and fuzz builds carry line tables only (-g1, last on the line, so
 # it wins over the build type's -g): their reports need functions, files and
 # lines, nothing more, and full debug information tripled the size of
 # scripts/test's four builds, which outgrew the free disk of a CI machine.
-# Static libraries are thin archives everywhere: they name their objects
-# instead of holding a second copy of them.
-set(CMAKE_C_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
-set(CMAKE_C_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
-set(CMAKE_CXX_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
-set(CMAKE_CXX_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
-
 # ThreadSanitizer cannot share a build with AddressSanitizer; its build
 # (build/tsan in scripts/test) runs only the tests that start threads.
 option(TLN_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
