@@ -63,9 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     account.signed_in = true;
     account.code_name = "Me";
     account.clan_invitations.push_back({});
+    // The document read whole, then its "state" as a clan reply: each may
+    // queue its own invitation beside the one already waiting.
     account.apply_clan_document(reply.json);
     account.on_clan_reply(reply);
-    if (account.clan_invitations.size() > 2) abort();
+    if (account.clan_invitations.size() > 3) abort();
     for (const tln::ClanRef& invitation : account.clan_invitations)
         if (invitation.clan.size() > 12 || invitation.from.size() > 16) abort();
     account.on_id_card_reply(reply, "Asked");
