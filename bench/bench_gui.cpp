@@ -20,6 +20,7 @@
 #include "eng/gui/gui_layer_hooks.h"
 #include "eng/tests/xvfb_display.h"
 #include "eng/window/window.h"
+#include "gui/host_hooks.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ void draw_page()
 
 void BM_GuiFrame(benchmark::State& state)
 {
+    TlnGui::InstallHostHooks();
+    const eng::GuiLayerHooks& hooks = eng::gui_layer_hooks();
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
@@ -60,13 +63,10 @@ void BM_GuiFrame(benchmark::State& state)
     host.top_inset = 40;
     auto frame = [&] {
         ImGui::NewFrame();
-        TlnGui::ProcessAsyncCompletions();
-        TlnGui::UpdateThemeTransition();
-        TlnGui::PollStylesheet(150);
+        hooks.after_new_frame();
         draw_page();
         host.apply_top_inset();
-        TlnGui::RenderNotifications();
-        TlnGui::ShowCommandPalette();
+        hooks.before_render();
         ImGui::Render();
     };
     for (int i = 0; i < 10; ++i)
@@ -96,6 +96,7 @@ void BM_GuiFrameOnDevice(benchmark::State& state)
     eng::DeviceDesc dd;
     dd.vsync = false;
     eng::GuiHost host;
+    TlnGui::InstallHostHooks();
     bool ready = window.create(desc);
     dd.native_display = window.display;
     ready = ready && device &&

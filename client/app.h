@@ -28,7 +28,6 @@
 
 #include "client/settings/launch_options.h"
 #include "client/screen.h"
-#include "client/seams.h"
 #include "client/session/session.h"
 #include "client/settings/settings.h"
 #include "client/sound_bank.h"
@@ -36,6 +35,7 @@
 #include "data/atlases.h"
 #include "data/clan_marks.h"
 #include "data/game_data.h"
+#include "data/map.h"
 #include "data/text_files.h"
 #include "eng/audio/mixer.h"
 #include "eng/gfx/device.h"
@@ -43,6 +43,11 @@
 #include "eng/image.h"
 #include "eng/input/pads.h"
 #include "eng/window/window.h"
+#include "Game/Render/frame_pipe.h"
+#include "Game/Render/model_stage.h"
+#include "game/pack/base_index.h"
+#include "game/proto/lobby.h"
+#include "game/rules/channels.h"
 #include "game/rules/maps.h"
 #include "server/server.h"
 #include "ui/kit/sheets.h"
@@ -98,6 +103,17 @@ struct CapsuleTurn {
     bool shown() const { return turned_at >= 0 && revealed_at >= 0; }
     void reset() { *this = CapsuleTurn{}; }
 };
+
+// A map that a mounted content pack adds, as the menus and the match HUD
+// read it (App::find_pack_map): its id and title, its mission title and the
+// objectives of the attacking (red) and defending (blue) sides. A pack's map
+// definitions carry no mission texts, so those stay empty.
+struct PackMapEntry {
+    std::string id, title;
+    std::string mission, attack, defend;
+};
+
+struct GameWorld;
 
 struct MapModes {
     std::string name;
@@ -299,5 +315,11 @@ private:
 // The news text built from "Notice.txt": version lines dropped, a trailing
 // "endl" cut, every other line trimmed and ended with a line feed.
 std::string build_notice(std::string_view text);
+
+// Opens the Options window, from the menus and the match menu alike: copies
+// the live settings over the working copy (dropping changes not yet
+// confirmed), then moves to `page` and `tab` when they are 0 or more; below
+// 0 each keeps the one last used.
+void open_options(App& app, int page, int tab);
 
 } // namespace tln

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "client/app.h"
+#include "client/app_hooks.h"
 #include "client/world/world.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/recordings/kept_recordings.h"
 
 namespace tln {
 
@@ -215,7 +215,7 @@ void App::handle_session_events()
     }
 
     // 17. A finished match's recording, kept when due.
-    keep_recording(*this);
+    if (AppFn keep = screen_table_installed().keep_recording) keep(*this);
 
     // 18. Staff results; the panel asks for its reports again after each.
     for (const proto::StaffResult& result : session.staff_results) {
@@ -225,7 +225,9 @@ void App::handle_session_events()
     }
     session.staff_results.clear();
 
-    // 19. The end of a kick vote: its result is the vote banner's to show.
+    // 19. The end of a kick vote: nothing to do here. The session keeps the
+    // vote's last state, result included, and the vote banner reads it from
+    // there every frame until the banner's time has run.
 
     // 20. A match to load; it ends any recording being watched.
     if (session.match_load) {

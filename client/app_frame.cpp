@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "autotest/driver.h"
 #include "client/app.h"
+#include "client/app_hooks.h"
 #include "client/world/world.h"
 #include "eng/log.h"
 #include "eng/platform.h"
@@ -145,7 +145,9 @@ void App::frame()
     }
     draw_screen();
     ui::end_text_input();
-    if (!options.autotest.empty()) autotest::run(*this);
+    if (!options.autotest.empty()) {
+        if (AppFn step = self_test_installed()) step(*this);
+    }
     gui_render();
 
     if (world_teardown_requested) {

@@ -7,6 +7,7 @@
 #include "eng/files.h"
 #include "eng/gfx/device.h"
 #include "eng/log.h"
+#include "gui/host_hooks.h"
 #include "ui/kit/widgets.h"
 
 namespace tln {
@@ -63,8 +64,11 @@ bool App::read_back(eng::Image& image)
 
 // [SECTION] GUI host
 
+// The GUI layer's share of every frame (its notifications, palette, theme
+// change, background jobs and widget motion) rides on the engine's host.
 bool App::create_gui_host()
 {
+    TlnGui::InstallHostHooks();
     return gui_host.create(&window, device, ui::apply_style);
 }
 

@@ -3,23 +3,22 @@
 #include <imgui.h>
 
 #include "client/app.h"
+#include "client/app_hooks.h"
 #include "eng/log.h"
 #include "gui/notifications.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/boot.h"
-#include "ui/menus/loading.h"
-#include "ui/menus/options/options.h"
-#include "ui/menus/result.h"
-#include "ui/staff/panel.h"
-#include "ui/staff/rewards/rewards.h"
-#include "ui/staff/votes.h"
 
 namespace tln {
 
 namespace {
 
 constexpr int vk_f9 = 0x78;
+
+void draw(AppFn fn, App& app)
+{
+    if (fn) fn(app);
+}
 
 bool social_screen(Screen s)
 {
@@ -55,33 +54,34 @@ void App::go(Screen next)
     }
 }
 
+void open_options(App& app, int page, int tab)
+{
+    UiState& u = *app.ui;
+    u.options_settings = app.settings;
+    if (page >= 0) u.options_page = page;
+    // One sub-page index serves the system and the controls pages alike.
+    if (tab >= 0) u.options_subpage = tab;
+    u.key_capture = -1;
+    u.pad_capture = -1;
+    u.options_clicks = 0;
+    u.options_open = true;
+}
+
 void App::draw_screen()
 {
-    switch (screen) {
-    case Screen::boot: boot_page(*this); break;
-    case Screen::servers: servers_page(*this); break;
-    case Screen::codename: codename_page(*this); break;
-    case Screen::channels: channels_page(*this); break;
-    case Screen::lobby: lobby_page(*this); break;
-    case Screen::room: room_page(*this); break;
-    case Screen::shop: shop_page(*this); break;
-    case Screen::loading: loading_page(*this); break;
-    case Screen::match: match_page(*this); break;
-    case Screen::result: result_page(*this); break;
-    case Screen::replay: replay_page(*this); break;
-    case Screen::recordings: recordings_page(*this); break;
-    default: break;
-    }
+    const ScreenTable& t = screen_table_installed();
+    const int page = int(screen);
+    if (page >= 0 && page < screen_count) draw(t.pages[size_t(page)], *this);
 
     UiState& u = *ui;
     if (u.touch_arrange_open)
-        touch_arrange_modal(*this);
+        draw(t.touch_arrange, *this);
     else if (u.credits_open)
-        credits_modal(*this);
+        draw(t.credits, *this);
     else if (u.renderer_restart_open)
-        renderer_restart_modal(*this);
+        draw(t.renderer_restart, *this);
     else if (u.options_open)
-        options_modal(*this);
+        draw(t.options, *this);
 
     const eng::input::Input& in = window.input;
     bool f9 = (in.keys[vk_f9] && !in.previous_keys[vk_f9]) || in.went_down[vk_f9];
@@ -90,13 +90,13 @@ void App::draw_screen()
         u.staff_reports_requested = false;
         if (u.staff_open) window.set_mouse_captured(false);
     }
-    if (u.staff_open) staff_panel(*this);
+    if (u.staff_open) draw(t.staff_panel, *this);
     // An open panel has drawn them over itself.
     if (!u.staff_open) {
-        if (u.report_open) report_modal(*this);
-        if (u.vote_call_open) vote_call_modal(*this);
+        if (u.report_open) draw(t.report, *this);
+        if (u.vote_call_open) draw(t.vote_call, *this);
     }
-    if (session.room) vote_banner(*this);
+    if (session.room) draw(t.vote_banner, *this);
     if (screen != Screen::room) u.room_invite_open = false;
 
     if (social_screen(screen)) {
@@ -106,25 +106,25 @@ void App::draw_screen()
             // every frame and neither would get a click. The other window
             // stays open and comes back once the box is closed.
         } else if (u.emblem_open)
-            emblem_modal(*this);
+            draw(t.emblem, *this);
         else if (u.clans_open)
-            clans_modal(*this);
+            draw(t.clans, *this);
         else if (u.rewards_open)
-            rewards_modal(*this);
+            draw(t.rewards, *this);
         else if (u.friends_open)
-            friends_modal(*this);
+            draw(t.friends, *this);
         else if (u.room_invite_open && screen == Screen::room)
-            room_invite_dialog(*this);
+            draw(t.room_invite, *this);
         else if (u.id_card_open)
-            id_card_modal(*this);
+            draw(t.id_card, *this);
 
         if (session.box_result)
-            box_opening_modal(*this);
+            draw(t.box_opening, *this);
         else if (!u.options_open) {
             if (!session.clan_invitations.empty())
-                clan_invitation_modal(*this);
+                draw(t.clan_invitation, *this);
             else if (!session.room_invitations.empty())
-                room_invitation_modal(*this);
+                draw(t.room_invitation, *this);
         }
     } else {
         u.id_card_open = false;
@@ -132,7 +132,7 @@ void App::draw_screen()
 
     if (session.server_invitation.has_value() && screen != Screen::boot && screen != Screen::codename &&
         !u.joining)
-        server_invitation_modal(*this);
+        draw(t.server_invitation, *this);
 }
 
 } // namespace tln

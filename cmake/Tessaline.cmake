@@ -56,13 +56,17 @@ endif()
 # and the fuzz targets link them all.
 set_property(GLOBAL PROPERTY TLN_LIBRARIES "")
 
-# tln_library(<name> [DEPS <targets>...])
-# Builds every *.cpp below the calling folder (tests/ excluded) into the
-# static library <name>.
+# tln_library(<name> [DEPS <targets>...] [EXCLUDE <subfolders>...])
+# Builds every *.cpp below the calling folder (tests/ and the EXCLUDE
+# subfolders, which hold libraries of their own, left out) into the static
+# library <name>.
 function(tln_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/tests/")
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()

@@ -19,7 +19,7 @@
 #include "game/rules/modes.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/menus/recordings/kept_recordings.h"
 
 namespace tln::autotest {

@@ -15,14 +15,14 @@
 #include <algorithm>
 #include <string>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/stages.h"
 #include "client/app.h"
 #include "client/screen.h"
 #include "client/ui_state.h"
 #include "game/rules/clans.h"
 #include "game/rules/modes.h"
-#include "ui/menus/chat.h"
+#include "client/chat.h"
 #include "ui/menus/soldier_menu.h"
 #include "ui/menus/windows.h"
 #include "ui/social/friends.h"

@@ -6,7 +6,7 @@
 // and the shop put back.
 #include <string>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/scenarios/shop_common.h"
 #include "autotest/stages.h"
 #include "client/app.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/tests/companion.h"
 #include "client/session/session.h"
 #include "eng/log.h"

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "eng/json.h"
 #include "game/rules/forces.h"
 #include "game/rules/weapons.h"

@@ -14,7 +14,7 @@
 #include "client/app.h"
 #include "client/screen.h"
 #include "client/world/world.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace autotesttest {
 

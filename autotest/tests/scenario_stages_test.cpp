@@ -18,7 +18,7 @@
 #include "game/proto/lobby.h"
 #include "game/proto/server_settings.h"
 #include "game/rules/weapons.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace {
 

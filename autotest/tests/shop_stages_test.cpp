@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "autotest/driver.h"
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/scenarios/shop_common.h"
 #include "autotest/tests/stage_rig.h"
 #include "client/app.h"

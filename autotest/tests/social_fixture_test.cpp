@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "eng/http.h"
 #include "eng/json.h"
 #include "tests/quas_standin/standin.h"

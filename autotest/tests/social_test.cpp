@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/stages.h"
 #include "autotest/tests/linked_stage_rig.h"
 #include "client/screen.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "eng/http.h"
 #include "eng/json.h"
 #include "game/rules/shop.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "autotest/driver.h"
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/tests/logged.h"
 #include "autotest/stages.h"
 #include "autotest/walk/start_walk.h"
@@ -33,7 +33,7 @@
 #include "ui/kit/space.h"
 #include "ui/menus/boot.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace {
 

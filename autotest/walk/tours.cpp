@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/walk/start_walk.h"
 #include "client/app.h"
 #include "game/rules/maps.h"

@@ -206,4 +206,9 @@ int64_t now_seconds(const Session& session)
     return session.wall_time();
 }
 
+uint8_t staff_level(const Session& session)
+{
+    return session.profile.role;
+}
+
 } // namespace tln

@@ -27,7 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "client/seams.h"
+#include "client/session/servers.h"
+#include "client/settings/settings.h"
 #include "eng/json.h"
 #include "eng/net/client.h"
 #include "eng/net/socket.h"
@@ -160,7 +161,8 @@ struct Session {
     // [SECTION] Per frame
     void update(double now);
     void flush(double now);
-    // The service poll (its requests come later).
+    // The service poll: asks "/v1/poll" for the events since the cursor,
+    // no sooner than the interval of the current poll mode.
     void qu_poll(double now);
 
     // [SECTION] Status queries of listed servers
@@ -683,5 +685,8 @@ private:
 
 // The central service's clock for a session.
 int64_t now_seconds(const Session& session);
+
+// The staff level the game server gave (0 not staff).
+uint8_t staff_level(const Session& session);
 
 } // namespace tln

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/app.h"
-#include "client/seams.h"
+#include "client/art.h"
 #include "client/tests/mode_hud_rig.h"
 #include "client/world/hud/hud.h"
 #include "client/world/world.h"

@@ -19,8 +19,8 @@
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"
 #include "ui/kit/text_field.h"
-#include "ui/menus/chat.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/chat.h"
+#include "client/tests/linked_app_rig.h"
 
 using modetest::colour_bounds;
 using modetest::has_colour;

@@ -15,7 +15,7 @@
 #include "ui/kit/images.h"
 #include "ui/kit/space.h"
 #include "ui/kit/timers.h"
-#include "ui/tests/display_rig.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

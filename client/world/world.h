@@ -40,7 +40,7 @@
 
 #include "Game/Render/camera.h"
 #include "Game/Render/world_renderer.h"
-#include "client/seams.h"
+#include "client/app.h"
 #include "client/world/hud/kill_effects.h"
 #include "client/world/hud/scope.h"
 #include "client/world/kill_flags.h"

@@ -10,13 +10,34 @@
 
 namespace eng {
 
+namespace {
+
+GuiLayerHooks layer_hooks;
+
+void call(void (*hook)())
+{
+    if (hook) hook();
+}
+
+} // namespace
+
+void set_gui_layer_hooks(const GuiLayerHooks& hooks)
+{
+    layer_hooks = hooks;
+}
+
+const GuiLayerHooks& gui_layer_hooks()
+{
+    return layer_hooks;
+}
+
 bool GuiHost::create(Window* window_in, Device* device_in, GuiStyleFn style_fn_in)
 {
     window = window_in;
     device = device_in;
     style_fn = style_fn_in;
     ImGui::CreateContext();
-    TlnGui::InstallLibraryHooks();
+    call(layer_hooks.context_created);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
@@ -34,16 +55,13 @@ void GuiHost::new_frame(float requested_scale)
     device->gui_new_frame();
     window->gui_new_frame();
     ImGui::NewFrame();
-    TlnGui::ProcessAsyncCompletions();
-    TlnGui::UpdateThemeTransition();
-    TlnGui::PollStylesheet(150.0f);
+    call(layer_hooks.after_new_frame);
 }
 
 void GuiHost::render()
 {
     apply_top_inset();
-    TlnGui::RenderNotifications();
-    TlnGui::ShowCommandPalette();
+    call(layer_hooks.before_render);
     ImGui::Render();
     device->gui_render();
 }

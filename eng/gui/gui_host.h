@@ -2,8 +2,8 @@
 // to the graphics device (its renderer backend), loads the interface fonts
 // from the system's font folders by preference lists, turns the player's UI
 // scale into the style's sizes, and frames the GUI: a new frame followed by
-// the GUI layer's per-frame hooks, and a render with the notifications and
-// the command palette drawn last.
+// the GUI layer's per-frame hooks, and a render after the hooks that layer
+// draws last with (eng/gui/gui_layer_hooks.h).
 //
 // Main thread only. The application creates it after the window and the
 // device and shuts it down before the device. It writes no file: the GUI

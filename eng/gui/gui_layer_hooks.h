@@ -1,22 +1,24 @@
-// The GUI layer's per-frame entry points that the GUI host calls: finished
-// background jobs, the animated theme change and the watched style sheet
-// after the GUI library's new frame; the notifications and the command
-// palette before its render. The GUI layer (gui/, namespace TlnGui) defines
-// each in the file of its feature (the completion queue in
-// gui/draw/workers.cpp, the theme change in gui/style/theme_switch.cpp, the sheet
-// in gui/style/stylesheet.cpp); the engine links that library, which itself needs
-// only Dear ImGui.
+// The GUI layer's work inside the GUI host's frame. The engine sits below
+// that layer and cannot name it, so the layer registers its work here once
+// at start-up and every host calls it in a fixed place: once the GUI
+// library's context exists; after the library's new frame; before its
+// render. A hook left empty is skipped, so a host with nothing registered
+// frames the bare library.
+//
+// Main thread only; the table is read at every frame and written at
+// start-up, before the first host is created.
 #pragma once
 
-namespace TlnGui {
+namespace eng {
 
-void ProcessAsyncCompletions();
-void UpdateThemeTransition();
-void PollStylesheet(float milliseconds);
-void RenderNotifications();
-void ShowCommandPalette();
-// Lets the GUI library's widgets, windows and scrolling animate under the
-// motion settings (gui/library_hooks.cpp); called once the context exists.
-void InstallLibraryHooks();
+struct GuiLayerHooks {
+    void (*context_created)() = nullptr;
+    void (*after_new_frame)() = nullptr;
+    void (*before_render)() = nullptr;
+};
 
-} // namespace TlnGui
+// Replaces the whole table; a later call wins.
+void set_gui_layer_hooks(const GuiLayerHooks& hooks);
+const GuiLayerHooks& gui_layer_hooks();
+
+} // namespace eng

@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "eng/gui/gui_layer_hooks.h"
-
 namespace TlnGui {
 
 namespace {

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
 #include "tests/quas_standin/standin.h"

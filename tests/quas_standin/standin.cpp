@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "eng/log.h"
 #include "eng/crypto.h"
 #include "eng/text.h"

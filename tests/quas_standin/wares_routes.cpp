@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "eng/text.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"

@@ -19,7 +19,7 @@
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/menus/channels.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"

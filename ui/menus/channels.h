@@ -12,6 +12,8 @@
 
 namespace tln {
 
+class App;
+
 // The channels whose name holds `search` (ASCII case folded), each row
 // carrying the channel's index in `channels`; `out` is replaced.
 void channel_rows(const std::vector<proto::ChannelInfo>& channels, std::string_view search,
@@ -20,5 +22,8 @@ void channel_rows(const std::vector<proto::ChannelInfo>& channels, std::string_v
 // The search text, kept for the program's life so that it survives leaving
 // and coming back to the page.
 std::string& channel_search_text();
+
+// The channel list screen.
+void channels_page(App& app);
 
 } // namespace tln

@@ -16,7 +16,7 @@
 #include "ui/kit/space.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/widgets.h"
-#include "ui/menus/chat.h"
+#include "client/chat.h"
 
 namespace tln {
 

@@ -2,6 +2,8 @@
 // every server shows and a free starting force. The service checks the name
 // itself; this page only asks for two characters. Outside texts (the known
 // code name, typed text) are drawn as text, never as a format or an id.
+#include "ui/menus/codename.h"
+
 #include <imgui.h>
 
 #include <algorithm>

@@ -19,7 +19,7 @@ void join_selected_server(App& app, const ServerEntry* chosen);
 void joining_modal(App& app);
 // While the menu state asks for the pending server's password.
 void server_password_modal(App& app);
-// server_invitation_modal is declared with the other screens the
-// application draws (client/seams.h).
+// The window answering an invitation onto another game server.
+void server_invitation_modal(App& app);
 
 } // namespace tln

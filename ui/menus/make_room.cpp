@@ -22,7 +22,7 @@
 #include "ui/kit/space.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/widgets.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 
 namespace tln {
 

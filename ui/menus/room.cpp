@@ -29,7 +29,7 @@
 #include "ui/kit/images.h"
 #include "ui/kit/status.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"
 #include "ui/menus/room_lists.h"

@@ -69,4 +69,7 @@ proto::RoomSettings step_room_mode(const proto::RoomSettings& room, uint16_t all
                                    const std::function<std::vector<std::string>(int)>& maps_for_mode,
                                    int direction);
 
+// The waiting room screen.
+void room_page(App& app);
+
 } // namespace tln

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/seams.h"
+#include "client/app.h"
 #include "ui/kit/classic/fields.h"
 
 namespace tln {

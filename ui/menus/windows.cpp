@@ -13,19 +13,6 @@
 
 namespace tln {
 
-void open_options(App& app, int page, int tab)
-{
-    UiState& u = *app.ui;
-    u.options_settings = app.settings;
-    if (page >= 0) u.options_page = page;
-    // One sub-page index serves the system and the controls pages alike.
-    if (tab >= 0) u.options_subpage = tab;
-    u.key_capture = -1;
-    u.pad_capture = -1;
-    u.options_clicks = 0;
-    u.options_open = true;
-}
-
 int social_badge_count(const Session& session)
 {
     return session.pending_friend_count() + session.unread_mail_count();

@@ -1,7 +1,7 @@
-// The window openers the page furniture and the server list call before the
-// windows they open are drawn: the Options window's opening, and the common
-// bar's Friends button with its badge of requests and unread mail. They work
-// only on the menu state, the live settings and the session's counts.
+// The common bar's Friends button with its badge of requests and unread
+// mail, which the page furniture and the server list draw. It works only on
+// the menu state and the session's counts. (The Options window's opener,
+// which the match menu calls too, is the application's: client/app.h.)
 // Main thread only.
 #pragma once
 
@@ -9,11 +9,6 @@ namespace tln {
 
 class App;
 struct Session;
-
-// Copies the live settings over the working copy (dropping changes not yet
-// confirmed), then moves to `page` and `tab` when they are 0 or more; below
-// 0 each keeps the one last used.
-void open_options(App& app, int page, int tab);
 
 // Friend requests waiting plus unread messages; 0 while either list is
 // still to come.

@@ -7,7 +7,7 @@
 #include "game/rules/wares.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/nodes.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/social/shop_cards.h"
 
 namespace tln {

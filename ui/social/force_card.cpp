@@ -7,7 +7,7 @@
 #include "game/rules/forces.h"
 #include "game/rules/shop.h"
 #include "ui/kit/sheets.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop_cards.h"
 

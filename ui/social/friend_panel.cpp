@@ -16,7 +16,7 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
-#include "ui/menus/chat.h"
+#include "client/chat.h"
 #include "ui/menus/windows.h"
 #include "ui/social/friends.h"
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
 #include "game/rules/ranks.h"
@@ -15,7 +14,7 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
-#include "ui/menus/chat.h"
+#include "client/chat.h"
 
 namespace tln {
 

@@ -1,10 +1,9 @@
-// The friends window (drawn by tln::friends_modal, declared with the other
-// windows in client/seams.h): friends with presence and the actions on one,
-// requests both ways, the block list, the inbox and Quillon's messages,
-// adding a friend by code name and the whisper row; and the two social
-// settings rows it shares with the Options window. Everything is rebuilt
-// each frame from the session's friends list and mailbox; actions are
-// central-service requests whose replies replace those lists. Main thread
+// The friends window (drawn by tln::friends_modal): friends with presence and
+// the actions on one, requests both ways, the block list, the inbox and
+// Quillon's messages, adding a friend by code name and the whisper row; and
+// the two social settings rows it shares with the Options window. Everything
+// is rebuilt each frame from the session's friends list and mailbox; actions
+// are central-service requests whose replies replace those lists. Main thread
 // only.
 #pragma once
 
@@ -53,5 +52,8 @@ KeepingText mail_keeping(const MailItem& item, int64_t now);
 
 // The body of the Inbox (system false) or System tab within the window.
 void inbox_tab(App& app, float left, float top, float right, float bottom, bool system);
+
+// The friends window.
+void friends_modal(App& app);
 
 } // namespace tln

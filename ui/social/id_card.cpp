@@ -23,7 +23,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/emblems.h"
 #include "ui/kit/images.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 
 namespace tln {
 

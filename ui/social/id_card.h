@@ -43,4 +43,7 @@ std::vector<CardFigure> card_force_figures(const IdCard& card);
 // tab's foot.
 std::vector<std::string> card_worn_names(const IdCard& card);
 
+// The ID card window.
+void id_card_modal(App& app);
+
 } // namespace tln

@@ -10,7 +10,7 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
-#include "ui/menus/chat.h"
+#include "client/chat.h"
 #include "ui/social/friends.h"
 
 namespace tln {

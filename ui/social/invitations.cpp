@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/text.h"
 #include "game/rules/modes.h"
 #include "game/rules/ranks.h"

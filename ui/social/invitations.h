@@ -1,8 +1,6 @@
 // Inviting soldiers into the waiting room the player sits in, and answering
 // the invitations into rooms of this game server that reached the player.
-// The windows themselves are the seams room_invite_dialog and
-// room_invitation_modal (client/seams.h); this header gives the dialog's
-// candidates, built afresh each frame from the session.
+// The dialog's candidates are built afresh each frame from the session.
 //
 // Main thread only. Keeps nothing: the dialog's state is the menu state's,
 // the queue of received invitations the session's.
@@ -14,6 +12,7 @@
 
 namespace tln {
 
+class App;
 struct Session;
 
 struct InviteCandidate {
@@ -28,5 +27,10 @@ struct InviteCandidate {
 // soldiers idling in the lobby by their id; nobody already in the room, the
 // player never, nobody twice.
 std::vector<InviteCandidate> invite_candidates(const Session& session);
+
+// The dialog inviting soldiers into the room, and the window answering an
+// invitation into a room.
+void room_invite_dialog(App& app);
+void room_invitation_modal(App& app);
 
 } // namespace tln

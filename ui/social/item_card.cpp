@@ -6,7 +6,7 @@
 #include "game/rules/ranks.h"
 #include "game/rules/shop.h"
 #include "ui/kit/images.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop_cards.h"
 

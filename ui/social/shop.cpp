@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/text.h"
 #include "game/pack/registry.h"
 #include "game/rules/forces.h"
@@ -19,6 +18,9 @@
 #include "ui/kit/classic/space.h"
 #include "ui/menus/furniture.h"
 #include "ui/social/shop/dialogs.h"
+#include "ui/social/shop/capsules.h"
+#include "ui/social/shop/inventory.h"
+#include "ui/social/shop/item_shop.h"
 #include "ui/social/shop_cards.h"
 #include "ui/social/shop_helpers.h"
 

@@ -76,4 +76,7 @@ int picked_index(const std::vector<const Row*>& list, int picked)
     return found;
 }
 
+// The shop screen: its item shop, capsule machine and inventory pages.
+void shop_page(App& app);
+
 } // namespace tln

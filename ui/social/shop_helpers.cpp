@@ -17,7 +17,7 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/images.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/social/shop_cards.h"
 
 namespace tln {

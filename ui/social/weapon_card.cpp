@@ -9,7 +9,7 @@
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop_cards.h"
 

@@ -82,11 +82,6 @@ void draw_tab_body(App& app, int tab)
 
 } // namespace
 
-uint8_t staff_level(const Session& session)
-{
-    return session.profile.role;
-}
-
 int global_staff_tier(const Session& session)
 {
     return std::max(session.profile.global_role, session.global_role);

@@ -41,8 +41,6 @@ inline constexpr double confirm_seconds = 3.0;
 
 } // namespace staff
 
-// The staff level the game server gave (0 not staff).
-uint8_t staff_level(const Session& session);
 // The larger of the central service's role as the game server saw it and
 // as the service's own profile says.
 int global_staff_tier(const Session& session);

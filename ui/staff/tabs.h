@@ -31,6 +31,10 @@ void recordings_tab(App& app, float left, float top, float right, float bottom);
 void servers_tab(App& app, float left, float top, float right, float bottom);
 void channels_tab(App& app, float left, float top, float right, float bottom);
 void games_tab(App& app, float left, float top, float right, float bottom);
+// The tabs for the central service's events, rewards and shop.
+void staff_events_tab(App& app, float left, float top, float right, float bottom);
+void staff_rewards_tab(App& app, float left, float top, float right, float bottom);
+void staff_shop_tab(App& app, float left, float top, float right, float bottom);
 
 // [SECTION] Texts
 

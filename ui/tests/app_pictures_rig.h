@@ -15,7 +15,7 @@
 #include "gui/motion.h"
 #include "ui/kit/images.h"
 #include "ui/kit/sheets.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/kit/tests/frame_rig.h"
 
 namespace uitest {
 

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "client/ui_state.h"
 #include "eng/image.h"
 #include "ui/social/clans/clans.h"
 #include "ui/social/emblems.h"
-#include "ui/tests/display_rig.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 // characters, Sign out goes back to the server list.
 #include <string>
 
-#include "client/seams.h"
+#include "client/app.h"
 #include "game/rules/forces.h"
+#include "ui/menus/codename.h"
 #include "ui/tests/bare_menu_rig.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/image.h"
 #include "ui/social/emblems.h"
-#include "ui/tests/display_rig.h"
+#include "ui/social/clans/emblem_maker.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

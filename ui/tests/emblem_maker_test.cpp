@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "client/seams.h"
+#include "client/app.h"
 #include "eng/json.h"
 #include "gui/notifications.h"
 #include "ui/kit/classic/space.h"
 #include "ui/social/clans/emblem_maker.h"
 #include "ui/social/emblems.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace {
 

@@ -4,10 +4,9 @@
 #include <fstream>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/image.h"
 #include "ui/social/friends.h"
-#include "ui/tests/display_rig.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/rules/items.h"
 #include "game/rules/wares.h"
 #include "ui/social/shop_cards.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 #include "ui/tests/shop_cards_rig.h"
 
 namespace {

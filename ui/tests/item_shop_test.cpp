@@ -11,6 +11,7 @@
 
 #include "client/sound_bank.h"
 #include "client/ui_state.h"
+#include "ui/social/shop.h"
 #include "eng/audio/mixer.h"
 #include "game/proto/join.h"
 #include "game/rules/forces.h"

@@ -15,7 +15,7 @@
 #include "game/rules/recording.h"
 #include "ui/kit/toasts.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 #include "ui/tests/recording_files.h"
 
 namespace {

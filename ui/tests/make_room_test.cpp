@@ -16,7 +16,7 @@
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/space.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "eng/tests/temp_folder.h"
 #include "ui/kit/classic/space.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace menutest {
 

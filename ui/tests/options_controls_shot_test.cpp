@@ -13,7 +13,7 @@
 #include "ui/kit/sheets.h"
 #include "ui/kit/timers.h"
 #include "ui/menus/options/options.h"
-#include "ui/tests/display_rig.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/windows.h"
-#include "ui/tests/display_rig.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ui/kit/timers.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/windows.h"
-#include "ui/tests/display_rig.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

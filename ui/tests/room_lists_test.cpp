@@ -23,7 +23,7 @@
 #include "ui/kit/sharp.h"
 #include "ui/kit/sheets.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 #include "ui/tests/room_lists_rig.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/kit/sheets.h"
 #include "ui/social/shop/dialogs.h"
 #include "ui/social/shop_cards.h"
-#include "ui/tests/frame_rig.h"
+#include "ui/kit/tests/frame_rig.h"
 #include "ui/tests/shop_dialogs_rig.h"
 
 namespace {

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "client/seams.h"
+#include "client/app.h"
 #include "client/ui_state.h"
 #include "game/proto/shop.h"
+#include "ui/social/shop.h"
 #include "game/rules/items.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/ui_state.h"
-#include "client/seams.h"
+#include "client/app.h"
 #include "game/pack/registry.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "client/seams.h"
+#include "client/app.h"
 #include "ui/kit/classic/space.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace menutest {
 

@@ -10,7 +10,7 @@
 
 #include "client/app.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "ui/tests/linked_app_rig.h"
+#include "client/tests/linked_app_rig.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "client/app.h"
 #include "client/ui_state.h"
 #include "game/proto/content.h"
+#include "ui/staff/tabs.h"
 #include "game/proto/shop.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"

@@ -9,7 +9,7 @@
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
 #include "ui/staff/votes.h"
-#include "ui/tests/display_rig.h"
+#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

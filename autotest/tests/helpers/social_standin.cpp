@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "autotest/fixture.h"
+#include "game/service/self_test_fixture.h"
 #include "autotest/tests/companion.h"
 #include "eng/log.h"
 #include "tests/quas_standin/standin.h"

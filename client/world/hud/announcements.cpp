@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "client/app.h"
-#include "client/seams.h"
+#include "client/art.h"
 #include "client/world/hud/hud.h"
 #include "client/world/world.h"
 #include "eng/text.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/app.h"
-#include "client/seams.h"
+#include "client/art.h"
 #include "client/world/world.h"
 #include "data/game_data.h"
 #include "eng/text.h"

@@ -51,4 +51,7 @@ void key_binding_row(App& app, int action, float x, float y, float right);
 // A stick's picture centred at x, from y 518 to 552.
 void draw_stick(float centre, float x, float y, bool connected);
 
+// The window arranging the touch controls.
+void touch_arrange_modal(App& app);
+
 } // namespace tln

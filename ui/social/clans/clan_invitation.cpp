@@ -4,7 +4,6 @@
 #include <imgui_internal.h>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/text.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/modals.h"

@@ -12,7 +12,7 @@
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/images.h"
-#include "ui/menus/chat.h"
+#include "client/chat.h"
 #include "ui/social/clans/clans.h"
 
 namespace tln {

@@ -1,7 +1,6 @@
-// The clans window (drawn by tln::clans_modal, declared with the other
-// windows in client/seams.h): the player's own clan with its record,
-// notice, members, applications, log and the other clans; outside a clan
-// the clan directory to join from and the founding form; and the clan
+// The clans window (drawn by tln::clans_modal): the player's own clan with
+// its record, notice, members, applications, log and the other clans; outside
+// a clan the clan directory to join from and the founding form; and the clan
 // invitation modal (tln::clan_invitation_modal).
 //
 // Everything is rebuilt each frame from the session's clan state and
@@ -91,5 +90,9 @@ struct FoundName {
     std::string error;
 };
 FoundName found_clan_name(const std::string& typed);
+
+// The clans window, and the window answering an invitation into a clan.
+void clans_modal(App& app);
+void clan_invitation_modal(App& app);
 
 } // namespace tln

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
 #include "game/rules/ranks.h"
@@ -25,7 +24,7 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
-#include "ui/menus/chat.h"
+#include "client/chat.h"
 #include "ui/social/emblems.h"
 
 namespace tln {

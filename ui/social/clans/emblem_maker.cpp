@@ -17,7 +17,6 @@
 #include <numbers>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/text.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/fields.h"

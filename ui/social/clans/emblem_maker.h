@@ -1,8 +1,7 @@
-// The emblem maker's editing rules, which the modal (emblem_modal,
-// client/seams.h) applies to the menu state's working mark: sizing and
-// turning a layer by a pointer in emblem units, the colour-code text, and
-// the undo history. Pure functions on values and the menu state; main
-// thread only where they take the menu state.
+// The emblem maker's editing rules, which the modal (emblem_modal) applies to
+// the menu state's working mark: sizing and turning a layer by a pointer in
+// emblem units, the colour-code text, and the undo history. Pure functions on
+// values and the menu state; main thread only where they take the menu state.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 #include "game/rules/clans.h"
 
 namespace tln {
+
+class App;
 
 struct UiState;
 
@@ -32,5 +33,8 @@ bool emblem_redo(UiState& u);
 // Records the layers as they were before a change made this frame, once
 // for as long as the mouse button stays down.
 void record_emblem_change(UiState& u, const std::vector<EmblemLayer>& before);
+
+// The emblem maker window.
+void emblem_modal(App& app);
 
 } // namespace tln

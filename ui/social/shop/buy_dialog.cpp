@@ -13,7 +13,7 @@
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/social/shop/dialogs.h"
 #include "ui/social/shop_cards.h"
 

@@ -19,7 +19,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"
 

@@ -58,7 +58,7 @@ bool prize_is_ware(const CapsulePrize& prize);
 void capsule_picture(App& app, const CapsulePrize& prize, float left, float top, float right,
                      float bottom);
 
-// The page itself (declared for the application in client/seams.h).
+// The page itself.
 void capsule_shop(App& app);
 
 } // namespace tln

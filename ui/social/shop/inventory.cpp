@@ -6,7 +6,6 @@
 #include <span>
 
 #include "client/app.h"
-#include "client/seams.h"
 #include "eng/text.h"
 #include "game/pack/registry.h"
 #include "game/rules/boxes.h"
@@ -22,7 +21,7 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
 #include "ui/kit/toasts.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/menus/furniture.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop.h"

@@ -59,4 +59,7 @@ void item_inventory(App& app);
 void gift_inventory(App& app);
 void spray_inventory(App& app);
 
+// The shop screen's inventory pages.
+void inventory_pages(App& app);
+
 } // namespace tln

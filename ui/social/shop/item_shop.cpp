@@ -16,7 +16,7 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/images.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/social/shop.h"
 #include "ui/social/shop_cards.h"
 #include "ui/social/shop_helpers.h"

@@ -43,7 +43,7 @@ std::string horror_details_text(const Session& session, int index);
 std::string crate_details_text(const char* force_name, uint16_t days, size_t pieces);
 std::string bag_details_text(const ShopCapsule& bag);
 
-// The page itself (declared for the application in client/seams.h).
+// The page itself.
 void item_shop(App& app);
 
 } // namespace tln

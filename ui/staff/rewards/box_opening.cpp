@@ -16,7 +16,7 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
-#include "ui/menus/art.h"
+#include "client/art.h"
 #include "ui/staff/rewards/rewards.h"
 
 namespace tln {
