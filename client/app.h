@@ -26,9 +26,11 @@
 #include <thread>
 #include <vector>
 
-#include "client/settings/launch_options.h"
+#include "Game/Render/frame_pipe.h"
+#include "Game/Render/model_stage.h"
 #include "client/screen.h"
 #include "client/session/session.h"
+#include "client/settings/launch_options.h"
 #include "client/settings/settings.h"
 #include "client/sound_bank.h"
 #include "client/ui_state.h"
@@ -43,8 +45,6 @@
 #include "eng/image.h"
 #include "eng/input/pads.h"
 #include "eng/window/window.h"
-#include "Game/Render/frame_pipe.h"
-#include "Game/Render/model_stage.h"
 #include "game/pack/base_index.h"
 #include "game/proto/lobby.h"
 #include "game/rules/channels.h"

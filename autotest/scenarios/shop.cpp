@@ -13,13 +13,13 @@
 #include "autotest/scenarios/shop_common.h"
 #include "autotest/stages.h"
 #include "client/app.h"
+#include "client/art.h"
 #include "client/world/vec_ops.h"
 #include "client/world/world.h"
 #include "eng/log.h"
 #include "game/rules/modes.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
-#include "client/art.h"
 #include "ui/menus/recordings/kept_recordings.h"
 
 namespace tln::autotest {

@@ -15,14 +15,14 @@
 #include <algorithm>
 #include <string>
 
-#include "game/service/self_test_fixture.h"
 #include "autotest/stages.h"
 #include "client/app.h"
+#include "client/chat.h"
 #include "client/screen.h"
 #include "client/ui_state.h"
 #include "game/rules/clans.h"
 #include "game/rules/modes.h"
-#include "client/chat.h"
+#include "game/service/self_test_fixture.h"
 #include "ui/menus/soldier_menu.h"
 #include "ui/menus/windows.h"
 #include "ui/social/friends.h"

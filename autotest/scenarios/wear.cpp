@@ -6,7 +6,6 @@
 // and the shop put back.
 #include <string>
 
-#include "game/service/self_test_fixture.h"
 #include "autotest/scenarios/shop_common.h"
 #include "autotest/stages.h"
 #include "client/app.h"
@@ -14,6 +13,7 @@
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "game/service/account_documents.h"
+#include "game/service/self_test_fixture.h"
 #include "ui/social/id_card.h"
 
 namespace tln::autotest {

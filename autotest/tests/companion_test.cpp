@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "game/service/self_test_fixture.h"
 #include "autotest/tests/companion.h"
 #include "client/session/session.h"
 #include "eng/log.h"
 #include "eng/tests/temp_folder.h"
+#include "game/service/self_test_fixture.h"
 #include "game/service/tickets.h"
 #include "server/server.h"
 #include "server/tests/linked_options.h"

@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "game/service/self_test_fixture.h"
 #include "eng/json.h"
 #include "game/rules/forces.h"
 #include "game/rules/weapons.h"
+#include "game/service/self_test_fixture.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "autotest/tests/logged.h"
 #include "client/app.h"
 #include "client/screen.h"
-#include "client/world/world.h"
 #include "client/tests/linked_app_rig.h"
+#include "client/world/world.h"
 
 namespace autotesttest {
 

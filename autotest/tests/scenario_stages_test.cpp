@@ -14,11 +14,11 @@
 #include "autotest/scenarios/scenario_tables.h"
 #include "autotest/tests/stage_rig.h"
 #include "client/app.h"
+#include "client/tests/linked_app_rig.h"
 #include "client/world/world.h"
 #include "game/proto/lobby.h"
 #include "game/proto/server_settings.h"
 #include "game/rules/weapons.h"
-#include "client/tests/linked_app_rig.h"
 
 namespace {
 

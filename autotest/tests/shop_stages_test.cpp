@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "autotest/driver.h"
-#include "game/service/self_test_fixture.h"
 #include "autotest/scenarios/shop_common.h"
 #include "autotest/tests/stage_rig.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
+#include "game/service/self_test_fixture.h"
 
 namespace {
 

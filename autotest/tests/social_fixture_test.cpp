@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "game/service/self_test_fixture.h"
 #include "eng/http.h"
 #include "eng/json.h"
+#include "game/service/self_test_fixture.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "game/service/self_test_fixture.h"
 #include "autotest/stages.h"
 #include "autotest/tests/linked_stage_rig.h"
 #include "client/screen.h"
 #include "client/ui_state.h"
 #include "game/proto/lobby.h"
+#include "game/service/self_test_fixture.h"
 
 namespace {
 

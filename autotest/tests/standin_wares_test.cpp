@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "game/service/self_test_fixture.h"
 #include "eng/http.h"
 #include "eng/json.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
+#include "game/service/self_test_fixture.h"
 #include "game/service/shop_documents.h"
 #include "game/service/signing.h"
 #include "tests/quas_standin/standin.h"

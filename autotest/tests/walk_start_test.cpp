@@ -19,21 +19,21 @@
 #include <vector>
 
 #include "autotest/driver.h"
-#include "game/service/self_test_fixture.h"
-#include "autotest/tests/logged.h"
 #include "autotest/stages.h"
+#include "autotest/tests/logged.h"
 #include "autotest/walk/start_walk.h"
 #include "client/app.h"
+#include "client/tests/linked_app_rig.h"
 #include "client/tests/live_app.h"
 #include "eng/log.h"
 #include "game/rules/items.h"
 #include "game/rules/weapons.h"
+#include "game/service/self_test_fixture.h"
 #include "tests/quas_standin/standin.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/space.h"
 #include "ui/menus/boot.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "client/tests/linked_app_rig.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <imgui.h>
 
-#include "game/service/self_test_fixture.h"
 #include "autotest/walk/start_walk.h"
 #include "client/app.h"
 #include "game/rules/maps.h"
+#include "game/service/self_test_fixture.h"
 #include "ui/kit/classic/space.h"
 #include "ui/menus/boot.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "client/app.h"
-#include "ui/kit/toasts.h"
 #include "client/art.h"
 #include "client/chat.h"
 #include "client/tests/linked_app_rig.h"
+#include "ui/kit/toasts.h"
 
 namespace {
 

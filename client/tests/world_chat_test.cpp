@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "client/chat.h"
+#include "client/tests/linked_app_rig.h"
 #include "client/tests/mode_hud_rig.h"
 #include "client/tests/world_play_rig.h"
 #include "game/rules/radio.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"
 #include "ui/kit/text_field.h"
-#include "client/chat.h"
-#include "client/tests/linked_app_rig.h"
 
 using modetest::colour_bounds;
 using modetest::has_colour;

@@ -14,8 +14,8 @@
 #include "eng/image.h"
 #include "ui/kit/images.h"
 #include "ui/kit/space.h"
-#include "ui/kit/timers.h"
 #include "ui/kit/tests/display_rig.h"
+#include "ui/kit/timers.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <ctime>
 #include <string>
 
-#include "game/service/self_test_fixture.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
+#include "game/service/self_test_fixture.h"
 #include "tests/quas_standin/standin.h"
 
 namespace tlntest {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "game/service/self_test_fixture.h"
-#include "eng/log.h"
 #include "eng/crypto.h"
+#include "eng/log.h"
 #include "eng/text.h"
+#include "game/service/self_test_fixture.h"
 #include "game/service/tickets.h"
 
 #if defined(__SANITIZE_THREAD__)

@@ -15,11 +15,11 @@
 #include <string>
 #include <utility>
 
-#include "game/service/self_test_fixture.h"
 #include "eng/text.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
+#include "game/service/self_test_fixture.h"
 #include "game/service/shop_documents.h"
 #include "tests/quas_standin/standin.h"
 

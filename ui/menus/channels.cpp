@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "data/names.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
-#include "client/art.h"
 #include "ui/menus/channels.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"

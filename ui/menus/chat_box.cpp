@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/chat.h"
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/widgets.h"
-#include "client/chat.h"
 
 namespace tln {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "client/ui_state.h"
 #include "eng/text.h"
 #include "game/rules/maps.h"
@@ -16,13 +17,12 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
-#include "ui/kit/text.h"
 #include "ui/kit/images.h"
 #include "ui/kit/modals.h"
 #include "ui/kit/space.h"
+#include "ui/kit/text.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/widgets.h"
-#include "client/art.h"
 
 namespace tln {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"
@@ -29,7 +30,6 @@
 #include "ui/kit/images.h"
 #include "ui/kit/status.h"
 #include "ui/kit/toasts.h"
-#include "client/art.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"
 #include "ui/menus/room_lists.h"

@@ -1,13 +1,13 @@
 // The shared card face and the price texts.
 #include "ui/social/card_faces.h"
 
+#include "client/art.h"
 #include "client/ui_state.h"
 #include "eng/text.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/nodes.h"
-#include "client/art.h"
 #include "ui/social/shop_cards.h"
 
 namespace tln {

@@ -3,11 +3,11 @@
 
 #include "Game/Render/model_stage.h"
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/rules/shop.h"
 #include "ui/kit/sheets.h"
-#include "client/art.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop_cards.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/chat.h"
 #include "eng/text.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
-#include "client/chat.h"
 #include "ui/menus/windows.h"
 #include "ui/social/friends.h"
 

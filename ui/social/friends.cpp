@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/chat.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
 #include "game/rules/ranks.h"
@@ -14,7 +15,6 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
-#include "client/chat.h"
 
 namespace tln {
 

@@ -8,6 +8,7 @@
 
 #include "Game/Render/model_stage.h"
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/boxes.h"
 #include "game/rules/forces.h"
@@ -16,7 +17,6 @@
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/images.h"
-#include "client/art.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop_cards.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"
@@ -23,7 +24,6 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/emblems.h"
 #include "ui/kit/images.h"
-#include "client/art.h"
 
 namespace tln {
 

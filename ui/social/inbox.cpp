@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/chat.h"
 #include "eng/text.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
-#include "client/chat.h"
 #include "ui/social/friends.h"
 
 namespace tln {

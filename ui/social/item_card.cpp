@@ -1,12 +1,12 @@
 // The item card: a character part or a game item, in the character shop,
 // the item shop and the inventory.
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/items.h"
 #include "game/rules/ranks.h"
 #include "game/rules/shop.h"
 #include "ui/kit/images.h"
-#include "client/art.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop_cards.h"
 

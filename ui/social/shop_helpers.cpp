@@ -7,6 +7,7 @@
 
 #include "Game/Render/model_stage.h"
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/pack/registry.h"
 #include "game/rules/forces.h"
@@ -17,7 +18,6 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/images.h"
-#include "client/art.h"
 #include "ui/social/shop_cards.h"
 
 namespace tln {

@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/toasts.h"
-#include "client/art.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop_cards.h"
 

@@ -9,9 +9,9 @@
 #include "client/app.h"
 #include "client/ui_state.h"
 #include "eng/image.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/social/clans/clans.h"
 #include "ui/social/emblems.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

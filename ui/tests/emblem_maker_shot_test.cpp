@@ -5,9 +5,9 @@
 
 #include "client/app.h"
 #include "eng/image.h"
-#include "ui/social/emblems.h"
-#include "ui/social/clans/emblem_maker.h"
 #include "ui/kit/tests/display_rig.h"
+#include "ui/social/clans/emblem_maker.h"
+#include "ui/social/emblems.h"
 
 namespace {
 

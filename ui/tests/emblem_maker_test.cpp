@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/tests/linked_app_rig.h"
 #include "eng/json.h"
 #include "gui/notifications.h"
 #include "ui/kit/classic/space.h"
 #include "ui/social/clans/emblem_maker.h"
 #include "ui/social/emblems.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "client/tests/linked_app_rig.h"
 
 namespace {
 

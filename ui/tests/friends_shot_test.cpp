@@ -5,8 +5,8 @@
 
 #include "client/app.h"
 #include "eng/image.h"
-#include "ui/social/friends.h"
 #include "ui/kit/tests/display_rig.h"
+#include "ui/social/friends.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "client/tests/linked_app_rig.h"
 #include "client/ui_state.h"
 #include "game/rules/boxes.h"
 #include "game/rules/items.h"
 #include "game/rules/wares.h"
 #include "ui/social/shop_cards.h"
-#include "client/tests/linked_app_rig.h"
 #include "ui/tests/shop_cards_rig.h"
 
 namespace {

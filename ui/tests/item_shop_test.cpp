@@ -11,7 +11,6 @@
 
 #include "client/sound_bank.h"
 #include "client/ui_state.h"
-#include "ui/social/shop.h"
 #include "eng/audio/mixer.h"
 #include "game/proto/join.h"
 #include "game/rules/forces.h"
@@ -20,6 +19,7 @@
 #include "game/rules/wares.h"
 #include "game/service/shop_documents.h"
 #include "ui/kit/classic/draw.h"
+#include "ui/social/shop.h"
 #include "ui/tests/menu_page_rig.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "client/tests/linked_app_rig.h"
 #include "eng/files.h"
 #include "eng/tests/temp_folder.h"
 #include "game/proto/content.h"
@@ -15,7 +16,6 @@
 #include "game/rules/recording.h"
 #include "ui/kit/toasts.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "client/tests/linked_app_rig.h"
 #include "ui/tests/recording_files.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/tests/linked_app_rig.h"
 #include "client/ui_state.h"
 #include "data/names.h"
 #include "game/proto/lobby.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/space.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "client/tests/linked_app_rig.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <string>
 
+#include "client/tests/linked_app_rig.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/kit/classic/space.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "client/tests/linked_app_rig.h"
 
 namespace menutest {
 

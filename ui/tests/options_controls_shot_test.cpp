@@ -11,9 +11,9 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sheets.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/kit/timers.h"
 #include "ui/menus/options/options.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

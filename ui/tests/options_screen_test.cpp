@@ -13,9 +13,9 @@
 #include "eng/image.h"
 #include "gui/motion.h"
 #include "ui/kit/classic/space.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/windows.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

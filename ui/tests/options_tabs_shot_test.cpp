@@ -13,10 +13,10 @@
 #include "gui/motion.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sheets.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/kit/timers.h"
 #include "ui/menus/options/options.h"
 #include "ui/menus/windows.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "client/app.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/image.h"
-#include "ui/social/invitations.h"
 #include "eng/tests/temp_folder.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/tests/display_rig.h"
+#include "ui/social/invitations.h"
 
 namespace {
 

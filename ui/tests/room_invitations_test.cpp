@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/tests/linked_app_rig.h"
 #include "game/proto/framing.h"
 #include "game/proto/lobby.h"
 #include "ui/kit/classic/draw.h"
@@ -14,7 +15,6 @@
 #include "ui/social/invitations.h"
 #include "ui/tests/bare_menu_rig.h"
 #include "ui/tests/friends_rig.h"
-#include "client/tests/linked_app_rig.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/tests/linked_app_rig.h"
 #include "client/ui_state.h"
 #include "data/document.h"
 #include "eng/text.h"
@@ -23,7 +24,6 @@
 #include "ui/kit/sharp.h"
 #include "ui/kit/sheets.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "client/tests/linked_app_rig.h"
 #include "ui/tests/room_lists_rig.h"
 
 namespace {

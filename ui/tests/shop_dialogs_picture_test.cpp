@@ -19,9 +19,9 @@
 #include "gui/motion.h"
 #include "ui/kit/images.h"
 #include "ui/kit/sheets.h"
+#include "ui/kit/tests/frame_rig.h"
 #include "ui/social/shop/dialogs.h"
 #include "ui/social/shop_cards.h"
-#include "ui/kit/tests/frame_rig.h"
 #include "ui/tests/shop_dialogs_rig.h"
 
 namespace {

@@ -15,13 +15,13 @@
 #include "client/app.h"
 #include "client/ui_state.h"
 #include "game/proto/shop.h"
-#include "ui/social/shop.h"
 #include "game/rules/items.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "gui/motion.h"
 #include "ui/kit/classic/draw.h"
+#include "ui/social/shop.h"
 #include "ui/tests/menu_page_rig.h"
 
 namespace dialogtest {

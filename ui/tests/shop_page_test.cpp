@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "client/ui_state.h"
 #include "client/app.h"
+#include "client/ui_state.h"
 #include "game/pack/registry.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"

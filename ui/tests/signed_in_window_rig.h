@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "client/app.h"
+#include "client/tests/linked_app_rig.h"
 #include "ui/kit/classic/space.h"
 #include "ui/tests/bare_menu_rig.h"
-#include "client/tests/linked_app_rig.h"
 
 namespace menutest {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "client/app.h"
-#include "ui/tests/bare_menu_rig.h"
 #include "client/tests/linked_app_rig.h"
+#include "ui/tests/bare_menu_rig.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "client/app.h"
 #include "client/ui_state.h"
 #include "game/proto/content.h"
-#include "ui/staff/tabs.h"
 #include "game/proto/shop.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
 #include "ui/staff/editors/shop.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
+#include "ui/staff/tabs.h"
 #include "ui/tests/staff_tab_rig.h"
 
 namespace {

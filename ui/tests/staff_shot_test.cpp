@@ -6,10 +6,10 @@
 
 #include "client/app.h"
 #include "eng/image.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
 #include "ui/staff/votes.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "game/rules/calendar.h"
 #include "game/rules/shop.h"
 #include "ui/kit/classic/space.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
 #include "ui/staff/tabs.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <thread>
 
-#include "game/service/self_test_fixture.h"
 #include "autotest/tests/companion.h"
 #include "eng/log.h"
+#include "game/service/self_test_fixture.h"
 #include "tests/quas_standin/standin.h"
 #include "ui/tests/second_client.h"
 

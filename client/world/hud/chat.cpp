@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include "client/app.h"
+#include "client/chat.h"
 #include "client/world/world.h"
 #include "eng/input/names.h"
 #include "eng/text.h"
@@ -20,7 +21,6 @@
 #include "ui/kit/text.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/widgets.h"
-#include "client/chat.h"
 
 namespace tln {
 

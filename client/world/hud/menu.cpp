@@ -18,8 +18,6 @@
 #include "ui/kit/space.h"
 #include "ui/kit/toasts.h"
 #include "ui/kit/widgets.h"
-#include "ui/menus/windows.h"
-#include "ui/staff/panel.h"
 
 namespace tln {
 

@@ -17,9 +17,9 @@
 
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sharp.h"
+#include "ui/kit/tests/frame_rig.h"
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
-#include "ui/kit/tests/frame_rig.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/lists.h"
+#include "ui/kit/tests/classic_rig.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
-#include "ui/kit/tests/classic_rig.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/nodes.h"
-#include "ui/kit/timers.h"
 #include "ui/kit/tests/classic_rig.h"
+#include "ui/kit/timers.h"
 
 namespace {
 

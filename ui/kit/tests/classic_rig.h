@@ -17,9 +17,9 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sharp.h"
 #include "ui/kit/sheets.h"
-#include "ui/kit/widgets.h"
 #include "ui/kit/tests/classic_fixture.h"
 #include "ui/kit/tests/frame_rig.h"
+#include "ui/kit/widgets.h"
 
 namespace uitest {
 

@@ -17,10 +17,10 @@
 #include "ui/kit/modals.h"
 #include "ui/kit/sheets.h"
 #include "ui/kit/space.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
 #include "ui/kit/widgets.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

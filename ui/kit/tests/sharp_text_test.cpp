@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "gui/draw/icons/icons.h"
-#include "ui/kit/text.h"
 #include "ui/kit/tests/frame_rig.h"
+#include "ui/kit/text.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "eng/window/window.h"
 #include "gui/spinners.h"
 #include "ui/kit/status.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/timers.h"
-#include "ui/kit/tests/display_rig.h"
 
 namespace {
 

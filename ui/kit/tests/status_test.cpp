@@ -13,9 +13,9 @@
 
 #include "gui/library_hooks.h"
 #include "gui/motion.h"
+#include "ui/kit/tests/headless_kit.h"
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
-#include "ui/kit/tests/headless_kit.h"
 
 namespace {
 

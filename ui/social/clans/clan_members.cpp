@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/app.h"
+#include "client/chat.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
 #include "game/rules/ranks.h"
@@ -12,7 +13,6 @@
 #include "ui/kit/classic/fields.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/images.h"
-#include "client/chat.h"
 #include "ui/social/clans/clans.h"
 
 namespace tln {

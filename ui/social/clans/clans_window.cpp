@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "client/app.h"
+#include "client/chat.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
 #include "game/rules/ranks.h"
@@ -24,7 +25,6 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
-#include "client/chat.h"
 #include "ui/social/emblems.h"
 
 namespace tln {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "client/ui_state.h"
 #include "eng/text.h"
 #include "game/rules/ranks.h"
@@ -13,7 +14,6 @@
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/modals.h"
-#include "client/art.h"
 #include "ui/social/shop/dialogs.h"
 #include "ui/social/shop_cards.h"
 

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/items.h"
 #include "game/rules/shop.h"
@@ -19,7 +20,6 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
 #include "ui/kit/toasts.h"
-#include "client/art.h"
 #include "ui/menus/chat_box.h"
 #include "ui/menus/furniture.h"
 

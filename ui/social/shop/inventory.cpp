@@ -6,6 +6,7 @@
 #include <span>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/pack/registry.h"
 #include "game/rules/boxes.h"
@@ -21,7 +22,6 @@
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
 #include "ui/kit/toasts.h"
-#include "client/art.h"
 #include "ui/menus/furniture.h"
 #include "ui/social/card_faces.h"
 #include "ui/social/shop.h"

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/rules/items.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/images.h"
-#include "client/art.h"
 #include "ui/social/shop.h"
 #include "ui/social/shop_cards.h"
 #include "ui/social/shop_helpers.h"

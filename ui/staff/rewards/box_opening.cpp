@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "client/app.h"
+#include "client/art.h"
 #include "eng/text.h"
 #include "game/rules/items.h"
 #include "game/rules/weapons.h"
@@ -16,7 +17,6 @@
 #include "ui/kit/classic/modals.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/images.h"
-#include "client/art.h"
 #include "ui/staff/rewards/rewards.h"
 
 namespace tln {
