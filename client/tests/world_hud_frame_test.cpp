@@ -317,6 +317,48 @@ TEST_F(HudFrame, ResultBarRectangleOnlyOnceTheMatchIsOver)
     EXPECT_FLOAT_EQ(b, 797.04f);
 }
 
+TEST_F(HudFrame, UndeadSkillBarAtTheBottomRightBelowTheItemKeysWhileHePlaysAnUndead)
+{
+    constexpr uint32_t skill_box = 0xAA000000u, item_box = 0xA0000000u;
+    w->settings.mode = 10;
+    app.session.horror_items[4] = 1; // the undead's item keys show too
+    app.session.horror_items[0] = 1; // and a human's
+    const struct {
+        const char* what;
+        uint8_t role, horror_class;
+        bool alive, hidden, bar;
+    } cases[] = {
+        {"an undead", 3, 1, true, false, true},
+        {"a host zombie", 2, 1, true, false, true},
+        {"a human", 0, 0, true, false, false},
+        {"a dead undead", 3, 1, false, false, false},
+        {"an undead with the HUD hidden", 3, 1, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->mode_players = {{1, c.role, c.horror_class, 2, 0}};
+        w->alive = c.alive;
+        w->hud_hidden = c.hidden;
+        const Drawn d = frame();
+        const ImVec4 bar = modetest::colour_bounds(d.back, skill_box);
+        if (!c.bar) {
+            EXPECT_FALSE(modetest::has_colour(d.back, skill_box));
+            continue;
+        }
+        // A Zombie's five skills, 64 apart, leftward from W - 30 at H - 96.
+        EXPECT_NEAR(bar.x, 1600 - 30 - 5 * 64, 1.0f);
+        EXPECT_NEAR(bar.z, 1600 - 30 - 64 + 56, 1.0f);
+        EXPECT_NEAR(bar.y, 900 - 96, 1.0f);
+        EXPECT_NEAR(bar.w, 900 - 96 + 56, 1.0f);
+        // The item keys (and nothing else of that fill, no ammo panel) end
+        // above the bar's title at H - 130.
+        const ImVec4 keys = modetest::colour_bounds(d.back, item_box);
+        ASSERT_GT(keys.w, keys.y);
+        EXPECT_NEAR(keys.x, 1600 - 66, 1.0f);
+        EXPECT_LT(keys.w, 900 - 130);
+    }
+}
+
 TEST_F(HudFrame, DeathScreenHeldBackUntilTheUndeadKindIsChosen)
 {
     const struct {

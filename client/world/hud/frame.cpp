@@ -93,7 +93,13 @@ void GameWorld::draw_hud()
     draw_objective_markers();
     draw_pickup_hint();
     draw_objective_progress(now);
-    if (alive) draw_horror_keys();
+    if (alive) {
+        draw_horror_keys();
+        // The bottom right is free for the skill bar: an undead counts as out
+        // of play, so the ammo panel above is not drawn for him, and the item
+        // keys end at mid-height, well above the bar's title.
+        if (sees_as_undead()) draw_undead_skills();
+    }
     draw_cannon_hud(app->dt);
     draw_kill_effect(now);
     draw_announcements(now);
