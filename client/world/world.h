@@ -700,6 +700,10 @@ struct GameWorld {
     };
     void add_frame_lights(double now);
     void add_frame_lights(double now, const FrameLightPasses& passes);
+    // The match world's sight test: nothing of the map between the eye and
+    // a point 20 cm short of it; a point within 40 cm of the eye, or a world
+    // without collision, always passes.
+    bool in_sight(eng::Vec3 point) const;
 
     // [SECTION] Dropped weapons (client/world/dropped.cpp)
     // Alive, playing (not watching, no recording) and not an undead.
@@ -778,6 +782,29 @@ struct GameWorld {
     // On the foreground list, over windows; with the self-test's class it
     // also highlights that class.
     void draw_undead_choice();
+
+    // [SECTION] Name tags (client/world/hud/name_tags.cpp)
+    // A teammate's code name is shown up to name_tag_reach cm from the eye,
+    // fading out over the last name_tag_fade cm of it.
+    static constexpr float name_tag_reach = 2500.0f, name_tag_fade = 1000.0f;
+    static constexpr float name_tag_size = 13.0f; // UI units
+    struct NameTag {
+        uint32_t player = 0;
+        std::string_view name; // the soldier's own text: valid while the soldiers are unchanged
+        float x = 0, y = 0;    // UI point of the text's top centre
+        float distance = 0;    // cm from the eye
+        uint32_t colour = 0;   // the team's colour, packed; its alpha is the fade
+    };
+    // Filled by draw_name_tags each frame; kept so an idle frame allocates
+    // nothing.
+    std::vector<NameTag> name_tag_buffer;
+    // The tags of this frame into `out`, farthest first so the nearer ones
+    // lie on top: in a team mode, over each live teammate the server shows
+    // (not the local soldier), in sight of the eye and within reach; none
+    // while scoped.
+    void name_tags(std::vector<NameTag>& out) const;
+    // On the background list.
+    void draw_name_tags();
 
     // [SECTION] Self-test probes (client/world/probes.cpp)
     // On the ground below the point, still, off any ladder, with that view;

@@ -94,6 +94,7 @@ void GameWorld::draw_hud()
     draw_pickup_hint();
     draw_objective_progress(now);
     if (alive) {
+        draw_name_tags();
         draw_horror_keys();
         // The bottom right is free for the skill bar: an undead counts as out
         // of play, so the ammo panel above is not drawn for him, and the item

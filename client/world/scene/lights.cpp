@@ -37,6 +37,15 @@ eng::Vec3 lamp_colour(uint32_t colour)
     return {r, g, b};
 }
 
+bool GameWorld::in_sight(eng::Vec3 point) const
+{
+    const eng::Vec3 d = vec::sub(point, camera.eye);
+    const float l = vec::length(d);
+    if (!collision || l < 40.0f) return true;
+    // Stopping short keeps the surface a lamp or a mark sits on from hiding it.
+    return !vec::blocked(collision->ray_cast(camera.eye, vec::sub(point, vec::scale(d, 20.0f / l))));
+}
+
 void GameWorld::add_frame_lights(double now)
 {
     FramePipe& pipe = app->frame_pipe;
@@ -59,13 +68,6 @@ void GameWorld::add_frame_lights(double now, const FrameLightPasses& passes)
     std::vector<FrameLamp>& out = *passes.lamps;
     const eng::Vec3 eye = camera.eye;
 
-    auto in_sight = [&](eng::Vec3 q) {
-        const eng::Vec3 d = vec::sub(q, eye);
-        const float l = vec::length(d);
-        if (!collision || l < 40.0f) return true;
-        const eng::CollisionHit hit = collision->ray_cast(eye, vec::sub(q, vec::scale(d, 20.0f / l)));
-        return !(hit.fraction < 1.0f || hit.started_inside);
-    };
     auto lamp = [&](eng::Vec3 p, float radius, eng::Vec3 colour, float fourth) {
         out.push_back({p.x, p.y, p.z, radius, colour.x, colour.y, colour.z, fourth});
     };
