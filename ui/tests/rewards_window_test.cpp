@@ -1,13 +1,17 @@
 // The Rewards window and the box-opening window drawn over a session joined
 // to a loopback host and signed in at the stand-in service: what they ask
-// the service, which buttons work, where the cards and bars fall, and the
-// opening's clock.
+// the service, which buttons work, where the cards and bars fall, how a day
+// of more quests than fit scrolls, and the opening's clock.
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "eng/image.h"
 #include "eng/json.h"
 #include "ui/staff/rewards/rewards.h"
+#include "ui/tests/display_rig.h"
 #include "ui/tests/staff_rig.h"
 
 namespace {
@@ -308,6 +312,181 @@ TEST_F(RewardsWindow, ItsCloseButtonClearsTheFlagAndTheTabStays)
     press(869, 112);
     EXPECT_FALSE(app.ui->rewards_open);
     EXPECT_EQ(app.ui->rewards_tab, 1);
+}
+
+// [SECTION] A day of many quests
+
+// Three of the day's own quests, collected, then the event's, of which only
+// the last three are done.
+RewardsState many_quests(size_t count)
+{
+    RewardsState s;
+    tln::EventView& e = s.events.emplace_back();
+    e.id = 7;
+    e.name = "Winter";
+    e.theme = 1;
+    e.running = true;
+    for (size_t i = 0; i < count; ++i)
+        s.quests.push_back(i < 3 ? quest(1, 1, true) : quest(1, i + 3 >= count ? 1 : 0, false, 7));
+    return s;
+}
+
+float quest_button(size_t i, size_t cards_scrolled = 0)
+{
+    return 220 + 58 * (float(i) - float(cards_scrolled)) + 37;
+}
+
+struct ManyQuests : RewardsWindow {
+    // The wheel turned toward the player over the cards.
+    void wheel_down(float notches)
+    {
+        hover(512, 400);
+        ImGui::GetIO().AddMouseWheelEvent(0, -notches);
+        step(2);
+    }
+    void answer_claims()
+    {
+        link.standin.route("POST", "/v1/rewards/claim", [](const StandinRequest&) {
+            eng::json::Value doc(eng::json::Kind::object);
+            doc["ok"] = true;
+            doc["text"] = "Collected.";
+            return StandinAnswer::json(200, doc);
+        });
+        // Refused, so that the window keeps the state shown here.
+        link.standin.route("GET", "/v1/rewards", [](const StandinRequest&) {
+            return StandinAnswer::error(503, "Busy.", "busy");
+        });
+    }
+};
+
+TEST_F(ManyQuests, ACardBelowTheFrameScrollsIntoViewAndIsCollected)
+{
+    answer_claims();
+    show(many_quests(12), 1);
+    // The tenth card stands at 742, under the frame's bottom at 668: in its
+    // button's place now is the fourth card's, not done.
+    EXPECT_EQ(help_at(798, quest_button(9, 6)), "Not done yet");
+    wheel_down(20); // held at the end: six cards up
+    EXPECT_EQ(help_at(798, quest_button(9, 6)), "Pays this quest");
+    press(798, quest_button(9, 6));
+    // The eleventh card's button and the bonus's are both in view: each is
+    // a widget of its own.
+    EXPECT_EQ(help_at(798, quest_button(10, 6)), "Pays this quest");
+    EXPECT_EQ(ImGui::GetCurrentContext()->HoveredIdPreviousFrameItemCount, 1);
+    press(798, quest_button(11, 6));
+    const float bonus = 220 + 58 * 6 + 6 + 28;
+    EXPECT_EQ(help_at(798, bonus), "The day's bonus");
+    press(798, bonus);
+    // The card scrolled out above takes no clicks over the note.
+    EXPECT_EQ(help_at(798, 199), "");
+    link.settle(app);
+    std::vector<std::string> got = claims();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"all 0", "quest 11", "quest 9"}));
+
+    wheel_down(-20);
+    EXPECT_EQ(help_at(798, quest_button(3)), "Not done yet");
+    EXPECT_TRUE(drawn_in(done, 794, quest_button(0) - 3, 812, quest_button(0) + 9))
+        << "the first card's check mark back at the top";
+}
+
+TEST_F(ManyQuests, WithoutAWheelTheColumnsArrowsStepACard)
+{
+    RewardsState s = many_quests(8);
+    s.quests[4].progress = 1; // the card that comes into the fourth's place
+    show(s, 1);
+    EXPECT_EQ(help_at(798, quest_button(3)), "Not done yet");
+    press(872, 650); // down
+    EXPECT_EQ(help_at(798, quest_button(4, 1)), "Pays this quest");
+    press(872, 650);
+    press(872, 650); // two cards are all there is to scroll
+    EXPECT_EQ(help_at(798, quest_button(7, 2)), "Pays this quest");
+    EXPECT_EQ(help_at(798, 220 + 58 * 6 + 6 + 28), "The day's bonus");
+    press(872, 230); // up
+    EXPECT_EQ(help_at(798, quest_button(4, 1)), "Pays this quest");
+}
+
+TEST_F(ManyQuests, CardsThatFitStayWhereTheyStoodAndTheWheelMovesNothing)
+{
+    constexpr uint32_t column = 0xC80C0E0E;
+    for (size_t n : {size_t(0), size_t(1), size_t(6)}) {
+        SCOPED_TRACE(n);
+        RewardsState s;
+        for (size_t i = 0; i < n; ++i) s.quests.push_back(quest(1, 1));
+        show(s, 1);
+        for (int turn = 0; turn < 2; ++turn) {
+            SCOPED_TRACE(turn == 0 ? "as shown" : "after the wheel");
+            for (size_t i = 0; i < n; ++i)
+                EXPECT_EQ(help_at(798, quest_button(i)), "Pays this quest") << i;
+            const float bonus = 220 + 58 * float(n) + 6 + 28;
+            EXPECT_EQ(help_at(798, bonus), "Collect every quest first");
+            EXPECT_FALSE(drawn_in(column, 864, 220, 880, 660)) << "no scroll column";
+            wheel_down(3);
+        }
+    }
+}
+
+// On a real display: the cards past the area are cut at its bottom edge,
+// not drawn on over the frame; the pictures are kept for a look.
+struct ManyQuestsShot : uitest::KitOnDisplay {
+    tln::App app;
+
+    // Frames with the pointer over the cards, the wheel turned on the first;
+    // the last one read back.
+    eng::Image shot(const char* name, float notches)
+    {
+        eng::Image picture;
+        for (int i = 0; i < 40; ++i) {
+            tln::ui::set_classic_space();
+            const ImVec2 p = tln::ui::classic_to_screen(512, 400);
+            ImGui::GetIO().AddMousePosEvent(p.x, p.y);
+            if (i == 1 && notches != 0) ImGui::GetIO().AddMouseWheelEvent(0, -notches);
+            begin();
+            tln::rewards_modal(app);
+            end(i == 39 ? &picture : nullptr);
+        }
+        const std::vector<uint8_t> png = eng::encode_png(picture);
+        std::ofstream(std::string(TLN_ARTEFACT_DIR) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        return picture;
+    }
+    // Whether a pixel of the classic rectangle is near the colour.
+    static bool has(const eng::Image& p, uint32_t colour, float left, float top, float right,
+                    float bottom)
+    {
+        const ImVec2 a = tln::ui::classic_to_screen(left, top);
+        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
+        for (int y = int(a.y); y < int(b.y) && y < int(p.height); ++y)
+            for (int x = int(a.x); x < int(b.x) && x < int(p.width); ++x) {
+                const uint8_t* px = &p.pixels[(size_t(y) * p.width + size_t(x)) * 4];
+                bool near = true;
+                for (int k = 0; k < 3; ++k)
+                    near = near && std::abs(int(px[k]) - int(colour >> (8 * k) & 0xff)) <= 28;
+                if (near) return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(ManyQuestsShot, CardsPastTheAreaAreCutAtItsBottom)
+{
+    constexpr uint32_t winter = 0xFF4854E8; // the event's bar
+    app.screen = tln::Screen::lobby;
+    app.session.rewards = many_quests(12);
+    app.ui->rewards_open = true;
+    app.ui->rewards_tab = 1;
+    struct Case {
+        const char* name;
+        float notches;
+    } const cases[] = {{"rewards_many_quests.png", 0}, {"rewards_many_quests_scrolled.png", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eng::Image picture = shot(c.name, c.notches);
+        ASSERT_EQ(picture.width, 1600u);
+        // The eighth card (or the tenth, two cards down) stands from 626.
+        EXPECT_TRUE(has(picture, winter, 162, 630, 165, 658));
+        EXPECT_FALSE(has(picture, winter, 150, 661, 180, 720));
+    }
 }
 
 // [SECTION] The box opening

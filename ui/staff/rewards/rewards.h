@@ -7,7 +7,9 @@
 // as last received, and every claim or opening is a request to the central
 // service through the session, answered on a later frame. The rules of what
 // they show are free functions of the state so that they read on their own.
-// Main thread only, inside a GUI frame (the rules: any thread).
+// A day of more quests than the window holds scrolls them; that position is
+// the window's own, from its opening on. Main thread only, inside a GUI
+// frame (the rules: any thread).
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/app.h"
 #include "eng/text.h"
@@ -160,6 +161,13 @@ const EventView* quest_event(const RewardsState& s, uint32_t id)
     return found;
 }
 
+// The bonus button's id follows the tenth quest's, so the quests after it
+// take ids past the window's own.
+int quest_button_id(size_t i)
+{
+    return i < 10 ? 9860 + int(i) : 10000 + int(i);
+}
+
 void quest_card(App& app, const RewardsState& s, size_t i, float y)
 {
     const QuestState& q = s.quests[i];
@@ -183,30 +191,14 @@ void quest_card(App& app, const RewardsState& s, size_t i, float y)
         return;
     }
     const bool ready = quest_done(q);
-    if (ui::classic_text_button(9860 + int(i), ready ? "Collect" : "Not yet", ready,
+    if (ui::classic_text_button(quest_button_id(i), ready ? "Collect" : "Not yet", ready,
                                 ready ? "Pays this quest" : "Not done yet", 742, y + 26, 854,
                                 y + 48))
         app.session.claim_reward(proto::ClaimKind::quest, uint8_t(i));
 }
 
-void quests_tab(App& app, const RewardsState& s)
+void bonus_card(App& app, const RewardsState& s, float y)
 {
-    ui::classic_label("TODAY'S QUESTS", 162, 176, 862);
-    text_at("Drawn for you each day. A match counts toward them when it is played to its end.",
-            grey, 0, 162, 196, 862, 212, 11);
-    if (s.quests.empty()) text_at("No quests today.", grey, 0, 162, 220, 862, 240, 12);
-    // Cards below the window's bottom are clipped away; drawing stops there
-    // so that a long list costs nothing, and a quest index still fits the
-    // claim's byte.
-    constexpr float window_bottom = 668;
-    for (size_t i = 0; i < s.quests.size(); ++i) {
-        const float y = 220 + 58 * float(i);
-        if (y >= window_bottom) break;
-        quest_card(app, s, i, y);
-    }
-    const double o = 220 + 58.0 * double(s.quests.size()) + 6;
-    if (o >= window_bottom) return;
-    const float y = float(o);
     const QuestTally tally = own_quest_tally(s);
     ui::classic_panel(162, y, 862, y + 40);
     ui::classic_fill(gold, 162, y, 165, y + 40);
@@ -223,6 +215,58 @@ void quests_tab(App& app, const RewardsState& s)
                                 ready ? "The day's bonus" : "Collect every quest first", 742, y + 18,
                                 854, y + 38))
         app.session.claim_reward(proto::ClaimKind::all, 0);
+}
+
+// The cards stand from 220 down to a little above the frame's bottom. The
+// day's own quests always fit, but each running event brings quests of its
+// own: a day with more than fit scrolls its cards a whole card at a time,
+// and one with fewer keeps every card where it always stood.
+constexpr float cards_top = 220, cards_bottom = 660, card_pitch = 58;
+constexpr float cards_scroll_left = 866, cards_scroll_right = 878;
+constexpr int cards_scroll_id = 9871;
+// The claim names its quest by a byte: a quest past it could not be
+// collected, so it is not shown.
+constexpr size_t quests_claimable = 256;
+
+// The card at the top of the area, for as long as the window stays open;
+// a fraction is a wheel's part turn not yet a whole card.
+float quest_scroll = 0;
+
+void quests_tab(App& app, const RewardsState& s)
+{
+    ui::classic_label("TODAY'S QUESTS", 162, 176, 862);
+    text_at("Drawn for you each day. A match counts toward them when it is played to its end.",
+            grey, 0, 162, 196, 862, 212, 11);
+    if (s.quests.empty()) text_at("No quests today.", grey, 0, 162, 220, 862, 240, 12);
+    const size_t count = std::min(s.quests.size(), quests_claimable);
+    const float bonus_top = cards_top + card_pitch * float(count) + 6;
+    const int largest =
+        std::max(0, int(std::ceil((bonus_top + 40 - cards_bottom) / card_pitch)));
+    if (largest == 0) {
+        quest_scroll = 0;
+    } else {
+        const ImVec2 m = ui::classic_mouse();
+        if (ImGui::IsWindowHovered() && m.x >= 162 && m.x < cards_scroll_right &&
+            m.y >= cards_top && m.y < cards_bottom)
+            quest_scroll -= ui::mouse_wheel();
+        quest_scroll = std::clamp(quest_scroll, 0.0f, float(largest));
+        const int visible = int((cards_bottom - cards_top) / card_pitch);
+        ui::classic_scroll_column(cards_scroll_id, &quest_scroll, largest, visible,
+                                  int(count) + 1, cards_scroll_left, cards_top,
+                                  cards_scroll_right, cards_bottom);
+        // The GUI's own clip, not only the drawing's: the part of a card
+        // scrolled out of the area must not take clicks meant for the tabs.
+        ImGui::PushClipRect(ui::classic_to_screen(162, cards_top),
+                            ui::classic_to_screen(862, cards_bottom), true);
+    }
+    const float shift = card_pitch * std::round(quest_scroll);
+    for (size_t i = 0; i < count; ++i) {
+        const float y = cards_top + card_pitch * float(i) - shift;
+        if (y + 52 <= cards_top || y >= cards_bottom) continue;
+        quest_card(app, s, i, y);
+    }
+    bonus_card(app, s, bonus_top - shift);
+    if (largest != 0) ImGui::PopClipRect();
 }
 
 // [SECTION] Events
@@ -292,6 +336,7 @@ void rewards_modal(App& app)
         ui::end_classic_modal();
         return;
     }
+    if (ImGui::IsWindowAppearing()) quest_scroll = 0;
     static constexpr const char* tabs[] = {"Today", "Quests", "Events"};
     for (int t = 0; t < 3; ++t)
         if (ui::classic_tab_text(9840 + t, tabs[t], u.rewards_tab == t, 158 + 110 * float(t), 132,
