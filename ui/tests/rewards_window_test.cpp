@@ -406,6 +406,18 @@ TEST_F(ManyQuests, WithoutAWheelTheColumnsArrowsStepACard)
     EXPECT_EQ(help_at(798, quest_button(4, 1)), "Pays this quest");
 }
 
+TEST_F(ManyQuests, OpenedAgainTheCardsStartAtTheTop)
+{
+    show(many_quests(12), 1);
+    wheel_down(2);
+    EXPECT_EQ(help_at(798, quest_button(3, 2)), "Not done yet");
+    press(869, 112); // closed
+    ASSERT_FALSE(app.ui->rewards_open);
+    show(many_quests(12), 1);
+    EXPECT_EQ(help_at(798, quest_button(3, 2)), "") << "the second card's place: collected";
+    EXPECT_EQ(help_at(798, quest_button(3)), "Not done yet");
+}
+
 TEST_F(ManyQuests, CardsThatFitStayWhereTheyStoodAndTheWheelMovesNothing)
 {
     constexpr uint32_t column = 0xC80C0E0E;
