@@ -17,13 +17,16 @@
 #include "gui/draw/raster.h"
 #include "ui/kit/space.h"
 
-using tln::GameWorld;
 using modetest::colour_bounds;
 using modetest::has_colour;
+using tln::GameWorld;
 
 namespace {
 
-uint32_t team_colour(int team, float alpha = 1.0f) { return tln::ui::team_colour(team).packed(alpha); }
+uint32_t team_colour(int team, float alpha = 1.0f)
+{
+    return tln::ui::team_colour(team).packed(alpha);
+}
 
 struct NameTags : testing::Test {
     playtest::Rig r;
@@ -66,7 +69,8 @@ struct NameTags : testing::Test {
     std::vector<std::string> names()
     {
         std::vector<std::string> out;
-        for (const GameWorld::NameTag& t : tags()) out.emplace_back(t.name);
+        for (const GameWorld::NameTag& t : tags())
+            out.emplace_back(t.name);
         return out;
     }
 };
@@ -85,9 +89,12 @@ TEST_F(NameTags, OnlyLiveTeammatesInSightAndReachGetOne)
         {"an enemy ahead", 1, 0, 1000, 0, nullptr, false},
         {"a watcher", 3, 0, 1000, 0, nullptr, false},
         {"a dead teammate", 0, 0, 1000, 0, [](GameWorld::Soldier& s) { s.alive = false; }, false},
-        {"a teammate the server hides", 0, 0, 1000, 0, [](GameWorld::Soldier& s) { s.hidden = true; }, false},
-        {"a teammate who escaped", 0, 0, 1000, 0, [](GameWorld::Soldier& s) { s.out_of_mode = true; }, false},
-        {"a teammate without a name", 0, 0, 1000, 0, [](GameWorld::Soldier& s) { s.name.clear(); }, false},
+        {"a teammate the server hides", 0, 0, 1000, 0,
+         [](GameWorld::Soldier& s) { s.hidden = true; }, false},
+        {"a teammate who escaped", 0, 0, 1000, 0,
+         [](GameWorld::Soldier& s) { s.out_of_mode = true; }, false},
+        {"a teammate without a name", 0, 0, 1000, 0, [](GameWorld::Soldier& s) { s.name.clear(); },
+         false},
         {"a teammate behind the eye", 0, 0, -200, 0, nullptr, false},
         {"a teammate off the side of the picture", 0, 3000, 1000, 0, nullptr, false},
         {"a teammate beyond the reach", 0, 0, GameWorld::name_tag_reach + 10, 0, nullptr, false},
@@ -219,7 +226,8 @@ TEST_F(NameTags, PictureOfTwoTeammatesAndAnEnemy)
         float x, z;
     } const figures[] = {
         {9, "Bravo", 0, -300, 700}, {10, "Charlie", 0, 500, 2000}, {11, "Delta", 1, 100, 1100}};
-    for (const Figure& f : figures) soldier(f.id, f.name, f.team, f.x, f.z);
+    for (const Figure& f : figures)
+        soldier(f.id, f.name, f.team, f.x, f.z);
 
     TlnGui::TlnImage image;
     image.Resize(1600, 900, 0xFF302820u);
@@ -230,9 +238,12 @@ TEST_F(NameTags, PictureOfTwoTeammatesAndAnEnemy)
         const GameWorld::Soldier& s = r.w.soldiers[f.id];
         float x = 0, feet = 0, top = 0, width = 0, unused = 0;
         ASSERT_TRUE(r.w.project_to_screen(s.position, x, feet));
-        ASSERT_TRUE(r.w.project_to_screen({s.position.x, s.position.y + r.w.tuning.stand_height, s.position.z}, x, top));
-        ASSERT_TRUE(r.w.project_to_screen({s.position.x + 25, s.position.y, s.position.z}, width, unused));
-        list->AddRectFilled(tln::ui::to_screen(2 * x - width, top), tln::ui::to_screen(width, feet), 0xFF8C8C8Cu);
+        ASSERT_TRUE(r.w.project_to_screen(
+            {s.position.x, s.position.y + r.w.tuning.stand_height, s.position.z}, x, top));
+        ASSERT_TRUE(
+            r.w.project_to_screen({s.position.x + 25, s.position.y, s.position.z}, width, unused));
+        list->AddRectFilled(tln::ui::to_screen(2 * x - width, top), tln::ui::to_screen(width, feet),
+                            0xFF8C8C8Cu);
     }
     r.w.draw_name_tags();
     TlnGui::RasterizeOptions options;
@@ -255,12 +266,13 @@ TEST_F(NameTags, PictureOfTwoTeammatesAndAnEnemy)
         return n;
     };
     const uint32_t red = team_colour(0) & 0xFFu;
-    EXPECT_GT(red_pixels(t[1], red - 8), 15);      // Bravo, near: the whole colour
-    EXPECT_EQ(red_pixels(t[0], red - 8), 0);       // Charlie, half faded: never that bright
-    EXPECT_GT(red_pixels(t[0], 0x60u), 15);        // but there
+    EXPECT_GT(red_pixels(t[1], red - 8), 15); // Bravo, near: the whole colour
+    EXPECT_EQ(red_pixels(t[0], red - 8), 0);  // Charlie, half faded: never that bright
+    EXPECT_GT(red_pixels(t[0], 0x60u), 15);   // but there
     float ex = 0, ey = 0;
     const eng::Vec3 enemy = r.w.soldiers[11].position;
-    ASSERT_TRUE(r.w.project_to_screen({enemy.x, enemy.y + r.w.tuning.stand_height + 20, enemy.z}, ex, ey));
+    ASSERT_TRUE(
+        r.w.project_to_screen({enemy.x, enemy.y + r.w.tuning.stand_height + 20, enemy.z}, ex, ey));
     GameWorld::NameTag over_enemy;
     over_enemy.x = ex, over_enemy.y = ey - GameWorld::name_tag_size;
     EXPECT_EQ(red_pixels(over_enemy, 0x60u), 0);

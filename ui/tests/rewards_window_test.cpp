@@ -10,8 +10,8 @@
 
 #include "eng/image.h"
 #include "eng/json.h"
+#include "ui/kit/tests/display_rig.h"
 #include "ui/staff/rewards/rewards.h"
-#include "ui/tests/display_rig.h"
 #include "ui/tests/staff_rig.h"
 
 namespace {
@@ -424,7 +424,8 @@ TEST_F(ManyQuests, CardsThatFitStayWhereTheyStoodAndTheWheelMovesNothing)
     for (size_t n : {size_t(0), size_t(1), size_t(6)}) {
         SCOPED_TRACE(n);
         RewardsState s;
-        for (size_t i = 0; i < n; ++i) s.quests.push_back(quest(1, 1));
+        for (size_t i = 0; i < n; ++i)
+            s.quests.push_back(quest(1, 1));
         show(s, 1);
         for (int turn = 0; turn < 2; ++turn) {
             SCOPED_TRACE(turn == 0 ? "as shown" : "after the wheel");

@@ -26,17 +26,20 @@ void GameWorld::name_tags(std::vector<NameTag>& out) const
     out.clear();
     if (scoped || mode_info(settings.mode).teams == 0 || !is_team_side(team)) return;
     for (const auto& [id, s] : soldiers) {
-        if (id == own_id || !s.alive || s.hidden || s.out_of_mode || s.team != team || s.name.empty()) continue;
+        if (id == own_id || !s.alive || s.hidden || s.out_of_mode || s.team != team ||
+            s.name.empty())
+            continue;
         const uint8_t stance = uint8_t(s.flags);
-        const eng::Vec3 eyes{s.position.x, s.position.y + Stance::height(tuning, stance), s.position.z};
+        const eng::Vec3 eyes{s.position.x, s.position.y + Stance::height(tuning, stance),
+                             s.position.z};
         const float distance = vec::length(vec::sub(eyes, camera.eye));
         if (!(distance < name_tag_reach)) continue;
         const float fade = std::clamp((name_tag_reach - distance) / name_tag_fade, 0.0f, 1.0f);
         const uint32_t colour = ui::team_colour(s.team).packed(fade);
         if ((colour >> 24) == 0) continue;
         float x = 0, y = 0;
-        const eng::Vec3 anchor{s.position.x, s.position.y + stance_height(tuning, stance) + above_head,
-                               s.position.z};
+        const eng::Vec3 anchor{
+            s.position.x, s.position.y + stance_height(tuning, stance) + above_head, s.position.z};
         if (!project_to_screen(anchor, x, y) || !in_sight(eyes)) continue;
         out.push_back({id, s.name, x, y - name_tag_size, distance, colour});
     }
@@ -50,8 +53,8 @@ void GameWorld::draw_name_tags()
     name_tags(name_tag_buffer);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     for (const NameTag& tag : name_tag_buffer)
-        ui::draw_text(list, ui::font_bold(), tag.colour, tag.name, ui::AlignCentre, name_tag_size, tag.x, tag.y,
-                      true);
+        ui::draw_text(list, ui::font_bold(), tag.colour, tag.name, ui::AlignCentre, name_tag_size,
+                      tag.x, tag.y, true);
 }
 
 } // namespace tln

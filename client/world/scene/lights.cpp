@@ -43,7 +43,8 @@ bool GameWorld::in_sight(eng::Vec3 point) const
     const float l = vec::length(d);
     if (!collision || l < 40.0f) return true;
     // Stopping short keeps the surface a lamp or a mark sits on from hiding it.
-    return !vec::blocked(collision->ray_cast(camera.eye, vec::sub(point, vec::scale(d, 20.0f / l))));
+    return !vec::blocked(
+        collision->ray_cast(camera.eye, vec::sub(point, vec::scale(d, 20.0f / l))));
 }
 
 void GameWorld::add_frame_lights(double now)

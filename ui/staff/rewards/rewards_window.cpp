@@ -240,8 +240,7 @@ void quests_tab(App& app, const RewardsState& s)
     if (s.quests.empty()) text_at("No quests today.", grey, 0, 162, 220, 862, 240, 12);
     const size_t count = std::min(s.quests.size(), quests_claimable);
     const float bonus_top = cards_top + card_pitch * float(count) + 6;
-    const int largest =
-        std::max(0, int(std::ceil((bonus_top + 40 - cards_bottom) / card_pitch)));
+    const int largest = std::max(0, int(std::ceil((bonus_top + 40 - cards_bottom) / card_pitch)));
     if (largest == 0) {
         quest_scroll = 0;
     } else {
@@ -251,9 +250,8 @@ void quests_tab(App& app, const RewardsState& s)
             quest_scroll -= ui::mouse_wheel();
         quest_scroll = std::clamp(quest_scroll, 0.0f, float(largest));
         const int visible = int((cards_bottom - cards_top) / card_pitch);
-        ui::classic_scroll_column(cards_scroll_id, &quest_scroll, largest, visible,
-                                  int(count) + 1, cards_scroll_left, cards_top,
-                                  cards_scroll_right, cards_bottom);
+        ui::classic_scroll_column(cards_scroll_id, &quest_scroll, largest, visible, int(count) + 1,
+                                  cards_scroll_left, cards_top, cards_scroll_right, cards_bottom);
         // The GUI's own clip, not only the drawing's: the part of a card
         // scrolled out of the area must not take clicks meant for the tabs.
         ImGui::PushClipRect(ui::classic_to_screen(162, cards_top),
