@@ -82,7 +82,7 @@ void App::handle_session_events()
             save_settings();
         }
         if (session.must_change_password) u.password_change_open = true;
-        if (session.code_name.empty()) go(Screen::codename);
+        if (session.code_name.empty() || session.free_rename) go(Screen::codename);
         session.request_servers(frame_time);
     }
 

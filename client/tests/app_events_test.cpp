@@ -108,13 +108,16 @@ TEST_F(Events, ASignInClosesTheWindowNamesThePlayerAndLeadsOnByTheCodeName)
     struct Case {
         std::string user, code_name;
         bool must_change;
+        bool free_rename; // the service asks for the code name again
         std::string said;
         Screen screen;
     };
     const Case cases[] = {
-        {"viper", "Viper", false, "Signed in as Viper.", Screen::servers},
-        {"viper", "", false, "Signed in as viper.", Screen::codename},
-        {"", "", true, "Signed in.", Screen::codename},
+        {"viper", "Viper", false, false, "Signed in as Viper.", Screen::servers},
+        {"viper", "", false, false, "Signed in as viper.", Screen::codename},
+        {"", "", true, false, "Signed in.", Screen::codename},
+        {"viper", "Viper", false, true, "Signed in as Viper.", Screen::codename},
+        {"viper", "", false, true, "Signed in as viper.", Screen::codename},
     };
     for (const Case& c : cases) {
         app.screen = Screen::servers;
@@ -129,6 +132,7 @@ TEST_F(Events, ASignInClosesTheWindowNamesThePlayerAndLeadsOnByTheCodeName)
         app.session.username = c.user;
         app.session.code_name = c.code_name;
         app.session.must_change_password = c.must_change;
+        app.session.free_rename = c.free_rename;
         app.session.signed_in_event = true;
         app.frame_time = 41.5;
         run();
@@ -139,7 +143,7 @@ TEST_F(Events, ASignInClosesTheWindowNamesThePlayerAndLeadsOnByTheCodeName)
         EXPECT_EQ(fresh().back(), (Toast{success, c.said}));
         EXPECT_EQ(app.settings.account, "viper");
         EXPECT_EQ(app.ui->password_change_open, c.must_change);
-        EXPECT_EQ(app.screen, c.screen) << c.said;
+        EXPECT_EQ(app.screen, c.screen) << c.said << " free rename " << c.free_rename;
         EXPECT_EQ(app.session.servers_asked_at, 41.5);
     }
 

@@ -1,5 +1,9 @@
-// The code name page: only free forces can be picked, Enlist waits for two
-// characters, Sign out goes back to the server list.
+// The code name page: its heading for a new soldier and for a free rename,
+// only free forces can be picked, Enlist waits for two characters, Sign out
+// goes back to the server list.
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <string>
 
 #include "client/app.h"
@@ -16,6 +20,45 @@ std::string label_of(const tln::ForceInfo& force)
     std::string label = force.name;
     if (force.price != 0) label.append("\n").append(std::to_string(force.price)).append(" SP");
     return label.append("##force").append(std::to_string(force.id));
+}
+
+// A free rename of a code name the service knows names it; every other
+// sign-in without a code name to keep is welcomed as a recruit.
+TEST_F(CodenamePage, TheHeadingNamesTheKnownCodeNameOnlyForAFreeRename)
+{
+    const std::string welcome =
+        "Welcome, recruit.\nChoose the code name everyone will know you by, on every server, and "
+        "the force you start in. ARTC is free for every new soldier; the other forces are sold in "
+        "the Character Shop.";
+    const std::string rename =
+        "Choose a new code name.\nAnother soldier already goes by Viper on Quillon, so this one "
+        "name change is free.";
+    struct Case {
+        const char* what;
+        bool free_rename;
+        const char* known;
+        const std::string& heading;
+    } const cases[] = {
+        {"a new soldier", false, "", welcome},
+        {"a free rename of a known code name", true, "Viper", rename},
+        {"a free rename without a known code name", true, "", welcome},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.session.free_rename = c.free_rename;
+        app.session.code_name = c.known;
+        std::string said;
+        auto draw = [&] {
+            // The GUI library's log takes every text the page draws, line by line.
+            ImGui::LogToBuffer();
+            tln::codename_page(app);
+            said = ImGui::GetCurrentContext()->LogBuffer.c_str();
+            ImGui::LogFinish();
+        };
+        settle(draw);
+        EXPECT_NE(said.find(c.heading), std::string::npos) << said;
+        EXPECT_EQ(said.find(&c.heading == &welcome ? rename : welcome), std::string::npos) << said;
+    }
 }
 
 TEST_F(CodenamePage, OnlyAFreeForceCanBePicked)
