@@ -59,8 +59,7 @@ void open_options(App& app, int page, int tab)
     UiState& u = *app.ui;
     u.options_settings = app.settings;
     if (page >= 0) u.options_page = page;
-    // One sub-page index serves the system and the controls pages alike.
-    if (tab >= 0) u.options_subpage = tab;
+    if (tab >= 0) (u.options_page == 0 ? u.options_system_tab : u.options_controls_tab) = tab;
     u.key_capture = -1;
     u.pad_capture = -1;
     u.options_clicks = 0;

@@ -128,7 +128,11 @@ struct UiState {
     // [SECTION] Options window
     bool options_open = false;
     int options_page = 0;
-    int options_subpage = 0;
+    // The tab each page shows, kept apart so that each page comes back on
+    // its own last tab: system 0 Display .. 5 Fidelity, controls 0 keys ..
+    // 3 Match.
+    int options_system_tab = 0;
+    int options_controls_tab = 0;
     int key_capture = -1; // action whose key is being captured
     int pad_capture = -1; // action whose pad button is being captured
     double capture_started = 0.0;

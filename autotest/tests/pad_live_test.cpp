@@ -117,7 +117,7 @@ TEST_F(PadLive, ThePadOpensTheOptionsFromTheLobbyAndItsTapsRevealFidelity)
     // As the walk leaves the credits: the Options window on GRAPHICS, no taps yet.
     tln::UiState& u = *app->ui;
     u.options_page = 0;
-    u.options_subpage = 1;
+    u.options_system_tab = 1;
     u.options_clicks = 0;
     at::advance(*app, 203);
     ASSERT_TRUE(until_stage(34, 30));

@@ -158,7 +158,7 @@ TEST_F(PadStages, AfterThePressTheOptionsAreJudgedAndTheTourStartsOnItsFirstTab)
     for (const Case& c : cases) {
         app.ui->options_open = c.opened_by_the_press;
         app.ui->options_page = 1;
-        app.ui->options_subpage = 3;
+        app.ui->options_system_tab = 3;
         enter(202);
         step_at(0.399);
         EXPECT_EQ(app.autotest_step, 202);
@@ -171,7 +171,7 @@ TEST_F(PadStages, AfterThePressTheOptionsAreJudgedAndTheTourStartsOnItsFirstTab)
         EXPECT_EQ(log.count(1, line), 1) << c.word;
         EXPECT_TRUE(app.ui->options_open);
         EXPECT_EQ(app.ui->options_page, 0);
-        EXPECT_EQ(app.ui->options_subpage, 0);
+        EXPECT_EQ(app.ui->options_system_tab, 0);
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(PadStages, APointerThatNeverArrivesGivesUpAfterEightSecondsAndOpensTheOpt
     EXPECT_EQ(app.autotest_step, 30);
     EXPECT_EQ(log.count(3, "autotest: the pad's pointer never reached the Options plate" + failed), 1);
     EXPECT_TRUE(app.ui->options_open);
-    EXPECT_EQ(app.ui->options_subpage, 0);
+    EXPECT_EQ(app.ui->options_system_tab, 0);
 }
 
 // [SECTION] The GRAPHICS taps

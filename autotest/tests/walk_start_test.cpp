@@ -337,7 +337,7 @@ TEST_F(WalkStart, TheLobbyChoosesTheScenarioTheFirstFlagNames)
         c.set(app.options);
         app.ui->options_open = false;
         app.ui->options_page = 2;
-        app.ui->options_subpage = 3;
+        app.ui->options_system_tab = 3;
         enter(6);
         app.screen = tln::Screen::lobby;
         step_at(1.3);
@@ -348,7 +348,7 @@ TEST_F(WalkStart, TheLobbyChoosesTheScenarioTheFirstFlagNames)
         EXPECT_EQ(app.ui->options_open, tour) << c.what;
         if (tour) {
             EXPECT_EQ(app.ui->options_page, 0);
-            EXPECT_EQ(app.ui->options_subpage, 0);
+            EXPECT_EQ(app.ui->options_system_tab, 0);
         }
     }
 }
@@ -395,7 +395,9 @@ TEST_F(WalkStart, TheOptionsTourShowsNineRowsWithThePointerOnTwo)
         if (i + 1 < std::size(rows)) {
             EXPECT_EQ(app.autotest_step, 30);
             EXPECT_EQ(app.ui->options_page, rows[i + 1].page) << row.shot;
-            EXPECT_EQ(app.ui->options_subpage, rows[i + 1].tab) << row.shot;
+            const int tab = rows[i + 1].page == 0 ? app.ui->options_system_tab
+                                                  : app.ui->options_controls_tab;
+            EXPECT_EQ(tab, rows[i + 1].tab) << row.shot;
             EXPECT_FALSE(app.ui->touch_arrange_open);
         }
     }
@@ -432,7 +434,7 @@ TEST_F(WalkStart, TheCreditsScrollToTheNamesAndTheEndThenTheGraphicsTab)
     EXPECT_EQ(app.screenshot_request, "06j_credits_end");
     EXPECT_FALSE(app.ui->credits_open);
     EXPECT_EQ(app.ui->options_page, 0);
-    EXPECT_EQ(app.ui->options_subpage, 1);
+    EXPECT_EQ(app.ui->options_system_tab, 1);
     EXPECT_EQ(app.ui->options_clicks, 0);
     EXPECT_EQ(app.autotest_step, 203);
 }

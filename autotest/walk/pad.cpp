@@ -165,7 +165,7 @@ void stage_202(Step& s)
           open ? "open" : "NOT open");
     if (!open) open_options(s.app, 0, 0);
     u.options_page = 0;
-    u.options_subpage = 0;
+    u.options_system_tab = 0;
     advance(s.app, 30);
 }
 

@@ -72,7 +72,7 @@ void options_tour(Step& s)
     }
     const TourRow& next = tour_rows[tour_row];
     u.options_page = next.page;
-    u.options_subpage = next.tab;
+    (next.page == 0 ? u.options_system_tab : u.options_controls_tab) = next.tab;
     u.touch_arrange_open = false;
     u.touch_drag = -1;
     restart_clock(app);
@@ -105,7 +105,7 @@ void credits_end(Step& s)
     take_screenshot(s.app, "06j_credits_end");
     u.credits_open = false;
     u.options_page = 0;
-    u.options_subpage = 1; // the GRAPHICS tab, where the taps are counted
+    u.options_system_tab = 1; // the GRAPHICS tab, where the taps are counted
     u.options_clicks = 0;
     advance(s.app, 203);
 }

@@ -138,7 +138,7 @@ TEST_F(MatchWindows, MenuButtonsInTheirOrderDoWhatTheySay)
     const Check resume = [](const tln::App&, const tln::GameWorld& w) { return !w.menu_open; };
     const Check settings = [](const tln::App& a, const tln::GameWorld& w) {
         // On the page and tab last used.
-        return a.ui->options_open && a.ui->options_page == 2 && a.ui->options_subpage == 1 && w.menu_open;
+        return a.ui->options_open && a.ui->options_page == 2 && a.ui->options_controls_tab == 1 && w.menu_open;
     };
     const Check report = [](const tln::App& a, const tln::GameWorld& w) {
         return a.ui->report_open && a.ui->report_soldier == 0 && w.menu_open;
@@ -168,7 +168,7 @@ TEST_F(MatchWindows, MenuButtonsInTheirOrderDoWhatTheySay)
             r.app.ui->report_soldier = r.app.ui->vote_soldier = 9;
             r.app.ui->staff_channel_selected = 3;
             r.app.ui->options_page = 2;
-            r.app.ui->options_subpage = 1;
+            r.app.ui->options_controls_tab = 1;
             r.app.world_teardown_requested = false;
             r.app.session.profile.role = c.staff ? 1 : 0;
             r.w.menu_open = true;

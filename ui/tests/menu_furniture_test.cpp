@@ -11,21 +11,25 @@ namespace {
 
 TEST(OpenOptions, CopiesTheLiveSettingsAndKeepsThePageAndTabOnlyWhenBelowZero)
 {
+    // The tab goes to the page the window opens on: the system page's for
+    // page 0, the controls page's otherwise; the other page keeps its own.
     struct Case {
         int page, tab;
-        int want_page, want_tab;
+        int want_page, want_system_tab, want_controls_tab;
     } cases[] = {
-        {-1, -1, 2, 3}, // last used
-        {1, 0, 1, 0},   // how to play: the key bindings
-        {0, -1, 0, 3},
-        {-1, 4, 2, 4},
-        {0, 0, 0, 0},
+        {-1, -1, 2, 3, 2}, // last used
+        {1, 0, 1, 3, 0},   // how to play: the key bindings
+        {0, -1, 0, 3, 2},
+        {-1, 1, 2, 3, 1},
+        {0, 0, 0, 0, 2},
+        {0, 5, 0, 5, 2}, // Fidelity
     };
     for (const Case& c : cases) {
         tln::App app;
         tln::UiState& u = *app.ui;
         u.options_page = 2;
-        u.options_subpage = 3;
+        u.options_system_tab = 3;
+        u.options_controls_tab = 2;
         u.key_capture = 5;
         u.pad_capture = 6;
         u.options_clicks = 7;
@@ -35,7 +39,8 @@ TEST(OpenOptions, CopiesTheLiveSettingsAndKeepsThePageAndTabOnlyWhenBelowZero)
         SCOPED_TRACE(testing::Message() << c.page << ", " << c.tab);
         EXPECT_TRUE(u.options_open);
         EXPECT_EQ(u.options_page, c.want_page);
-        EXPECT_EQ(u.options_subpage, c.want_tab);
+        EXPECT_EQ(u.options_system_tab, c.want_system_tab);
+        EXPECT_EQ(u.options_controls_tab, c.want_controls_tab);
         EXPECT_EQ(u.key_capture, -1);
         EXPECT_EQ(u.pad_capture, -1);
         EXPECT_EQ(u.options_clicks, 0);

@@ -48,7 +48,7 @@ protected:
         tln::ui::set_time(clock);
         if (!tln::ui::begin_classic_modal("Controls", "", &modal_open, 182, 126, 842, 646)) return;
         tln::Settings& edit = app.ui->options_settings;
-        app.ui->options_subpage = tab;
+        app.ui->options_controls_tab = tab;
         tln::controls_tab_row(app);
         switch (tab) {
         case 0: tln::keys_tab(app, edit); break;

@@ -323,24 +323,24 @@ TEST_F(ControlsPage, ATabClickEndsTheCaptureAndTheRowStopsAtMatch)
     click_at(at(460, 262 + 9), draw);
     ASSERT_EQ(app.ui->key_capture, 0);
     click_at(at(198 + 86 + 41, 215), draw); // "Controller"
-    EXPECT_EQ(app.ui->options_subpage, 1);
+    EXPECT_EQ(app.ui->options_controls_tab, 1);
     EXPECT_EQ(app.ui->key_capture, -1);
     click_at(at(198 + 86 * 3 + 41, 215), draw); // "Match"
-    EXPECT_EQ(app.ui->options_subpage, 3);
+    EXPECT_EQ(app.ui->options_controls_tab, 3);
     // Drop the weapon's plate on the Match tab binds as the keys tab does.
     click_at(at(460, 262 + 9), draw);
     EXPECT_EQ(app.ui->key_capture, drop_weapon);
     for (int tab : {4, 9, -3}) {
-        app.ui->options_subpage = tab;
+        app.ui->options_controls_tab = tab;
         step(draw);
-        EXPECT_EQ(app.ui->options_subpage, tab < 0 ? 0 : 3);
+        EXPECT_EQ(app.ui->options_controls_tab, tab < 0 ? 0 : 3);
     }
 }
 
 TEST_F(ControlsPage, EscapeEndsTheCaptureAndTheWindowStaysOpen)
 {
     auto draw = [this] { tln::options_modal(app); };
-    app.ui->options_subpage = 0;
+    app.ui->options_controls_tab = 0;
     settle(draw);
     ASSERT_TRUE(app.ui->options_open);
     click_at(at(460, 262 + 19 * 4 + 9), draw);
@@ -360,7 +360,7 @@ TEST_F(ControlsPage, EscapeEndsTheCaptureAndTheWindowStaysOpen)
 TEST_F(ControlsPage, PadPlatesNeedAPadAndThePadSwitch)
 {
     auto draw = [this] { page(); };
-    app.ui->options_subpage = 1;
+    app.ui->options_controls_tab = 1;
     settle(draw);
     const ImVec2 crouch_plate = at(780, 261 + 16 + 8); // second pad row
     click_at(crouch_plate, draw);
@@ -498,7 +498,7 @@ struct FedPadPage : ControlsPage {
         in::set_pad_device_queries(&fed_queries);
         in::set_pad_device_folder(folder);
         in::pad_device().next_scan = 0;
-        app.ui->options_subpage = 1;
+        app.ui->options_controls_tab = 1;
     }
     // Looks for the device again, now answering with `vendor`.
     void replug(uint16_t vendor)

@@ -113,7 +113,7 @@ TEST_F(OptionsScreen, TheHelpLinesAccentAndAGreyLabel)
     const char* const tabs[] = {"ui_options_graphics.png", "ui_options_sound.png",
                                 "ui_options_game.png"};
     for (int tab = 1; tab <= 3; ++tab) {
-        app.ui->options_subpage = tab;
+        app.ui->options_system_tab = tab;
         save(shot(450, 560), tabs[tab - 1]);
     }
 }

@@ -231,7 +231,7 @@ TEST_F(Options, OpeningWithoutAPlaceKeepsTheLastPageAndTabAndDropsOldChanges)
     cancel();
     open(-1, -1);
     EXPECT_EQ(app.ui->options_page, 1);
-    EXPECT_EQ(app.ui->options_subpage, 2);
+    EXPECT_EQ(app.ui->options_controls_tab, 2);
     EXPECT_EQ(edit().sensitivity, app.settings.sensitivity);
 }
 
@@ -291,16 +291,41 @@ TEST_F(Options, PageTabsChangeThePageAndEndTheCaptures)
 TEST_F(Options, SystemTabsAreClampedAndTheSixthShowsOnlyOnceFound)
 {
     open(0, 9);
-    EXPECT_EQ(app.ui->options_subpage, 4);
+    EXPECT_EQ(app.ui->options_system_tab, 4);
     click(198 + 86 * 5 + 41, 213); // where a sixth tab would be
-    EXPECT_EQ(app.ui->options_subpage, 4);
+    EXPECT_EQ(app.ui->options_system_tab, 4);
     app.ui->options_clicks = 3;
     click(198 + 86 * 2 + 41, 213);
-    EXPECT_EQ(app.ui->options_subpage, 2);
+    EXPECT_EQ(app.ui->options_system_tab, 2);
     EXPECT_EQ(app.ui->options_clicks, 0);
     edit().fidelity_found = true;
     click(198 + 86 * 5 + 41, 213);
-    EXPECT_EQ(app.ui->options_subpage, 5);
+    EXPECT_EQ(app.ui->options_system_tab, 5);
+}
+
+// Each page comes back on its own last tab: the controls page neither
+// clamps the system page's Crosshair or Fidelity tab nor takes a tab picked
+// there, and the other way round.
+TEST_F(Options, EachPageKeepsItsOwnTab)
+{
+    app.settings.fidelity_found = true;
+    open(0, 0);
+    for (const int system_tab : {4, 5}) {
+        SCOPED_TRACE(system_tab);
+        click(198 + 86.0f * float(system_tab) + 41, 213);
+        ASSERT_EQ(app.ui->options_system_tab, system_tab);
+        click(321, 173); // "controls"
+        ASSERT_EQ(app.ui->options_page, 1);
+        click(198 + 86 * 1 + 41, 213); // "Controller"
+        EXPECT_EQ(app.ui->options_controls_tab, 1);
+        click(235, 173); // "system"
+        ASSERT_EQ(app.ui->options_page, 0);
+        EXPECT_EQ(app.ui->options_system_tab, system_tab);
+        click(321, 173);
+        EXPECT_EQ(app.ui->options_controls_tab, 1);
+        click(198 + 86 * 0 + 41, 213); // back to the key bindings
+        click(235, 173);
+    }
 }
 
 TEST_F(Options, ResetButtonWorksOnTheWholeSystemPage)
@@ -330,7 +355,7 @@ TEST_F(Options, CreditsHideTheWindowAndBringItBackWithItsChanges)
     run(3);
     EXPECT_TRUE(shown("Settings"));
     EXPECT_FALSE(edit().always_run);
-    EXPECT_EQ(app.ui->options_subpage, 3);
+    EXPECT_EQ(app.ui->options_system_tab, 3);
 }
 
 TEST_F(Options, ARendererChangeAsksToRestartUnlessAMatchIsLoaded)
@@ -439,7 +464,7 @@ TEST_F(Options, TheSeventhHeadingClickFindsFidelityAndWritesAtOnce)
     EXPECT_TRUE(edit().fidelity);
     EXPECT_TRUE(app.settings.fidelity_found);
     EXPECT_FALSE(app.settings.fidelity);
-    EXPECT_EQ(app.ui->options_subpage, 5);
+    EXPECT_EQ(app.ui->options_system_tab, 5);
     EXPECT_TRUE(has_toast("Fidelity. You found it."));
     cancel();
     EXPECT_TRUE(read_settings(settings_file).fidelity_found);

@@ -354,7 +354,7 @@ void graphics_page(App& app, Settings& edit, float left, float top, float left_r
             edit.fidelity_found = true;
             app.settings.fidelity_found = true;
             app.save_settings();
-            u.options_subpage = 5;
+            u.options_system_tab = 5;
             ui::toast(ui::ToastSuccess, "Fidelity. You found it.");
         } else {
             ++u.options_clicks;

@@ -127,11 +127,11 @@ void key_binding_row(App& app, int action, float x, float y, float right)
 int controls_tab_row(App& app)
 {
     UiState& u = *app.ui;
-    u.options_subpage = std::clamp(u.options_subpage, 0, shown_controls_tabs - 1);
+    u.options_controls_tab = std::clamp(u.options_controls_tab, 0, shown_controls_tabs - 1);
     for (int t = 0; t < shown_controls_tabs; ++t) {
         const ControlsTab& tab = controls_tabs[t];
         const float left = 198 + 86.0f * float(t);
-        const bool chosen = u.options_subpage == t;
+        const bool chosen = u.options_controls_tab == t;
         bool clicked = false;
         if (tab.sprite) {
             bool hovered = false;
@@ -144,12 +144,12 @@ int controls_tab_row(App& app)
             clicked = ui::classic_tab_text(9690 + t, tab.text, chosen, left, 200, left + 82, 230);
         }
         if (clicked && !chosen) {
-            u.options_subpage = t;
+            u.options_controls_tab = t;
             u.key_capture = -1;
             u.pad_capture = -1;
         }
     }
-    return u.options_subpage;
+    return u.options_controls_tab;
 }
 
 void keys_tab(App& app, Settings& edit)

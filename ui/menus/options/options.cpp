@@ -53,17 +53,17 @@ void system_page(App& app, Settings& edit)
 {
     UiState& u = *app.ui;
     const int last = edit.fidelity_found ? 5 : 4;
-    u.options_subpage = std::clamp(u.options_subpage, 0, last);
+    u.options_system_tab = std::clamp(u.options_system_tab, 0, last);
     for (int t = 0; t <= last; ++t) {
         const float left = 198 + 86.0f * float(t);
-        if (ui::classic_tab_text(9610 + t, system_tab_names[t], u.options_subpage == t, left, 200,
+        if (ui::classic_tab_text(9610 + t, system_tab_names[t], u.options_system_tab == t, left, 200,
                                  left + 82, 226) &&
-            u.options_subpage != t) {
-            u.options_subpage = t;
+            u.options_system_tab != t) {
+            u.options_system_tab = t;
             u.options_clicks = 0;
         }
     }
-    switch (u.options_subpage) {
+    switch (u.options_system_tab) {
     case 0: display_tab(app, edit); break;
     case 1: graphics_page(app, edit, 198, 238, 500, 524, 826); break;
     case 2: sound_tab(app, edit); break;

@@ -106,7 +106,7 @@ std::string render_size_note(int32_t width, int32_t height, float scale);
 
 // [SECTION] Controls page
 // Draws the controls page's tab row at y 200 to 230, keeps
-// `UiState::options_subpage` in 0..3 and handles its clicks (a change ends
+// `UiState::options_controls_tab` in 0..3 and handles its clicks (a change ends
 // the captures); the tab to draw.
 int controls_tab_row(App& app);
 void keys_tab(App& app, Settings& edit);
