@@ -687,6 +687,10 @@ void stage_88(Step& s)
     GameWorld* w = s.app.world.get();
     if (!w || !s.waited(1.2)) return;
     take_screenshot(s.app, "47_round_summary");
+    // The sample death is the client's alone: the server never took the
+    // soldier down, so no respawn would end it, and its panel would stay
+    // through the staff pictures with a countdown run out.
+    w->alive = true;
     w->menu_open = true;
     advance(s.app, 91);
 }

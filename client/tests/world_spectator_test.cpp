@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/input/names.h"
 #include "eng/tests/temp_folder.h"
+#include "game/proto/round_score.h"
+#include "gui/draw/raster.h"
 #include "game/rules/movement.h"
 #include "ui/kit/space.h"
 
@@ -94,6 +97,7 @@ struct Spectator : testing::Test {
     }
 
     std::vector<ImDrawVert> front(const std::function<void()>& draw) { return gui.drawn(draw, true); }
+    std::vector<ImDrawVert> back(const std::function<void()>& draw) { return gui.drawn(draw, false); }
 };
 
 // [SECTION] Recording spectator
@@ -317,7 +321,7 @@ TEST_F(Spectator, SpectatingHeaderNamesTheTouchButtonsWhileTheyAreInUse)
     float widths[2] = {0, 0};
     for (int touch = 0; touch < 2; ++touch) {
         w->touch.in_use = uint8_t(touch);
-        const auto drawn = front([&] { w->draw_death_screen(app.frame_time); });
+        const auto drawn = back([&] { w->draw_death_screen(app.frame_time); });
         // The keys line at y = 126 in grey.
         float x0 = 1e9f, x1 = -1e9f;
         for (const ImDrawVert& v : drawn)
@@ -404,7 +408,7 @@ TEST_F(Spectator, DeathDetailInAmberUpToTwentyFiveHealth)
         d.killer_health = c.health;
         d.distance = 12;
         w->death = d;
-        const auto drawn = front([&] { w->draw_death_screen(app.frame_time); });
+        const auto drawn = back([&] { w->draw_death_screen(app.frame_time); });
         // The detail line's band: 0.58 H + 66 onwards, 15 units high.
         const float top = 0.58f * 900 + 66;
         const ImVec4 amber = modetest::colour_bounds(drawn, palette(19));
@@ -437,7 +441,7 @@ TEST_F(Spectator, DeathPanelTurnsCompactUnderTheSpectatingHeader)
         w->settings.mode = c.mode;
         w->followed_id = c.followed;
         w->died_at = app.frame_time - c.t;
-        const auto drawn = front([&] { w->draw_death_screen(app.frame_time); });
+        const auto drawn = back([&] { w->draw_death_screen(app.frame_time); });
         // The killer's name in blue at y + 26 of the panel.
         const ImVec4 name = modetest::colour_bounds(drawn, palette(16));
         const float y = c.header ? 900 - 190 : 0.58f * 900;
@@ -467,7 +471,7 @@ TEST_F(Spectator, RoundResultFadesInAndOutAroundItsWindow)
     } cases[] = {{0.39, 0}, {0.5, 0.4f}, {0.65, 1}, {4.1, 1}, {4.35, 0.5f}, {4.61, 0}};
     for (const auto& c : cases) {
         w->result_at = app.frame_time - c.t;
-        const auto drawn = front([&] { w->draw_round_result(app.frame_time); });
+        const auto drawn = back([&] { w->draw_round_result(app.frame_time); });
         if (c.alpha == 0) {
             EXPECT_TRUE(drawn.empty()) << c.t;
             continue;
@@ -490,14 +494,84 @@ TEST_F(Spectator, RoundResultNeedsRoundsOrTheForcedFlag)
     w->settings.mode = team_deathmatch;
     w->result = 0;
     w->result_at = app.frame_time - 1;
-    EXPECT_TRUE(front([&] { w->draw_round_result(app.frame_time); }).empty());
+    EXPECT_TRUE(back([&] { w->draw_round_result(app.frame_time); }).empty());
     w->autotest_force_result();
     app.frame_time += 1;
-    EXPECT_FALSE(front([&] { w->draw_round_result(app.frame_time); }).empty());
-    EXPECT_EQ(w->red_score, 3);
-    EXPECT_EQ(w->blue_score, 1);
+    EXPECT_FALSE(back([&] { w->draw_round_result(app.frame_time); }).empty());
+    EXPECT_EQ(w->result_red, 3);
+    EXPECT_EQ(w->result_blue, 1);
     w->result = -1;
-    EXPECT_TRUE(front([&] { w->draw_round_result(app.frame_time); }).empty());
+    EXPECT_TRUE(back([&] { w->draw_round_result(app.frame_time); }).empty());
+}
+
+// The panel shows the score the round ended on: the match's Score messages
+// that follow (a mode without rounds sends 0 : 0) leave it.
+TEST_F(Spectator, RoundResultKeepsTheScoreTheRoundEndedOn)
+{
+    w->settings.mode = team_deathmatch;
+    w->autotest_force_result();
+    tln::proto::Score score; // 0 : 0
+    const tln::proto::Bytes message = tln::proto::encode_score(score);
+    w->on_message(message.data(), message.size());
+    ASSERT_EQ(w->red_score, 0);
+    app.frame_time += 1;
+    const auto drawn = back([&] { w->draw_round_result(app.frame_time); });
+    // The red score is right-aligned at x + 230, the blue left-aligned at x + 270.
+    const ImVec4 red = modetest::colour_bounds(drawn, palette(15));
+    const ImVec4 blue = modetest::colour_bounds(drawn, palette(16));
+    ASSERT_GT(red.z, red.x);
+    ASSERT_GT(blue.z, blue.x);
+    // Which glyph a score is: the atlas corners of its quads, against the
+    // digit drawn alone.
+    const auto glyphs = [](const std::vector<ImDrawVert>& v, uint32_t colour) {
+        std::set<std::pair<float, float>> out;
+        for (const ImDrawVert& d : v)
+            if (d.col == colour) out.insert({d.uv.x, d.uv.y});
+        return out;
+    };
+    const auto digit = [&](const char* text, uint32_t colour) {
+        return glyphs(gui.drawn([&] {
+                          tln::ui::draw_text(ImGui::GetBackgroundDrawList(), tln::ui::font_black(),
+                                             colour, text, tln::ui::AlignLeft, 26, 0, 0, true);
+                      }),
+                      colour);
+    };
+    ASSERT_NE(digit("3", palette(15)), digit("0", palette(15)));
+    EXPECT_EQ(glyphs(drawn, palette(15)), digit("3", palette(15)));
+    EXPECT_EQ(glyphs(drawn, palette(16)), digit("1", palette(16)));
+}
+
+// A window the player opens while he is down (the staff panel, the options,
+// the match menu) lies over the death screen and the round result.
+TEST_F(Spectator, AWindowOpenedDuringTheMatchStaysOverTheDeathAndResultPanels)
+{
+    w->settings.mode = team_battle;
+    w->alive = false;
+    w->autotest_sample_kill();
+    w->autotest_force_result();
+    app.frame_time += 1;
+    const uint32_t window_colour = 0xFF20A040u;
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(tln::ui::to_screen(300, 300));
+    ImGui::SetNextWindowSize(ImVec2(1000, 500));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, window_colour);
+    ImGui::Begin("Staff", nullptr, ImGuiWindowFlags_NoDecoration);
+    ImGui::End();
+    ImGui::PopStyleColor();
+    w->draw_round_result(app.frame_time);
+    w->draw_death_screen(app.frame_time);
+    ImGui::Render();
+    TlnGui::TlnImage image;
+    TlnGui::RasterizeOptions options;
+    options.Clear = true;
+    TlnGui::RasterizeDrawDataInto(ImGui::GetDrawData(), image, options);
+    ASSERT_EQ(image.Width, 1600);
+    // Inside the round result panel (from 0.3 H + 90) and the death panel
+    // (from 0.58 H), both under the window.
+    for (const float y : {0.3f * 900 + 100, 0.58f * 900 + 40}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(image.Pixels[size_t(y) * 1600 + 760], window_colour);
+    }
 }
 
 // [SECTION] Network graph

@@ -431,6 +431,8 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
         if (!proto::decode_round_end(message, end)) return;
         red_score = uint16_t(end.red_rounds);
         blue_score = uint16_t(end.blue_rounds);
+        result_red = red_score;
+        result_blue = blue_score;
         round_end_reason = end.cause;
         banner = end.winner == 0   ? "RED TEAM WINS THE ROUND"
                  : end.winner == 1 ? "BLUE TEAM WINS THE ROUND"

@@ -298,7 +298,9 @@ void GameWorld::draw_spectator_hud(double now)
 
 void GameWorld::draw_death_screen(double now)
 {
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // Behind the windows: the staff panel, the options or the match menu the
+    // player opens while he is down stays on top of it.
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const float W = ui::width(), H = ui::height();
     ImFont* regular = ui::font_regular();
     ImFont* bold = ui::font_bold();
@@ -407,7 +409,8 @@ void GameWorld::draw_round_result(double now)
     });
     if (rows.size() > 3) rows.resize(3);
 
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // Behind the windows, as the death screen.
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const float W = ui::width(), H = ui::height();
     const float x = W / 2 - 250, y = 0.3f * H + 90;
     ui::draw_panel(list, {}, false, x, y, 500, 72 + 22 * float(rows.size()));
@@ -415,10 +418,10 @@ void GameWorld::draw_round_result(double now)
     ImFont* heavy = ui::font_black();
     ui::draw_text(list, regular, palette(13, a), round_reasons[std::min<int>(round_end_reason, 3)],
                   ui::AlignCentre, 14, x + 250, y + 10, true);
-    ui::draw_text(list, heavy, palette(15, a), std::to_string(red_score), ui::AlignRight, 26, x + 230, y + 32,
+    ui::draw_text(list, heavy, palette(15, a), std::to_string(result_red), ui::AlignRight, 26, x + 230, y + 32,
                   true);
     ui::draw_text(list, heavy, palette(12, a), ":", ui::AlignCentre, 26, x + 250, y + 32, true);
-    ui::draw_text(list, heavy, palette(16, a), std::to_string(blue_score), ui::AlignLeft, 26, x + 270, y + 32,
+    ui::draw_text(list, heavy, palette(16, a), std::to_string(result_blue), ui::AlignLeft, 26, x + 270, y + 32,
                   true);
     float row_y = y + 70;
     for (const Soldier* s : rows) {
@@ -492,8 +495,8 @@ void GameWorld::autotest_force_result()
     result = 0;
     result_at = app->frame_time;
     round_end_reason = 0;
-    red_score = 3;
-    blue_score = 1;
+    result_red = 3;
+    result_blue = 1;
 }
 
 } // namespace tln

@@ -476,6 +476,9 @@ struct GameWorld {
     // camera in a watched recording, the live spectator's after a death.
     uint32_t followed_id = 0;
     uint8_t round_end_reason = 0;
+    // The score the round ended on, as the result panel shows it: the
+    // match's score moves on with every Score message while the panel shows.
+    uint16_t result_red = 0, result_blue = 0;
     bool forced_result = false;
 
     // [SECTION] Network line and recording
