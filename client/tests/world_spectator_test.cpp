@@ -19,6 +19,7 @@
 #include "eng/tests/temp_folder.h"
 #include "game/proto/round_score.h"
 #include "gui/draw/raster.h"
+#include "gui/motion.h"
 #include "game/rules/movement.h"
 #include "ui/kit/space.h"
 
@@ -551,6 +552,11 @@ TEST_F(Spectator, AWindowOpenedDuringTheMatchStaysOverTheDeathAndResultPanels)
     w->autotest_force_result();
     app.frame_time += 1;
     const uint32_t window_colour = 0xFF20A040u;
+    // The window at once at full strength: another test may have left the
+    // GUI layer's window fade-in on.
+    TlnGui::MotionSettings& motion = *TlnGui::GetMotionSettings();
+    const TlnGui::MotionSettings kept = motion;
+    motion.window_animations = false;
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(tln::ui::to_screen(300, 300));
     ImGui::SetNextWindowSize(ImVec2(1000, 500));
@@ -565,6 +571,7 @@ TEST_F(Spectator, AWindowOpenedDuringTheMatchStaysOverTheDeathAndResultPanels)
     TlnGui::RasterizeOptions options;
     options.Clear = true;
     TlnGui::RasterizeDrawDataInto(ImGui::GetDrawData(), image, options);
+    motion = kept;
     ASSERT_EQ(image.Width, 1600);
     // Inside the round result panel (from 0.3 H + 90) and the death panel
     // (from 0.58 H), both under the window.
