@@ -60,6 +60,29 @@ eng::json::Value string_array(const std::vector<std::string>& texts)
     return out;
 }
 
+// Drops from the front of a waiting list the entries kept before the
+// `end`-th of the run that are still there.
+void drop_acknowledged(eng::json::Value& list, uint64_t& gone, uint64_t end)
+{
+    if (end <= gone) return;
+    const size_t count = size_t(std::min<uint64_t>(end - gone, list.items.size()));
+    list.items.erase(list.items.begin(), list.items.begin() + ptrdiff_t(count));
+    gone += count;
+}
+
+// Keeps an entry at the end of a waiting list; a full list loses its oldest
+// entry first, and says so.
+void keep_waiting(eng::json::Value& list, uint64_t& gone, eng::json::Value entry, const char* what)
+{
+    if (list.items.size() >= staff_waiting_max) {
+        list.items.erase(list.items.begin());
+        ++gone;
+        eng::log_message(2, "QUAS: %zu %s wait for the service; the oldest is dropped",
+                         staff_waiting_max, what);
+    }
+    list.push_back(std::move(entry));
+}
+
 } // namespace
 
 uint64_t reach_nonce()
@@ -150,21 +173,32 @@ void Server::heartbeat(bool forced)
     last_heartbeat_at = clock;
     heartbeat_in_flight = true;
     const eng::json::Value body = heartbeat_body();
-    // The staff log and the commands' results go whole with every heartbeat,
-    // so that a lost one loses none of them; dropped items are told once.
+    // The staff log and the commands' results go whole with every heartbeat
+    // and stay until a 2xx answer to one that carried them, so that a lost
+    // heartbeat loses none of them; dropped items are told once.
+    const HeartbeatCarried carried = heartbeat_carried();
     dropped_items.clear();
     central.post(
-        "/v1/server/heartbeat", body, [this](const QuasReply& reply) { on_heartbeat(reply); },
-        central_timeout);
+        "/v1/server/heartbeat", body,
+        [this, carried](const QuasReply& reply) { on_heartbeat(reply, carried); }, central_timeout);
 }
 
-void Server::on_heartbeat(const QuasReply& reply)
+HeartbeatCarried Server::heartbeat_carried() const
+{
+    return {done_commands_gone + done_commands.items.size(),
+            staff_log_gone + staff_log.items.size()};
+}
+
+void Server::on_heartbeat(const QuasReply& reply, const HeartbeatCarried& carried)
 {
     heartbeat_in_flight = false;
     if (!reply.ok()) {
         eng::log_message(3, "QUAS: heartbeat: %s", reply.error.c_str());
         return;
     }
+    // The service has what this heartbeat carried; what came since waits on.
+    drop_acknowledged(done_commands, done_commands_gone, carried.done_commands_end);
+    drop_acknowledged(staff_log, staff_log_gone, carried.staff_log_end);
     const eng::json::Value& doc = reply.json;
     const uint64_t given = doc.find("tier").as_uint(0);
     const int32_t now_tier = given > 2 ? 0 : int32_t(given);
@@ -203,7 +237,7 @@ void Server::on_heartbeat(const QuasReply& reply)
         eng::json::Value result(eng::json::Kind::object);
         result["id"] = command.find("id").as_uint(0);
         run_central_command(command, result);
-        done_commands.push_back(std::move(result));
+        keep_waiting(done_commands, done_commands_gone, std::move(result), "staff command results");
     }
 
     const uint64_t given_rev = doc.find("qu_shop_rev").as_uint(0);
@@ -294,7 +328,6 @@ void Server::log_staff_action(const Account& actor, const Account* target, const
                      (unsigned long long)actor.id, action,
                      target ? target->code_name.c_str() : "", why_part.c_str(),
                      detail_part.c_str());
-    if (staff_log.items.size() >= staff_log_max) return;
     eng::json::Value entry(eng::json::Kind::object);
     entry["actor"] = actor.id;
     if (target) entry["target"] = target->id;
@@ -302,7 +335,7 @@ void Server::log_staff_action(const Account& actor, const Account* target, const
     entry["why"] = why;
     entry["detail"] = detail;
     entry["at"] = now();
-    staff_log.push_back(std::move(entry));
+    keep_waiting(staff_log, staff_log_gone, std::move(entry), "staff log entries");
 }
 
 void Server::refresh_account(const eng::json::Value& json)

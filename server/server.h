@@ -106,8 +106,10 @@ struct ReachProbe {
 };
 
 inline constexpr double join_time_limit = 300.0;
-// Staff actions kept for the heartbeats in one run of the server.
-inline constexpr size_t staff_log_max = 500;
+// At most this many staff log entries, and as many results of the
+// service's staff commands, wait for the service to acknowledge them; past
+// it the oldest goes.
+inline constexpr size_t staff_waiting_max = 500;
 inline constexpr double save_interval = 20.0;
 inline constexpr const char* joining_too_long = "Joining took too long.";
 
@@ -133,6 +135,14 @@ inline constexpr BudgetRule replay_request_budget{4.0, 1.0 / 15.0};
 // once, however many download it): four of the largest.
 inline constexpr uint64_t replay_bytes_held_max = uint64_t(4) << 28;
 
+// How far into the server's two waiting lists (done_commands, staff_log) a
+// heartbeat reached: the count of entries kept in the run before it was
+// built, gone ones included.
+struct HeartbeatCarried {
+    uint64_t done_commands_end = 0;
+    uint64_t staff_log_end = 0;
+};
+
 class Server {
 public:
     std::unordered_map<std::string, uint64_t> used_tickets;
@@ -141,8 +151,15 @@ public:
     double last_heartbeat_at = -1000;
     double last_reach_at = -1000;
     bool heartbeat_in_flight = false;
+    // What waits for the service: every heartbeat carries both lists whole,
+    // and a 2xx answer to it drops the entries it carried (staff_waiting_max
+    // each at most). `*_gone` counts the entries that have left the front of
+    // the list, acknowledged or pushed out: the entry kept n-th in the run is
+    // at index n - gone while it waits.
     eng::json::Value done_commands;
     eng::json::Value staff_log;
+    uint64_t done_commands_gone = 0;
+    uint64_t staff_log_gone = 0;
     std::vector<std::string> dropped_items;
     uint16_t sp_percent = 100;
     uint16_t xp_percent = 100;
@@ -471,7 +488,10 @@ public:
     // [SECTION] The central service (central.cpp)
     eng::json::Value heartbeat_body() const;
     void heartbeat(bool forced);
-    void on_heartbeat(const QuasReply& reply);
+    HeartbeatCarried heartbeat_carried() const;
+    // The reply of a heartbeat that carried `carried`: a 2xx one drops what
+    // it carried from the waiting lists before the rest is applied.
+    void on_heartbeat(const QuasReply& reply, const HeartbeatCarried& carried = {});
     // Where the soldier is, as the presence report tells it.
     std::string presence_text(const Peer& peer) const;
     void report_presence();
@@ -482,7 +502,8 @@ public:
     void fetch_central_shop(uint32_t rev);
     // One staff command of a heartbeat reply; fills the result's "result".
     void run_central_command(const eng::json::Value& command, eng::json::Value& result);
-    // Logs a staff action and keeps it for the heartbeats (staff_log_max a run).
+    // Logs a staff action and keeps it for the heartbeats until the service
+    // acknowledges it (staff_waiting_max at most wait; the oldest goes).
     void log_staff_action(const Account& actor, const Account* target, const char* action,
                           const std::string& why, const std::string& detail);
     // An account a service reply carries, applied to its known record and

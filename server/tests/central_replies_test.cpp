@@ -238,27 +238,29 @@ TEST_F(CentralReplies, StaffCommandsAnswerWhatTheyDid)
         c.before();
         for (TestPlayer* p : {&joined, &other, &joining})
             p->received.clear();
-        const size_t done_before = server.done_commands.items.size();
         eng::json::Value reply(Kind::object);
         reply["commands"].push_back(doc(c.command));
         ASSERT_TRUE(beat(reply));
         settle();
-        ASSERT_EQ(server.done_commands.items.size(), done_before + 1);
+        // The answer took in the result the heartbeat carried; the new one waits.
+        ASSERT_EQ(server.done_commands.items.size(), 1u);
         const eng::json::Value& result = server.done_commands.items.back();
         EXPECT_EQ(result.find("id").as_uint(99), doc(c.command).find("id").as_uint(0));
         EXPECT_EQ(result.find("result").as_string(), c.result);
         c.check();
     }
 
-    // Every heartbeat carries every result so far, the forced one after
-    // "unlist" included, which no longer asks to be listed.
-    const size_t results = server.done_commands.items.size();
+    // The next heartbeat carries the result that waits, and no longer asks
+    // to be listed after "unlist"; its answer leaves none waiting.
     standin.clear_requests();
     server.heartbeat(true);
-    ASSERT_TRUE(rig.run_until([&] { return standin.count("/v1/server/heartbeat") == 1; }));
+    ASSERT_TRUE(rig.run_until(
+        [&] { return standin.count("/v1/server/heartbeat") == 1 && !server.heartbeat_in_flight; }));
     const eng::json::Value hb = standin.requests_to("/v1/server/heartbeat").at(0).json();
-    EXPECT_EQ(hb.find("done").items.size(), results);
+    ASSERT_EQ(hb.find("done").items.size(), 1u);
+    EXPECT_EQ(hb.find("done").at(0).find("id").as_int(0), 12);
     EXPECT_FALSE(hb.find("listed").as_bool(true));
+    EXPECT_TRUE(server.done_commands.items.empty());
 }
 
 TEST_F(CentralReplies, CommandsOfOneReplyRunInOrder)
@@ -274,14 +276,46 @@ TEST_F(CentralReplies, CommandsOfOneReplyRunInOrder)
     ASSERT_EQ(server.done_commands.items.size(), 2u);
     EXPECT_EQ(server.done_commands.at(0).find("id").as_int(0), 5);
     EXPECT_EQ(server.done_commands.at(1).find("id").as_int(0), 6);
-    // Commands that are not a list run nothing.
+    // Commands that are not a list run nothing (the answer took in the two).
+    p.received.clear();
     ASSERT_TRUE(beat(R"({"commands":{"id":7,"op":"broadcast","text":"three"}})"));
-    EXPECT_EQ(server.done_commands.items.size(), 2u);
+    settle();
+    EXPECT_TRUE(notices(p, 2).empty());
+    EXPECT_TRUE(server.done_commands.items.empty());
+}
+
+TEST_F(CentralReplies, AtMostFiveHundredResultsWaitTheOldestGoesAndIsLogged)
+{
+    start();
+    std::string commands = "[";
+    for (int i = 1; i <= 502; ++i)
+        commands +=
+            (i > 1 ? "," : "") + std::string(R"({"op":"reboot","id":)") + std::to_string(i) + "}";
+    commands += "]";
+    eng::json::Value reply(Kind::object);
+    reply["commands"] = doc(commands.c_str());
+    {
+        LogLines log;
+        ASSERT_TRUE(beat(reply));
+        EXPECT_EQ(log.count(2, "QUAS: 500 staff command results wait for the service; the "
+                               "oldest is dropped"),
+                  2u);
+    }
+    ASSERT_EQ(server.done_commands.items.size(), 500u);
+    EXPECT_EQ(server.done_commands.items.front().find("id").as_int(0), 3);
+    EXPECT_EQ(server.done_commands.items.back().find("id").as_int(0), 502);
+    // The 500 go with the next heartbeat, and its answer takes them in.
+    standin.clear_requests();
+    ASSERT_TRUE(beat(R"({})"));
+    const eng::json::Value hb = standin.requests_to("/v1/server/heartbeat").at(0).json();
+    ASSERT_EQ(hb.find("done").items.size(), 500u);
+    EXPECT_EQ(hb.find("done").at(0).find("id").as_int(0), 3);
+    EXPECT_TRUE(server.done_commands.items.empty());
 }
 
 // [SECTION] Staff action log
 
-TEST_F(CentralReplies, StaffActionsAreLoggedAndKeptUpToFiveHundred)
+TEST_F(CentralReplies, StaffActionsAreLoggedAndWaitForTheServiceFiveHundredAtMost)
 {
     start();
     eng::json::Value a, t;
@@ -311,17 +345,34 @@ TEST_F(CentralReplies, StaffActionsAreLoggedAndKeptUpToFiveHundred)
     for (int i = 2; i < 500; ++i)
         server.log_staff_action(actor, nullptr, "channel.save", "", std::to_string(i));
     ASSERT_EQ(server.staff_log.items.size(), 500u);
-    LogLines log;
-    server.log_staff_action(actor, nullptr, "channel.save", "", "the 501st");
-    EXPECT_TRUE(log.has("the 501st")); // still logged
+    {
+        // The 501st waits in place of the oldest, and the log says so.
+        LogLines log;
+        server.log_staff_action(actor, nullptr, "channel.save", "", "the 501st");
+        EXPECT_TRUE(log.has("the 501st"));
+        EXPECT_TRUE(log.has_line(
+            2, "QUAS: 500 staff log entries wait for the service; the oldest is dropped"));
+    }
     ASSERT_EQ(server.staff_log.items.size(), 500u);
-    EXPECT_EQ(server.staff_log.items.back().find("detail").as_string(), "499");
+    EXPECT_EQ(server.staff_log.items.front().find("action").as_string(), "motd");
+    EXPECT_EQ(server.staff_log.items.back().find("detail").as_string(), "the 501st");
 
+    // An answered heartbeat takes in the 500 it carried; the staff actions
+    // after it, past the 500th of the run, are kept and sent in their turn.
     standin.clear_requests();
-    server.heartbeat(true);
-    ASSERT_TRUE(rig.run_until([&] { return standin.count("/v1/server/heartbeat") == 1; }));
-    EXPECT_EQ(standin.requests_to("/v1/server/heartbeat").at(0).json().find("staff_log").items.size(),
-              500u);
+    ASSERT_TRUE(beat(R"({})"));
+    const eng::json::Value hb = standin.requests_to("/v1/server/heartbeat").at(0).json();
+    ASSERT_EQ(hb.find("staff_log").items.size(), 500u);
+    EXPECT_EQ(hb.find("staff_log").items.back().find("detail").as_string(), "the 501st");
+    EXPECT_TRUE(server.staff_log.items.empty());
+    server.log_staff_action(actor, &target, "ban", "", "the 502nd");
+    ASSERT_EQ(server.staff_log.items.size(), 1u);
+    standin.clear_requests();
+    ASSERT_TRUE(beat(R"({})"));
+    const eng::json::Value next = standin.requests_to("/v1/server/heartbeat").at(0).json();
+    ASSERT_EQ(next.find("staff_log").items.size(), 1u);
+    EXPECT_EQ(next.find("staff_log").at(0).find("detail").as_string(), "the 502nd");
+    EXPECT_TRUE(server.staff_log.items.empty());
 }
 
 // [SECTION] Accounts from a reply

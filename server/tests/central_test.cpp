@@ -320,6 +320,58 @@ TEST_F(Central, StaffLogAndCommandsGoWholeWithEveryHeartbeatDroppedItemsOnce)
     EXPECT_TRUE(third.find("dropped_items").items.empty());
 }
 
+TEST_F(Central, AnAnsweredHeartbeatDropsWhatItCarriedWhatCameSinceWaitsForTheNext)
+{
+    auto actions = [](const eng::json::Value& list, const char* member) {
+        std::vector<std::string> out;
+        for (const eng::json::Value& e : list.items)
+            out.push_back(e.find(member).as_string());
+        return out;
+    };
+    auto entry = [](const char* member, const char* value) {
+        eng::json::Value e;
+        e[member] = value;
+        return e;
+    };
+    using Texts = std::vector<std::string>;
+    standin.set_fault("/v1/server/heartbeat", {.status = 500, .body = "down", .times = 2});
+    start();
+    ASSERT_TRUE(expect_requests(0, "/v1/server/heartbeat", 1));
+    server.staff_log.push_back(entry("action", "motd"));
+    server.done_commands.push_back(entry("result", "said"));
+    // Lost: both wait on.
+    ASSERT_TRUE(expect_requests(30, "/v1/server/heartbeat", 2));
+    EXPECT_EQ(actions(server.staff_log, "action"), Texts{"motd"});
+    EXPECT_EQ(actions(server.done_commands, "result"), Texts{"said"});
+
+    // Answered 200, but a staff action and a result come while it is on its way.
+    standin.set_fault("/v1/server/heartbeat", {.delay = 0.3, .body = {}, .times = 1});
+    tick(60);
+    ASSERT_TRUE(server.heartbeat_in_flight);
+    eng::json::Value boss;
+    boss["id"] = 7;
+    boss["code_name"] = "Boss";
+    server.log_staff_action(server.accounts.apply_profile(boss), nullptr, "shop.save", "", "");
+    server.done_commands.push_back(entry("result", "kicked"));
+    ASSERT_TRUE(tick_until(60, [&] { return !server.heartbeat_in_flight; }));
+    const eng::json::Value third = body("/v1/server/heartbeat", 2);
+    EXPECT_EQ(actions(third.find("staff_log"), "action"), Texts{"motd"});
+    EXPECT_EQ(actions(third.find("done"), "result"), Texts{"said"});
+    EXPECT_EQ(actions(server.staff_log, "action"), Texts{"shop.save"});
+    EXPECT_EQ(actions(server.done_commands, "result"), Texts{"kicked"});
+
+    // The next carries only those, and its answer leaves nothing waiting.
+    ASSERT_TRUE(expect_requests(90, "/v1/server/heartbeat", 4));
+    const eng::json::Value fourth = body("/v1/server/heartbeat", 3);
+    EXPECT_EQ(actions(fourth.find("staff_log"), "action"), Texts{"shop.save"});
+    EXPECT_EQ(actions(fourth.find("done"), "result"), Texts{"kicked"});
+    EXPECT_TRUE(server.staff_log.items.empty());
+    EXPECT_TRUE(server.done_commands.items.empty());
+    ASSERT_TRUE(expect_requests(120, "/v1/server/heartbeat", 5));
+    EXPECT_TRUE(body("/v1/server/heartbeat", 4).find("staff_log").items.empty());
+    EXPECT_TRUE(body("/v1/server/heartbeat", 4).find("done").items.empty());
+}
+
 TEST_F(Central, AFailedHeartbeatIsLoggedAndTheNextStillGoes)
 {
     struct Case {
