@@ -192,10 +192,16 @@ TEST_F(WorldMessages, KillFeedNamesUnknownPlayersAndFillsTheDeathRecord)
     EXPECT_EQ(world->kill_feed[0].weapon, "fell");
     EXPECT_FALSE(rex_entry().alive);
 
+    send(kill_message(rex, me));
+    ASSERT_TRUE(world->death.has_value());
+    EXPECT_EQ(world->death->killer_name, "Rex");
+    EXPECT_EQ(world->death->killer_id, int32_t(rex));
+
     send(kill_message(me, me));
     EXPECT_EQ(world->kill_feed.back().killer, "") << "a self-kill has no killer name";
     ASSERT_TRUE(world->death.has_value());
     EXPECT_EQ(world->death->killer_id, 0);
+    EXPECT_EQ(world->death->killer_name, "") << "nor has the death record of a self-kill";
     EXPECT_EQ(world->death->killer_health, -1);
     EXPECT_FALSE(world->alive);
 

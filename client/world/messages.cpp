@@ -311,7 +311,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
             DeathInfo info;
             const bool self = killer == victim;
             info.killer_id = self ? 0 : int32_t(killer);
-            info.killer_name = killer_entry ? killer_entry->name : "?";
+            info.killer_name = self ? std::string() : killer_entry ? killer_entry->name : "?";
             if (killer_entry) {
                 info.killer_team = killer_entry->team;
                 info.killer_extra = killer_entry->name_colour;
