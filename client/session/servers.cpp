@@ -14,6 +14,19 @@ namespace tln {
 namespace {
 
 constexpr const char* list_not_signed = "The server list did not check out as Quillon's.";
+constexpr uint16_t default_port = 27240;
+
+// The entry's "port": a count of 0 or more (a fraction cut off), held to
+// 65,535 however large; 27240 when missing or not such a count (null, a
+// text, a negative number), as when the member is absent.
+uint16_t port_member(const eng::json::Value& port)
+{
+    if (port.kind != eng::json::Kind::number) return default_port;
+    const double value = port.is_integer ? double(port.integer) : port.number;
+    if (!(value >= 0)) return default_port; // negative, or no number at all
+    if (value > UINT16_MAX) return UINT16_MAX;
+    return json_read::u16(port, default_port);
+}
 
 } // namespace
 
@@ -27,7 +40,7 @@ ServerEntry ServerEntry::from_json(const eng::json::Value& document)
     entry.owner = json_text(document.find("owner"), 16);
     entry.motd = document.find("motd").as_string();
     entry.address = document.find("address").as_string();
-    if (document.has("port")) entry.port = json_read::u16(document.find("port"));
+    entry.port = port_member(document.find("port"));
     entry.tier = json_read::u8(document.find("tier"));
     entry.official = document.find("official").as_bool(false);
     entry.locked = document.find("locked").as_bool(false);

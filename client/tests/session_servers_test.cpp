@@ -120,6 +120,29 @@ TEST_F(ServerList, DocumentsBecomeTheListInItsOrder)
     EXPECT_EQ(session.servers[2].ping_ms, -1);
 }
 
+TEST(ServerEntryFromJson, APortThatIsNoCountReadsAsTheDefaultOneAboveTheLargestAsTheLargest)
+{
+    struct Case {
+        const char* port; // the member's JSON; null: no member at all
+        uint16_t read;
+    } cases[] = {
+        {nullptr, 27240}, {"null", 27240},    {"\"27000\"", 27240}, {"\"\"", 27240},
+        {"true", 27240},  {"[27000]", 27240}, {"{}", 27240},        {"-1", 27240},
+        {"-0.5", 27240},  {"-1e30", 27240},   {"70000", 65535},     {"65536", 65535},
+        {"1e30", 65535},  {"9.3e18", 65535},  {"27000", 27000},     {"27000.9", 27000},
+        {"65535", 65535}, {"1", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port ? c.port : "(no member)");
+        std::string text = R"({"id":3,"address":"127.0.0.1")";
+        if (c.port) text += std::string(R"(,"port":)") + c.port;
+        text += "}";
+        eng::json::Value document;
+        ASSERT_TRUE(eng::json::parse(text, document)) << text;
+        EXPECT_EQ(ServerEntry::from_json(document).port, c.read);
+    }
+}
+
 TEST_F(ServerList, TheStatusGoesFirstWhileUnknownThenOnlyTheList)
 {
     serve({listed(1, "A")});
