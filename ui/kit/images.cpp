@@ -14,6 +14,14 @@
 namespace tln::ui {
 namespace {
 
+// A crop is asked for only with both sides above 0:
+// the one rule for the key's size and for the crop itself, so that a
+// picture asked with one side 0 is the uncropped one under its plain key.
+bool asks_crop(int width, int height)
+{
+    return width > 0 && height > 0;
+}
+
 std::string library_key(int library)
 {
     const char* name = cv1::data::library_name(library);
@@ -78,7 +86,7 @@ void remove_background(eng::Image& picture, std::string_view name)
 
 void crop_picture(eng::Image& picture, int width, int height)
 {
-    if (width <= 0 || height <= 0) return;
+    if (!asks_crop(width, height)) return;
     uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
     if (picture.width < w || picture.height < h) return;
     eng::Image out;
@@ -115,7 +123,7 @@ Picture image(SheetSet& set, int library, std::string_view name, int crop_width,
 {
     std::string lower = eng::to_lower(name);
     std::string key = library_key(library) + "|" + lower;
-    if (crop_width > 0 || crop_height > 0) {
+    if (asks_crop(crop_width, crop_height)) {
         char size[32];
         std::snprintf(size, sizeof size, "|%dx%d", crop_width, crop_height);
         key += size;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "data/clan_marks.h"
 #include "data/game_data.h"
@@ -134,6 +135,19 @@ TEST_F(ImageCache, LookupsAreKeyedAndDecodedOnce)
     EXPECT_EQ(cropped.height, 2.0f);
     EXPECT_EQ(set.images.count("menu|inf/class/74.bmp|4x2"), 1u);
     EXPECT_EQ(tln::ui::image(set, 4, "inf/class/74.bmp", 40, 20).width, 8.0f);
+
+    // A crop needs both sides above 0; with one side 0 or below nothing is
+    // cropped and the key carries no size: the plain entry is the one given.
+    const size_t entries = set.images.size();
+    const std::pair<int, int> one_side[] = {{4, 0}, {0, 2}, {-1, 2}, {4, -3}};
+    for (const auto& [w, h] : one_side) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        tln::ui::Picture whole = tln::ui::image(set, 4, "inf/class/74.bmp", w, h);
+        EXPECT_EQ(whole.width, 8.0f);
+        EXPECT_EQ(whole.texture, tln::ui::image(set, 4, "inf/class/74.bmp").texture);
+    }
+    EXPECT_EQ(set.images.size(), entries);
+    EXPECT_EQ(set.images.count("menu|inf/class/74.bmp|4x0"), 0u);
 }
 
 TEST_F(ImageCache, MapsLoadingPicturesGlowPixelsAndMarks)
