@@ -57,6 +57,22 @@ struct RewardsWindow : StaffRig {
         app.ui->rewards_tab = tab;
         step(3);
     }
+    // Claims answered "Collected."; the state asked for again is refused,
+    // so that the window keeps the one shown here: the stand-in's own has
+    // no quests, and one that came back between two presses took the bonus
+    // button away.
+    void answer_claims()
+    {
+        link.standin.route("POST", "/v1/rewards/claim", [](const StandinRequest&) {
+            eng::json::Value doc(eng::json::Kind::object);
+            doc["ok"] = true;
+            doc["text"] = "Collected.";
+            return StandinAnswer::json(200, doc);
+        });
+        link.standin.route("GET", "/v1/rewards", [](const StandinRequest&) {
+            return StandinAnswer::error(503, "Busy.", "busy");
+        });
+    }
     // The claims that reached the service, as "kind index".
     std::vector<std::string> claims()
     {
@@ -170,18 +186,7 @@ TEST_F(RewardsWindow, ThePlayBarScalesToItsLastStep)
 
 TEST_F(RewardsWindow, ClaimsOfEveryKindReachTheServiceAndAskForTheStateAgain)
 {
-    link.standin.route("POST", "/v1/rewards/claim", [](const StandinRequest&) {
-        eng::json::Value doc(eng::json::Kind::object);
-        doc["ok"] = true;
-        doc["text"] = "Collected.";
-        return StandinAnswer::json(200, doc);
-    });
-    // The state asked for again is refused, so that the window keeps the
-    // one shown here: the stand-in's own has no quests, and one that came
-    // back between two presses took the bonus button away.
-    link.standin.route("GET", "/v1/rewards", [](const StandinRequest&) {
-        return StandinAnswer::error(503, "Busy.", "busy");
-    });
+    answer_claims();
     RewardsState s;
     s.week.resize(7);
     s.minutes = 70;
@@ -344,19 +349,6 @@ struct ManyQuests : RewardsWindow {
         ImGui::GetIO().AddMouseWheelEvent(0, -notches);
         step(2);
     }
-    void answer_claims()
-    {
-        link.standin.route("POST", "/v1/rewards/claim", [](const StandinRequest&) {
-            eng::json::Value doc(eng::json::Kind::object);
-            doc["ok"] = true;
-            doc["text"] = "Collected.";
-            return StandinAnswer::json(200, doc);
-        });
-        // Refused, so that the window keeps the state shown here.
-        link.standin.route("GET", "/v1/rewards", [](const StandinRequest&) {
-            return StandinAnswer::error(503, "Busy.", "busy");
-        });
-    }
 };
 
 TEST_F(ManyQuests, ACardBelowTheFrameScrollsIntoViewAndIsCollected)
@@ -462,22 +454,6 @@ struct ManyQuestsShot : uitest::KitOnDisplay {
         std::ofstream(std::string(TLN_ARTEFACT_DIR) + "/" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         return picture;
-    }
-    // Whether a pixel of the classic rectangle is near the colour.
-    static bool has(const eng::Image& p, uint32_t colour, float left, float top, float right,
-                    float bottom)
-    {
-        const ImVec2 a = tln::ui::classic_to_screen(left, top);
-        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
-        for (int y = int(a.y); y < int(b.y) && y < int(p.height); ++y)
-            for (int x = int(a.x); x < int(b.x) && x < int(p.width); ++x) {
-                const uint8_t* px = &p.pixels[(size_t(y) * p.width + size_t(x)) * 4];
-                bool near = true;
-                for (int k = 0; k < 3; ++k)
-                    near = near && std::abs(int(px[k]) - int(colour >> (8 * k) & 0xff)) <= 28;
-                if (near) return true;
-            }
-        return false;
     }
 };
 

@@ -49,22 +49,6 @@ protected:
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
         return picture;
     }
-    // Whether a pixel of the classic rectangle is near the colour (0xAABBGGRR).
-    static bool has(const eng::Image& p, uint32_t colour, float left, float top, float right,
-                    float bottom)
-    {
-        const ImVec2 a = tln::ui::classic_to_screen(left, top);
-        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
-        for (int y = int(a.y); y < int(b.y) && y < int(p.height); ++y)
-            for (int x = int(a.x); x < int(b.x) && x < int(p.width); ++x) {
-                const uint8_t* px = &p.pixels[(size_t(y) * p.width + size_t(x)) * 4];
-                bool near = true;
-                for (int k = 0; k < 3; ++k)
-                    near = near && std::abs(int(px[k]) - int(colour >> (8 * k) & 0xff)) <= 28;
-                if (near) return true;
-            }
-        return false;
-    }
 };
 
 TEST_F(StaffTabsShot, AccountsCardOfABanForGood)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "data/game_data.h"
@@ -13,6 +15,7 @@
 #include "eng/image.h"
 #include "eng/tests/gui_display.h"
 #include "eng/tests/temp_folder.h"
+#include "ui/kit/classic/space.h"
 #include "ui/kit/sheets.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"
@@ -67,6 +70,22 @@ protected:
         eng::GuiHost none;
         tln::ui::set_fonts(none);
         DisplayRig::TearDown();
+    }
+    // Whether a pixel of the classic rectangle is near the colour (0xAABBGGRR).
+    static bool has(const eng::Image& p, uint32_t colour, float left, float top, float right,
+                    float bottom)
+    {
+        const ImVec2 a = tln::ui::classic_to_screen(left, top);
+        const ImVec2 b = tln::ui::classic_to_screen(right, bottom);
+        for (int y = int(a.y); y < int(b.y) && y < int(p.height); ++y)
+            for (int x = int(a.x); x < int(b.x) && x < int(p.width); ++x) {
+                const uint8_t* px = &p.pixels[(size_t(y) * p.width + size_t(x)) * 4];
+                bool near = true;
+                for (int k = 0; k < 3; ++k)
+                    near = near && std::abs(int(px[k]) - int(colour >> (8 * k) & 0xff)) <= 28;
+                if (near) return true;
+            }
+        return false;
     }
 };
 
