@@ -20,7 +20,7 @@
 #include "eng/gui/gui_layer_hooks.h"
 #include "eng/tests/xvfb_display.h"
 #include "eng/window/window.h"
-#include "gui/host_hooks.h"
+#include "gui/hooks/host.h"
 
 namespace {
 

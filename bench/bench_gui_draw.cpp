@@ -46,7 +46,7 @@
 #include "gui/draw/raster.h"
 #include "gui/draw/stroke.h"
 #include "gui/draw/svg.h"
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #include "gui/spinners.h"
 

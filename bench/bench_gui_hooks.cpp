@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #ifndef TLN_BENCH_PRISTINE
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #endif
 

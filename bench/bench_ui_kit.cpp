@@ -20,11 +20,11 @@
 
 #include "bench/headless_gui.h"
 #include "eng/gfx/device.h"
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #include "gui/notifications.h"
-#include "ui/kit/images.h"
 #include "ui/kit/emblems.h"
+#include "ui/kit/images.h"
 #include "ui/kit/modals.h"
 #include "ui/kit/sharp.h"
 #include "ui/kit/space.h"

@@ -7,7 +7,7 @@
 #include "eng/files.h"
 #include "eng/gfx/device.h"
 #include "eng/log.h"
-#include "gui/host_hooks.h"
+#include "gui/hooks/host.h"
 #include "ui/kit/widgets.h"
 
 namespace tln {

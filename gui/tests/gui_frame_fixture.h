@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #include "gui/spinners.h"
 

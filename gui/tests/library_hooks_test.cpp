@@ -1,7 +1,7 @@
 // The GUI library's own widgets, windows and scrolling under the motion
 // engine: a context of the library with the hooks installed, driven through
 // its IO events at a fixed frame time, read back from its draw lists.
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

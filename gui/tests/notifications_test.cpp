@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <limits>
 #include <vector>
 
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #include "gui/tests/gui_frame_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #ifdef TLN_DRAW_DUMP_PATCHED
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #endif
 

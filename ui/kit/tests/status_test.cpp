@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #include "ui/kit/tests/headless_kit.h"
 #include "ui/kit/text.h"

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "eng/gfx/device.h"
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/motion.h"
 #include "ui/kit/modals.h"
 #include "ui/kit/space.h"

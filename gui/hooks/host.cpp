@@ -1,9 +1,9 @@
-#include "gui/host_hooks.h"
+#include "gui/hooks/host.h"
 
 #include "eng/gui/gui_layer_hooks.h"
 #include "gui/command_palette.h"
 #include "gui/draw/workers.h"
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 #include "gui/notifications.h"
 #include "gui/style/stylesheet.h"
 #include "gui/style/theme_switch.h"

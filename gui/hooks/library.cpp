@@ -1,4 +1,4 @@
-#include "gui/library_hooks.h"
+#include "gui/hooks/library.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
