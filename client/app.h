@@ -132,7 +132,9 @@ public:
     int run(const LaunchOptions& options);
     void frame();
     void update_picture_size();
-    void save_settings();
+    // False when the file could not be written (logged); true as well when
+    // saving is disabled, since nothing was asked to reach the disk.
+    bool save_settings();
     void go(Screen screen);
     void draw_screen();
 

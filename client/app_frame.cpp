@@ -64,11 +64,12 @@ void App::shot_countdown_step()
     }
 }
 
-void App::save_settings()
+bool App::save_settings()
 {
-    if (test_mode && !options.settings_file_given) return;
-    if (!Settings::save(settings))
-        eng::log_message(2, "Could not write %s", Settings::path().c_str());
+    if (test_mode && !options.settings_file_given) return true;
+    if (Settings::save(settings)) return true;
+    eng::log_message(2, "Could not write %s", Settings::path().c_str());
+    return false;
 }
 
 // [SECTION] One frame

@@ -193,7 +193,7 @@ TEST_F(Options, ConfirmCopiesSavesAppliesAndToasts)
     EXPECT_FALSE(app.ui->renderer_restart_open);
 }
 
-TEST_F(Options, AnUnwritableFileStillSavesForThisRunAndSaysWhatFailed)
+TEST_F(Options, AnUnwritableFileAppliesForThisRunAndSaysWhereItFailed)
 {
     std::vector<std::string> log;
     eng::set_log_sink([&log](int, const std::string& text) { log.push_back(text); });
@@ -207,10 +207,26 @@ TEST_F(Options, AnUnwritableFileStillSavesForThisRunAndSaysWhatFailed)
     eng::set_log_sink(nullptr);
     EXPECT_FALSE(app.ui->options_open);
     EXPECT_EQ(app.settings.brightness, 1.5f);
-    EXPECT_TRUE(has_toast("Options saved."));
+    EXPECT_FALSE(has_toast("Options saved."));
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].first, tln::ui::ToastError);
+    EXPECT_EQ(toasts[0].second,
+              "The settings could not be saved to " + blocked + "; they apply until the game ends.");
     bool said = false;
     for (const std::string& line : log) said |= line == "Could not write " + blocked;
     EXPECT_TRUE(said);
+}
+
+TEST_F(Options, AnUnwritableFileAsksNoRestartForANewRenderer)
+{
+    std::ofstream(tmp.path + "/plain") << "x";
+    tln::Settings::set_path(tmp.path + "/plain/settings.cfg");
+    open(0, 0);
+    edit().renderer = 3;
+    confirm();
+    EXPECT_FALSE(app.ui->renderer_restart_open);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].first, tln::ui::ToastError);
 }
 
 TEST_F(Options, ARendererChangeDuringAMatchOnlyToasts)

@@ -103,10 +103,15 @@ void confirm(App& app)
     const int wanted = u.options_settings.renderer;
     const int running = app.settings.renderer;
     app.settings = u.options_settings;
-    app.save_settings();
+    const bool saved = app.save_settings();
     app.apply_display();
     app.session.set_chat_prefs(app.settings.global_chat);
-    if (wanted == running)
+    // The new values still hold for this run; the restart question is not
+    // asked then, as the next start reads the renderer from the file.
+    if (!saved)
+        ui::toast(ui::ToastError, "The settings could not be saved to %s; they apply until the game ends.",
+                  Settings::path().c_str());
+    else if (wanted == running)
         ui::toast(ui::ToastSuccess, "Options saved.%s", "");
     else if (app.world)
         ui::toast(ui::ToastSuccess, "Options saved.%s",
