@@ -2,10 +2,13 @@
 #include "eng/log.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <unwind.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -66,18 +69,60 @@ size_t build_line(char* line, int level, const char* message)
     return static_cast<size_t>(n) < kLineBytes ? static_cast<size_t>(n) : kLineBytes - 1;
 }
 
+// Opens the log without truncating it first, so that a second copy of the
+// program started on the same folder can see the first one's lock and leave
+// its log whole. The lock lives as long as the descriptor. Close-on-exec: a
+// program we start must not hold the log, nor its lock. Where the file
+// system has no locks, the log is taken as before.
+FILE* open_locked_log(const std::string& path, bool* held_elsewhere)
+{
+    *held_elsewhere = false;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        *held_elsewhere = true;
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "w") : nullptr;
+    if (!file) close(fd);
+    return file;
+}
+
+// "game.log" becomes "game-4242.log"; a name without an extension gets the
+// number at its end.
+std::string path_for_process(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot <= name) dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(getpid()) + path.substr(dot);
+}
+
 } // namespace
 
 void set_log_file(const std::string& path)
 {
     LogState& s = log_state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.file) {
-        fclose(s.file);
-        s.file = nullptr;
+    std::string own_path;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.file) {
+            fclose(s.file);
+            s.file = nullptr;
+        }
+        if (path.empty()) return;
+        bool held_elsewhere = false;
+        s.file = open_locked_log(path, &held_elsewhere);
+        if (held_elsewhere) {
+            own_path = path_for_process(path);
+            s.file = open_locked_log(own_path, &held_elsewhere);
+        }
     }
-    // "e" opens it close-on-exec: a program we start must not hold the log.
-    if (!path.empty()) s.file = fopen(path.c_str(), "we");
+    if (!own_path.empty())
+        log_message(2, "Log: another copy of the program is running and writes %s; this copy logs to %s",
+                    path.c_str(), own_path.c_str());
 }
 
 void close_log()

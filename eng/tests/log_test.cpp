@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -104,6 +105,88 @@ TEST_F(LogFile, SetLogFileTruncatesAndEmptyPathClosesIt)
     eng::set_log_file("");
     eng::log_message(1, "nowhere");
     EXPECT_EQ(lines_of(path_).size(), 1u);
+}
+
+// Runs `body` in a child process, as a second copy of the program would,
+// and gives the child's process number once it has ended.
+template <class Body>
+pid_t in_second_process(Body body)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        body();
+        eng::close_log();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return child;
+}
+
+TEST_F(LogFile, ASecondCopyKeepsTheFirstOnesLogAndSaysSo)
+{
+    eng::log_message(1, "First: before");
+    const pid_t second = in_second_process([this] {
+        eng::set_log_file(path_);
+        eng::log_message(1, "Second: hello");
+    });
+    eng::log_message(1, "First: after");
+
+    auto first_lines = lines_of(path_);
+    ASSERT_EQ(first_lines.size(), 2u);
+    EXPECT_THAT(first_lines[0], ::testing::EndsWith("First: before"));
+    EXPECT_THAT(first_lines[1], ::testing::EndsWith("First: after"));
+
+    const std::string own = dir_ + "/game-" + std::to_string(second) + ".log";
+    auto second_lines = lines_of(own);
+    ASSERT_EQ(second_lines.size(), 2u);
+    EXPECT_THAT(second_lines[0], ::testing::EndsWith(" [warn ] Log: another copy of the program is running and writes " +
+                                                     path_ + "; this copy logs to " + own));
+    EXPECT_THAT(second_lines[1], ::testing::EndsWith("Second: hello"));
+}
+
+TEST_F(LogFile, AClosedLogIsTakenAndTruncatedByTheNextCopy)
+{
+    eng::log_message(1, "First: old run");
+    eng::close_log();
+    in_second_process([this] {
+        eng::set_log_file(path_);
+        eng::log_message(1, "Second: new run");
+    });
+    auto lines = lines_of(path_);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::EndsWith("Second: new run"));
+}
+
+TEST(LogLock, TheSecondCopysLogIsNamedWithItsProcessNumber)
+{
+    struct Case {
+        std::string name, own_prefix, own_suffix;
+    };
+    const std::vector<Case> cases = {
+        {"game.log", "game-", ".log"},
+        {"log", "log-", ""},
+        {"old.d/log", "old.d/log-", ""},
+        {"old.d/game.v2.log", "old.d/game.v2-", ".log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engtest::TempFolder folder{"log-lock"};
+        std::filesystem::create_directories(folder.path + "/old.d");
+        const std::string path = folder.path + "/" + c.name;
+        eng::set_log_file(path);
+        const pid_t second = in_second_process([&] {
+            eng::set_log_file(path);
+            eng::log_message(1, "Second: here");
+        });
+        eng::close_log();
+        const std::string own = folder.path + "/" + c.own_prefix + std::to_string(second) + c.own_suffix;
+        auto lines = lines_of(own);
+        ASSERT_EQ(lines.size(), 2u) << own;
+        EXPECT_THAT(lines[1], ::testing::EndsWith("Second: here"));
+        EXPECT_TRUE(lines_of(path).empty());
+    }
 }
 
 TEST_F(LogFile, WithoutFileOnlyTheSinkIsReached)
