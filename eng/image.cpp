@@ -72,20 +72,35 @@ bool looks_like_tga(const uint8_t* b, size_t size) {
     return type_ok && map <= 1 && depth_ok;
 }
 
-// stb_image 2.27 builds a JPEG Huffman table from its sixteen code counts
-// without checking that they add up to at most 256 symbols, and writes past
-// the table when they do. The walk below finds every table stb could read:
-// it follows segments by their length, as stb does, and steps through scan
-// data to the next marker. Counts past the end of the data read as 0, as
-// they do in stb.
-//
-// Nor does it check that a scan's Huffman tables were ever defined: it then
-// decodes through uninitialised tables and reads past them. So every table a
-// scan decodes with must have come in an earlier DHT segment (in progressive
-// files DC first scans use DC tables, AC scans AC tables).
+// stb_image 2.27 trusts a JPEG's tables in ways a stranger's file can turn
+// against us, and this walk refuses those files before stb reads them:
+// - it builds a Huffman table from its sixteen code counts without checking
+//   that they add up to at most 256 symbols, and writes past the table when
+//   they do;
+// - it keeps its tables in memory it never clears, so a scan that decodes
+//   with a Huffman table no DHT segment defined reads past that table, and
+//   a component whose quantisation table no DQT segment defined is
+//   dequantised with whatever the heap held: the picture then shows our own
+//   leftover memory. Every table a scan uses must have come earlier (in
+//   progressive files DC first scans use DC tables, AC scans AC tables);
+// - a component no scan decodes (for progressive files: one without its DC
+//   first scan, which is what clears its coefficients) is drawn from
+//   memory never written, so the end marker is reached only with every
+//   component decoded, and no progressive scan refines a component before
+//   its DC first scan;
+// - past the end of the data it reads zeros, so a segment cut short is
+//   taken whole, scan headers included; a segment must end within the data.
+// The walk follows segments by their length, as stb does (on success stb
+// consumes exactly that length), and steps through scan data to the next
+// marker. Work is one pass over the bytes.
 const char* jpeg_tables_fault(const uint8_t* b, size_t n) {
-    bool defined[2][4] = {};
+    bool huffman[2][4] = {};
+    bool quant[4] = {};
     bool progressive = false;
+    bool framed = false;
+    size_t components = 0;
+    uint8_t id[4] = {}, table[4] = {};
+    bool decoded[4] = {};
     // stb takes any run of 0xFF before the start marker as fill.
     size_t at = 0;
     while (at < n && b[at] == 0xFF) ++at;
@@ -106,39 +121,73 @@ const char* jpeg_tables_fault(const uint8_t* b, size_t n) {
             at += 2;
             continue;
         }
-        if (m == 0xD9) return nullptr;
-        if (at + 4 > n) return nullptr;
+        if (m == 0xD9) {
+            for (size_t c = 0; c < components; ++c)
+                if (!decoded[c]) return "JPEG component never decoded";
+            return nullptr;
+        }
+        if (at + 4 > n) return "JPEG segment runs past the end";
         size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
-        size_t end = std::min(n, at + 2 + length);
-        if (m == 0xC2) progressive = true;
+        const size_t body = at + 4, end = std::min(n, at + 2 + length);
+        // The Huffman counts first: stb builds the table before it finds
+        // the segment short.
         if (m == 0xC4) {
-            size_t p = at + 4;
-            while (p < end) {
+            for (size_t p = body; p < end;) {
                 unsigned symbols = 0;
                 // stb reads all sixteen counts even past the segment's end.
                 for (size_t i = p + 1; i < p + 17 && i < n; ++i) symbols += b[i];
                 if (symbols > 256) return "bad DHT header";
                 // stb refuses a class or table number out of range itself.
-                if ((b[p] >> 4) < 2 && (b[p] & 15) < 4) defined[b[p] >> 4][b[p] & 15] = true;
+                if ((b[p] >> 4) < 2 && (b[p] & 15) < 4) huffman[b[p] >> 4][b[p] & 15] = true;
                 p += 17 + symbols;
             }
         }
-        if (m == 0xDA && at + 4 < n) {
-            // Components, then the spectral start and the approximation.
-            size_t count = b[at + 4];
-            size_t tail = at + 5 + 2 * count;
-            if (tail + 2 < end) {
-                bool dc = !progressive || (b[tail] == 0 && (b[tail + 2] >> 4) == 0);
-                bool ac = !progressive || b[tail] > 0;
-                for (size_t c = 0; c < count; ++c) {
-                    uint8_t tables = b[at + 6 + 2 * c];
-                    if ((dc && (tables >> 4) < 4 && !defined[0][tables >> 4]) ||
-                        (ac && (tables & 15) < 4 && !defined[1][tables & 15]))
-                        return "JPEG scan uses an undefined Huffman table";
-                }
+        if (at + 2 + length > n) return "JPEG segment runs past the end";
+        if (m == 0xDB) {
+            for (size_t p = body; p < end;) {
+                const unsigned precision = b[p] >> 4, t = b[p] & 15;
+                // stb refuses a precision or table number out of range itself.
+                if (precision < 2 && t < 4) quant[t] = true;
+                p += 1 + (precision ? 128 : 64);
             }
         }
-        at += 2 + std::max<size_t>(length, 2);
+        // stb reads the first frame header only; a second one is an error.
+        if ((m == 0xC0 || m == 0xC1 || m == 0xC2) && !framed && length >= 8) {
+            framed = true;
+            progressive = m == 0xC2;
+            // stb refuses counts other than 1, 3 and 4 and a length that
+            // does not fit them.
+            components = std::min<size_t>(b[at + 9], 4);
+            if (end < at + 10 + 3 * components) components = 0;
+            for (size_t c = 0; c < components; ++c) {
+                id[c] = b[at + 10 + 3 * c];
+                table[c] = b[at + 12 + 3 * c];
+            }
+        }
+        if (m == 0xDA && framed && length >= 3) {
+            // Components, then the spectral start and the approximation.
+            const size_t count = b[body];
+            const size_t tail = body + 1 + 2 * count;
+            if (tail + 3 > end) return "JPEG scan header cut short";
+            const bool dc_first = b[tail] == 0 && (b[tail + 2] >> 4) == 0;
+            const bool dc = !progressive || dc_first;
+            const bool ac = !progressive || b[tail] > 0;
+            for (size_t k = 0; k < count; ++k) {
+                // stb takes the first component with the id, and refuses
+                // the scan when there is none.
+                size_t c = 0;
+                while (c < components && id[c] != b[body + 1 + 2 * k]) ++c;
+                if (c == components) continue;
+                const uint8_t tables = b[body + 2 + 2 * k];
+                if ((dc && (tables >> 4) < 4 && !huffman[0][tables >> 4]) ||
+                    (ac && (tables & 15) < 4 && !huffman[1][tables & 15]))
+                    return "JPEG scan uses an undefined Huffman table";
+                if (table[c] < 4 && !quant[table[c]]) return "JPEG scan uses an undefined quantisation table";
+                if (progressive && !dc_first && !decoded[c]) return "JPEG scan refines a component not yet decoded";
+                decoded[c] = true;
+            }
+        }
+        at = end < at + 4 ? at + 4 : end;
     }
     return nullptr;
 }

@@ -393,6 +393,121 @@ TEST(DecodeImage, JpegScanWithAnUndefinedHuffmanTableIsRefused) {
     }
 }
 
+// stb never clears its quantisation tables nor the planes it decodes into,
+// and reads zeros past the end of the data: a frame naming a table no DQT
+// segment defined, a component no scan decodes, or a header cut short by
+// the end would have it show the heap's leftovers, or decode through tables
+// never built (found by fuzzing with new allocations filled).
+namespace jpeg_fixture {
+
+using picture_bytes::append;
+
+Bytes::iterator find(Bytes& file, uint8_t marker) {
+    const uint8_t at[] = {0xFF, marker};
+    return std::search(file.begin(), file.end(), std::begin(at), std::end(at));
+}
+
+// Cuts the segment starting with `marker` out and gives it back.
+Bytes take(Bytes& file, uint8_t marker) {
+    auto at = find(file, marker);
+    size_t length = size_t(at[2]) << 8 | at[3];
+    Bytes segment(at, at + std::ptrdiff_t(2 + length));
+    file.erase(at, at + std::ptrdiff_t(2 + length));
+    return segment;
+}
+
+void put_before(Bytes& file, uint8_t marker, const Bytes& segment) {
+    file.insert(find(file, marker), segment.begin(), segment.end());
+}
+
+// A baseline 8 x 8 frame of three components (ids 1, 2, 3, quantisation
+// table 0) and one scan per id in `scanned`, each without data.
+Bytes three_components(std::initializer_list<uint8_t> scanned) {
+    Bytes file = picture_bytes::jpeg_header(8, 8, false);
+    take(file, 0xDA);
+    auto sof = find(file, 0xC0);
+    const Bytes frame = {0xFF, 0xC0, 0x00, 17, 8, 0, 8, 0, 8, 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0};
+    file.erase(sof, sof + 13);
+    file.insert(find(file, 0xC4), frame.begin(), frame.end());
+    for (uint8_t id : scanned) put_before(file, 0xD9, {0xFF, 0xDA, 0x00, 8, 1, id, 0x00, 0, 63, 0});
+    return file;
+}
+
+} // namespace jpeg_fixture
+
+TEST(DecodeImage, JpegTablesAndComponentsMustBeDefinedBeforeUse) {
+    using namespace jpeg_fixture;
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* error;  // null: decodes
+    };
+    auto header = [](bool progressive) { return picture_bytes::jpeg_header(8, 8, progressive); };
+    auto with = [](Bytes file, auto change) {
+        change(file);
+        return file;
+    };
+    const char* undefined_quant = "JPEG scan uses an undefined quantisation table";
+    const char* past_end = "JPEG segment runs past the end";
+    const Case cases[] = {
+        {"baseline as made", header(false), nullptr},
+        {"progressive as made", header(true), nullptr},
+        {"three components, all scanned", three_components({1, 2, 3}), nullptr},
+        {"the frame names table 1, only 0 is defined",
+         with(header(false), [](Bytes& f) { find(f, 0xC0)[12] = 1; }), undefined_quant},
+        {"progressive frame names table 3", with(header(true), [](Bytes& f) { find(f, 0xC2)[12] = 3; }),
+         undefined_quant},
+        {"no DQT segment", with(header(false), [](Bytes& f) { take(f, 0xDB); }), undefined_quant},
+        {"the DQT segment after the scan",
+         with(header(false), [](Bytes& f) { put_before(f, 0xD9, take(f, 0xDB)); }), undefined_quant},
+        {"a 16-bit DQT of table 0",
+         with(header(false),
+              [](Bytes& f) {
+                  take(f, 0xDB);
+                  Bytes dqt = {0xFF, 0xDB, 0x00, 131, 0x10};
+                  dqt.insert(dqt.end(), 128, 1);
+                  put_before(f, 0xC0, dqt);
+              }),
+         nullptr},
+        {"a DQT of table 1 does not define table 0",
+         with(header(false), [](Bytes& f) { find(f, 0xDB)[4] = 0x01; }), undefined_quant},
+        {"one of three components never scanned", three_components({1, 3}), "JPEG component never decoded"},
+        {"a progressive refinement before the first DC scan",
+         with(header(true), [](Bytes& f) { find(f, 0xDA)[9] = 0x10; }),
+         "JPEG scan refines a component not yet decoded"},
+        {"a DC refinement after the first DC scan",
+         with(header(true), [](Bytes& f) { put_before(f, 0xD9, {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 0, 0, 0x10}); }),
+         nullptr},
+        {"the scan header cut by the end, no Huffman tables",
+         with(header(false),
+              [](Bytes& f) {
+                  take(f, 0xC4);
+                  take(f, 0xC4);
+                  f.erase(find(f, 0xDA) + 6, f.end());
+              }),
+         past_end},
+        {"the scan header cut by the end after its count",
+         with(header(false), [](Bytes& f) { f.erase(find(f, 0xDA) + 5, f.end()); }), past_end},
+        {"a comment longer than the file",
+         with(header(false), [](Bytes& f) { put_before(f, 0xD9, {0xFF, 0xFE, 0x40, 0x00, 'x'}); }), past_end},
+        {"a length cut by the end", with(header(false), [](Bytes& f) { f.erase(find(f, 0xDA) + 3, f.end()); }),
+         past_end},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        std::string error;
+        const bool ok = decode(c.file, img, &error);
+        if (!c.error) {
+            EXPECT_TRUE(ok) << c.what << ": " << error;
+            EXPECT_EQ(img.width, 8u) << c.what;
+        } else {
+            EXPECT_FALSE(ok) << c.what;
+            EXPECT_EQ(error, c.error) << c.what;
+            EXPECT_TRUE(img.pixels.empty()) << c.what;
+        }
+    }
+}
+
 TEST(DecodeImage, BmpWithoutRowsIsRefused) {
     Image img;
     std::string error;
