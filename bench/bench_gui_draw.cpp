@@ -29,6 +29,8 @@
 //                          many for the fill, which draws nothing).
 //   BM_SvgHostile          read, draw and rasterise at 64 x 64 of the
 //                          slowest input the SVG fuzz target found.
+//   BM_SvgHostileSliver/N  the same for a later finding, N copies of its
+//                          path in one document.
 // Times are per batch; the list is emptied before each.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -355,5 +357,34 @@ void BM_SvgHostile(benchmark::State& state)
     state.counters["points"] = double(doc.Points.Size);
 }
 BENCHMARK(BM_SvgHostile)->Unit(benchmark::kMillisecond);
+
+// A later finding: a quadratic ending near (1.7e10, 1.7e14), within that
+// reach, flattens into 7,817 nearly collinear points; N copies of its path
+// in one document.
+std::string svg_sliver(int copies)
+{
+    std::string text = "<svg>";
+    for (int i = 0; i < copies; ++i)
+        text += "<path d=\"M1 22 Q6 12 16666666666.66 166666666666666\x16" "6-6666666666221 2\"/>";
+    return text + "</svg>";
+}
+
+void BM_SvgHostileSliver(benchmark::State& state)
+{
+    DrawBench bench;
+    TlnGui::SvgDocument doc;
+    TlnGui::TlnImage image;
+    image.Resize(64, 64, 0);
+    const std::string text = svg_sliver(int(state.range(0)));
+    for (auto _ : state) {
+        bench.reset();
+        TlnGui::ParseSvg(text.c_str(), &doc);
+        TlnGui::DrawSvg(bench.list, doc, ImVec2(0, 0), ImVec2(64, 64), TlnGui::SvgDrawParams{});
+        TlnGui::RasterizeDrawList(bench.list, image, ImVec2(0, 0), TlnGui::RasterizeOptions{}, 1.0f);
+        benchmark::DoNotOptimize(image.Pixels.Data);
+    }
+    state.counters["points"] = double(doc.Points.Size);
+}
+BENCHMARK(BM_SvgHostileSliver)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 } // namespace

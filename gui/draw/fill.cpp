@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "eng/log.h"
 #include "gui/draw/stroke.h"
 
 namespace TlnGui {
@@ -140,6 +141,76 @@ bool bridge_hole(const Contours& c, int hole, ImVector<int>& ring, ImVector<int>
 
 // [SECTION] Ear clipping
 
+// The ear test asks which other ring vertices lie in a triangle. Past a few
+// dozen vertices they are kept in a grid of about one vertex a cell over
+// the ring's bounds, so the test reads only the cells under the triangle's
+// bounds: a vertex outside those bounds is outside the triangle, and the
+// answer is the one a walk over the whole ring gives.
+struct EarGrid {
+    ImVector<int> cell_start;  // per cell, its first entry in `entries`
+    ImVector<int> entries;     // ring positions, cell after cell
+    ImVector<unsigned char> alive;
+    ImVec2 lo{0, 0};
+    float scale_x = 0, scale_y = 0;
+    int columns = 1, rows = 1;
+
+    int column(float x) const { return std::clamp(int((x - lo.x) * scale_x), 0, columns - 1); }
+    int row(float y) const { return std::clamp(int((y - lo.y) * scale_y), 0, rows - 1); }
+
+    void build(const ImVec2* pts, const ImVector<int>& ring)
+    {
+        const int m = ring.Size;
+        ImVec2 hi = lo = pts[ring[0]];
+        for (int i = 1; i < m; ++i) {
+            const ImVec2 p = pts[ring[i]];
+            lo = ImVec2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+            hi = ImVec2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+        }
+        const int side = std::max(1, int(std::sqrt(float(m))));
+        columns = hi.x > lo.x ? side : 1;
+        rows = hi.y > lo.y ? side : 1;
+        // Spans reach 2e18 at most (within_reach), so the scales stay finite.
+        scale_x = hi.x > lo.x ? float(columns) / (hi.x - lo.x) : 0.0f;
+        scale_y = hi.y > lo.y ? float(rows) / (hi.y - lo.y) : 0.0f;
+        cell_start.resize(columns * rows + 1);
+        for (int& start : cell_start) start = 0;
+        for (int i = 0; i < m; ++i) {
+            const ImVec2 p = pts[ring[i]];
+            ++cell_start[row(p.y) * columns + column(p.x) + 1];
+        }
+        for (int k = 1; k <= columns * rows; ++k) cell_start[k] += cell_start[k - 1];
+        entries.resize(m);
+        ImVector<int> fill_at;
+        fill_at.resize(columns * rows);
+        for (int k = 0; k < columns * rows; ++k) fill_at[k] = cell_start[k];
+        for (int i = 0; i < m; ++i) {
+            const ImVec2 p = pts[ring[i]];
+            entries[fill_at[row(p.y) * columns + column(p.x)]++] = i;
+        }
+        alive.resize(m);
+        for (int i = 0; i < m; ++i) alive[i] = 1;
+    }
+};
+
+// A stranger's document can hold rings on which ear clipping walks around
+// and around (nearly collinear points far off the picture, slivers): each
+// ring may take this many steps, a step being one vertex visited, and is
+// then given up with the triangles found so far. A disc takes under 60
+// steps a vertex, a thousand-point outline with long flat runs or a comb's
+// notches under 800; the cost of a fill stays linear in its points.
+constexpr int64_t steps_per_vertex = 1024;
+constexpr int64_t steps_per_ring = 65536;
+
+void report_given_up(int m)
+{
+    // A picture drawn every frame would give one line a frame.
+    static int64_t given_up = 0;
+    if (given_up++ % 1024 == 0)
+        eng::log_message(2, "GUI: a fill of %d points took too long to cut into triangles; the rest of it is "
+                            "left out (%lld such fills so far)",
+                         m, static_cast<long long>(given_up));
+}
+
 void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev, ImVector<int>& next,
                ImVector<int>& tris)
 {
@@ -160,27 +231,56 @@ void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
         prev[i] = (i + m - 1) % m;
         next[i] = (i + 1) % m;
     }
+    EarGrid grid;
+    const bool gridded = m > 64;
+    if (gridded) grid.build(pts, ring);
+    const int64_t budget = steps_per_vertex * m + steps_per_ring;
+    int64_t steps = 0;
+    // True when a vertex other than A, B and C lies in or on the triangle.
+    auto holds_other = [&](int a, int b, int c, ImVec2 pa, ImVec2 pb, ImVec2 pc) {
+        auto other_inside = [&](int v) {
+            const ImVec2 q = pts[ring[v]];
+            if (near_same(q, pa) || near_same(q, pb) || near_same(q, pc)) return false;
+            return in_or_on_triangle(pa, pb, pc, q);
+        };
+        if (!gridded) {
+            for (int v = next[c]; v != a; v = next[v]) {
+                ++steps;
+                if (other_inside(v)) return true;
+            }
+            return false;
+        }
+        const int x0 = grid.column(std::min({pa.x, pb.x, pc.x})), x1 = grid.column(std::max({pa.x, pb.x, pc.x}));
+        const int y0 = grid.row(std::min({pa.y, pb.y, pc.y})), y1 = grid.row(std::max({pa.y, pb.y, pc.y}));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const int cell = y * grid.columns + x;
+                for (int e = grid.cell_start[cell]; e < grid.cell_start[cell + 1]; ++e) {
+                    const int v = grid.entries[e];
+                    ++steps;
+                    if (!grid.alive[v] || v == a || v == b || v == c) continue;
+                    if (other_inside(v)) return true;
+                }
+                if (steps > budget) return true;
+            }
+        return false;
+    };
     const int64_t give_up = int64_t(m) * int64_t(m) + 16;
     int64_t failures = 0;
     int pos = 0;
     while (m > 3) {
         if (failures >= give_up) return;
+        if (++steps > budget) {
+            report_given_up(ring.Size);
+            return;
+        }
         int b = pos, a = prev[b], c = next[b];
         ImVec2 pa = pts[ring[a]], pb = pts[ring[b]], pc = pts[ring[c]];
         float cr = (pb.x - pa.x) * (pc.y - pb.y) - (pb.y - pa.y) * (pc.x - pb.x);
-        bool ear = cr > 1e-9f;
-        if (ear) {
-            for (int v = next[c]; v != a; v = next[v]) {
-                ImVec2 q = pts[ring[v]];
-                if (near_same(q, pa) || near_same(q, pb) || near_same(q, pc)) continue;
-                if (in_or_on_triangle(pa, pb, pc, q)) {
-                    ear = false;
-                    break;
-                }
-            }
-        }
+        bool ear = cr > 1e-9f && !holds_other(a, b, c, pa, pb, pc);
+        bool degenerate = false;
         if (!ear) {
-            bool degenerate = failures >= int64_t(2 * m + 8) && std::fabs(cr) <= 1e-9f;
+            degenerate = failures >= int64_t(2 * m + 8) && std::fabs(cr) <= 1e-9f;
             bool stuck = failures >= int64_t(4 * m + 16) && cr >= 0.0f;
             if (!degenerate && !stuck) {
                 ++failures;
@@ -191,9 +291,18 @@ void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
         if (std::fabs(cr) > 1e-9f) emit(a, b, c);
         next[a] = c;
         prev[c] = a;
+        if (gridded) grid.alive[b] = 0;
         --m;
-        failures = 0;
-        pos = c;
+        // Once two laps found no ear, the next flat vertex is dropped when
+        // it is reached rather than after two laps more each, which made a
+        // ring of thousands of nearly collinear points cost the square of
+        // them; a convex vertex is still clipped by force only after two
+        // laps of the smaller ring find no ear.
+        failures = degenerate ? int64_t(2 * m + 8) : 0;
+        // Going on past C, not from it, keeps the triangles local: from C
+        // each clip fans out of A, and a fan's wide triangles make every
+        // later test read most of the grid.
+        pos = next[c];
     }
     emit(prev[pos], pos, next[pos]);
 }

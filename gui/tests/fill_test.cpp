@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "eng/log.h"
+#include "gui/draw/svg.h"
 #include "gui/tests/draw_list_fixture.h"
 
 namespace {
@@ -167,6 +170,114 @@ TEST_F(Fill, AtMostTwentyThousandPointsAreFilled)
             EXPECT_EQ(vertices(), 0);
         }
     }
+}
+
+double shoelace(const Contour& c)
+{
+    double sum = 0;
+    for (size_t i = 0; i < c.size(); ++i) {
+        const ImVec2& a = c[i];
+        const ImVec2& b = c[(i + 1) % c.size()];
+        sum += double(a.x) * b.y - double(b.x) * a.y;
+    }
+    return std::fabs(sum) / 2;
+}
+
+// Catches the lines the fill logs while it lives.
+struct FillLog {
+    std::vector<std::string> lines;
+    FillLog()
+    {
+        eng::set_log_sink([this](int, const std::string& text) { lines.push_back(text); });
+    }
+    ~FillLog() { eng::set_log_sink(nullptr); }
+    bool gave_up() const
+    {
+        for (const std::string& line : lines)
+            if (line.find("took too long to cut into triangles") != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Shapes whose ear clipping meets long runs of flat vertices or many
+// reflex corners, and a disc at the point cap: each must be filled whole,
+// within the work a fill may take.
+TEST_F(Fill, LargeOutlinesWithFlatRunsAndManyNotchesAreFilledWhole)
+{
+    auto rectangle = [](int per_side) {
+        Contour c;
+        const ImVec2 corner[4] = {{0, 0}, {400, 0}, {400, 300}, {0, 300}};
+        for (int side = 0; side < 4; ++side)
+            for (int k = 0; k < per_side; ++k) {
+                float t = float(k) / float(per_side);
+                ImVec2 a = corner[side], b = corner[(side + 1) % 4];
+                c.push_back(ImVec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+            }
+        return c;
+    };
+    auto flat_based_triangle = [](int base_points) {
+        Contour c;
+        for (int k = 0; k < base_points; ++k) c.push_back(ImVec2(float(k) * 0.05f, 500));
+        c.push_back(ImVec2(float(base_points) * 0.05f, 500));
+        c.push_back(ImVec2(100, 0));
+        return c;
+    };
+    auto comb = [](int teeth) {
+        Contour c;
+        for (int k = 0; k < teeth; ++k) {
+            c.push_back(ImVec2(float(k) * 0.2f, 0));
+            c.push_back(ImVec2(float(k) * 0.2f + 0.1f, 50));
+        }
+        c.push_back(ImVec2(float(teeth) * 0.2f, 0));
+        c.push_back(ImVec2(float(teeth) * 0.2f, 80));
+        c.push_back(ImVec2(0, 80));
+        return c;
+    };
+    auto disc = [](int n) {
+        Contour c;
+        for (int i = 0; i < n; ++i) {
+            float a = float(i) * 6.2831853f / float(n);
+            c.push_back(ImVec2(200 + 150 * std::cos(a), 200 + 150 * std::sin(a)));
+        }
+        return c;
+    };
+    const struct {
+        const char* what;
+        Contour outline;
+    } cases[] = {
+        {"a rectangle of 4 x 250 points", rectangle(250)},
+        {"a triangle whose base has 1,000 points", flat_based_triangle(1000)},
+        {"a comb of 1,000 teeth", comb(1000)},
+        {"a disc of 20,000 points", disc(20000)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        FillLog log;
+        reset(ImDrawListFlags_None);
+        fill({k.outline}, FillRule::NonZero);
+        ASSERT_TRUE(well_formed());
+        const double expected = shoelace(k.outline);
+        EXPECT_NEAR(solid_area(), expected, expected * 1e-3);
+        EXPECT_FALSE(log.gave_up());
+    }
+}
+
+// A curve ending near (1.7e10, 1.7e14), well within the reach a contour may
+// have, flattens into 7,817 nearly collinear points: the document a fuzzer
+// found. Its ear clipping walked the ring thousands of times; now the fill
+// stops at its work budget and says so.
+TEST_F(Fill, ANearlyCollinearSliverIsGivenUpAtItsWorkBudget)
+{
+    const std::string text =
+        "<svg/>  <path d=\"M1 22 Q6 12 16666666666.66 166666666666666\x16" "6-6666666666221 2\"</svg>";
+    TlnGui::SvgDocument doc;
+    ASSERT_TRUE(TlnGui::ParseSvg(text.c_str(), &doc));
+    FillLog log;
+    TlnGui::SvgDrawParams params;
+    params.Color = white;
+    TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(64, 64), params);
+    EXPECT_TRUE(well_formed());
+    EXPECT_TRUE(log.gave_up());
 }
 
 TEST_F(Fill, TheFringeGrowsTheShapeByOneFringeAndSpikesByAtMostThree)
