@@ -41,18 +41,18 @@ RunTable table_of(const std::string& text)
     return table;
 }
 
-std::string png_of(uint32_t width, uint32_t height, bool one_colour)
+// A picture of one colour with its first `others` pixels in a second one.
+std::string png_of(uint32_t width, uint32_t height, size_t others)
 {
     eng::Image image;
     image.width = width;
     image.height = height;
     image.pixels.assign(size_t(width) * height * 4, 255);
     for (size_t i = 0; i < size_t(width) * height; ++i) {
-        image.pixels[i * 4] = 30;
+        image.pixels[i * 4] = i < others ? 31 : 30;
         image.pixels[i * 4 + 1] = 60;
         image.pixels[i * 4 + 2] = 90;
     }
-    if (!one_colour) image.pixels[(size_t(width) * height - 1) * 4] = 31; // the last pixel only
     const std::vector<uint8_t> bytes = eng::encode_png(image);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -205,15 +205,44 @@ TEST(CheckerLog, AGapUsedIsSaidWithItsReason)
 TEST(CheckerPictures, TellsFineMissingBrokenAndBlank)
 {
     TempFolder f;
-    f.write("fine.png", png_of(64, 36, false));
-    f.write("blank.png", png_of(64, 36, true));
-    f.write("broken.png", png_of(64, 36, false).substr(0, 40));
+    f.write("fine.png", png_of(64, 36, 64 * 9));
+    f.write("blank.png", png_of(64, 36, 0));
+    f.write("broken.png", png_of(64, 36, 64 * 9).substr(0, 40));
     f.write("text.png", "not a picture");
     EXPECT_EQ(judge_picture(f.path + "/fine.png"), PictureState::Fine);
     EXPECT_EQ(judge_picture(f.path + "/blank.png"), PictureState::OneColour);
     EXPECT_EQ(judge_picture(f.path + "/broken.png"), PictureState::Undecodable);
     EXPECT_EQ(judge_picture(f.path + "/text.png"), PictureState::Undecodable);
     EXPECT_EQ(judge_picture(f.path + "/none.png"), PictureState::Missing);
+}
+
+// A flat screen with a status line or a cursor on it shows no layout; the
+// share is counted over the whole picture, either colour the larger.
+TEST(CheckerPictures, APictureNearlyAllOfOneColourIsBlank)
+{
+    TempFolder f;
+    const struct {
+        const char* name;
+        size_t others; // of 160 x 90 = 14400 pixels
+        PictureState state;
+    } cases[] = {
+        {"one pixel", 1, PictureState::NearlyOneColour},
+        {"a status line", 72, PictureState::NearlyOneColour},
+        {"just under the share", 280, PictureState::NearlyOneColour},
+        {"just over the share", 300, PictureState::Fine},
+        {"a panel", 1600, PictureState::Fine},
+        {"the other colour nearly everywhere", 14400 - 10, PictureState::NearlyOneColour},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.write("shot.png", png_of(160, 90, c.others));
+        EXPECT_EQ(judge_picture(f.path + "/shot.png"), c.state);
+    }
+    f.write("02_servers.png", png_of(160, 90, 30));
+    const Verdict v = judge_run(f.path, table_of("no-log\nshot 02_servers"), 0);
+    ASSERT_EQ(v.failures.size(), 1u);
+    EXPECT_NE(v.failures[0].find("02_servers is nearly all of one colour"), std::string::npos)
+        << v.failures[0];
 }
 
 TEST(CheckerSound, AWaveNeedsSamples)
@@ -235,8 +264,8 @@ TEST(CheckerRun, JudgesTheWholeFolder)
     TempFolder f;
     f.write("game.log", "10:00:00 [info ] Screenshot: " + f.path + "/01_boot.png\n"
                         "10:00:07 [info ] autotest: match sound peak 0.50, rms 0.050 (1 voices at the end)\n");
-    f.write("01_boot.png", png_of(32, 18, false));
-    f.write("11_match.png", png_of(32, 18, true));
+    f.write("01_boot.png", png_of(32, 18, 32 * 6));
+    f.write("11_match.png", png_of(32, 18, 0));
     f.write("match_audio.wav", wave_of(4));
 
     Verdict good = judge_run(f.path, table_of("match\nshot 01_boot\n"), 0);

@@ -1,10 +1,12 @@
 #include "autotest/tests/checker/checker.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 #include "eng/image.h"
 
@@ -271,9 +273,17 @@ PictureState judge_picture(const std::string& path)
         return PictureState::Undecodable;
     const uint8_t* p = image.pixels.data();
     const size_t count = size_t(image.width) * image.height;
-    for (size_t i = 1; i < count; ++i)
-        if (std::memcmp(p, p + i * 4, 3) != 0) return PictureState::Fine;
-    return PictureState::OneColour;
+    std::unordered_map<uint32_t, size_t> counts;
+    size_t most = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t rgb = uint32_t(p[i * 4]) | uint32_t(p[i * 4 + 1]) << 8 | uint32_t(p[i * 4 + 2]) << 16;
+        most = std::max(most, ++counts[rgb]);
+    }
+    if (most == count) return PictureState::OneColour;
+    // A blank box of a screen with only the status line or a cursor on it
+    // is no layout either.
+    if (double(most) >= picture_flat_share * double(count)) return PictureState::NearlyOneColour;
+    return PictureState::Fine;
 }
 
 const char* picture_state_name(PictureState state)
@@ -283,6 +293,7 @@ const char* picture_state_name(PictureState state)
     case PictureState::Missing: return "missing";
     case PictureState::Undecodable: return "undecodable";
     case PictureState::OneColour: return "of one colour";
+    case PictureState::NearlyOneColour: return "nearly all of one colour";
     }
     return "?";
 }

@@ -6,7 +6,7 @@
 // A run's table is a text file, one entry a line ('#' starts a comment):
 //
 //   shot <name>                  the run writes <name>.png: decodable and
-//                                of more than one colour
+//                                not (nearly) all of one colour
 //   match                        the run reaches a match: the log holds
 //                                "autotest: match sound peak" and
 //                                match_audio.wav holds samples
@@ -70,7 +70,10 @@ struct Verdict {
 // match sound line.
 void judge_log(std::string_view log, const RunTable& table, Verdict& verdict);
 
-enum class PictureState { Fine, Missing, Undecodable, OneColour };
+// A picture counts as nearly of one colour when one colour covers at least
+// this share of its pixels.
+inline constexpr double picture_flat_share = 0.98;
+enum class PictureState { Fine, Missing, Undecodable, OneColour, NearlyOneColour };
 PictureState judge_picture(const std::string& path);
 const char* picture_state_name(PictureState state);
 
