@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "data/assets.h"
 #include "data/tests/data_test_util.h"
@@ -144,6 +145,53 @@ TEST_F(AssetTest, AssembleCharacterWearsItsParts)
     EXPECT_EQ(error, "cv_p_none: entry not found");
     EXPECT_FALSE(cv::assemble_character(data, artc, "winter", {}, &error));
     EXPECT_EQ(error, "cv_c_artc: no pieces of the variant winter");
+}
+
+// The fixture's motions only turn their nodes: posed, a node stays where
+// its bind pose puts it, so a soldier keeps his height and a gun stays in
+// its hand.
+TEST_F(AssetTest, PosedFixtureModelsKeepTheirNodesInPlace)
+{
+    auto bind_and_posed = [](const Model& m, const cv::ModelAnimation& motion, const char* node,
+                             eng::Vec3& bind, eng::Vec3& posed) {
+        std::vector<eng::Mat4> pose, world;
+        Model::bind_pose(m, pose);
+        Model::world_matrices(m, pose, world);
+        const int n = Model::node_index(m, node, std::char_traits<char>::length(node));
+        ASSERT_GE(n, 0) << node;
+        bind = world[size_t(n)].translation();
+        Model::pose(m, motion, motion.length / 2, true, pose);
+        Model::world_matrices(m, pose, world);
+        posed = world[size_t(n)].translation();
+    };
+    auto expect_near = [](eng::Vec3 a, eng::Vec3 b, const std::string& what) {
+        EXPECT_NEAR(a.x, b.x, 0.01f) << what;
+        EXPECT_NEAR(a.y, b.y, 0.01f) << what;
+        EXPECT_NEAR(a.z, b.z, 0.01f) << what;
+    };
+
+    const auto artc = cv::character_asset_paths(data, "artc")[0];
+    std::string error;
+    const auto soldier = cv::assemble_character(data, artc, "", {}, &error);
+    ASSERT_TRUE(soldier) << error;
+    for (const char* motion : {"l_us", "l_uwf_01", "u_02_wait", "a_ud_00"}) {
+        const auto clip = cv::load_character_motions(data, *soldier, motion);
+        ASSERT_TRUE(clip) << motion;
+        eng::Vec3 bind, posed;
+        bind_and_posed(*soldier, *clip, "Bip01 Head", bind, posed);
+        EXPECT_GT(bind.y, 150.0f);
+        expect_near(posed, bind, motion);
+    }
+
+    for (const cv::CarriedAsset& asset : cv::carried_asset_paths(data)) {
+        const auto carried = cv::CarriedModel::build(data, asset, &error);
+        ASSERT_TRUE(carried) << asset.name << ": " << error;
+        const cv::ModelAnimation* idle = Model::find_motion(carried->model, "idle");
+        ASSERT_TRUE(idle) << asset.name;
+        eng::Vec3 bind, posed;
+        bind_and_posed(carried->model, *idle, "gun:body", bind, posed);
+        expect_near(posed, bind, asset.name);
+    }
 }
 
 TEST_F(AssetTest, PartWithNodesOutsideTheRigIsAClearError)
