@@ -250,6 +250,10 @@ TEST_F(HudMatch, ATeamDeathmatchRoundShowsTheHudTheDeathScreenAndTheScores)
         frame();
     }
     ASSERT_TRUE(until([&] { return w.kill_feed.size() == 6; }));
+    // Looking up, the sky stands behind the top of the HUD whatever the bots
+    // do: a soldier walking past the radar or the timer band would stand in
+    // for the sky the checks below compare them with.
+    w.pitch = 60;
     run_for(1.0);
 
     const float W = tln::ui::width();
