@@ -28,6 +28,13 @@ protected:
     void SetUp() override
     {
         GuiFrame::SetUp();
+        // The cache knows its context by address, and this test's context
+        // can sit where the last test's was: shown none for a moment, it
+        // starts again from nothing, its frame and style hash forgotten.
+        ImGuiContext* own = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(nullptr);
+        TlnGui::ClearDrawCache();
+        ImGui::SetCurrentContext(own);
         TlnGui::ClearDrawCache();
         ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
         for (int i = 0; i < 20; ++i) frame([] {}); // the window's fade-in is over

@@ -26,8 +26,12 @@ protected:
     }
     void TearDown() override
     {
+        // The expiry and the system's hint outlive the context, and the
+        // other suites' fixtures count on the library's own start values.
         TlnGui::ShutdownMotion();
         TlnGui::SetMotionDeltaTimeOverride(-1.0f);
+        TlnGui::SetTweenExpiryFrames(60);
+        TlnGui::SetSystemReducedMotion(-1);
         *TlnGui::GetMotionSettings() = TlnGui::MotionSettings{};
         ImGui::DestroyContext(context);
     }

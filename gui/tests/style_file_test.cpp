@@ -131,8 +131,12 @@ TEST_F(StyleFile, EveryFieldAndColourRoundTrips)
     std::set<size_t> places;
     const float* f = reinterpret_cast<const float*>(&style);
     const size_t count = offsetof(ImGuiStyle, Colors) / sizeof(float);
+    // The three anti-aliasing flags share a word with a padding byte, which
+    // holds whatever the heap held before: read as a float, that word can
+    // land in the range by chance.
+    const size_t flags = offsetof(ImGuiStyle, AntiAliasedLines) / sizeof(float);
     for (size_t k = 0; k < count; ++k)
-        if (f[k] >= 100.0f && f[k] < 400.0f) places.insert(k);
+        if (k != flags && f[k] >= 100.0f && f[k] < 400.0f) places.insert(k);
     for (size_t k = offsetof(ImGuiStyle, HoverStationaryDelay) / sizeof(float); k < sizeof style / sizeof(float); ++k)
         if (f[k] >= 100.0f && f[k] < 400.0f) places.insert(k);
     EXPECT_EQ(places.size(), size_t(47 + 2 * 15)); // 47 floats and 15 pairs
