@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -67,6 +68,18 @@ struct PadStages : testing::Test {
     {
         app.frame_time = app.autotest_time + seconds;
         at::run(app);
+    }
+    // Driver steps of frames `frame` apart until `seconds` into the current
+    // stage, each stepping the match by `frame` or, as the App does, by
+    // 0.1 s at most. 1/64 s adds up without rounding.
+    void frames_until(double seconds, double frame = 1.0 / 64)
+    {
+        const double end = app.autotest_time + seconds;
+        while (app.frame_time + frame <= end + 1e-9) {
+            app.frame_time += frame;
+            app.dt = float(std::min(frame, 0.1));
+            at::run(app);
+        }
     }
     tln::GameWorld& world()
     {
@@ -360,10 +373,10 @@ TEST_F(PadStages, TheLeftStickMustMoveTheSoldierBetweenOneAndAHalfAndSixMetresIn
         EXPECT_EQ(handed().left_y, 1.0f);
         EXPECT_EQ(handed().left_x, 0.0f);
         w.move.pos = {1000 + c.moved * 0.6f, 50, -300 - c.moved * 0.8f};
-        step_at(1.0);
+        frames_until(1.0);
         EXPECT_EQ(app.autotest_step, 210);
         EXPECT_EQ(handed().left_y, 1.0f);
-        step_at(1.01);
+        frames_until(1.02);
         EXPECT_EQ(app.autotest_step, 211);
         char line[128];
         std::snprintf(line, sizeof line,
@@ -394,9 +407,9 @@ TEST_F(PadStages, TheRightStickMustTurnTheRightWayBySixtyToAHundredAndEightyDegr
         step_at(0.0);
         EXPECT_EQ(handed().right_x, 1.0f);
         w.yaw = c.to;
-        step_at(0.5);
+        frames_until(0.5);
         EXPECT_EQ(app.autotest_step, 211);
-        step_at(0.52);
+        frames_until(0.52);
         EXPECT_EQ(app.autotest_step, 212);
         const std::vector<std::string> lines =
             log.starting("autotest: pad: the right stick hard over for 0.52 s turned you ");
@@ -411,6 +424,43 @@ TEST_F(PadStages, TheRightStickMustTurnTheRightWayBySixtyToAHundredAndEightyDegr
     }
 }
 
+// Frames of a quarter second step the match by 0.1 s each: the controls
+// are held for their time of the match, not of the clock, and the turn's
+// rate is the one over that time.
+TEST_F(PadStages, OnAMachineOfFourFramesASecondTheControlsAreHeldForTheirMatchTime)
+{
+    tln::GameWorld& w = world();
+    w.move.pos = {0, 50, 0};
+    enter(210);
+    step_at(0.0);
+    frames_until(2.25, 0.25); // nine frames: 0.9 s of the match
+    EXPECT_EQ(app.autotest_step, 210);
+    EXPECT_EQ(handed().left_y, 1.0f);
+    frames_until(2.5, 0.25); // the tenth, a hair past a second
+    EXPECT_EQ(app.autotest_step, 211);
+
+    w.yaw = 0;
+    step_at(0.0);
+    w.yaw = 110;
+    frames_until(1.0, 0.25);
+    EXPECT_EQ(app.autotest_step, 211);
+    EXPECT_EQ(handed().right_x, 1.0f);
+    frames_until(1.25, 0.25); // five frames: half a second
+    EXPECT_EQ(app.autotest_step, 212);
+    EXPECT_EQ(log.count(1, "autotest: pad: the right stick hard over for 0.50 s turned you 110 "
+                           "degrees (220 a second)"),
+              1);
+
+    w.shots_fired = 0;
+    step_at(0.0);
+    w.shots_fired = 3;
+    frames_until(1.25, 0.25);
+    EXPECT_EQ(app.autotest_step, 212);
+    frames_until(1.5, 0.25); // six frames: 0.6 s
+    EXPECT_EQ(app.autotest_step, 213);
+    EXPECT_EQ(log.count(1, "autotest: pad: the right trigger held 0.6 s fired 3 shots"), 1);
+}
+
 TEST_F(PadStages, TheRightTriggerMustFireTwiceAndStartsWithAFullMagazine)
 {
     for (int shots : {1, 2}) {
@@ -422,7 +472,9 @@ TEST_F(PadStages, TheRightTriggerMustFireTwiceAndStartsWithAFullMagazine)
         EXPECT_EQ(w.weapon_state[0], 0.0f);
         EXPECT_EQ(handed().right_trigger, 1.0f);
         w.shots_fired += uint32_t(shots);
-        step_at(0.61);
+        frames_until(0.6);
+        EXPECT_EQ(app.autotest_step, 212);
+        frames_until(0.62);
         EXPECT_EQ(app.autotest_step, 213);
         EXPECT_EQ(log.count(1, "autotest: pad: the right trigger held 0.6 s fired " +
                                    std::to_string(shots) + " shots" + (shots >= 2 ? "" : failed)),

@@ -54,6 +54,7 @@ struct Statics {
     bool rewards_reasked = false;
     Screen back = Screen::lobby; // where the box opening returns
     int tap = 0;                 // the stage's press: see Tap
+    double held = 0;             // the match's seconds a control has been held
 };
 Statics statics;
 
@@ -259,6 +260,22 @@ void hold(App& app, float in::PadState::*control)
     hand_pad(app);
 }
 
+// The seconds of match time the stage's control has acted so far. A frame
+// steps the match by at most 0.1 s, so on a machine that draws fewer than
+// ten frames a second the match runs slower than the clock: a control held
+// for a time on the clock would act for less, and a move, turn or burst
+// measured against the clock would fall short by the frames' lack, not by
+// a fault. The control handed in at the first step acts from the frame
+// after, so the frames counted are the ones after it.
+bool held_for(Step& s, double seconds)
+{
+    if (s.entered)
+        statics.held = 0;
+    else
+        statics.held += double(s.app.dt);
+    return statics.held > seconds;
+}
+
 float distance(eng::Vec3 a, eng::Vec3 b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -274,7 +291,7 @@ void stage_210(Step& s)
         w.autotest_look_around();
     }
     hold(s.app, &in::PadState::left_y);
-    if (!s.waited(1.0)) return;
+    if (!held_for(s, 1.0)) return;
     const double d = distance(w.move.pos, statics.start_feet);
     check(d > 150 && d < 600, "pad: the left stick forward for a second moved you %.0f cm", d);
     clear_pad(s.app);
@@ -287,12 +304,12 @@ void stage_211(Step& s)
     GameWorld& w = *s.app.world;
     if (s.entered) statics.start_yaw = w.yaw;
     hold(s.app, &in::PadState::right_x);
-    if (!s.waited(0.5)) return;
+    if (!held_for(s, 0.5)) return;
     // Signed and wrapped: turning the wrong way reads negative.
     const double t = std::remainder(double(w.yaw) - double(statics.start_yaw), 360.0);
     check(t > 60 && t < 180,
           "pad: the right stick hard over for %.2f s turned you %.0f degrees (%.0f a second)",
-          s.elapsed, t, t / s.elapsed);
+          statics.held, t, t / statics.held);
     clear_pad(s.app);
     next_stage(s.app);
 }
@@ -306,7 +323,7 @@ void stage_212(Step& s)
         refill_magazine(w);
     }
     hold(s.app, &in::PadState::right_trigger);
-    if (!s.waited(0.6)) return;
+    if (!held_for(s, 0.6)) return;
     const int n = int(w.shots_fired - statics.start_shots);
     check(n >= 2, "pad: the right trigger held 0.6 s fired %d shots", n);
     clear_pad(s.app);
