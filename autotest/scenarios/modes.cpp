@@ -38,6 +38,7 @@ constexpr int quiet_rows[] = {6, 9};
 struct Scenario {
     int step = 0;
     double since = 0;
+    bool from_the_undead = false; // the meeting seen from the undead's side
 } state;
 
 bool has_undead_class(const GameWorld::ModePlayer* entry)
@@ -51,6 +52,20 @@ void go_to(App& app, int step)
 {
     state.step = step;
     state.since = app.frame_time;
+}
+
+// The meeting of a horror row: the self-test's soldier before an undead. When
+// the server's first infection fell on him and no other undead is shown, no
+// other may turn before the row's time is up (he attacks nobody): he then
+// meets the other side, a human, as the undead he is.
+bool meet(GameWorld& world)
+{
+    if (world.nearest_enemy()) {
+        state.from_the_undead = false;
+        return true;
+    }
+    state.from_the_undead = has_undead_class(own_entry(world)) && world.nearest_enemy(false);
+    return state.from_the_undead;
 }
 
 void preview(GameWorld& world, uint8_t kind, bool flag)
@@ -126,7 +141,7 @@ void mode_row(Step& s)
     case 7:
         if (world && t > 0.7) {
             // Only the stand in front of him matters, not whether one was found.
-            world->nearest_enemy();
+            world->nearest_enemy(!state.from_the_undead);
             go_to(app, 10);
         }
         break;
@@ -141,7 +156,10 @@ void mode_row(Step& s)
         }
         break;
     case 9:
-        if (world && world->nearest_enemy()) {
+        if (world && meet(*world)) {
+            if (state.from_the_undead)
+                report("modes: %s: you are the only undead: you meet a soldier of the other side",
+                       c.label);
             go_to(app, 7);
         } else if (t > 30) {
             error("modes: %s: no undead came into sight  <-- FAILED", c.label);

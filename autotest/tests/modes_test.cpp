@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -181,6 +183,38 @@ TEST_F(Scenarios, EachModeRowWalksItsStepsAndPhotographsThemUnderItsOwnNames)
             EXPECT_TRUE(w.test_choice_panel);
         }
         before = nullptr;
+    }
+}
+
+TEST_F(Scenarios, AHorrorRowWhoseOnlyUndeadIsTheOwnSoldierMeetsAHumanInstead)
+{
+    for (int row : {4, 5}) {
+        app.world.reset();
+        shots.clear();
+        tln::GameWorld& w = world();
+        w.objectives.push_back({at::mode_cases[size_t(row)].probe, 0, 2, 0, 0, {0, 0, 600}, 0, 0});
+        w.mode_players.push_back({own_id, 3, 5, 0, 0}); // the first infection fell on him
+        tln::GameWorld::Soldier& human = w.soldiers[3];
+        human.id = 3;
+        human.alive = true;
+        human.position = {-600, 0, 0};
+        const int32_t stage = at::modes_first_stage + 10 * row;
+        run_stage(stage, 39.0);
+        EXPECT_EQ(app.autotest_step, stage + 10) << row;
+        EXPECT_FALSE(any_failed(log)) << row;
+        const std::string label = at::mode_cases[size_t(row)].label;
+        EXPECT_NE(std::find(shots.begin(), shots.end(), eng::format("M%d_%s_undead", row, label.c_str())),
+                  shots.end())
+            << row;
+        EXPECT_EQ(log.count(1, "autotest: modes: " + label +
+                                   ": you are the only undead: you meet a soldier of the other side"),
+                  1)
+            << row;
+        // He stands before the human, 320 cm off.
+        EXPECT_NEAR(std::hypot(w.move.pos.x - human.position.x, w.move.pos.z - human.position.z), 320.0f,
+                    1.0f)
+            << row;
+        log.clear();
     }
 }
 

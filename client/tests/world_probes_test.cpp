@@ -448,6 +448,15 @@ TEST_F(Probes, NearestEnemyIsTheNearestShownUndead)
     const tln::MoveState before = r.w.move;
     EXPECT_FALSE(r.w.nearest_enemy());
     EXPECT_EQ(r.w.move, before);
+
+    // The other side: the human beside him, never an undead nor himself.
+    r.w.soldiers[5].alive = true;
+    r.w.soldiers[8] = soldier_at({0, 0, -3000}, 0); // a human of no entry yet
+    ASSERT_TRUE(r.w.nearest_enemy(false));
+    EXPECT_NEAR(r.w.move.pos.z, 50 + 320, 0.05f);
+    r.w.soldiers[2].alive = false;
+    ASSERT_TRUE(r.w.nearest_enemy(false));
+    EXPECT_NEAR(r.w.move.pos.z, -3000 + 320, 0.05f);
 }
 
 } // namespace

@@ -241,7 +241,7 @@ bool GameWorld::autotest_probe_item(uint8_t kind, float& aim_pitch)
     return false;
 }
 
-bool GameWorld::nearest_enemy()
+bool GameWorld::nearest_enemy(bool undead)
 {
     if (!collision) return false;
     const Soldier* enemy = nullptr;
@@ -249,7 +249,7 @@ bool GameWorld::nearest_enemy()
     for (const auto& [id, s] : soldiers) {
         if (id == own_id || !s.alive || s.hidden) continue;
         const ModePlayer* entry = find_player(id);
-        if (!entry || (entry->role != 2 && entry->role != 3)) continue;
+        if ((entry && (entry->role == 2 || entry->role == 3)) != undead) continue;
         const float d = vec::length(vec::sub(s.position, move.pos));
         if (d < best) best = d, enemy = &s;
     }

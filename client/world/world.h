@@ -838,8 +838,9 @@ struct GameWorld {
     // Beside the first mode object of that kind with a clear line to it,
     // aimed at it.
     bool autotest_probe_item(uint8_t kind, float& aim_pitch);
-    // 320 cm from the nearest shown undead with a clear line, aimed at him.
-    bool nearest_enemy();
+    // 320 cm from the nearest shown undead with a clear line, aimed at him;
+    // with `undead` false, from the nearest shown soldier of no undead class.
+    bool nearest_enemy(bool undead = true);
     // Out along the freest of 16 rays around that spawn, looking back at it;
     // false for an index past the map's spawns.
     bool autotest_probe_spawn(size_t index);
