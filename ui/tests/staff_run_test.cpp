@@ -92,6 +92,21 @@ protected:
                              30);
         return n;
     }
+    // How many pixels inside the channel search field differ from `before`,
+    // once more than `more_than` do (a typed glyph or two, more than the
+    // caret alone), or after 20 s; the last shot lands in `now`.
+    int field_changes(const eng::Image& before, int more_than, eng::Image& now)
+    {
+        int n = 0;
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        do {
+            std::this_thread::sleep_for(200ms);
+            now = eng::Image{};
+            if (!keep_shot("staff_typing", &now)) ADD_FAILURE() << "no shot";
+            n = classic_changes(before, now, 124, 376, 296, 389);
+        } while (n <= more_than && std::chrono::steady_clock::now() < end);
+        return n;
+    }
     // The tab bar under the k-th of four shown tabs (102 wide from 106).
     bool bar_under(const eng::Image& image, int k)
     {
@@ -118,13 +133,22 @@ TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
     // F9 while the channel search field has the keyboard: nothing. Then,
     // the field let go, the panel on its Reports tab, the newest report its
     // first row, light while it is open.
+    // The field has the keyboard once what is typed shows in it; the keys
+    // come in order, so once a letter typed after F9 shows, F9 was read.
+    eng::Image empty, typed, typing;
+    ASSERT_TRUE(keep_shot("staff_field_empty", &empty));
     click(210, 382);
-    std::this_thread::sleep_for(700ms); // the field takes the keyboard on a later frame
+    type("zz");
+    const int two = field_changes(empty, 30, typed);
+    ASSERT_GT(two, 30) << "the search field never showed what was typed";
     key("F9");
-    std::this_thread::sleep_for(1500ms);
-    eng::Image typing;
+    type("z");
+    EXPECT_GT(field_changes(typed, 10, typing), 10) << "the letter after F9 never showed";
     ASSERT_TRUE(keep_shot("staff_not_while_typing", &typing));
     EXPECT_FALSE(bar_under(typing, 0));
+    key("BackSpace");
+    key("BackSpace");
+    key("BackSpace");
     click(40, 740);
     std::this_thread::sleep_for(700ms); // and lets it go on a later frame
     const auto listed = [&](const eng::Image& i) {
