@@ -33,53 +33,84 @@ protected:
         beat["owner"] = 2001;
         standin.set_heartbeat_reply(beat);
     }
-    // A shot of the screen, kept, once the panel has settled.
-    eng::Image look(const char* name)
+    // A shot of the screen, kept, once it shows what `ready` looks for, or
+    // the last one after 20 s: a loaded machine draws few frames a second.
+    eng::Image look(const char* name, const std::function<bool(const eng::Image&)>& ready)
     {
-        std::this_thread::sleep_for(700ms);
         eng::Image image;
-        EXPECT_TRUE(keep_shot(name, &image));
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        do {
+            std::this_thread::sleep_for(300ms);
+            image = eng::Image{};
+            EXPECT_TRUE(keep_shot(name, &image));
+        } while (!ready(image) && std::chrono::steady_clock::now() < end);
         return image;
+    }
+    // The tab bar under the tab at `place`, and under no other.
+    std::function<bool(const eng::Image&)> on_tab(int place)
+    {
+        return [this, place](const eng::Image& i) {
+            for (int other = 0; other < 6; ++other) {
+                const float x = 106 + 102.0f * float(other);
+                if (classic_has(i, good, x + 10, 142, x + 90, 144, 24) != (other == place))
+                    return false;
+            }
+            return true;
+        };
     }
 };
 
 TEST_F(StaffTabsRun, TheOwnersTabsByRealClicks)
 {
     ASSERT_TRUE(on_channels()) << log();
-    std::this_thread::sleep_for(1500ms); // the profile and the server's lists arrive
-    key("F9");
-    std::this_thread::sleep_for(500ms);
+    // The panel opens once the server has named the player its owner: F9
+    // again while it has not.
+    bool open = false;
+    for (int press = 0; press < 3 && !open; ++press) {
+        key("F9");
+        open = on_tab(0)(look("staff_run_reports", on_tab(0)));
+    }
+    ASSERT_TRUE(open);
 
     // Accounts: nothing found yet, then the owner's own card.
     click(tab_x(1), tab_y);
-    const eng::Image before = look("staff_run_accounts_empty");
+    const eng::Image before = look("staff_run_accounts_empty", on_tab(1));
+    EXPECT_TRUE(on_tab(1)(before));
     EXPECT_FALSE(classic_has(before, attention, 204, 214, 426, 390, 24));
     type_at(542, 167, "Vip");
     key("Return");
-    std::this_thread::sleep_for(800ms);
     click(700, 660); // off the field, so the card's texts are not under a caret
-    const eng::Image card = look("staff_run_accounts");
+    const eng::Image card = look("staff_run_accounts", [&](const eng::Image& i) {
+        return classic_has(i, attention, 204, 233, 426, 251, 24);
+    });
     // "Here": the owner's role in the attention colour; the card's rows light.
     EXPECT_TRUE(classic_has(card, attention, 204, 233, 426, 251, 24)) << log();
     EXPECT_TRUE(classic_has(card, light, 204, 214, 426, 232, 24));
 
     // Recordings: the list and its Watch button.
     click(tab_x(2), tab_y);
-    look("staff_run_recordings");
+    EXPECT_TRUE(on_tab(2)(look("staff_run_recordings", on_tab(2))));
 
     // Channels: This PC's channels listed; the first picked opens the editor.
     click(tab_x(3), tab_y);
-    const eng::Image list = look("staff_run_channels_list");
-    EXPECT_TRUE(classic_has(list, light, 139, 183, 375, 198, 24));
+    const auto listed = [&](const eng::Image& i) {
+        return on_tab(3)(i) && classic_has(i, light, 139, 183, 375, 198, 24);
+    };
+    const eng::Image list = look("staff_run_channels_list", listed);
+    EXPECT_TRUE(listed(list));
     EXPECT_FALSE(classic_has(list, light, 564, 184, 916, 204, 24));
     click(280, 198);
-    const eng::Image editor = look("staff_run_channels");
-    EXPECT_TRUE(classic_has(editor, light, 564, 184, 916, 204, 24)); // the name in its field
+    const auto editing = [&](const eng::Image& i) {
+        return classic_has(i, light, 564, 184, 916, 204, 24); // the name in its field
+    };
+    EXPECT_TRUE(editing(look("staff_run_channels", editing)));
 
     // Games: the fixture's maps, every one played.
     click(tab_x(4), tab_y);
-    const eng::Image games = look("staff_run_games");
-    EXPECT_TRUE(classic_has(games, good, 850, 211, 897, 237, 24));
+    const auto played = [&](const eng::Image& i) {
+        return on_tab(4)(i) && classic_has(i, good, 850, 211, 897, 237, 24);
+    };
+    EXPECT_TRUE(played(look("staff_run_games", played)));
 }
 
 } // namespace
