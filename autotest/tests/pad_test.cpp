@@ -1071,9 +1071,23 @@ TEST_F(Rewards, TheSignInMustHoldAndEachTabIsPhotographedInTurn)
         if (c.received) received(c.signed_today);
         enter(322);
         step_at(1.01);
+        if (!c.signed_today) {
+            // Not yet: the reply may still come on a loaded machine.
+            EXPECT_EQ(app.autotest_step, 322);
+            EXPECT_TRUE(log.starting("autotest: rewards: signed in today").empty());
+            step_at(10.01);
+        }
         EXPECT_EQ(log.count(1, c.line), 1) << c.line;
         log.lines.clear();
     }
+    // A reply that comes late is judged when it comes.
+    app.session.rewards.reset();
+    enter(322);
+    step_at(1.01);
+    received(true);
+    step_at(4.0);
+    EXPECT_EQ(log.count(1, "autotest: rewards: signed in today: yes"), 1);
+    EXPECT_EQ(app.autotest_step, 323);
     EXPECT_EQ(app.screenshot_request, "06q_rewards_collected");
     EXPECT_EQ(app.ui->rewards_tab, 1);
     app.ui->rewards_open = true;

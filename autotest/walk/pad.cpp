@@ -649,9 +649,11 @@ void stage_321(Step& s)
 
 void stage_322(Step& s)
 {
-    if (!s.waited(1.0)) return;
     const auto& rewards = s.app.session.rewards;
     const bool signed_in = rewards && rewards->signed_today;
+    // The claim's reply comes within the second on a machine at rest; a
+    // loaded one is given up to 10 s for it.
+    if (!s.waited(1.0) || (!signed_in && !s.waited(10.0))) return;
     check(signed_in, "rewards: signed in today: %s", signed_in ? "yes" : "NO");
     take_screenshot(s.app, "06q_rewards_collected");
     s.app.ui->rewards_tab = 1;
