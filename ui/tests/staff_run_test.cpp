@@ -92,18 +92,20 @@ protected:
                              30);
         return n;
     }
-    // How many pixels inside the channel search field differ from `before`,
-    // once more than `more_than` do (a typed glyph or two, more than the
-    // caret alone), or after 20 s; the last shot lands in `now`.
-    int field_changes(const eng::Image& before, int more_than, eng::Image& now)
+    // The light pixels of the text in the channel search field, once more
+    // than `more_than` (the caret alone makes a dozen; the pointer's hover
+    // only tints the field), or after 20 s.
+    int field_text(int more_than)
     {
         int n = 0;
         const auto end = std::chrono::steady_clock::now() + 20s;
         do {
             std::this_thread::sleep_for(200ms);
-            now = eng::Image{};
+            eng::Image now;
             if (!keep_shot("staff_typing", &now)) ADD_FAILURE() << "no shot";
-            n = classic_changes(before, now, 124, 376, 296, 389);
+            n = classic_count(
+                now, [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }, 124, 376,
+                296, 389);
         } while (n <= more_than && std::chrono::steady_clock::now() < end);
         return n;
     }
@@ -135,20 +137,17 @@ TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
     // first row, light while it is open.
     // The field has the keyboard once what is typed shows in it; the keys
     // come in order, so once a letter typed after F9 shows, F9 was read.
-    eng::Image empty, typed, typing;
-    ASSERT_TRUE(keep_shot("staff_field_empty", &empty));
     click(210, 382);
-    type("zz");
-    const int two = field_changes(empty, 30, typed);
-    ASSERT_GT(two, 30) << "the search field never showed what was typed";
+    type("zzzz");
+    const int four = field_text(30);
+    ASSERT_GT(four, 30) << "the search field never showed what was typed";
     key("F9");
-    type("z");
-    EXPECT_GT(field_changes(typed, 10, typing), 10) << "the letter after F9 never showed";
+    type("zz");
+    EXPECT_GT(field_text(four + 15), four + 15) << "the letters after F9 never showed";
+    eng::Image typing;
     ASSERT_TRUE(keep_shot("staff_not_while_typing", &typing));
     EXPECT_FALSE(bar_under(typing, 0));
-    key("BackSpace");
-    key("BackSpace");
-    key("BackSpace");
+    for (int i = 0; i < 6; ++i) key("BackSpace");
     click(40, 740);
     std::this_thread::sleep_for(700ms); // and lets it go on a later frame
     const auto listed = [&](const eng::Image& i) {
