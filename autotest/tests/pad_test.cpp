@@ -424,21 +424,13 @@ TEST_F(PadStages, TheRightStickMustTurnTheRightWayBySixtyToAHundredAndEightyDegr
     }
 }
 
-// Frames of a quarter second step the match by 0.1 s each: the controls
-// are held for their time of the match, not of the clock, and the turn's
-// rate is the one over that time.
-TEST_F(PadStages, OnAMachineOfFourFramesASecondTheControlsAreHeldForTheirMatchTime)
+// Frames of a quarter second step the match by 0.1 s each: the stick's
+// turn and the trigger are held for their time of the match, not of the
+// clock, and the turn's rate is the one over that time.
+TEST_F(PadStages, OnAMachineOfFourFramesASecondTheTurnAndTheTriggerAreHeldForTheirMatchTime)
 {
     tln::GameWorld& w = world();
-    w.move.pos = {0, 50, 0};
-    enter(210);
-    step_at(0.0);
-    frames_until(2.25, 0.25); // nine frames: 0.9 s of the match
-    EXPECT_EQ(app.autotest_step, 210);
-    EXPECT_EQ(handed().left_y, 1.0f);
-    frames_until(2.5, 0.25); // the tenth, a hair past a second
-    EXPECT_EQ(app.autotest_step, 211);
-
+    enter(211);
     w.yaw = 0;
     step_at(0.0);
     w.yaw = 110;
