@@ -385,6 +385,6 @@ void BM_SvgHostileSliver(benchmark::State& state)
     }
     state.counters["points"] = double(doc.Points.Size);
 }
-BENCHMARK(BM_SvgHostileSliver)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SvgHostileSliver)->Arg(1)->Arg(8)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

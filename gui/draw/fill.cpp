@@ -201,6 +201,11 @@ struct EarGrid {
 constexpr int64_t steps_per_vertex = 1024;
 constexpr int64_t steps_per_ring = 65536;
 
+int64_t ring_budget(int m)
+{
+    return steps_per_vertex * m + steps_per_ring;
+}
+
 void report_given_up(int m)
 {
     // A picture drawn every frame would give one line a frame.
@@ -211,11 +216,14 @@ void report_given_up(int m)
                          m, static_cast<long long>(given_up));
 }
 
-void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev, ImVector<int>& next,
-               ImVector<int>& tris)
+// False when the ring was given up at `budget` steps; `taken` gets the
+// steps it took, at most the budget.
+bool clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev,
+               ImVector<int>& next, ImVector<int>& tris, int64_t budget, int64_t* taken)
 {
+    *taken = 0;
     int m = ring.Size;
-    if (m < 3) return;
+    if (m < 3) return true;
     auto emit = [&](int a, int b, int c) {
         tris.push_back(ring[a]);
         tris.push_back(ring[b]);
@@ -223,7 +231,7 @@ void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
     };
     if (m == 3) {
         emit(0, 1, 2);
-        return;
+        return true;
     }
     prev.resize(m);
     next.resize(m);
@@ -234,8 +242,9 @@ void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
     EarGrid grid;
     const bool gridded = m > 64;
     if (gridded) grid.build(pts, ring);
-    const int64_t budget = steps_per_vertex * m + steps_per_ring;
     int64_t steps = 0;
+    // Every visit is counted before it is made, so a given-up ring has
+    // taken exactly its budget.
     // True when a vertex other than A, B and C lies in or on the triangle.
     auto holds_other = [&](int a, int b, int c, ImVec2 pa, ImVec2 pb, ImVec2 pc) {
         auto other_inside = [&](int v) {
@@ -245,7 +254,7 @@ void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
         };
         if (!gridded) {
             for (int v = next[c]; v != a; v = next[v]) {
-                ++steps;
+                if (++steps > budget) return true;
                 if (other_inside(v)) return true;
             }
             return false;
@@ -257,27 +266,28 @@ void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
                 const int cell = y * grid.columns + x;
                 for (int e = grid.cell_start[cell]; e < grid.cell_start[cell + 1]; ++e) {
                     const int v = grid.entries[e];
-                    ++steps;
+                    if (++steps > budget) return true;
                     if (!grid.alive[v] || v == a || v == b || v == c) continue;
                     if (other_inside(v)) return true;
                 }
-                if (steps > budget) return true;
             }
         return false;
     };
     const int64_t give_up = int64_t(m) * int64_t(m) + 16;
     int64_t failures = 0;
     int pos = 0;
+    auto stop = [&](bool within) {
+        *taken = std::min(steps, budget);
+        return within;
+    };
     while (m > 3) {
-        if (failures >= give_up) return;
-        if (++steps > budget) {
-            report_given_up(ring.Size);
-            return;
-        }
+        if (failures >= give_up) return stop(true);
+        if (++steps > budget) return stop(false);
         int b = pos, a = prev[b], c = next[b];
         ImVec2 pa = pts[ring[a]], pb = pts[ring[b]], pc = pts[ring[c]];
         float cr = (pb.x - pa.x) * (pc.y - pb.y) - (pb.y - pa.y) * (pc.x - pb.x);
         bool ear = cr > 1e-9f && !holds_other(a, b, c, pa, pb, pc);
+        if (steps > budget) return stop(false);
         bool degenerate = false;
         if (!ear) {
             degenerate = failures >= int64_t(2 * m + 8) && std::fabs(cr) <= 1e-9f;
@@ -305,6 +315,7 @@ void clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
         pos = next[c];
     }
     emit(prev[pos], pos, next[pos]);
+    return stop(true);
 }
 
 // [SECTION] Emission
@@ -328,10 +339,15 @@ ImVec2 fringe_offset(ImVec2 prev, ImVec2 p, ImVec2 next)
 
 // [SECTION] Contours and roles
 
-void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* counts, int contour_count,
-                  ImU32 colour, FillRule rule)
+void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* counts,
+                  int contour_count, ImU32 colour, FillRule rule, DrawWork* work)
 {
     if (colour < 0x01000000u || contour_count < 1 || !counts || !contours || !list) return;
+    if (work && work->Refused) return;
+    auto affords = [work](int64_t most) { return AffordDrawWork(work, most); };
+    auto take = [work](int64_t steps) {
+        if (work) work->Steps += steps;
+    };
     StrokeScratch& sc = GetStrokeScratch();
     Contours c{sc.FillPoints, sc.FillStarts, sc.FillCounts, sc.FillAreas};
     c.pts.resize(0);
@@ -354,6 +370,9 @@ void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* co
     int total = c.pts.Size;
     if (kept == 0 || total == 0) return;
 
+    // Each contour's first point is tested against every other contour.
+    if (!affords(int64_t(kept - 1) * total)) return;
+    take(int64_t(kept - 1) * total);
     ImVector<int>& role = sc.FillRoles;
     role.resize(kept);
     for (int i = 0; i < kept; ++i) {
@@ -379,6 +398,13 @@ void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* co
         std::reverse(c.pts.Data + c.start[i], c.pts.Data + c.start[i] + c.count[i]);
         c.area[i] = -c.area[i];
     }
+    int64_t holes = 0, outer_points = 0;
+    for (int i = 0; i < kept; ++i) {
+        if (role[i] == -1) ++holes;
+        if (role[i] == 1) outer_points += c.count[i];
+    }
+    if (!affords(holes * outer_points)) return;
+    take(holes * outer_points);
     ImVector<int>& parent = sc.FillParents;
     parent.resize(kept);
     for (int i = 0; i < kept; ++i) {
@@ -402,11 +428,20 @@ void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* co
         if (role[o] != 1) continue;
         ring.resize(0);
         for (int k = 0; k < c.count[o]; ++k) ring.push_back(c.start[o] + k);
+        bool bridged = true;
         for (;;) {
+            // The contours and the holes' points read for the pick, the
+            // ring read for the ray and for the candidates, the splice.
+            if (!affords(int64_t(kept) + 2 * int64_t(total) + 3 * int64_t(ring.Size))) {
+                bridged = false;
+                break;
+            }
+            int64_t read = kept;
             int pick = -1;
             float pick_x = 0.0f;
             for (int h = 0; h < kept; ++h) {
                 if (role[h] != -1 || parent[h] != o) continue;
+                read += c.count[h];
                 float x = c.of(h)[0].x;
                 for (int k = 1; k < c.count[h]; ++k) x = std::max(x, c.of(h)[k].x);
                 if (pick < 0 || x > pick_x) {
@@ -414,11 +449,26 @@ void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* co
                     pick_x = x;
                 }
             }
+            if (pick >= 0) read += 3 * int64_t(ring.Size) + c.count[pick];
+            take(read);
             if (pick < 0) break;
             parent[pick] = -2;
             bridge_hole(c, pick, ring, spliced);
         }
-        clip_ears(c.pts.Data, ring, sc.FillPrev, sc.FillNext, tris);
+        if (!bridged) break;
+        const int64_t own = ring_budget(ring.Size);
+        const int64_t left = work ? work->Budget - work->Steps : own;
+        int64_t taken = 0;
+        const bool done = clip_ears(c.pts.Data, ring, sc.FillPrev, sc.FillNext, tris,
+                                    std::min(own, left), &taken);
+        take(taken);
+        if (done) continue;
+        if (own <= left) {
+            report_given_up(ring.Size);
+            continue;
+        }
+        RefuseDrawWork(work);
+        break;
     }
 
     const bool aa = (list->Flags & ImDrawListFlags_AntiAliasedFill) != 0;

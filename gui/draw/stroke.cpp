@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "eng/log.h"
 #include "gui/draw/shapes.h"
 
 namespace TlnGui {
@@ -405,11 +406,12 @@ bool segments_cross(ImVec2 a0, ImVec2 a1, ImVec2 b0, ImVec2 b1, float* ta)
 
 // A tight turn folds the inside edge back over itself; where a column's
 // edge crosses a later stretch of the same column, the loop between is
-// pulled to the crossing point.
-void untangle_column(ImVector<StrokeSection>& sec, int col, bool closed)
+// pulled to the crossing point. False when the shared work ran out; the
+// rest of the column stays as it is.
+bool untangle_column(ImVector<StrokeSection>& sec, int col, bool closed, DrawWork* work)
 {
     int n = sec.Size;
-    if (n < 4) return;
+    if (n < 4) return true;
     signed char side = col < 2 ? 1 : -1;
     int w = (closed && n < 66) ? n / 2 - 1 : 32;
     auto wrap = [&](int i) { return ((i % n) + n) % n; };
@@ -434,6 +436,9 @@ void untangle_column(ImVector<StrokeSection>& sec, int col, bool closed)
         bool found = false;
         int hit_q = 0;
         for (int j = lo; j < i && !found; ++j) {
+            const int tests = std::max(hi - std::max(j + 2, i) + 1, 0);
+            if (!AffordDrawWork(work, tests)) return false;
+            if (work) work->Steps += tests;
             ImVec2 a0 = sec[j].Points[col], a1 = sec[j + 1].Points[col];
             for (int q = hi; q >= std::max(j + 2, i); --q) {
                 int q1 = closed ? wrap(q + 1) : q + 1;
@@ -454,6 +459,7 @@ void untangle_column(ImVector<StrokeSection>& sec, int col, bool closed)
         if (hit_q >= n) break;
         i = hit_q + 1;
     }
+    return true;
 }
 
 // [SECTION] Emission
@@ -550,7 +556,8 @@ void emit_sections(ImDrawList* list, const ImVector<StrokeSection>& sec, const S
 
 } // namespace
 
-void EmitStroke(ImDrawList* list, const ImVec2* p, int n, bool closed, const StrokeStyle& style)
+void EmitStroke(ImDrawList* list, const ImVec2* p, int n, bool closed, const StrokeStyle& style,
+                DrawWork* work)
 {
     if (!list || !p || n < 1) return;
     closed = closed && n >= 3;
@@ -598,7 +605,8 @@ void EmitStroke(ImDrawList* list, const ImVec2* p, int n, bool closed, const Str
                                              sc.Cumulative[i] / total, style, w, &steps);
     }
     if (any_overlap)
-        for (int col = 0; col < 4; ++col) untangle_column(sec, col, closed);
+        for (int col = 0; col < 4; ++col)
+            if (!untangle_column(sec, col, closed, work)) break;
     if (closed && !sec.empty()) {
         StrokeSection first = sec[0];
         first.T = 1.0f;
@@ -610,9 +618,10 @@ void EmitStroke(ImDrawList* list, const ImVec2* p, int n, bool closed, const Str
 // [SECTION] Entry points
 
 void StrokePolyline(ImDrawList* list, const ImVec2* points, int count, const StrokeStyle& style,
-                    bool closed)
+                    bool closed, DrawWork* work)
 {
     if (!list || !points || count < 1) return;
+    if (work && work->Refused) return;
     if (!(style.Width > 0.0f) || !std::isfinite(style.Width)) return;
     if (style.Color <= 0x00FFFFFFu && style.Color2 < 0x01000000u) return;
     StrokeScratch& sc = GetStrokeScratch();
@@ -631,14 +640,37 @@ void StrokePolyline(ImDrawList* list, const ImVec2* points, int count, const Str
         }
         if (trim_start >= trim_end) return;
         if (closed && trim_end - trim_start >= 1.0f) {
-            EmitStroke(list, p, n, true, style);
+            EmitStroke(list, p, n, true, style, work);
             return;
         }
         TrimPolyline(p, n, closed, &sc.Trimmed, trim_start * total, trim_end * total);
-        if (sc.Trimmed.Size >= 1) EmitStroke(list, sc.Trimmed.Data, sc.Trimmed.Size, false, style);
+        if (sc.Trimmed.Size >= 1)
+            EmitStroke(list, sc.Trimmed.Data, sc.Trimmed.Size, false, style, work);
         return;
     }
-    EmitStroke(list, p, n, closed && n >= 3, style);
+    EmitStroke(list, p, n, closed && n >= 3, style, work);
+}
+
+bool AffordDrawWork(DrawWork* work, int64_t most)
+{
+    if (!work) return true;
+    if (!work->Refused && most <= work->Budget - work->Steps) return true;
+    RefuseDrawWork(work);
+    return false;
+}
+
+void RefuseDrawWork(DrawWork* work)
+{
+    if (!work || work->Refused) return;
+    work->Refused = true;
+    // A picture drawn every frame would give one line a frame.
+    static int64_t refused = 0;
+    if (refused++ % 1024 == 0)
+        eng::log_message(
+            2,
+            "GUI: the strokes and fills drawn together took too long; the rest of them are left "
+            "out (%lld such times so far)",
+            static_cast<long long>(refused));
 }
 
 void StrokeLine(ImDrawList* list, const ImVec2& a, const ImVec2& b, const StrokeStyle& style)

@@ -15,6 +15,8 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+
 namespace TlnGui {
 
 enum class LineCap : int { Butt = 0, Round = 1, Square = 2 };
@@ -71,8 +73,27 @@ struct StrokeScratch {
 
 StrokeScratch& GetStrokeScratch();
 
+// Work that the strokes and fills drawn together (a document) share, in
+// steps: for a stroke, one pair of edge pieces tested by the untangling;
+// for a fill, one point visited by the outer-and-hole passes, the hole
+// bridging or the ear clipping. The linear passes (reading, cleaning and
+// emitting the points) are not counted. No work is started without the
+// steps it may take left; a stroke or fill that finds too few keeps what it
+// built so far, the work is marked refused (logged once for all who share
+// it), and every later stroke or fill given it draws nothing.
+struct DrawWork {
+    int64_t Budget = INT64_MAX;
+    int64_t Steps = 0;    // taken so far
+    bool Refused = false; // the budget ran out
+};
+
+// True when `work` is null or has `most` steps left; otherwise refuses it.
+bool AffordDrawWork(DrawWork* work, int64_t most);
+// Marks the work refused; the first time logs, rate-limited across works.
+void RefuseDrawWork(DrawWork* work);
+
 void StrokePolyline(ImDrawList* list, const ImVec2* points, int count, const StrokeStyle& style,
-                    bool closed);
+                    bool closed, DrawWork* work = nullptr);
 void StrokeLine(ImDrawList* list, const ImVec2& a, const ImVec2& b, const StrokeStyle& style);
 
 // Copies the points into `out` without non-finite points and without points
@@ -86,6 +107,6 @@ void TrimPolyline(const ImVec2* points, int count, bool closed, ImVector<ImVec2>
 // Caps, joins and triangles for points that are already cleaned; the style's
 // trim is taken as done.
 void EmitStroke(ImDrawList* list, const ImVec2* points, int count, bool closed,
-                const StrokeStyle& style);
+                const StrokeStyle& style, DrawWork* work = nullptr);
 
 } // namespace TlnGui

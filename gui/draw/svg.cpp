@@ -911,8 +911,11 @@ ImU32 draw_colour(ImU32 own, bool current, const SvgDrawParams& params)
 } // namespace
 
 void DrawSvg(ImDrawList* list, const SvgDocument& doc, const ImVec2& pos, const ImVec2& size,
-             const SvgDrawParams& params)
+             const SvgDrawParams& params, DrawWork* work)
 {
+    DrawWork own;
+    own.Budget = max_svg_draw_steps;
+    if (!work) work = &own;
     if (!list || doc.Shapes.Size == 0 || !(size.x > 0.0f) || !(size.y > 0.0f)) return;
     const ImVec4& vb = doc.ViewBox;
     const float s = std::fmin(size.x / vb.z, size.y / vb.w);
@@ -940,7 +943,7 @@ void DrawSvg(ImDrawList* list, const SvgDocument& doc, const ImVec2& pos, const 
         if ((shape.FillColor >> IM_COL32_A_SHIFT) & 0xFF)
             FillPolygons(list, sc.Contours.Data, sc.Counts.Data, sc.Contours.Size,
                          draw_colour(shape.FillColor, shape.FillCurrentColor != 0, params),
-                         FillRule(shape.FillRule));
+                         FillRule(shape.FillRule), work);
         if (((shape.StrokeColor >> IM_COL32_A_SHIFT) & 0xFF) && shape.StrokeWidth > 0.0f) {
             StrokeStyle style;
             style.Color = draw_colour(shape.StrokeColor, shape.StrokeCurrentColor != 0, params);
@@ -953,7 +956,7 @@ void DrawSvg(ImDrawList* list, const SvgDocument& doc, const ImVec2& pos, const 
             style.TrimEnd = params.TrimEnd;
             for (int k = 0; k < sc.Counts.Size; ++k)
                 StrokePolyline(list, sc.Contours[k], sc.Counts[k], style,
-                               doc.ContourClosed[shape.FirstContour + k] != 0);
+                               doc.ContourClosed[shape.FirstContour + k] != 0, work);
         }
     }
 }

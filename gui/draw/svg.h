@@ -21,6 +21,9 @@
 
 #include <imgui.h>
 
+#include <cstdint>
+
+#include "gui/draw/fill.h"
 #include "gui/draw/path.h"
 #include "gui/draw/transform.h"
 
@@ -107,9 +110,19 @@ SvgPaint ParseSvgPaint(const char* value, int length);
 // One presentation property (name and value of the given lengths).
 void ApplySvgProperty(SvgStyle* style, const char* name, int name_length, const char* value, int value_length);
 
-// Fits the whole view box into (pos, size), centred, uniformly scaled.
+// Steps of stroke and fill work (DrawWork) one drawing of a document may
+// take, some 0.1 to 0.2 s at most. The test documents take under 2,000 and
+// the built-in icons under 1,000; a 20,000-point disc takes 1.1 million, a
+// path of 1,000 round dots 21 million, and one ring at the fill's point cap
+// may take 20.5 million before it is given up on its own, which this covers.
+constexpr int64_t max_svg_draw_steps = int64_t(1) << 25;
+
+// Fits the whole view box into (pos, size), centred, uniformly scaled. All
+// of the document's strokes and fills share `work`, or a budget of
+// max_svg_draw_steps when none is passed; once it is spent the rest of them
+// are left out.
 void DrawSvg(ImDrawList* list, const SvgDocument& doc, const ImVec2& pos, const ImVec2& size,
-             const SvgDrawParams& params);
+             const SvgDrawParams& params, DrawWork* work = nullptr);
 // A widget of `size` at the cursor; colour 0 takes the style's text colour.
 void SvgImage(const SvgDocument& doc, const ImVec2& size, ImU32 colour);
 

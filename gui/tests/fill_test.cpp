@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "eng/log.h"
+#include "gui/draw/stroke.h"
 #include "gui/draw/svg.h"
 #include "gui/tests/draw_list_fixture.h"
 
@@ -278,6 +282,132 @@ TEST_F(Fill, ANearlyCollinearSliverIsGivenUpAtItsWorkBudget)
     TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(64, 64), params);
     EXPECT_TRUE(well_formed());
     EXPECT_TRUE(log.gave_up());
+}
+
+// N copies of the fuzzer's sliver path in one document.
+std::string slivers(int copies)
+{
+    std::string text = "<svg>";
+    for (int i = 0; i < copies; ++i)
+        text += "<path d=\"M1 22 Q6 12 16666666666.66 166666666666666\x16"
+                "6-6666666666221 2\"/>";
+    return text + "</svg>";
+}
+
+int count_lines(const FillLog& log, const char* what)
+{
+    int n = 0;
+    for (const std::string& line : log.lines)
+        if (line.find(what) != std::string::npos) ++n;
+    return n;
+}
+
+// Forty slivers would take each its own ring's budget, some 300 million
+// steps; the document's fills share one budget and stop at it, and a
+// drawing without a budget of its own takes the document's.
+TEST_F(Fill, ADocumentOfManySliversStopsAtTheDocumentsBudget)
+{
+    TlnGui::SvgDocument doc;
+    ASSERT_TRUE(TlnGui::ParseSvg(slivers(40).c_str(), &doc));
+    FillLog log;
+    TlnGui::DrawWork work;
+    work.Budget = TlnGui::max_svg_draw_steps;
+    TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(64, 64), TlnGui::SvgDrawParams{}, &work);
+    EXPECT_TRUE(well_formed());
+    EXPECT_TRUE(work.Refused);
+    EXPECT_LE(work.Steps, TlnGui::max_svg_draw_steps);
+    // The budget was spent on the slivers, not refused early.
+    EXPECT_GE(work.Steps, TlnGui::max_svg_draw_steps / 2);
+    const int bounded = indices();
+
+    reset(ImDrawListFlags_None);
+    TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(64, 64), TlnGui::SvgDrawParams{});
+    TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(64, 64), TlnGui::SvgDrawParams{});
+    EXPECT_EQ(indices(), 2 * bounded);
+    // Three drawings, each refused once: the line is rate-limited, never one per fill.
+    EXPECT_LE(count_lines(log, "drawn together took too long"), 1);
+}
+
+// Every test document draws exactly as it does without any limit.
+TEST_F(Fill, TheTestDocumentsDrawWholeWithinTheDocumentsBudget)
+{
+    const char* names[] = {"current_color", "elements",    "fill_rules", "opacity",       "paints",
+                           "path_arcs",     "path_curves", "path_lines", "rounded_rects", "skipped",
+                           "strokes",       "style_order", "transforms"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::ifstream file(std::string(TLN_SOURCE_DIR "/gui/tests/svg/") + name + ".svg");
+        std::stringstream text;
+        text << file.rdbuf();
+        TlnGui::SvgDocument doc;
+        ASSERT_TRUE(TlnGui::ParseSvg(text.str().c_str(), &doc));
+        reset(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines);
+        TlnGui::DrawWork unlimited;
+        TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(256, 256), TlnGui::SvgDrawParams{},
+                        &unlimited);
+        const int whole_indices = indices(), whole_vertices = vertices();
+        ASSERT_GT(whole_indices, 0);
+        reset(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines);
+        TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(256, 256), TlnGui::SvgDrawParams{});
+        EXPECT_EQ(indices(), whole_indices);
+        EXPECT_EQ(vertices(), whole_vertices);
+    }
+}
+
+// A small budget shared by work of each kind: it is never exceeded, the
+// call that meets it keeps what it built, and a later call draws nothing.
+TEST_F(Fill, SharedWorkIsNeverExceededAndRefusesWhatComesAfter)
+{
+    Contour zigzag;
+    for (int i = 0; i < 20000; ++i)
+        zigzag.push_back(ImVec2(float(i) * 0.01f, (i & 1) ? 10.0f : 0.0f));
+    Contour sliver;
+    for (int i = 0; i < 8000; ++i) {
+        const float t = float(i) / 8000.0f;
+        sliver.push_back(ImVec2(1.7e10f * t * t, 1.7e14f * t * t + 22.0f * (1 - t)));
+    }
+    std::vector<Contour> dots;
+    for (int i = 0; i < 3000; ++i)
+        dots.push_back(square(ImVec2(float(i % 60) * 4, float(i / 60) * 4), 1));
+    auto fill_all = [&](const std::vector<Contour>& shape, TlnGui::DrawWork* work) {
+        std::vector<const ImVec2*> ptrs;
+        std::vector<int> counts;
+        for (const Contour& c : shape) {
+            ptrs.push_back(c.data());
+            counts.push_back(int(c.size()));
+        }
+        TlnGui::FillPolygons(list, ptrs.data(), counts.data(), int(shape.size()), white,
+                             FillRule::NonZero, work);
+    };
+    TlnGui::StrokeStyle pen;
+    pen.Color = white;
+    pen.Width = 8.0f;
+    const struct {
+        const char* what;
+        std::function<void(TlnGui::DrawWork*)> draw;
+    } cases[] = {
+        {"a stroke folding at every point",
+         [&](TlnGui::DrawWork* w) {
+             TlnGui::StrokePolyline(list, zigzag.data(), int(zigzag.size()), pen, false, w);
+         }},
+        {"a nearly collinear sliver", [&](TlnGui::DrawWork* w) { fill_all({sliver}, w); }},
+        {"a fill of 3,000 small squares", [&](TlnGui::DrawWork* w) { fill_all(dots, w); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        FillLog log;
+        TlnGui::DrawWork work;
+        work.Budget = 100000;
+        reset(ImDrawListFlags_None);
+        k.draw(&work);
+        EXPECT_TRUE(well_formed());
+        EXPECT_TRUE(work.Refused);
+        EXPECT_LE(work.Steps, work.Budget);
+        const int kept = indices();
+        k.draw(&work);
+        EXPECT_EQ(indices(), kept);
+        EXPECT_LE(work.Steps, work.Budget);
+    }
 }
 
 TEST_F(Fill, TheFringeGrowsTheShapeByOneFringeAndSpikesByAtMostThree)
