@@ -250,7 +250,27 @@ void FlattenCubic(ImVector<ImVec2>* out, ImVec2 p0, ImVec2 p1, ImVec2 p2, ImVec2
         float e1 = (p1.x - p3.x) * dy - (p1.y - p3.y) * dx;
         float e2 = (p2.x - p3.x) * dy - (p2.y - p3.y) * dx;
         float e = std::fabs(e1) + std::fabs(e2);
-        if (e * e >= tolerance * tolerance * (dx * dx + dy * dy)) {
+        // Floats of magnitude m hold about m / 2^23: past 2^20 tolerances
+        // from the origin the test reads rounding noise and every piece
+        // split to the depth limit (8,192 points for a curve reaching
+        // 1e14). There the tolerance is m / 2^20, a few units in the last
+        // place of the coordinates, and the test is made in doubles, whose
+        // squares do not overflow.
+        const float m =
+            std::max({std::fabs(p0.x), std::fabs(p0.y), std::fabs(p1.x), std::fabs(p1.y),
+                      std::fabs(p2.x), std::fabs(p2.y), std::fabs(p3.x), std::fabs(p3.y)});
+        const double coarse = double(m) / 1048576.0;
+        bool flat;
+        if (coarse > double(tolerance) && std::isfinite(coarse)) {
+            const double ddx = double(p3.x) - p0.x, ddy = double(p3.y) - p0.y;
+            const double d1 = (double(p1.x) - p3.x) * ddy - (double(p1.y) - p3.y) * ddx;
+            const double d2 = (double(p2.x) - p3.x) * ddy - (double(p2.y) - p3.y) * ddx;
+            const double de = std::fabs(d1) + std::fabs(d2);
+            flat = !(de * de >= coarse * coarse * (ddx * ddx + ddy * ddy));
+        } else {
+            flat = !(e * e >= tolerance * tolerance * (dx * dx + dy * dy));
+        }
+        if (!flat) {
             ImVec2 a((p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f);
             ImVec2 b((p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f);
             ImVec2 c((p2.x + p3.x) * 0.5f, (p2.y + p3.y) * 0.5f);

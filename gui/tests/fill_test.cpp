@@ -266,32 +266,47 @@ TEST_F(Fill, LargeOutlinesWithFlatRunsAndManyNotchesAreFilledWhole)
     }
 }
 
-// A curve ending near (1.7e10, 1.7e14), well within the reach a contour may
-// have, flattens into 7,817 nearly collinear points: the document a fuzzer
-// found. Its ear clipping walked the ring thousands of times; now the fill
-// stops at its work budget and says so.
+// The quadratic from (1, 22) through (6, 12) to near (1.7e10, 1.7e14) at
+// n + 1 even steps, worked out in floats: a ring of nearly collinear points
+// far off the picture, such as a fuzzer's document once flattened into.
+Contour far_sliver(int n)
+{
+    Contour c;
+    for (int i = 0; i <= n; ++i) {
+        const float t = float(i) / float(n), u = 1 - t;
+        c.push_back(ImVec2(u * u + 12 * u * t + t * t * 16666666666.66f,
+                           22 * u * u + 24 * u * t + t * t * 166666666666666.0f));
+    }
+    return c;
+}
+
+// Its ear clipping walked the ring thousands of times; now the fill stops at
+// its work budget and says so.
 TEST_F(Fill, ANearlyCollinearSliverIsGivenUpAtItsWorkBudget)
 {
-    const std::string text =
-        "<svg/>  <path d=\"M1 22 Q6 12 16666666666.66 166666666666666\x16" "6-6666666666221 2\"</svg>";
-    TlnGui::SvgDocument doc;
-    ASSERT_TRUE(TlnGui::ParseSvg(text.c_str(), &doc));
     FillLog log;
-    TlnGui::SvgDrawParams params;
-    params.Color = white;
-    TlnGui::DrawSvg(list, doc, ImVec2(0, 0), ImVec2(64, 64), params);
+    fill({far_sliver(7816)}, FillRule::NonZero);
     EXPECT_TRUE(well_formed());
     EXPECT_TRUE(log.gave_up());
 }
 
-// N copies of the fuzzer's sliver path in one document.
-std::string slivers(int copies)
+// A document of `copies` such slivers, filled.
+TlnGui::SvgDocument slivers(int copies)
 {
-    std::string text = "<svg>";
-    for (int i = 0; i < copies; ++i)
-        text += "<path d=\"M1 22 Q6 12 16666666666.66 166666666666666\x16"
-                "6-6666666666221 2\"/>";
-    return text + "</svg>";
+    TlnGui::SvgDocument doc;
+    const Contour one = far_sliver(7816);
+    for (int i = 0; i < copies; ++i) {
+        TlnGui::SvgShape shape;
+        shape.FirstContour = doc.ContourStarts.Size;
+        shape.ContourCount = 1;
+        shape.FillColor = white;
+        doc.Shapes.push_back(shape);
+        doc.ContourStarts.push_back(doc.Points.Size);
+        doc.ContourClosed.push_back(1);
+        for (ImVec2 p : one)
+            doc.Points.push_back(p);
+    }
+    return doc;
 }
 
 int count_lines(const FillLog& log, const char* what)
@@ -307,8 +322,7 @@ int count_lines(const FillLog& log, const char* what)
 // drawing without a budget of its own takes the document's.
 TEST_F(Fill, ADocumentOfManySliversStopsAtTheDocumentsBudget)
 {
-    TlnGui::SvgDocument doc;
-    ASSERT_TRUE(TlnGui::ParseSvg(slivers(40).c_str(), &doc));
+    const TlnGui::SvgDocument doc = slivers(40);
     FillLog log;
     TlnGui::DrawWork work;
     work.Budget = TlnGui::max_svg_draw_steps;
@@ -361,11 +375,7 @@ TEST_F(Fill, SharedWorkIsNeverExceededAndRefusesWhatComesAfter)
     Contour zigzag;
     for (int i = 0; i < 20000; ++i)
         zigzag.push_back(ImVec2(float(i) * 0.01f, (i & 1) ? 10.0f : 0.0f));
-    Contour sliver;
-    for (int i = 0; i < 8000; ++i) {
-        const float t = float(i) / 8000.0f;
-        sliver.push_back(ImVec2(1.7e10f * t * t, 1.7e14f * t * t + 22.0f * (1 - t)));
-    }
+    const Contour sliver = far_sliver(8000);
     std::vector<Contour> dots;
     for (int i = 0; i < 3000; ++i)
         dots.push_back(square(ImVec2(float(i % 60) * 4, float(i / 60) * 4), 1));

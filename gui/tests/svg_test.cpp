@@ -569,3 +569,67 @@ TEST_F(SvgWidget, TheImageTakesItsBoxAtTheCursorInTheTextColourOrItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// The distance from q to the polyline.
+double distance_to(const ImVector<ImVec2>& line, double qx, double qy)
+{
+    double best = INFINITY;
+    for (int i = 0; i + 1 < line.Size; ++i) {
+        const double ax = line[i].x, ay = line[i].y, bx = line[i + 1].x, by = line[i + 1].y;
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((qx - ax) * dx + (qy - ay) * dy) / len2 : 0;
+        t = std::fmin(std::fmax(t, 0.0), 1.0);
+        best = std::fmin(best, std::hypot(ax + t * dx - qx, ay + t * dy - qy));
+    }
+    return best;
+}
+
+// Floats that far out hold only about a ten-millionth of their size, and
+// the flatness test read that rounding as a bend: every piece was halved to
+// the depth limit, 8,192 points. Now a nearly straight curve takes a few
+// points and a bent one what its floats can tell, and the curve stays
+// within a few units in the last place of its coordinates from them.
+TEST(SvgCurves, AFarCurveIsFlattenedOnlyAsFinelyAsItsFloatsHold)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        double p[4][2]; // the cubic the path data makes
+        int most_points;
+    } cases[] = {
+        {"a fuzzer's quadratic towards (1.7e10, 1.7e14)",
+         "<svg/>  <path d=\"M1 22 Q6 12 16666666666.66 1666666666666666-6666666666221 2\"</svg>",
+         {{1, 22},
+          {1 + 5 * 2.0 / 3, 22 - 10 * 2.0 / 3},
+          {16666666666.66 + (6 - 16666666666.66) * 2.0 / 3,
+           1666666666666666.0 + (12 - 1666666666666666.0) * 2.0 / 3},
+          {16666666666.66, 1666666666666666.0}},
+         16},
+        {"an S bend 1e12 across",
+         "<svg><path d=\"M0 0 C1e12 0 0 1e12 1e12 1e12\"/></svg>",
+         {{0, 0}, {1e12, 0}, {0, 1e12}, {1e12, 1e12}},
+         4096},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SvgDocument doc;
+        ASSERT_TRUE(TlnGui::ParseSvg(k.text, &doc));
+        ASSERT_GE(doc.Points.Size, 2);
+        EXPECT_LE(doc.Points.Size, k.most_points);
+        double size = 0;
+        for (const auto& p : k.p)
+            size = std::fmax(size, std::fmax(std::fabs(p[0]), std::fabs(p[1])));
+        for (int i = 0; i <= 1000; ++i) {
+            const double t = i / 1000.0, u = 1 - t;
+            const double x = u * u * u * k.p[0][0] + 3 * u * u * t * k.p[1][0] +
+                             3 * u * t * t * k.p[2][0] + t * t * t * k.p[3][0];
+            const double y = u * u * u * k.p[0][1] + 3 * u * u * t * k.p[1][1] +
+                             3 * u * t * t * k.p[2][1] + t * t * t * k.p[3][1];
+            ASSERT_LE(distance_to(doc.Points, x, y), size / 262144) << "at t = " << t;
+        }
+    }
+}
+
+} // namespace
