@@ -31,6 +31,8 @@
 //                          slowest input the SVG fuzz target found.
 //   BM_SvgHostileSliver/N  the same for a later finding, N copies of its
 //                          path in one document.
+//   BM_SvgSliverPoints/N   draw and rasterise N copies of the points that
+//                          path once flattened into, filled in one document.
 // Times are per batch; the list is emptied before each.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -386,5 +388,39 @@ void BM_SvgHostileSliver(benchmark::State& state)
     state.counters["points"] = double(doc.Points.Size);
 }
 BENCHMARK(BM_SvgHostileSliver)->Arg(1)->Arg(8)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The points that path once flattened into, N copies of them filled in one
+// document: what the document's work budget bounds now that the reading
+// makes two points of the curve.
+void BM_SvgSliverPoints(benchmark::State& state)
+{
+    DrawBench bench;
+    TlnGui::SvgDocument doc;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        TlnGui::SvgShape shape;
+        shape.FirstContour = doc.ContourStarts.Size;
+        shape.ContourCount = 1;
+        shape.FillColor = IM_COL32_WHITE;
+        doc.Shapes.push_back(shape);
+        doc.ContourStarts.push_back(doc.Points.Size);
+        doc.ContourClosed.push_back(1);
+        for (int k = 0; k <= 7816; ++k) {
+            const float t = float(k) / 7816.0f, u = 1 - t;
+            doc.Points.push_back(ImVec2(u * u + 12 * u * t + t * t * 16666666666.66f,
+                                        22 * u * u + 24 * u * t + t * t * 166666666666666.0f));
+        }
+    }
+    TlnGui::TlnImage image;
+    image.Resize(64, 64, 0);
+    for (auto _ : state) {
+        bench.reset();
+        TlnGui::DrawSvg(bench.list, doc, ImVec2(0, 0), ImVec2(64, 64), TlnGui::SvgDrawParams{});
+        TlnGui::RasterizeDrawList(bench.list, image, ImVec2(0, 0), TlnGui::RasterizeOptions{},
+                                  1.0f);
+        benchmark::DoNotOptimize(image.Pixels.Data);
+    }
+    state.counters["points"] = double(doc.Points.Size);
+}
+BENCHMARK(BM_SvgSliverPoints)->Arg(1)->Arg(8)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
