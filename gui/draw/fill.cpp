@@ -242,9 +242,9 @@ bool clip_ears(const ImVec2* pts, const ImVector<int>& ring, ImVector<int>& prev
     EarGrid grid;
     const bool gridded = m > 64;
     if (gridded) grid.build(pts, ring);
-    int64_t steps = 0;
     // Every visit is counted before it is made, so a given-up ring has
     // taken exactly its budget.
+    int64_t steps = 0;
     // True when a vertex other than A, B and C lies in or on the triangle.
     auto holds_other = [&](int a, int b, int c, ImVec2 pa, ImVec2 pb, ImVec2 pc) {
         auto other_inside = [&](int v) {
@@ -370,7 +370,7 @@ void FillPolygons(ImDrawList* list, const ImVec2* const* contours, const int* co
     int total = c.pts.Size;
     if (kept == 0 || total == 0) return;
 
-    // Each contour's first point is tested against every other contour.
+    // The roles read every other contour for each contour's first point.
     if (!affords(int64_t(kept - 1) * total)) return;
     take(int64_t(kept - 1) * total);
     ImVector<int>& role = sc.FillRoles;
