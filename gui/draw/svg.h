@@ -111,11 +111,11 @@ SvgPaint ParseSvgPaint(const char* value, int length);
 void ApplySvgProperty(SvgStyle* style, const char* name, int name_length, const char* value, int value_length);
 
 // Steps of stroke and fill work (DrawWork) one drawing of a document may
-// take, some 0.1 to 0.2 s at most. The test documents take under 2,000 and
-// the built-in icons under 1,000; a 20,000-point disc takes 1.1 million, a
-// path of 1,000 round dots 21 million, and one ring at the fill's point cap
-// may take 20.5 million before it is given up on its own, which this covers.
-constexpr int64_t max_svg_draw_steps = int64_t(1) << 25;
+// take: about 0.1 s in a release build, and 6 to 8 s under the fuzzer's
+// instrumentation, inside its ten seconds an input. The test documents take
+// under 2,000 steps and the built-in icons under 1,000; a 20,000-point disc
+// takes 1.1 million and a comb of 1,000 teeth 0.8 million.
+constexpr int64_t max_svg_draw_steps = int64_t(1) << 24;
 
 // Fits the whole view box into (pos, size), centred, uniformly scaled. All
 // of the document's strokes and fills share `work`, or a budget of
