@@ -285,13 +285,13 @@ void Session::request_clan()
 
 // [SECTION] Away and signing out
 
-void Session::post_away()
+void Session::post_away(double drain)
 {
     if (!signed_in || quas.token.empty()) return;
     eng::json::Value body(eng::json::Kind::object);
     body["away"] = true;
     quas.post("/v1/poll", body, nullptr, quas_last_presence_timeout);
-    quas.drain(quas_leave_drain);
+    quas.drain(drain);
 }
 
 void Session::sign_out()

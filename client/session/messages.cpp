@@ -24,12 +24,11 @@ void append_chat(Log& log, Session::ChatEntry entry)
 
 } // namespace
 
-void Session::queue_match_message(std::span<const uint8_t> message, bool trim)
+void Session::queue_match_message(std::span<const uint8_t> message)
 {
     match_queue.emplace_back(message.begin(), message.end());
-    if (trim)
-        while (match_queue.size() > match_queue_max)
-            match_queue.pop_front();
+    while (match_queue.size() > match_queue_max)
+        match_queue.pop_front();
 }
 
 void Session::log_chat_line(const proto::ChatLine& line, double time)
@@ -46,14 +45,14 @@ void Session::add_chat_line(const proto::ChatLine& line, double time)
     // The match's chat box shows it too.
     if (match_load || !match_queue.empty()) {
         const proto::Bytes message = proto::encode_chat_line(line);
-        queue_match_message(message, false);
+        queue_match_message(message);
     }
 }
 
 void Session::on_message(std::span<const uint8_t> message, double time)
 {
     if (message.empty()) {
-        queue_match_message(message, true);
+        queue_match_message(message);
         return;
     }
     switch (proto::Msg(message[0])) {
@@ -88,7 +87,7 @@ void Session::on_message(std::span<const uint8_t> message, double time)
         proto::ChatLine line;
         if (!proto::decode_chat_line(message, line)) break;
         log_chat_line(line, time);
-        if (match_load || !match_queue.empty()) queue_match_message(message, false);
+        if (match_load || !match_queue.empty()) queue_match_message(message);
         break;
     }
     case proto::Msg::MatchLoad: {
@@ -104,10 +103,10 @@ void Session::on_message(std::span<const uint8_t> message, double time)
         proto::MatchOver over;
         if (!proto::decode_match_over(message, over)) break;
         match_over = std::move(over);
-        queue_match_message(message, false);
+        queue_match_message(message);
         break;
     }
-    case proto::Msg::ReplayChunk: on_replay_chunk(message); break;
+    case proto::Msg::ReplayChunk: on_replay_chunk(message, time); break;
     case proto::Msg::MatchRewards: on_match_rewards(message); break;
     default: on_lobby_message(message, time); break;
     }
@@ -175,8 +174,9 @@ void Session::on_lobby_message(std::span<const uint8_t> message, double time)
     }
     case proto::Msg::LobbyUser: {
         proto::LobbyUser user;
-        if (proto::decode_lobby_user(message, user))
-            lobby_users.insert_or_assign(user.id, std::move(user));
+        if (!proto::decode_lobby_user(message, user)) break;
+        if (lobby_users.size() >= lobby_users_max && !lobby_users.contains(user.id)) break;
+        lobby_users.insert_or_assign(user.id, std::move(user));
         break;
     }
     case proto::Msg::LobbyUserLeft: {
@@ -296,25 +296,33 @@ void Session::on_lobby_message(std::span<const uint8_t> message, double time)
         games_flag = read.may_edit;
         break;
     }
-    default: queue_match_message(message, true); break;
+    default: queue_match_message(message); break;
     }
 }
 
-void Session::on_replay_chunk(std::span<const uint8_t> message)
+void Session::on_replay_chunk(std::span<const uint8_t> message, double time)
 {
     proto::ReplayChunk chunk;
     if (!proto::decode_replay_chunk(message, chunk)) return;
     if (!replay_active || chunk.match != replay_match) return;
     if (!chunk.error.empty()) {
         replay_error = std::move(chunk.error);
+        release_replay_bytes();
         return;
     }
-    if (chunk.size > replay_total_max || uint64_t(chunk.offset) + chunk.data.size() > chunk.size)
+    // A failed download stays failed, and a whole one whole.
+    if (replay_done || !replay_error.empty()) return;
+    // The server sends a file in order, so only the part that follows the
+    // bytes held is taken: the buffer then grows with what arrived, never
+    // with the total a part claims, and a part sent twice counts once.
+    const bool first = replay_received == 0 && replay_total == 0;
+    if (chunk.size > replay_total_max || (!first && chunk.size != replay_total) ||
+        chunk.offset != replay_received || uint64_t(chunk.offset) + chunk.data.size() > chunk.size)
         return;
     replay_total = chunk.size;
-    if (replay_bytes.size() != replay_total) replay_bytes.resize(replay_total);
-    std::copy(chunk.data.begin(), chunk.data.end(), replay_bytes.begin() + chunk.offset);
+    replay_bytes.insert(replay_bytes.end(), chunk.data.begin(), chunk.data.end());
     replay_received += uint32_t(chunk.data.size());
+    replay_progress_at = time;
     replay_done = replay_received >= replay_total;
 }
 

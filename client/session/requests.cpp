@@ -230,12 +230,25 @@ void Session::reset_replay(uint32_t match)
     replay_active = true;
     replay_total = 0;
     replay_received = 0;
-    // The last recording's bytes may run to hundreds of megabytes.
-    replay_bytes.clear();
-    replay_bytes.shrink_to_fit();
+    release_replay_bytes();
     replay_error.clear();
     replay_done = false;
     replay_match = match;
+    replay_progress_at = now;
+}
+
+void Session::release_replay_bytes()
+{
+    // The last recording's bytes may run to hundreds of megabytes.
+    replay_bytes.clear();
+    replay_bytes.shrink_to_fit();
+}
+
+void Session::fail_replay(const char* text)
+{
+    if (!replay_active || replay_done || !replay_error.empty()) return;
+    replay_error = text;
+    release_replay_bytes();
 }
 
 bool Session::request_replay(uint32_t match)

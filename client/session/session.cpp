@@ -38,7 +38,7 @@ std::string in_quotes(const std::string& text)
 Session::~Session()
 {
     leave_server("closed");
-    post_away();
+    post_away(quas_exit_drain);
 }
 
 // [SECTION] Per frame
@@ -49,6 +49,8 @@ void Session::update(double time)
     quas.poll();
     qu_poll(now);
     read_status_socket(now);
+    // Before the link's own checks: a request sent to no server waits too.
+    if (now - replay_progress_at > replay_stall_seconds) fail_replay(replay_stalled);
     if (state == none || state == failed) return;
 
     std::vector<eng::net::Event> events;
@@ -86,10 +88,11 @@ void Session::update(double time)
         else
             join_failed("The server stopped sending its packs.");
     }
-    // Queue places and stray chunks can be sent for ever; the time the
-    // player spends deciding on a download is not the server's.
-    if (state != joined && state != failed && join_phase >= phase_join_sent &&
-        join_phase != phase_asking && now - join_started_at > join_deadline_seconds)
+    // A server can keep the link alive and never answer, or send queue
+    // places and stray chunks for ever; the time the player spends deciding
+    // on a download is not the server's.
+    if (state != joined && join_phase != phase_asking &&
+        now - join_started_at > join_deadline_seconds)
         join_failed(join_took_too_long);
 
     // The server's copy of the profile is older than the service's: ask it
@@ -139,6 +142,7 @@ bool Session::connect(const std::string& address, uint64_t listed_id,
         return fail("Could not open a connection.");
     state = connecting;
     join_phase = phase_hello;
+    join_started_at = now;
     send(proto::encode_hello({}));
     return true;
 }
@@ -188,7 +192,6 @@ void Session::on_ticket_reply(const QuReply& reply, uint64_t server_id)
     join.ticket = reply.json.find("ticket").as_string();
     join.password = server_password;
     join_phase = phase_join_sent;
-    join_started_at = now;
     send(proto::encode_join(join));
 }
 
@@ -237,6 +240,8 @@ void Session::leave_server(const std::string& reason)
         link.flush(now);
     }
     link.disconnect(reason);
+    // Its chunks would come from this server alone.
+    fail_replay(replay_left);
     state = none;
     join_phase = phase_none;
     profile_loaded = false;
@@ -466,6 +471,7 @@ void Session::on_content_chunk(const proto::ContentChunk& chunk, double time)
         uint64_t(chunk.offset) + chunk.data.size() > chunk.size)
         return;
     download->last_activity = time;
+    join_started_at = time;
 
     if (pack_bytes.capacity() < entry.size) pack_bytes.reserve(entry.size);
     pack_bytes.insert(pack_bytes.end(), chunk.data.begin(), chunk.data.end());

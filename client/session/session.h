@@ -147,15 +147,21 @@ struct Session {
     static constexpr size_t chat_lines_max = 200;
     static constexpr size_t match_queue_max = 4096;
     static constexpr uint32_t replay_total_max = 0x10000000; // 256 MiB
+    // A server has at most this many slots, so no more soldiers can stand
+    // in its lobby; a LobbyUser past it is dropped.
+    static constexpr size_t lobby_users_max = 65535;
     static constexpr double status_query_life = 3.0;
     static constexpr double refresh_interval = 1.25;
     static constexpr const char* join_took_too_long = "The server took too long to let you join.";
+    static constexpr const char* replay_stalled = "The server stopped sending the recording.";
+    static constexpr const char* replay_left = "The recording's download ended when you left the server.";
 
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     // Leaves the server, tells the service the player is away and waits a
-    // moment for the requests in flight.
+    // moment for the requests in flight; those still unanswered then are
+    // abandoned.
     ~Session();
 
     // [SECTION] Per frame
@@ -217,7 +223,7 @@ struct Session {
     void request_friends();
     void request_mail();
     void request_clan();
-    void post_away();
+    void post_away(double drain = quas_leave_drain);
     void sign_out();
     void qu_change_password(const std::string& old_password, const std::string& new_password);
     void set_code_name(const std::string& name, uint8_t force);
@@ -510,9 +516,10 @@ struct Session {
     uint64_t cache_limit = 0x20000000;     // 512 MiB
     uint64_t auto_accept_bytes = 0x500000; // 5 MiB
     double pack_stall_seconds = 30.0;
-    // From Join to Welcome, less the time the player is asked: 50 MB at
-    // 16 KB/s with time to spare for the server's queue.
-    double join_deadline_seconds = 3600.0;
+    // From the connect to Welcome, whatever the phase, less the time the
+    // player is asked; a pack chunk that fits starts it again, so a moving
+    // download is never cut short while a stalled or silent server is.
+    double join_deadline_seconds = 60.0;
     double join_started_at = 0.0;
     MountPacks mount_packs;
 
@@ -586,9 +593,13 @@ struct Session {
     uint32_t replay_match = 0;
     uint32_t replay_total = 0;
     uint32_t replay_received = 0;
-    std::vector<uint8_t> replay_bytes;
+    std::vector<uint8_t> replay_bytes; // the bytes received, in order
     bool replay_done = false;
     std::string replay_error;
+    // A download that gains nothing for this long fails: a server that
+    // never answers would otherwise hold it, and every later one, for ever.
+    double replay_stall_seconds = 30.0;
+    double replay_progress_at = 0.0; // the request, or the last part taken
     std::optional<proto::VoteState> vote;
     double vote_time = 0.0;
 
@@ -664,6 +675,9 @@ private:
     void forget_social();
     void read_status_socket(double now);
     void reset_replay(uint32_t match);
+    void release_replay_bytes();
+    // A download neither whole nor failed fails with this text.
+    void fail_replay(const char* text);
     static constexpr uint8_t list_mail = 1, list_clan = 2, list_friends = 4;
     void ask_list(uint8_t list);
     // Replaces any older invitation of the same clan, at the back.
@@ -673,10 +687,10 @@ private:
     void fetch_server_list();
     void on_server_info(const proto::ServerInfo& info);
     void on_welcome(const proto::Welcome& welcome, double now);
-    void queue_match_message(std::span<const uint8_t> message, bool trim);
+    void queue_match_message(std::span<const uint8_t> message);
     void log_chat_line(const proto::ChatLine& line, double now);
     void on_lobby_message(std::span<const uint8_t> message, double now);
-    void on_replay_chunk(std::span<const uint8_t> message);
+    void on_replay_chunk(std::span<const uint8_t> message, double now);
     void on_match_rewards(std::span<const uint8_t> message);
     // A failed reply as a warning; a good one's "text", kind 1 when "ok".
     void notice_of_reply(const QuReply& reply);

@@ -164,6 +164,25 @@ TEST(SessionLink, AServerThatNeverAnswersFailsTheJoin)
     EXPECT_TRUE(session.failure_text.ends_with(")."));
 }
 
+// The scripted server keeps the link alive but never says who it is: the
+// join's deadline runs from the connect, whatever the phase.
+TEST(SessionLink, AServerThatNeverSendsItsIdentityFailsTheJoinAtTheDeadline)
+{
+    PackRig rig;
+    ASSERT_TRUE(rig.server.start());
+    rig.session.signed_in = true;
+    const double connected_at = rig.now;
+    ASSERT_TRUE(rig.session.connect("127.0.0.1:" + std::to_string(rig.server.address().port), 0,
+                                    "", rig.now));
+    const double deadline = rig.session.join_deadline_seconds;
+    while (rig.now < connected_at + deadline + 30.0 && rig.session.state != Session::failed)
+        rig.step(0.05);
+    EXPECT_EQ(rig.session.state, Session::failed);
+    EXPECT_EQ(rig.session.failure_text, Session::join_took_too_long);
+    EXPECT_GT(rig.now - connected_at, deadline);
+    EXPECT_LT(rig.now - connected_at, deadline + 1.0);
+}
+
 TEST(SessionLink, ALinkClosedBeforeTheWelcomeGivesItsText)
 {
     struct Case {

@@ -466,7 +466,7 @@ TEST(SessionMessages, WhispersNameTheLastWhispererOnlyFromOthers)
     }
 }
 
-TEST(SessionMessages, MatchQueueKeeps4096AndCopiesChatWithoutTrimming)
+TEST(SessionMessages, MatchQueueKeeps4096WhateverTheMessage)
 {
     Joined joined;
     Session& s = joined.session;
@@ -474,14 +474,17 @@ TEST(SessionMessages, MatchQueueKeeps4096AndCopiesChatWithoutTrimming)
         joined.take(proto::encode_match_begin(i));
     ASSERT_EQ(s.match_queue.size(), 4096u);
     EXPECT_EQ(s.match_queue.front(), proto::encode_match_begin(1));
-    // Chat during a match goes to the match's chat box too, untrimmed.
+    // Chat and the result copied into a loading match's queue are held to
+    // the cap too: a server could otherwise send them without end.
     joined.take(proto::encode_chat_line(chat(0, "A", "gg")));
-    EXPECT_EQ(s.match_queue.size(), 4097u);
+    EXPECT_EQ(s.match_queue.size(), 4096u);
     EXPECT_EQ(s.match_queue.back(), proto::encode_chat_line(chat(0, "A", "gg")));
-    joined.take(proto::encode_match_over({}));
-    EXPECT_EQ(s.match_queue.size(), 4098u);
-    // The next plain match message trims back to the cap.
-    joined.take(proto::encode_match_begin(9999));
+    EXPECT_EQ(s.match_queue.front(), proto::encode_match_begin(2));
+    for (int i = 0; i < 5000; ++i)
+        joined.take(proto::encode_match_over({}));
+    EXPECT_EQ(s.match_queue.size(), 4096u);
+    EXPECT_EQ(s.match_queue.back()[0], uint8_t(proto::Msg::MatchOver));
+    s.add_chat_line(chat(5, "", "Server line"), 50.0);
     EXPECT_EQ(s.match_queue.size(), 4096u);
 
     // A line the client builds is encoded for the queue the same way.
@@ -500,6 +503,32 @@ TEST(SessionMessages, MatchQueueKeeps4096AndCopiesChatWithoutTrimming)
     EXPECT_FALSE(s.match_load);
 }
 
+// No server has more slots than 65,535, so a longer lobby is a flood: new
+// soldiers past it are dropped, while those already listed still change
+// and leave, and a LobbyState starts the count again.
+TEST(SessionMessages, TheLobbyHoldsNoMoreSoldiersThanAServerHasSlots)
+{
+    Joined joined;
+    Session& s = joined.session;
+    for (uint32_t id = 100; s.lobby_users.size() < Session::lobby_users_max; ++id)
+        joined.take(proto::encode_lobby_user(user(id, "Soldier")));
+    joined.take(proto::encode_lobby_user(user(1u << 30, "One too many")));
+    EXPECT_EQ(s.lobby_users.size(), Session::lobby_users_max);
+    EXPECT_FALSE(s.lobby_users.contains(1u << 30));
+
+    joined.take(proto::encode_lobby_user(user(9, "Renamed")));
+    EXPECT_EQ(s.lobby_users.at(9).name, "Renamed");
+    joined.take(proto::encode_lobby_user_left(9));
+    joined.take(proto::encode_lobby_user(user(1u << 30, "Room again")));
+    EXPECT_TRUE(s.lobby_users.contains(1u << 30));
+    EXPECT_EQ(s.lobby_users.size(), Session::lobby_users_max);
+
+    proto::LobbyState state;
+    state.users = {user(1, "A"), user(2, "B")};
+    joined.take(proto::encode_lobby_state(state));
+    EXPECT_EQ(s.lobby_users.size(), 2u);
+}
+
 TEST(SessionMessages, RoomInvitationReplacesAnEarlierOneToTheSameRoom)
 {
     Joined joined;
@@ -515,43 +544,123 @@ TEST(SessionMessages, RoomInvitationReplacesAnEarlierOneToTheSameRoom)
     EXPECT_EQ(list[1].inviter, "C");
 }
 
+proto::Bytes replay_part(uint32_t match, uint32_t total, uint32_t offset, size_t size,
+                         const std::string& error = "")
+{
+    proto::ReplayChunk chunk;
+    chunk.match = match;
+    chunk.size = total;
+    chunk.offset = offset;
+    chunk.data.assign(size, uint8_t(offset + 1));
+    chunk.error = error;
+    return proto::encode_replay_chunk(chunk);
+}
+
 TEST(SessionMessages, RecordingDownloadTakesOnlyItsOwnChunksInBounds)
 {
-    auto part = [](uint32_t match, uint32_t total, uint32_t offset, size_t size,
-                   const std::string& error = "") {
-        proto::ReplayChunk chunk;
-        chunk.match = match;
-        chunk.size = total;
-        chunk.offset = offset;
-        chunk.data.assign(size, uint8_t(offset + 1));
-        chunk.error = error;
-        return proto::encode_replay_chunk(chunk);
-    };
     Joined joined;
     Session& s = joined.session;
-    joined.take(part(7, 10, 0, 4)); // no download active
+    joined.take(replay_part(7, 10, 0, 4)); // no download active
     EXPECT_TRUE(s.replay_bytes.empty());
 
     s.replay_active = true;
     s.replay_match = 7;
-    joined.take(part(8, 10, 0, 4)); // another match
+    joined.take(replay_part(8, 10, 0, 4)); // another match
     EXPECT_TRUE(s.replay_bytes.empty());
-    joined.take(part(7, 10, 8, 4)); // past its total
+    joined.take(replay_part(7, 10, 8, 4)); // past its total
     EXPECT_EQ(s.replay_received, 0u);
-    joined.take(part(7, 0x10000001, 0, 4)); // over 256 MiB
+    joined.take(replay_part(7, 0x10000001, 0, 4)); // over 256 MiB
     EXPECT_EQ(s.replay_total, 0u);
 
-    joined.take(part(7, 10, 0, 6));
+    joined.take(replay_part(7, 10, 0, 6));
     EXPECT_EQ(s.replay_total, 10u);
-    EXPECT_EQ(s.replay_bytes.size(), 10u);
+    EXPECT_EQ(s.replay_bytes.size(), 6u);
     EXPECT_FALSE(s.replay_done);
-    joined.take(part(7, 10, 6, 4));
+    joined.take(replay_part(7, 10, 6, 4));
     EXPECT_TRUE(s.replay_done);
+    ASSERT_EQ(s.replay_bytes.size(), 10u);
     EXPECT_EQ(s.replay_bytes[0], 1);
     EXPECT_EQ(s.replay_bytes[9], 7);
 
-    joined.take(part(7, 10, 0, 0, "That recording is gone."));
+    joined.take(replay_part(7, 10, 0, 0, "That recording is gone."));
     EXPECT_EQ(s.replay_error, "That recording is gone.");
+    EXPECT_TRUE(s.replay_bytes.empty());
+}
+
+// The buffer holds what arrived: a part that claims the largest total
+// allocates its own bytes only, and a part out of order, sent twice or
+// naming another total is not taken.
+TEST(SessionMessages, RecordingBufferGrowsWithTheBytesThatArrive)
+{
+    Joined joined;
+    Session& s = joined.session;
+    s.request_recording(7); // no link: only the reset matters here
+    joined.take(replay_part(7, Session::replay_total_max, 0, 100));
+    EXPECT_EQ(s.replay_total, Session::replay_total_max);
+    EXPECT_EQ(s.replay_received, 100u);
+    EXPECT_EQ(s.replay_bytes.size(), 100u);
+    EXPECT_LT(s.replay_bytes.capacity(), size_t(1) << 20);
+
+    struct Case {
+        const char* name;
+        uint32_t total, offset;
+        size_t size;
+    };
+    const Case refused[] = {
+        {"sent twice", Session::replay_total_max, 0, 100},
+        {"a gap before it", Session::replay_total_max, 200, 100},
+        {"another total", 1000, 100, 100},
+    };
+    for (const Case& c : refused) {
+        joined.take(replay_part(7, c.total, c.offset, c.size));
+        EXPECT_EQ(s.replay_received, 100u) << c.name;
+        EXPECT_EQ(s.replay_bytes.size(), 100u) << c.name;
+        EXPECT_EQ(s.replay_total, Session::replay_total_max) << c.name;
+    }
+    joined.take(replay_part(7, Session::replay_total_max, 100, 50));
+    EXPECT_EQ(s.replay_received, 150u);
+    EXPECT_EQ(s.replay_bytes.size(), 150u);
+    EXPECT_FALSE(s.replay_done);
+}
+
+// A server that stops sending, or was never asked, does not hold the
+// download: it fails after the stall time and lets its bytes go; leaving
+// the server ends it the same way. A whole download is left alone.
+TEST(SessionMessages, ARecordingDownloadThatStopsMovingFails)
+{
+    struct Case {
+        const char* name;
+        bool leave;       // leave the server instead of waiting
+        bool whole;       // the download completed first
+        const char* text; // expected failure
+    };
+    const Case cases[] = {
+        {"no part for the stall time", false, false, Session::replay_stalled},
+        {"left the server", true, false, Session::replay_left},
+        {"whole, then the stall time", false, true, ""},
+        {"whole, then left", true, true, ""},
+    };
+    for (const Case& c : cases) {
+        Joined joined;
+        Session& s = joined.session;
+        s.replay_stall_seconds = 5.0;
+        s.update(100.0);
+        s.request_recording(7);
+        joined.take(replay_part(7, c.whole ? 100 : 1000, 0, 100), 102.0);
+        // Parts keep it going past the stall time.
+        s.update(106.0);
+        EXPECT_EQ(s.replay_error, "") << c.name;
+        if (c.leave)
+            s.leave_server("gone");
+        else
+            s.update(107.5);
+        EXPECT_EQ(s.replay_error, c.text) << c.name;
+        EXPECT_EQ(s.replay_bytes.empty(), !c.whole) << c.name;
+        EXPECT_EQ(s.replay_done, c.whole) << c.name;
+        // A part arriving after the failure changes nothing.
+        joined.take(replay_part(7, 1000, 100, 100), 108.0);
+        EXPECT_EQ(s.replay_bytes.size(), c.whole ? 100u : 0u) << c.name;
+    }
 }
 
 TEST(SessionMessages, MatchRewardsMergeIntoTheResultAndSetTheXpLimit)

@@ -226,6 +226,7 @@ struct PackRig {
         session.state = Session::connecting;
         session.join_phase = Session::phase_ticket;
         session.now = now; // as after a frame's update
+        session.join_started_at = now; // as the connect does
         QuReply reply;
         reply.status = 200;
         reply.json = eng::json::Value(eng::json::Kind::object);

@@ -433,6 +433,7 @@ TEST(SessionPacks, OnlyFittingChunksKeepTheStallCheckAway)
     };
     for (const Case& c : {Case{"fitting", 0, true}, Case{"one byte off", 1, false}}) {
         PackRig rig;
+        rig.session.join_deadline_seconds = 1000.0; // the stall check alone
         rig.offer({a});
         rig.server.faults = 0x10; // the test sends the data
         rig.join();
@@ -472,7 +473,7 @@ TEST(SessionPacks, TheJoinHasADeadlineThatQueueNoticesCannotPostpone)
         double failed_by; // at most this long after the Join, when it fails
     };
     const std::vector<Case> cases = {
-        {"the default, queued for ever", 3600.0, 0.0, 1e9, false, 3601.0},
+        {"the default, queued for ever", Session{}.join_deadline_seconds, 0.0, 1e9, false, 61.0},
         {"queued for ever", 20.0, 0.0, 1e9, false, 20.2},
         {"served just before the deadline", 20.0, 0.0, 19.0, true, 0.0},
         {"asking does not count", 20.0, 50.0, 15.0, true, 0.0},
@@ -508,6 +509,29 @@ TEST(SessionPacks, TheJoinHasADeadlineThatQueueNoticesCannotPostpone)
         EXPECT_LT(rig.now - joined_at, c.failed_by) << c.name;
         EXPECT_TRUE(rig.server.readies.empty()) << c.name;
     }
+}
+
+// Bytes that fit are progress: a download slower than the whole deadline
+// still ends in a welcome while every chunk comes within it.
+TEST(SessionPacks, AMovingDownloadIsNotCutShortByTheJoinsDeadline)
+{
+    const OfferedPack a = offered("alpha", filler(24576 * 8, 23));
+    PackRig rig;
+    rig.session.join_deadline_seconds = 5.0;
+    rig.offer({a});
+    rig.server.faults = 0x10; // the test sends the chunks, one every 2 s
+    rig.join();
+    rig.wait(0.5);
+    ASSERT_EQ(rig.session.join_phase, Session::phase_downloading);
+    const double start = rig.now;
+    for (uint32_t offset = 0; offset < a.bytes.size() && rig.session.state != Session::failed;
+         offset += 24576) {
+        rig.wait(2.0);
+        rig.send_chunk(offset);
+    }
+    rig.run(3.0);
+    EXPECT_GT(rig.now - start, 3 * rig.session.join_deadline_seconds);
+    EXPECT_TRUE(rig.session.welcomed) << rig.session.failure_text;
 }
 
 TEST(SessionPacks, RefusalTextsOfTheServerEndTheJoin)

@@ -28,6 +28,10 @@ constexpr double quas_timeout = 15.0;
 constexpr double quas_sign_in_timeout = 30.0;
 constexpr double quas_last_presence_timeout = 3.0;
 constexpr double quas_leave_drain = 2.0;
+// The program's end waits this long at most for the last presence update;
+// the requests still under way are then abandoned, so the whole end stays
+// within two seconds whatever the service does.
+constexpr double quas_exit_drain = 1.0;
 
 struct QuReply {
     int status = 0;        // 0: no answer; 502: the body was not JSON
