@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "eng/log.h"
 #include "eng/text.h"
@@ -248,11 +249,51 @@ size_t receive_header(char* data, size_t size, size_t count, void* target) {
     return n;
 }
 
-// libcurl's own sockets are inherited by every program started while a
-// request is open; this one is made close-on-exec.
-curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+} // namespace
+
+// The sockets a request has open, so that an abort from another thread can
+// shut them: libcurl then wakes from its wait at once instead of at its
+// time-out. A socket leaves the list under the lock before it is closed,
+// so an abort never touches a number the system has given out again.
+struct HttpAbortSockets {
+    // libcurl's own sockets are inherited by every program started while a
+    // request is open; this one is made close-on-exec.
+    static curl_socket_t open(void* data, curlsocktype, curl_sockaddr* address) {
+        auto* abort = static_cast<HttpAbort*>(data);
+        const int type = address->socktype | SOCK_CLOEXEC;
+        if (!abort) return ::socket(address->family, type, address->protocol);
+        std::lock_guard<std::mutex> lock(abort->mutex_);
+        if (abort->aborted_) return CURL_SOCKET_BAD;
+        const int fd = ::socket(address->family, type, address->protocol);
+        if (fd >= 0) abort->sockets_.push_back(fd);
+        return fd;
+    }
+    static int close(void* data, curl_socket_t fd) {
+        if (auto* abort = static_cast<HttpAbort*>(data)) {
+            std::lock_guard<std::mutex> lock(abort->mutex_);
+            std::erase(abort->sockets_, fd);
+        }
+        return ::close(fd);
+    }
+    // Asked by libcurl about once a second at least, and in the name
+    // lookup, which has no socket to shut yet.
+    static int progress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<HttpAbort*>(data)->aborted() ? 1 : 0;
+    }
+};
+
+void HttpAbort::abort() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    aborted_ = true;
+    for (int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
 }
+
+bool HttpAbort::aborted() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return aborted_;
+}
+
+namespace {
 
 // A line break in a field would let its text start a header of its own.
 bool breaks_line(const std::string& text) {
@@ -261,7 +302,7 @@ bool breaks_line(const std::string& text) {
 
 } // namespace
 
-HttpResponse http_request(const HttpRequest& request) {
+HttpResponse http_request(const HttpRequest& request, HttpAbort* abort) {
     HttpResponse response;
     if (!check_url(request.url, &response.error)) return response;
     for (const auto& [name, value] : request.headers) {
@@ -309,7 +350,15 @@ HttpResponse http_request(const HttpRequest& request) {
     c.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     c.easy_setopt(curl, CURLOPT_USERAGENT, user_agent.c_str());
     c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    c.easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &open_socket);
+    c.easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &HttpAbortSockets::open);
+    c.easy_setopt(curl, CURLOPT_OPENSOCKETDATA, abort);
+    if (abort) {
+        c.easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &HttpAbortSockets::close);
+        c.easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, abort);
+        c.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpAbortSockets::progress);
+        c.easy_setopt(curl, CURLOPT_XFERINFODATA, abort);
+        c.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
     c.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     c.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     c.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -328,7 +377,9 @@ HttpResponse http_request(const HttpRequest& request) {
     }
 
     CURLcode result = c.easy_perform(curl);
-    if (result == CURLE_OK) {
+    if (abort && abort->aborted()) {
+        response.error = http_aborted_text;
+    } else if (result == CURLE_OK) {
         long code = 0;
         c.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         response.status = int32_t(code);
@@ -391,10 +442,12 @@ void HttpPool::worker() {
             job = std::move(queue_.front());
             queue_.pop_front();
             ++running_;
+            running_jobs_.push_back(job.get());
         }
-        job->response = http_request(job->request);
+        job->response = http_request(job->request, &job->abort);
         std::lock_guard<std::mutex> lock(mutex_);
         --running_;
+        std::erase(running_jobs_, job.get());
         done_.push_back(std::move(job));
     }
 }
@@ -434,6 +487,9 @@ void HttpPool::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
         dropped.swap(queue_);
+        // Nothing waits for an answer that may never come: a service that
+        // holds its connections open would hold the program's end.
+        for (Job* job : running_jobs_) job->abort.abort();
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();

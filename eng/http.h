@@ -58,9 +58,26 @@ bool check_url(const std::string& url, std::string* error = nullptr);
 
 void set_user_agent(const std::string& text);
 
+// Lets another thread end a request under way: once `abort` is called the
+// request fails with the error http_aborted_text, its sockets shut at once
+// rather than at its time-out. One per request.
+class HttpAbort {
+public:
+    void abort();
+    bool aborted();
+
+private:
+    friend struct HttpAbortSockets;
+    std::mutex mutex_;
+    bool aborted_ = false;
+    std::vector<int> sockets_; // open for the request, closed by it
+};
+
+constexpr const char* http_aborted_text = "the request was abandoned";
+
 // Performs one request on the calling thread; returns when it has finished,
-// failed or timed out.
-HttpResponse http_request(const HttpRequest& request);
+// failed, timed out or been aborted through `abort` (may be null).
+HttpResponse http_request(const HttpRequest& request, HttpAbort* abort = nullptr);
 
 // Loads libcurl once per process (later calls return the first outcome);
 // true when it is usable. http_request calls it.
@@ -91,6 +108,7 @@ public:
         HttpRequest request;
         Callback callback;  // may be empty
         HttpResponse response;
+        HttpAbort abort;
     };
 
     HttpPool() = default;
@@ -109,8 +127,8 @@ public:
     unsigned busy_count();
     // Waits up to `seconds` for queued and running requests, then polls once.
     void drain(double seconds);
-    // Drops queued and unpolled jobs without their callbacks and joins the
-    // workers (one in the middle of a request finishes it first).
+    // Drops queued and unpolled jobs without their callbacks, abandons the
+    // requests under way and joins the workers: it waits for no answer.
     void stop();
 
 private:
@@ -120,6 +138,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::unique_ptr<Job>> queue_;
     std::deque<std::unique_ptr<Job>> done_;
+    std::vector<Job*> running_jobs_; // owned by their workers meanwhile
     unsigned running_ = 0;
     bool quit_ = false;
     std::vector<std::thread> threads_;

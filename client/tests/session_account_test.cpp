@@ -4,7 +4,10 @@
 // password and the code name. Also the record's defaults and its queries.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -89,6 +92,35 @@ TEST(SessionRecord, FreshSessionHasItsDefaults)
     EXPECT_EQ(session.last_poll, -1000.0);
     EXPECT_TRUE(session.poll_first);
     EXPECT_EQ(session.ping_ms(), -1);
+}
+
+// A service that takes the connection and never answers: the session's end
+// abandons the requests under way instead of waiting out their time-outs.
+TEST(SessionEnd, AServiceThatNeverAnswersDoesNotHoldTheEnd)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 16), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    auto session = std::make_unique<Session>();
+    session->set_service("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "");
+    session->signed_in = true;
+    session->quas.token = "token";
+    // Signing in waits longest of all requests.
+    session->qu_post("/v1/me", eng::json::Value(), nullptr, quas_sign_in_timeout);
+    session->qu_post("/v1/me", eng::json::Value(), nullptr, quas_sign_in_timeout);
+    eng::sleep_for(0.3); // on their workers, connected and waiting
+    ASSERT_EQ(session->quas.busy_count(), 2u);
+    const double start = eng::now();
+    session.reset();
+    EXPECT_LT(eng::now() - start, quas_sign_in_timeout / 3);
+    close(listener);
 }
 
 TEST_F(Account, StatusIsReadAndItsIntervalsClamped)

@@ -562,6 +562,41 @@ TEST_F(Https, StopDropsQueuedAndUnpolledJobsWithoutTheirCallbacks) {
     EXPECT_EQ(pool.busy_count(), 0u);
 }
 
+// A service that never answers does not hold the pool's end: the requests
+// under way are abandoned, whatever their time-out, and their callbacks
+// never run. Also a lone request aborted from another thread.
+TEST_F(Https, StopAbandonsRequestsUnderWayInsteadOfWaitingForThem) {
+    HttpPool pool;
+    pool.start(2);
+    int delivered = 0;
+    auto count = [&](HttpResponse) { ++delivered; };
+    pool.submit({"GET", url("/delay/60000"), {}, "", 120.0}, count);
+    pool.submit({"POST", url("/delay/60000"), {}, "{}", 120.0}, count);
+    eng::sleep_for(0.5);  // both sent, both waiting
+    const double before = eng::now();
+    pool.stop();
+    EXPECT_LT(eng::now() - before, 20.0);  // against the server's 60 s
+    pool.poll();
+    EXPECT_EQ(delivered, 0);
+
+    HttpAbort abort;
+    HttpResponse response;
+    HttpRequest request{"GET", url("/delay/60000"), {}, "", 120.0};
+    std::thread worker([&] { response = http_request(request, &abort); });
+    eng::sleep_for(0.5);
+    const double asked = eng::now();
+    abort.abort();
+    worker.join();
+    EXPECT_LT(eng::now() - asked, 20.0);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.error, http_aborted_text);
+
+    // Aborted before it starts: it never reaches the network.
+    HttpAbort early;
+    early.abort();
+    EXPECT_EQ(http_request(request, &early).error, http_aborted_text);
+}
+
 // A program started while a request is open must not hold its connection.
 TEST_F(Https, ConnectionIsNotInheritedByAStartedProgram) {
     HttpPool pool;
