@@ -154,7 +154,8 @@ struct Session {
     static constexpr double refresh_interval = 1.25;
     static constexpr const char* join_took_too_long = "The server took too long to let you join.";
     static constexpr const char* replay_stalled = "The server stopped sending the recording.";
-    static constexpr const char* replay_left = "The recording's download ended when you left the server.";
+    static constexpr const char* replay_left =
+        "The recording's download ended when you left the server.";
 
     Session() = default;
     Session(const Session&) = delete;

@@ -37,6 +37,7 @@ struct LinkedApp {
         ASSERT_TRUE(s.link.connect({0x7F000001u, host.socket.local_port},
                                    tln::proto::protocol_version, now));
         s.state = tln::Session::connecting;
+        s.join_started_at = now; // as the connect does
         for (int i = 0; i < 500 && s.state != tln::Session::link_up; ++i) step(app);
         ASSERT_EQ(s.state, tln::Session::link_up);
         s.state = tln::Session::joined;

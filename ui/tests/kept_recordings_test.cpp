@@ -391,6 +391,60 @@ TEST_F(Kept, ARequestReplacedInTheSessionEndsAsNotKept)
     EXPECT_EQ(toasts[0].second, "The recording of match 42 could not be kept on this PC.");
 }
 
+// The file's name is made of two numbers any server chooses: a recording
+// from another server with the same numbers, or any other bytes, is kept
+// beside the one already here, never over it; the same bytes again are
+// not kept twice.
+TEST_F(Kept, AKeptRecordingIsNeverReplacedByAnotherOfTheSameName)
+{
+    const Bytes ours = recording(scratch, 42, 1765660000, "This PC");
+    const Bytes theirs = recording(scratch, 42, 1765660000, "Elsewhere", "Other map");
+    const std::string first = folder + "/1765660000_42.replay";
+    const std::string second = folder + "/1765660000_42_2.replay";
+    put("1765660000_42.replay", ours);
+    app.ui->keep_recordings = true;
+    for (const Bytes* bytes : {&theirs, &ours, &theirs}) {
+        kept_recordings().noticed_match = 0;
+        finish(42);
+        keep_at(50.0);
+        keep_at(52.5);
+        arrive(*bytes);
+        keep_at(53.0);
+        EXPECT_FALSE(kept_recordings().request_pending);
+    }
+    EXPECT_EQ(eng::fs::read_file(first), std::optional<Bytes>(ours));
+    EXPECT_EQ(eng::fs::read_file(second), std::optional<Bytes>(theirs));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/1765660000_42_3.replay"));
+    ASSERT_EQ(toasts.size(), 3u);
+    for (const auto& toast : toasts)
+        EXPECT_EQ(toast.second, "The recording of match 42 is kept under Replay.");
+    EXPECT_EQ(tln::list_kept_recordings(app.session).size(), 2u);
+}
+
+// A server that never sends the recording it was asked for fails the
+// download after the stall time: the player is told, the buffer is let
+// go, and the next finished match is asked for again.
+TEST_F(Kept, AnUnansweredDownloadFailsAndTheNextMatchIsKept)
+{
+    app.session.replay_stall_seconds = 1.0;
+    app.ui->keep_recordings = true;
+    finish(42);
+    keep_at(50.0);
+    keep_at(52.5);
+    ASSERT_TRUE(kept_recordings().request_pending);
+    for (int i = 0; i < 150; ++i) keep_at(53.0); // the link's clock runs 1.5 s on
+    EXPECT_FALSE(kept_recordings().request_pending);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].first, tln::ui::ToastWarning);
+    EXPECT_EQ(toasts[0].second, tln::Session::replay_stalled);
+    EXPECT_TRUE(app.session.replay_bytes.empty());
+
+    finish(43);
+    keep_at(60.0);
+    keep_at(62.5);
+    EXPECT_EQ(asked(), (std::vector<uint32_t>{42, 43}));
+}
+
 // [SECTION] Playing
 
 TEST_F(Kept, WatchingAServerRowKeepsItAndShowsNothingOnceThePageIsLeft)

@@ -27,6 +27,9 @@ constexpr const char* memo_comment = "# Tessaline: your notes on your recordings
 // Far above any notes a player types; a larger file is not this program's
 // and reads as no memos rather than filling memory.
 constexpr size_t memo_file_max = size_t(16) << 20;
+// The names a download may take beside one already there: far more than
+// one match is ever kept under, and a bounded number of files looked at.
+constexpr int kept_name_tries = 100;
 
 std::string memo_path() { return replays_folder() + "/memos.cfg"; }
 
@@ -107,6 +110,41 @@ bool on_match_screen(Screen screen)
     return screen == Screen::loading || screen == Screen::match || screen == Screen::result;
 }
 
+// True when `path` holds exactly `bytes`.
+bool holds_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        std::filesystem::file_size(path, ec) != bytes.size() || ec)
+        return false;
+    const std::optional<std::vector<uint8_t>> held = eng::fs::read_file_bounded(path, bytes.size());
+    return held && *held == bytes;
+}
+
+// A name for the bytes that replaces no other kept file: the two numbers
+// come from whichever server sent the recording, so another server can
+// name a file already here. A taken name gets "_2", "_3"... before the
+// suffix. Empty when these bytes are kept already, or no name is free.
+std::string free_kept_name(const std::string& folder, const std::string& stem,
+                           const std::vector<uint8_t>& bytes, bool& already_kept)
+{
+    already_kept = false;
+    for (int n = 1; n <= kept_name_tries; ++n) {
+        const std::string name =
+            n == 1 ? stem + suffix : eng::format("%s_%d%s", stem.c_str(), n, suffix);
+        std::error_code ec;
+        const std::filesystem::file_status status =
+            std::filesystem::symlink_status(folder + "/" + name, ec);
+        if (ec && status.type() != std::filesystem::file_type::not_found) continue;
+        if (!std::filesystem::exists(status)) return name;
+        if (holds_bytes(folder + "/" + name, bytes)) {
+            already_kept = true;
+            return name;
+        }
+    }
+    return {};
+}
+
 // Writes the downloaded bytes as they came; the file's name comes from
 // the recording's own header.
 bool keep_bytes(const std::vector<uint8_t>& bytes)
@@ -122,8 +160,11 @@ bool keep_bytes(const std::vector<uint8_t>& bytes)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const uint64_t start = header.started > 0 ? uint64_t(header.started) : 0;
-    const std::string name =
-        eng::format("%llu_%u%s", (unsigned long long)start, header.match_id, suffix);
+    const std::string stem = eng::format("%llu_%u", (unsigned long long)start, header.match_id);
+    bool already_kept = false;
+    const std::string name = free_kept_name(folder, stem, bytes, already_kept);
+    if (name.empty()) return false;
+    if (already_kept) return true;
     if (!eng::fs::write_file_atomic(folder + "/" + name, bytes.data(), bytes.size())) return false;
     eng::log_message(1, "Recordings: match %u kept as %s (%zu bytes)", header.match_id,
                      name.c_str(), bytes.size());
