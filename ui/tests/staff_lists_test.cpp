@@ -94,6 +94,7 @@ TEST_F(RecordingsTab, WatchWaitsWhileThatMatchDownloadsAndAgainAfterAFailure)
     app.session.replay_match = 13;
     app.session.replay_total = 1000;
     app.session.replay_received = 500;
+    app.session.replay_stall_seconds = 1e9; // a download set up by hand, its clock never started
     show(tln::staff_tab_recordings);
     to_server();
     press(851, 653);
