@@ -10,6 +10,7 @@
 // (each should take well under 50 us).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,93 @@ void BM_ServerListHandled(benchmark::State& state)
         state.SkipWithError("the list did not check out");
 }
 BENCHMARK(BM_ServerListHandled)->Unit(benchmark::kMicrosecond);
+
+// A refresh of a long list frame by frame: the reply's frame (signature,
+// entries kept, the first queries), then each update that sends the next
+// queries, until every kept entry was asked. The counters give the worst
+// frame seen over all iterations; the queries go to closed ports on this
+// machine, so nothing answers.
+void BM_ServerListRefreshFrames(benchmark::State& state)
+{
+    const tln::QuReply reply = signed_list(size_t(state.range(0)));
+    double worst_reply = 0.0, worst_update = 0.0;
+    size_t frames = 0, kept = 0;
+    double t = 10.0;
+    for (auto _ : state) {
+        tln::Session session;
+        session.now = t;
+        double start = eng::now();
+        session.on_server_list(reply);
+        worst_reply = std::max(worst_reply, eng::now() - start);
+        frames = 1;
+        while (session.status_queries.size() < session.servers.size()) {
+            t += 0.016;
+            start = eng::now();
+            session.update(t);
+            worst_update = std::max(worst_update, eng::now() - start);
+            ++frames;
+        }
+        kept = session.servers.size();
+    }
+    state.counters["kept"] = double(kept);
+    state.counters["frames"] = double(frames);
+    state.counters["worst_reply_frame_ms"] = worst_reply * 1000.0;
+    state.counters["worst_update_frame_ms"] = worst_update * 1000.0;
+}
+BENCHMARK(BM_ServerListRefreshFrames)->Arg(500)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The update that reads a whole list's answers: 4096 listed entries, one
+// answering socket; each iteration queries them all (outside the timing,
+// paced as a refresh is) and times the updates that read the answers.
+void BM_UpdateReadsAnswersOfAFullList(benchmark::State& state)
+{
+    eng::net::UdpSocket answerer;
+    if (!answerer.open(0, 0x7F000001u, false)) {
+        state.SkipWithError("no socket");
+        return;
+    }
+    const size_t count = tln::Session::listed_servers_max;
+    tln::Session session;
+    for (uint64_t i = 1; i <= count; ++i) {
+        tln::ServerEntry entry;
+        entry.id = i;
+        entry.address = "127.0.0.1";
+        entry.port = answerer.local_port;
+        session.servers.push_back(entry);
+    }
+    session.status_queries_per_update = count; // all at once, outside the timing
+    double t = 10.0;
+    double worst = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.query_servers(t);
+        uint8_t buffer[512];
+        eng::net::Address from;
+        size_t waiting = 0;
+        const double end = eng::now() + 5.0;
+        while (waiting < count && eng::now() < end) {
+            const int size = answerer.receive(from, buffer, sizeof buffer);
+            if (size < 0) continue;
+            tln::proto::StatusAnswer answer;
+            if (!tln::proto::read_status_query({buffer, size_t(size)}, answer.nonce)) continue;
+            answer.players = 12;
+            answer.map = "missile";
+            const tln::proto::Bytes bytes = tln::proto::encode_status_answer(answer);
+            answerer.send_to(from, bytes.data(), bytes.size());
+            ++waiting;
+        }
+        eng::sleep_for(0.02);
+        state.ResumeTiming();
+        while (!session.status_queries.empty() && t < 12.0) {
+            const double start = eng::now();
+            session.update(t += 0.001);
+            worst = std::max(worst, eng::now() - start);
+        }
+        t = 10.0;
+    }
+    state.counters["worst_update_ms"] = worst * 1000.0;
+}
+BENCHMARK(BM_UpdateReadsAnswersOfAFullList)->Unit(benchmark::kMillisecond);
 
 void BM_PollReplyOf100Events(benchmark::State& state)
 {

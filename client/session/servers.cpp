@@ -1,11 +1,13 @@
 // The server list the central service signs: asked for (the status first
 // when it is unknown or the service was down), checked against the
-// service's keys, read entry by entry, ordered official first, and rebuilt
-// so that the player's own entries and what the status answers measured
-// survive a refresh.
+// service's keys, read entry by entry (a few thousand at most), ordered
+// official first, and rebuilt so that the player's own entries and what the
+// status answers measured survive a refresh.
 #include <algorithm>
+#include <unordered_map>
 
 #include "client/session/session.h"
+#include "eng/log.h"
 #include "game/service/json_read.h"
 #include "game/service/tickets.h"
 
@@ -98,20 +100,28 @@ void Session::on_server_list(const QuReply& reply)
         servers_error = list_not_signed;
         return;
     }
+    // The first old entry of each id carries its measurements over.
+    std::unordered_map<uint64_t, const ServerEntry*> old_by_id;
+    old_by_id.reserve(servers.size());
+    for (const ServerEntry& old : servers)
+        if (old.id != 0) old_by_id.emplace(old.id, &old);
     std::vector<ServerEntry> listed;
     const eng::json::Value& list = reply.json.find("servers");
-    for (const eng::json::Value& element : list.items) {
-        ServerEntry entry = ServerEntry::from_json(element);
+    size_t read = 0;
+    for (; read < list.items.size() && listed.size() < listed_servers_max; ++read) {
+        ServerEntry entry = ServerEntry::from_json(list.items[read]);
         if (entry.id == 0 || entry.address.empty()) continue;
-        for (const ServerEntry& old : servers) {
-            if (old.id != entry.id) continue;
-            entry.ping_ms = old.ping_ms;
-            entry.online = old.online;
-            entry.current_map = old.current_map;
-            break;
+        if (const auto old = old_by_id.find(entry.id); old != old_by_id.end()) {
+            entry.ping_ms = old->second->ping_ms;
+            entry.online = old->second->online;
+            entry.current_map = old->second->current_map;
         }
         listed.push_back(std::move(entry));
     }
+    if (read < list.items.size())
+        eng::log_message(2, "Session: the server list holds %zu entries; %zu after the first %zu "
+                            "kept are dropped",
+                         list.items.size(), list.items.size() - read, listed.size());
     std::stable_sort(listed.begin(), listed.end(), [](const ServerEntry& a, const ServerEntry& b) {
         return a.official && !b.official;
     });

@@ -174,6 +174,8 @@ struct Session {
 
     // [SECTION] Status queries of listed servers
     void query_server(const ServerEntry& entry, double now);
+    // Forgets every pending query and queries the entries in order, a
+    // bounded number now and the rest at the following updates.
     void query_servers(double now);
     // One datagram from the status socket; true when it answered a query.
     bool read_status_answer(const eng::net::Address& from, std::span<const uint8_t> datagram,
@@ -504,6 +506,10 @@ struct Session {
     // 4. Server list: official servers, the other listed ones in the
     // service's order, then the player's own.
     std::vector<ServerEntry> servers;
+    // Entries of the service's list kept; the rest are dropped. Far more
+    // servers than a list screen can show, few enough that a refresh and
+    // its queries stay within a frame.
+    static constexpr size_t listed_servers_max = 4096;
     bool servers_pending = false;
     std::string servers_error;
     double servers_asked_at = -1000.0;
@@ -650,6 +656,13 @@ struct Session {
     // Datagrams read from the status socket by one update (a list's answers
     // fit many times over); the rest wait in the socket for the next.
     int status_answers_per_update = 1024;
+    // Status queries sent by one update: a list of thousands is asked over
+    // a couple of seconds rather than resolved and sent within one frame.
+    size_t status_queries_per_update = 32;
+    // The entries of `servers` that query_servers still has to ask: from
+    // `status_next` up to (not including) `status_end`.
+    size_t status_next = 0;
+    size_t status_end = 0;
     std::vector<StatusQuery> status_queries;
     State state = none;
     JoinPhase join_phase = phase_none;
@@ -675,6 +688,21 @@ private:
     void sign_in_ran_out();
     void forget_social();
     void read_status_socket(double now);
+    // Sends the queries due from `status_next`, at most
+    // `status_queries_per_update` of them.
+    void query_due_servers(double now);
+    // The entries a status query names, found by id or by "host:port"
+    // without walking the list for every answer: built from `servers` at
+    // the first answer of an update and dropped at its end, so nothing that
+    // changes the list between updates leaves it stale.
+    struct StatusIndex {
+        std::vector<std::pair<uint64_t, uint32_t>> by_id;         // sorted
+        std::vector<std::pair<std::string, uint32_t>> by_address; // sorted
+        bool id_built = false;
+        bool address_built = false;
+    };
+    StatusIndex status_index;
+    bool reading_status_socket = false;
     void reset_replay(uint32_t match);
     void release_replay_bytes();
     // A download neither whole nor failed fails with this text.

@@ -1,6 +1,7 @@
 // Status queries of listed servers: one 256-byte datagram to each server's
-// own address from a socket of the session's own, and the answers read at
-// every update into the list's entries. Nothing is broadcast.
+// own address from a socket of the session's own, a bounded number per
+// update, and the answers read at every update into the list's entries.
+// Nothing is broadcast.
 #include <algorithm>
 
 #include "client/session/session.h"
@@ -29,8 +30,18 @@ void Session::query_server(const ServerEntry& entry, double time)
 void Session::query_servers(double time)
 {
     status_queries.clear();
-    for (const ServerEntry& entry : servers)
-        query_server(entry, time);
+    status_next = 0;
+    status_end = servers.size();
+    query_due_servers(time);
+}
+
+void Session::query_due_servers(double time)
+{
+    // Each query resolves an address and sends a datagram on this thread.
+    const size_t end = std::min({servers.size(), status_end,
+                                 status_next + status_queries_per_update});
+    for (; status_next < end; ++status_next)
+        query_server(servers[status_next], time);
 }
 
 void Session::read_status_socket(double time)
@@ -42,14 +53,18 @@ void Session::read_status_socket(double time)
         // as it is read must not hold the frame, so one update reads at most
         // a bounded number and leaves the rest in the socket for the next.
         int size = 0;
+        reading_status_socket = true;
         for (int read = 0; read < status_answers_per_update &&
                            (size = status_socket.receive(from, buffer, sizeof buffer)) >= 0;
              ++read)
             read_status_answer(from, std::span<const uint8_t>(buffer, size_t(size)), time);
+        reading_status_socket = false;
+        status_index.id_built = status_index.address_built = false;
     }
     std::erase_if(status_queries, [&](const StatusQuery& query) {
         return query.sent < time - status_query_life;
     });
+    query_due_servers(time);
 }
 
 bool Session::read_status_answer(const eng::net::Address& from,
@@ -65,10 +80,7 @@ bool Session::read_status_answer(const eng::net::Address& from,
     const int32_t ping = int32_t(std::max(0.0, time - query->sent) * 1000.0);
     const std::string map = eng::clean_text(answer.map, proto::status_map_max);
     const std::string name = eng::clean_text(answer.name, proto::status_name_max);
-    for (ServerEntry& entry : servers) {
-        const bool named = query->server_id != 0 ? entry.id == query->server_id
-                                                 : entry.address_text() == query->address_text;
-        if (!named) continue;
+    const auto fill = [&](ServerEntry& entry) {
         entry.online = true;
         entry.ping_ms = ping;
         entry.players = answer.players;
@@ -82,8 +94,38 @@ bool Session::read_status_answer(const eng::net::Address& from,
         // A listed server keeps the service's name; one the player added
         // is named by its answer.
         if (entry.saved && !name.empty()) entry.name = name;
+    };
+    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+    StatusIndex& index = status_index;
+    if (query->server_id != 0) {
+        if (!index.id_built) {
+            index.by_id.clear();
+            for (size_t i = 0; i < servers.size(); ++i)
+                index.by_id.emplace_back(servers[i].id, uint32_t(i));
+            std::sort(index.by_id.begin(), index.by_id.end());
+            index.id_built = true;
+        }
+        const auto [first, last] =
+            std::equal_range(index.by_id.begin(), index.by_id.end(),
+                             std::pair<uint64_t, uint32_t>(query->server_id, 0), by_key);
+        for (auto it = first; it != last; ++it)
+            fill(servers[it->second]);
+    } else {
+        if (!index.address_built) {
+            index.by_address.clear();
+            for (size_t i = 0; i < servers.size(); ++i)
+                index.by_address.emplace_back(servers[i].address_text(), uint32_t(i));
+            std::sort(index.by_address.begin(), index.by_address.end());
+            index.address_built = true;
+        }
+        const auto [first, last] =
+            std::equal_range(index.by_address.begin(), index.by_address.end(),
+                             std::pair<std::string, uint32_t>(query->address_text, 0), by_key);
+        for (auto it = first; it != last; ++it)
+            fill(servers[it->second]);
     }
     status_queries.erase(query);
+    if (!reading_status_socket) status_index.id_built = status_index.address_built = false;
     return true;
 }
 

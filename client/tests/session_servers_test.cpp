@@ -4,6 +4,7 @@
 // through a refresh, and every entry queried after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "client/session/session.h"
@@ -234,6 +235,34 @@ TEST_F(ServerList, ARefreshKeepsWhatTheAnswersMeasuredAndQueriesEveryEntry)
     EXPECT_EQ(a.players, 0); // the list's own count
     EXPECT_EQ(session.servers[0].ping_ms, -1);
     EXPECT_EQ(session.status_queries.size(), 2u);
+}
+
+TEST_F(ServerList, AListPastItsCapKeepsItsFirstEntriesAndThePlayersOwn)
+{
+    const size_t count = Session::listed_servers_max + 3;
+    std::vector<eng::json::Value> entries;
+    for (uint64_t id = 1; id <= count; ++id)
+        entries.push_back(listed(id, "S" + std::to_string(id)));
+    serve(std::move(entries));
+    ServerEntry mine = ServerEntry::from_saved({"Mine", "10.0.0.2:27240"});
+    session.servers = {mine};
+    std::vector<std::string> warnings;
+    eng::set_log_sink([&](int level, const std::string& text) {
+        if (level == 2) warnings.push_back(text);
+    });
+    const bool refreshed = refresh();
+    eng::set_log_sink(nullptr);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ(session.servers_error, "");
+    ASSERT_EQ(session.servers.size(), Session::listed_servers_max + 1);
+    EXPECT_EQ(session.servers[Session::listed_servers_max - 1].id, Session::listed_servers_max);
+    EXPECT_EQ(session.servers.back().name, "Mine");
+    EXPECT_NE(std::find_if(warnings.begin(), warnings.end(),
+                           [](const std::string& w) {
+                               return w.find("3 after the first 4096 kept are dropped") !=
+                                      std::string::npos;
+                           }),
+              warnings.end());
 }
 
 TEST_F(ServerList, TheListsTimeSetsTheServiceClock)

@@ -109,6 +109,67 @@ struct FakeServer {
     void send(const proto::Bytes& bytes) { socket.send_to(client, bytes.data(), bytes.size()); }
 };
 
+TEST(SessionStatus, ALongListIsAskedABoundedNumberPerUpdateEachEntryOnce)
+{
+    FakeServer fake; // hears the queries, answers none
+    Session session;
+    const size_t count = 3 * session.status_queries_per_update + 5;
+    for (uint64_t id = 1; id <= count; ++id)
+        session.servers.push_back(entry_at(fake.port(), id, "Listed", false));
+    double t = 10.0;
+    session.query_servers(t);
+    EXPECT_EQ(session.status_queries.size(), session.status_queries_per_update);
+    size_t before = session.status_queries.size();
+    while (session.status_queries.size() < count) {
+        session.update(t += 0.01);
+        ASSERT_GT(session.status_queries.size(), before) << "an update sent nothing";
+        ASSERT_LE(session.status_queries.size() - before, session.status_queries_per_update);
+        before = session.status_queries.size();
+    }
+    session.update(t += 0.01);
+    ASSERT_EQ(session.status_queries.size(), count);
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(session.status_queries[i].server_id, i + 1);
+    // A new list starts over from its first entry.
+    session.query_servers(t += 0.01);
+    ASSERT_EQ(session.status_queries.size(), session.status_queries_per_update);
+    EXPECT_EQ(session.status_queries[0].server_id, 1u);
+}
+
+TEST(SessionStatus, AnAnswerFindsItsEntryAfterTheListChangedBetweenUpdates)
+{
+    FakeServer first, second;
+    Session session;
+    session.servers = {entry_at(first.port(), 1, "First", false),
+                       entry_at(second.port(), 2, "Second", false),
+                       entry_at(second.port(), 0, "typed", true)};
+    double t = 10.0;
+    session.query_servers(t);
+    ASSERT_TRUE(first.take_query());
+    first.send(first.answer(4));
+    const double end = eng::now() + 10.0;
+    while (!session.servers[0].online && eng::now() < end) {
+        eng::sleep_for(0.002);
+        session.update(t += 0.002);
+    }
+    ASSERT_TRUE(session.servers[0].online);
+    // The player drops the first entry: the others move up one place.
+    session.servers.erase(session.servers.begin());
+    ASSERT_TRUE(second.take_query());
+    const uint64_t by_id = second.nonce;
+    ASSERT_TRUE(second.take_query()); // the typed entry's, left unanswered
+    second.nonce = by_id;
+    second.send(second.answer(9));
+    while (session.servers[0].players != 9 && eng::now() < end) {
+        eng::sleep_for(0.002);
+        session.update(t += 0.002);
+    }
+    EXPECT_EQ(session.servers[0].name, "Second");
+    EXPECT_EQ(session.servers[0].players, 9);
+    EXPECT_TRUE(session.servers[0].online);
+    EXPECT_FALSE(session.servers[1].online);
+}
+
 proto::Bytes cut(proto::Bytes bytes, size_t size)
 {
     bytes.resize(size);
