@@ -75,8 +75,8 @@ struct DeviceStart {
 // (milliseconds from its start, never negative), the replay clock and where
 // leaving it goes.
 struct Replay {
-    std::vector<std::vector<uint8_t>> messages;
     std::vector<int32_t> times;
+    RecordingMessages messages; // messages[i] is sent at times[i]
     uint64_t next = 0; // the next message to feed
     double time = 0.0; // milliseconds
     float speed = 1.0f;

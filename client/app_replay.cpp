@@ -49,11 +49,11 @@ std::string joined(const std::vector<std::string>& ids)
 bool App::play_recording(std::span<const uint8_t> bytes)
 {
     RecordingHeader header;
-    std::vector<RecordingEntry> entries;
+    RecordingFrames frames;
     bool complete = false;
     std::string read_error;
     proto::MatchSetup setup;
-    const bool read = RecordingReader::load(bytes.data(), bytes.size(), header, entries,
+    const bool read = RecordingReader::load(bytes.data(), bytes.size(), header, frames,
                                             complete, &read_error);
     if (!read || !proto::read_match_setup(header.setup, setup)) {
         const std::string why = read ? std::string() : read_error;
@@ -127,13 +127,11 @@ bool App::play_recording(std::span<const uint8_t> bytes)
         own_packs = true;
     }
 
+    // The reader's times start at 0 and never decrease; the frames move
+    // over whole, never copied.
     Replay next;
-    next.messages.reserve(entries.size());
-    next.times.reserve(entries.size());
-    for (RecordingEntry& entry : entries) {
-        next.times.push_back(std::max(entry.time, 0));
-        next.messages.push_back(std::move(entry.message));
-    }
+    next.times = std::move(frames.times);
+    next.messages = std::move(frames.messages);
     next.complete = complete;
     next.match = header.match_id;
     next.map = setup.room.map;
@@ -167,7 +165,7 @@ void App::step_replay()
         r.time = std::min(r.end_time(), r.time + double(dt) * 1000.0 * double(r.speed));
     const int64_t now_ms = int64_t(r.time);
     while (r.next < r.messages.size() && r.times[r.next] <= now_ms) {
-        const std::vector<uint8_t>& message = r.messages[r.next];
+        const std::span<const uint8_t> message = r.messages[r.next];
         world->feed(message.data(), message.size(), false);
         ++r.next;
     }
@@ -186,7 +184,7 @@ void App::replay_seek(double target)
     r.time = std::max(0.0, target - seek_lead_ms);
     const int64_t now_ms = int64_t(r.time);
     while (r.next < r.messages.size() && r.times[r.next] <= now_ms) {
-        const std::vector<uint8_t>& message = r.messages[r.next];
+        const std::span<const uint8_t> message = r.messages[r.next];
         world->feed(message.data(), message.size(), true);
         ++r.next;
     }

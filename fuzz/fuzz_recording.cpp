@@ -3,6 +3,7 @@
 // the loader and to the header reader; what loads must keep the file's
 // promises (times from 0 that never decrease, nothing more than its blocks
 // can expand to).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,9 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.size = size;
     tln::RecordingHeader alone;
     const bool header_ok = tln::RecordingReader::read_header(in, alone);
-    if (ok != header_ok) std::abort();
+    // Only a header that reads may still be refused, and then only as too
+    // large for the file.
+    if (ok && !header_ok) std::abort();
     if (!ok) {
-        if (!entries.empty() || complete || error != "Not a match recording.") std::abort();
+        const char* why = header_ok ? "The recording is too large." : "Not a match recording.";
+        if (!entries.empty() || complete || error != why) std::abort();
         return 0;
     }
     if (!(alone == header)) std::abort();
@@ -41,8 +45,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         last = e.time;
         bytes += 8 + e.message.size();
     }
-    // Deflate expands a byte into at most 1032.
+    // Deflate expands a byte into at most 1032, and the load into no more
+    // than its budget.
     if (bytes > uint64_t(size) * 1032 + 258) std::abort();
+    if (bytes > tln::recording_load_budget(size)) std::abort();
+
+    // The frames hold the same entries in one buffer, within the budget.
+    tln::RecordingHeader again;
+    tln::RecordingFrames frames;
+    bool frames_complete = false;
+    if (!tln::RecordingReader::load(data, size, again, frames, frames_complete)) std::abort();
+    if (frames.size() != entries.size() || frames.messages.size() != entries.size() ||
+        frames_complete != complete || frames.memory() > tln::recording_load_budget(size))
+        std::abort();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::span<const uint8_t> message = frames.messages[i];
+        if (frames.times[i] != entries[i].time ||
+            !std::equal(message.begin(), message.end(), entries[i].message.begin(),
+                        entries[i].message.end()))
+            std::abort();
+    }
     if (complete && !error.empty()) std::abort();
     return 0;
 }

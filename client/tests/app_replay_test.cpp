@@ -62,6 +62,20 @@ std::vector<uint8_t> written(const std::string& folder, const tln::RecordingHead
     return read_all(path);
 }
 
+// Blocks of empty entries, which compress a thousandfold: a file of some
+// tens of KiB whose entries would take 40 MiB.
+std::vector<uint8_t> expanding(const std::string& folder, const tln::RecordingHeader& header)
+{
+    const std::string path = folder + "/big.replay";
+    tln::RecordingWriter writer;
+    EXPECT_TRUE(writer.open(path, header));
+    const std::vector<uint8_t> empty_entries(size_t(8) << 20, 0);
+    for (int i = 0; i < 5; ++i)
+        writer.write_block(empty_entries.data(), empty_entries.size());
+    writer.close();
+    return read_all(path);
+}
+
 struct Recordings : ::testing::Test {
     tln::App app;
     engtest::TempFolder scratch{"app-replay"};
@@ -133,6 +147,10 @@ TEST_F(Recordings, WhatCannotBeReadIsRefusedWithTheReadersWords)
     refused(written(scratch.path, trailing), bad_setup, "a set-up with bytes left");
     refused(written(scratch.path, other_id), bad_setup, "a set-up of another message");
     refused(written(scratch.path, no_setup), bad_setup, "no set-up");
+    const std::vector<uint8_t> big = expanding(scratch.path, header_on("missile"));
+    EXPECT_LT(big.size(), size_t(1) << 20);
+    refused(big, "That recording cannot be read: The recording is too large.",
+            "a small file of many entries");
 }
 
 TEST_F(Recordings, PackEntriesThatCannotBePacksAreRefusedBeforeAnyFileIsRead)

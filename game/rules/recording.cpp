@@ -56,6 +56,8 @@ constexpr uint64_t deflate_ratio_max = 1032;
 constexpr const char* not_a_recording = "Not a match recording.";
 constexpr const char* damaged_block = "A block of the recording is damaged.";
 constexpr const char* too_large = "The recording is too large.";
+// Offsets into a loaded recording's buffer are 32-bit.
+static_assert(recording_load_max <= UINT32_MAX);
 
 // A failed write is not noticed: a disk that fills up leaves a file that
 // ends early, which the reader takes for a recording cut short.
@@ -105,10 +107,11 @@ eng::net::Bytes header_bytes(const RecordingHeader& h)
     return out;
 }
 
-// Inflates one block's zlib stream into `out`, which grows with what the
-// stream really yields rather than with the length the file claims. The
-// header is checked here and the rest inflated raw, so the Adler-32 trailer
-// is not judged: a block is good when it inflates to exactly `raw` bytes.
+// Inflates one block's zlib stream onto the end of `out`, which grows with
+// what the stream really yields rather than with the length the file
+// claims. The header is checked here and the rest inflated raw, so the
+// Adler-32 trailer is not judged: a block is good when it inflates to
+// exactly `raw` bytes. A bad block leaves `out` as it was.
 bool inflate_block(const uint8_t* data, uint32_t stored, uint32_t raw, std::vector<uint8_t>& out)
 {
     if (stored < 2) return false;
@@ -123,11 +126,11 @@ bool inflate_block(const uint8_t* data, uint32_t stored, uint32_t raw, std::vect
     if (inflateInit2(&z, -15) != Z_OK) return false;
     z.next_in = const_cast<Bytef*>(data + 2);
     z.avail_in = stored - 2;
-    out.clear();
+    const size_t base = out.size();
     size_t have = 0;
     int rc = Z_OK;
     for (;;) {
-        if (have == out.size()) {
+        if (base + have == out.size()) {
             if (have == raw) {
                 // Full: the stream must end here without one byte more.
                 uint8_t probe;
@@ -137,19 +140,27 @@ bool inflate_block(const uint8_t* data, uint32_t stored, uint32_t raw, std::vect
                 if (z.avail_out == 0) rc = Z_DATA_ERROR;
                 break;
             }
-            out.resize(std::min<size_t>(raw, std::max<size_t>(have * 2, 65536)));
+            out.resize(base + std::min<size_t>(raw, std::max<size_t>(have * 2, 65536)));
         }
-        z.next_out = out.data() + have;
-        z.avail_out = uInt(out.size() - have);
+        z.next_out = out.data() + base + have;
+        z.avail_out = uInt(out.size() - base - have);
         rc = inflate(&z, Z_NO_FLUSH);
-        have = out.size() - z.avail_out;
+        have = out.size() - base - z.avail_out;
         if (rc == Z_STREAM_END) break;
         if (rc != Z_OK && rc != Z_BUF_ERROR) break;
         if (rc == Z_BUF_ERROR && z.avail_out != 0) break; // the input ran out
     }
     inflateEnd(&z);
-    out.resize(have);
-    return rc == Z_STREAM_END && have == raw;
+    const bool good = rc == Z_STREAM_END && have == raw;
+    out.resize(good ? base + have : base);
+    return good;
+}
+
+// The heap block of a vector of `length` bytes as glibc's allocator takes
+// it: its size and an 8-byte header rounded up to 16, 32 at the least.
+size_t heap_block(size_t length)
+{
+    return length == 0 ? 0 : std::max<size_t>(32, (length + 8 + 15) & ~size_t(15));
 }
 
 } // namespace
@@ -248,6 +259,26 @@ void RecordingWriter::close()
 
 // [SECTION] Reader
 
+size_t recording_load_budget(size_t size, size_t memory_max)
+{
+    const size_t scaled = size > SIZE_MAX / recording_load_ratio ? SIZE_MAX
+                                                                  : size * recording_load_ratio;
+    return std::min(memory_max, std::max(recording_load_floor, scaled));
+}
+
+void RecordingMessages::push_back(std::span<const uint8_t> message)
+{
+    offsets.push_back(uint32_t(bytes.size()));
+    lengths.push_back(uint32_t(message.size()));
+    bytes.insert(bytes.end(), message.begin(), message.end());
+}
+
+size_t RecordingMessages::memory() const
+{
+    return bytes.capacity() + (offsets.capacity() + lengths.capacity()) * sizeof(uint32_t);
+}
+
+
 bool RecordingReader::open(const std::string& path, RecordingHeader& header)
 {
     eng::fs::FileHandle file;
@@ -292,10 +323,10 @@ bool RecordingReader::read_header(eng::net::Reader& in, RecordingHeader& h)
 }
 
 bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& header,
-                           std::vector<RecordingEntry>& entries, bool& complete, std::string* error,
+                           RecordingFrames& frames, bool& complete, std::string* error,
                            size_t memory_max)
 {
-    entries.clear();
+    frames = RecordingFrames{};
     complete = false;
     eng::net::Reader in;
     in.data = bytes;
@@ -304,9 +335,29 @@ bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& h
         if (error) *error = not_a_recording;
         return false;
     }
-    std::vector<uint8_t> inflated;
+    const size_t budget = recording_load_budget(size, memory_max);
+    const auto refuse = [&] {
+        frames = RecordingFrames{};
+        complete = false;
+        if (error) *error = too_large;
+        return false;
+    };
+    // What the blocks claim, read without inflating any: more than the
+    // budget is refused before it costs a byte, and the rest inflates into
+    // one buffer that never moves.
+    uint64_t claimed = 0;
+    for (eng::net::Reader scan = in; scan.left() >= 8;) {
+        const uint32_t raw = scan.u32();
+        const uint32_t stored = scan.u32();
+        if (raw == 0 || raw > recording_block_raw_max || stored > scan.left()) break;
+        scan.pos += stored;
+        claimed += raw;
+    }
+    if (claimed > budget) return refuse();
+    RecordingMessages& messages = frames.messages;
+    messages.bytes.reserve(size_t(claimed));
+
     int32_t last_time = 0;
-    size_t memory = 0;
     while (in.left() >= 8) {
         const uint32_t raw = in.u32();
         const uint32_t stored = in.u32();
@@ -317,46 +368,74 @@ bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& h
         if (raw > recording_block_raw_max || stored > in.left()) break;
         const uint8_t* data = in.data + in.pos;
         in.pos += stored;
+        const size_t start = messages.bytes.size();
         if (stored != raw) {
-            if (!inflate_block(data, stored, raw, inflated)) {
+            if (!inflate_block(data, stored, raw, messages.bytes)) {
                 if (error) *error = damaged_block;
                 break;
             }
-            data = inflated.data();
+        } else {
+            messages.bytes.insert(messages.bytes.end(), data, data + raw);
         }
         // An entry that would run past the block's end drops the rest of the
         // block only; times that run backwards mean the block is damaged.
+        const uint8_t* block = messages.bytes.data() + start;
         bool damaged = false;
-        bool full = false;
         size_t at = 0;
         while (raw - at >= 8) {
-            const int32_t time = int32_t(get_u32(data + at));
-            const uint32_t length = get_u32(data + at + 4);
+            const int32_t time = int32_t(get_u32(block + at));
+            const uint32_t length = get_u32(block + at + 4);
             if (length > raw - at - 8) break;
             if (time < last_time) {
                 damaged = true;
                 break;
             }
-            const size_t cost = sizeof(RecordingEntry) + length;
-            if (cost > memory_max - memory) {
-                full = true;
-                break;
+            if (frames.times.size() == frames.times.capacity()) {
+                // The index grows by doubling, as far as the budget allows.
+                constexpr size_t per_entry = sizeof(int32_t) + 2 * sizeof(uint32_t);
+                const size_t held = messages.bytes.capacity();
+                const size_t room = budget > held ? (budget - held) / per_entry : 0;
+                const size_t grown =
+                    std::min(room, std::max<size_t>(64, 2 * frames.times.capacity()));
+                if (grown <= frames.times.size()) return refuse();
+                frames.times.reserve(grown);
+                messages.offsets.reserve(grown);
+                messages.lengths.reserve(grown);
             }
-            memory += cost;
             last_time = time;
-            RecordingEntry& e = entries.emplace_back();
-            e.time = time;
-            e.message.assign(data + at + 8, data + at + 8 + length);
+            frames.times.push_back(time);
+            messages.offsets.push_back(uint32_t(start + at + 8));
+            messages.lengths.push_back(length);
             at += 8 + size_t(length);
         }
         if (damaged) {
             if (error) *error = damaged_block;
             break;
         }
-        if (full) {
-            if (error) *error = too_large;
-            break;
-        }
+    }
+    return true;
+}
+
+bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& header,
+                           std::vector<RecordingEntry>& entries, bool& complete, std::string* error,
+                           size_t memory_max)
+{
+    entries.clear();
+    RecordingFrames frames;
+    if (!load(bytes, size, header, frames, complete, error, memory_max)) return false;
+    const size_t count = frames.size();
+    size_t cost = frames.memory() + count * sizeof(RecordingEntry);
+    for (const uint32_t length : frames.messages.lengths)
+        cost += heap_block(length);
+    if (cost > recording_load_budget(size, memory_max)) {
+        complete = false;
+        if (error) *error = too_large;
+        return false;
+    }
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const std::span<const uint8_t> message = frames.messages[i];
+        entries.push_back({frames.times[i], {message.begin(), message.end()}});
     }
     return true;
 }

@@ -7,11 +7,13 @@
 // server that stops abruptly loses at most the entries since the last block
 // and leaves a file that reads as a recording cut short. The reader keeps no
 // state and may run on any thread; it never allocates more than the bytes it
-// is given can expand to. Neither reads a clock: the caller passes times.
+// is given can expand to, nor more than a budget set by their size. Neither
+// reads a clock: the caller passes times.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,10 +31,17 @@ inline constexpr size_t recording_list_bytes = 65536;
 inline constexpr uint32_t recording_block_raw_max = 67108864;
 // The writer writes a block once this many bytes of entries have gathered.
 inline constexpr size_t recording_block_target = 0x40000;
-// The memory a loaded recording may take, counted as each entry's record and
-// message bytes. Compressed blocks of tiny entries expand a thousandfold, so
-// a downloaded file must not decide this; hours of a full match fit.
+// The memory a loaded recording may take at most, counted as what its
+// buffers really hold; hours of a full match fit.
 inline constexpr size_t recording_load_max = size_t(512) << 20;
+// Compressed blocks of tiny entries expand a thousandfold, so a small file
+// must not claim the whole of it: a load may take this many times the
+// file's size (our writer's blocks shrink some four times), and any file
+// at least the floor.
+inline constexpr size_t recording_load_ratio = 32;
+inline constexpr size_t recording_load_floor = size_t(32) << 20;
+// What loading a file of `size` bytes may take, within `memory_max`.
+size_t recording_load_budget(size_t size, size_t memory_max = recording_load_max);
 
 struct RecordingHeader {
     uint32_t version = 0; // the game protocol version of the recording program
@@ -51,6 +60,35 @@ struct RecordingEntry {
     std::vector<uint8_t> message;
 
     bool operator==(const RecordingEntry&) const = default;
+};
+
+// The messages of a loaded recording in one buffer: the loader leaves them
+// where its blocks inflated, each found by its offset and length, so a
+// recording of a million messages takes a few allocations, not a million.
+struct RecordingMessages {
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> offsets;
+    std::vector<uint32_t> lengths;
+
+    size_t size() const { return offsets.size(); }
+    bool empty() const { return offsets.empty(); }
+    std::span<const uint8_t> operator[](size_t i) const
+    {
+        return {bytes.data() + offsets[i], lengths[i]};
+    }
+    // Adds a copy of one message at the end.
+    void push_back(std::span<const uint8_t> message);
+    // The bytes the three buffers hold, used or not.
+    size_t memory() const;
+};
+
+// A loaded recording's entries: times[i] is the time of messages[i].
+struct RecordingFrames {
+    std::vector<int32_t> times;
+    RecordingMessages messages;
+
+    size_t size() const { return times.size(); }
+    size_t memory() const { return times.capacity() * sizeof(int32_t) + messages.memory(); }
 };
 
 // Milliseconds for an entry sent `seconds` after the writer was opened:
@@ -106,13 +144,20 @@ struct RecordingReader {
     static bool open(const std::string& path, RecordingHeader& header);
     // Leaves the reader at the first block.
     static bool read_header(eng::net::Reader& in, RecordingHeader& header);
-    // Reads a whole recording: replaces `entries` with every entry read and
-    // sets `complete` when the end marker was met. False only when the header
+    // Reads a whole recording: replaces `frames` with every entry read and
+    // sets `complete` when the end marker was met. False when the header
     // does not read. A damaged block, a file cut short, a block too large or
     // a stored length past the end stop the reading with the entries before
-    // it kept; `error`, when given, names a failure that is not a cut. So do
-    // entries that would take more than `memory_max` bytes in all ("The
-    // recording is too large.").
+    // it kept; `error`, when given, names a failure that is not a cut.
+    // A recording that would take more than its budget
+    // (`recording_load_budget`) is refused whole, false with no entries and
+    // "The recording is too large.": at once when its blocks claim more
+    // bytes than that, else as soon as its entries outgrow it.
+    static bool load(const uint8_t* bytes, size_t size, RecordingHeader& header,
+                     RecordingFrames& frames, bool& complete, std::string* error = nullptr,
+                     size_t memory_max = recording_load_max);
+    // The same, each entry's message in a vector of its own; those count
+    // against the budget too.
     static bool load(const uint8_t* bytes, size_t size, RecordingHeader& header,
                      std::vector<RecordingEntry>& entries, bool& complete,
                      std::string* error = nullptr, size_t memory_max = recording_load_max);

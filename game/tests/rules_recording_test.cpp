@@ -498,13 +498,14 @@ TEST(RulesRecording, CutAndForgedFilesKeepTheEntriesBeforeWithoutAnErrorText)
 
 TEST(RulesRecording, ABlockOfExactlySixtyFourMiBIsRead)
 {
-    // One entry filling the block, stored compressed as it would be.
+    // One entry filling the block, stored as it is: the file holds what the
+    // entry takes, so its budget has room for it.
     Bytes raw;
     put32(raw, 0);
     put32(raw, recording_block_raw_max - 8);
     raw.resize(recording_block_raw_max, 0x11);
     Bytes file = header_bytes(sample_header(), 2);
-    add_block(file, uint32_t(raw.size()), zlib(raw, 9));
+    add_raw_block(file, raw);
     add_end(file);
     const Loaded l = load(file);
     ASSERT_TRUE(l.ok);
@@ -514,40 +515,127 @@ TEST(RulesRecording, ABlockOfExactlySixtyFourMiBIsRead)
     EXPECT_EQ(l.entries[0].message.size(), recording_block_raw_max - 8);
 }
 
-TEST(RulesRecording, EntriesPastTheMemoryBoundStopTheReadingWithItsText)
+TEST(RulesRecording, TheBudgetGrowsWithTheFileFromItsFloorToTheCap)
 {
-    // Empty entries compress a thousandfold: a small file of them would
-    // expand to far more records than the file holds bytes.
+    struct Case {
+        size_t size;
+        size_t memory_max;
+        size_t budget;
+    };
+    const Case cases[] = {
+        {0, recording_load_max, recording_load_floor},
+        {1 << 20, recording_load_max, recording_load_floor},
+        {recording_load_floor / recording_load_ratio + 1, recording_load_max,
+         recording_load_floor + recording_load_ratio},
+        {size_t(4) << 20, recording_load_max, size_t(4) << 20 << 5},
+        {size_t(64) << 20, recording_load_max, recording_load_max},
+        {SIZE_MAX, recording_load_max, recording_load_max},
+        {1 << 20, 1000, 1000},
+    };
+    static_assert(recording_load_ratio == 32);
+    for (const Case& c : cases)
+        EXPECT_EQ(recording_load_budget(c.size, c.memory_max), c.budget) << c.size;
+}
+
+// A small file whose blocks inflate to far more than it holds, as empty
+// entries and one huge one do, is refused whole.
+TEST(RulesRecording, ASmallFileThatWouldExpandPastItsBudgetIsRefusedWhole)
+{
+    const Bytes empty_entries(size_t(8) << 20, 0);
+    const Bytes packed = zlib(empty_entries, 9);
+    Bytes huge;
+    put32(huge, 0);
+    put32(huge, recording_block_raw_max - 8);
+    huge.resize(recording_block_raw_max, 0x11);
+    struct Case {
+        const char* what;
+        int blocks; // of 8 MiB of empty entries
+        bool with_huge;
+    };
+    const Case cases[] = {
+        {"blocks that claim 40 MiB", 5, false},
+        {"24 MiB of blocks whose entries outgrow the rest", 3, false},
+        {"one entry of 64 MiB", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = header_bytes(sample_header(), 2);
+        for (int i = 0; i < c.blocks; ++i)
+            add_block(file, uint32_t(empty_entries.size()), packed);
+        if (c.with_huge) add_block(file, uint32_t(huge.size()), zlib(huge, 9));
+        add_end(file);
+        ASSERT_LT(file.size(), size_t(1) << 20);
+        const Loaded l = load(file);
+        EXPECT_FALSE(l.ok);
+        EXPECT_TRUE(l.entries.empty());
+        EXPECT_FALSE(l.complete);
+        EXPECT_EQ(l.error, "The recording is too large.");
+        RecordingHeader header;
+        RecordingFrames frames;
+        frames.times = {1};
+        bool complete = true;
+        EXPECT_FALSE(
+            RecordingReader::load(file.data(), file.size(), header, frames, complete));
+        EXPECT_EQ(frames.size(), 0u);
+        EXPECT_EQ(frames.messages.size(), 0u);
+    }
+}
+
+TEST(RulesRecording, WhatTheEntriesReallyTakeIsHeldToTheBound)
+{
+    // Four blocks of 4096 empty entries: 128 KiB of blocks, and an index of
+    // 12 bytes an entry that doubles from 64 to 16,384 places.
     const Bytes empty_entries(8 * 4096, 0);
     Bytes file = header_bytes(sample_header(), 2);
     for (int i = 0; i < 4; ++i)
         add_block(file, uint32_t(empty_entries.size()), zlib(empty_entries, 9));
     add_end(file);
-    const size_t per_block = 4096 * sizeof(RecordingEntry);
+    const size_t blocks = 4 * empty_entries.size();
+    const size_t frames_take = blocks + 16384 * 12;
+    // Their own vectors: the records only, as an empty message takes no
+    // heap block.
+    const size_t entries_take = frames_take + 16384 * sizeof(RecordingEntry);
 
     struct Case {
         size_t memory_max;
-        size_t entries;
-        bool complete;
-        const char* error;
+        bool as_frames;
+        bool loads;
     };
     const Case cases[] = {
-        {4 * per_block, 4 * 4096, true, ""},
-        {4 * per_block - 1, 4 * 4096 - 1, false, "The recording is too large."},
-        {per_block + sizeof(RecordingEntry), 4096 + 1, false, "The recording is too large."},
-        {0, 0, false, "The recording is too large."},
+        {frames_take, true, true},
+        {frames_take - 1, true, false},
+        {blocks, true, false},
+        {blocks - 1, true, false},
+        {0, true, false},
+        {entries_take, false, true},
+        {entries_take - 1, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.memory_max);
+        SCOPED_TRACE(testing::Message() << c.memory_max << (c.as_frames ? " frames" : " entries"));
         RecordingHeader header;
-        std::vector<RecordingEntry> entries;
-        bool complete = true;
+        bool complete = false;
         std::string error;
-        ASSERT_TRUE(RecordingReader::load(file.data(), file.size(), header, entries, complete,
-                                          &error, c.memory_max));
-        EXPECT_EQ(entries.size(), c.entries);
-        EXPECT_EQ(complete, c.complete);
-        EXPECT_EQ(error, c.error);
+        size_t count = 0;
+        bool ok = false;
+        if (c.as_frames) {
+            RecordingFrames frames;
+            ok = RecordingReader::load(file.data(), file.size(), header, frames, complete, &error,
+                                       c.memory_max);
+            count = frames.size();
+            if (ok) {
+                EXPECT_LE(frames.memory(), c.memory_max);
+                EXPECT_EQ(frames.messages.size(), count);
+            }
+        } else {
+            std::vector<RecordingEntry> entries;
+            ok = RecordingReader::load(file.data(), file.size(), header, entries, complete,
+                                       &error, c.memory_max);
+            count = entries.size();
+        }
+        EXPECT_EQ(ok, c.loads);
+        EXPECT_EQ(count, c.loads ? 4 * 4096u : 0u);
+        EXPECT_EQ(complete, c.loads);
+        EXPECT_EQ(error, c.loads ? "" : "The recording is too large.");
     }
 }
 

@@ -142,7 +142,8 @@ TEST_F(MatchPagePictures, TheReplayShowsItsMatchWhileLoadingThenItsBar)
     app.world->settings.map = "shanghai";
     tln::Replay replay;
     replay.times = {0, 61000, 125000};
-    replay.messages.resize(3);
+    for (int i = 0; i < 3; ++i)
+        replay.messages.push_back({});
     replay.match = 41;
     replay.map = "shanghai";
     replay.complete = false;

@@ -27,7 +27,7 @@ struct ReplayBar : menutest::BareMenuRig {
         // Ten minutes of messages the world ignores, one every 30 s.
         for (int i = 0; i <= 20; ++i) {
             r.times.push_back(i * 30000);
-            r.messages.emplace_back();
+            r.messages.push_back({});
         }
         r.match = 41;
         r.map = "no_such_map";
@@ -284,7 +284,7 @@ TEST_F(ReplayBar, TheTitleNamesTheMatchModeMapAndACutShortRecording)
 TEST_F(ReplayBar, ARecordingWithoutMessagesStillDrawsItsBar)
 {
     replay().times.clear();
-    replay().messages.clear();
+    replay().messages = {};
     replay().next = 0;
     run(3);
     EXPECT_NE(open_window("##replaybar"), nullptr);
