@@ -350,6 +350,9 @@ bool RecordingReader::load(const uint8_t* bytes, size_t size, RecordingHeader& h
         const uint32_t raw = scan.u32();
         const uint32_t stored = scan.u32();
         if (raw == 0 || raw > recording_block_raw_max || stored > scan.left()) break;
+        // A block that cannot inflate that far is damaged: the reading ends
+        // there, and so does what it may claim.
+        if (stored != raw && uint64_t(raw) > uint64_t(stored) * deflate_ratio_max + 258) break;
         scan.pos += stored;
         claimed += raw;
     }
