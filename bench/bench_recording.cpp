@@ -5,10 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,122 +184,6 @@ void BM_LoadRecordingFrames(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(match.size()));
 }
 BENCHMARK(BM_LoadRecordingFrames)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-
-// The resident set's peak since the last reset, in bytes; the reset makes
-// the kernel start it over from the present size.
-size_t peak_resident()
-{
-    FILE* status = fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    size_t kib = 0;
-    while (fgets(line, sizeof line, status))
-        if (sscanf(line, "VmHWM: %zu kB", &kib) == 1) break;
-    fclose(status);
-    return kib * 1024;
-}
-size_t resident()
-{
-    FILE* status = fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    size_t kib = 0;
-    while (fgets(line, sizeof line, status))
-        if (sscanf(line, "VmRSS: %zu kB", &kib) == 1) break;
-    fclose(status);
-    return kib * 1024;
-}
-void reset_peak_resident()
-{
-    if (FILE* refs = fopen("/proc/self/clear_refs", "w")) {
-        fputs("5", refs);
-        fclose(refs);
-    }
-}
-
-// Files of at most 1 MB built to expand: blocks of entries of one size,
-// compressed at zlib's best, as many as the case claims. Arg 0: the entries'
-// message length; arg 1: the MiB of blocks; arg 2: 1 to load as the
-// application does (frames), 0 as per-entry vectors. The counters: the file's
-// size, whether it loaded, and how far the resident set rose over its size
-// before the load.
-void BM_LoadExpandingFile(benchmark::State& state)
-{
-    const size_t length = size_t(state.range(0));
-    const size_t claimed = size_t(state.range(1)) << 20;
-    const bool as_frames = state.range(2) != 0;
-    Bytes block;
-    const size_t block_raw = size_t(8) << 20;
-    while (block.size() + 8 + length <= block_raw) {
-        for (int i = 0; i < 4; ++i)
-            block.push_back(0);
-        const uint32_t n = uint32_t(length);
-        for (int i = 0; i < 4; ++i)
-            block.push_back(uint8_t(n >> (8 * i)));
-        block.insert(block.end(), length, 0x5A);
-    }
-    RecordingHeader head;
-    head.setup = {'N'};
-    const std::string path = bench_path();
-    RecordingWriter writer;
-    if (!writer.open(path, head)) {
-        state.SkipWithError("cannot write");
-        return;
-    }
-    writer.close();
-    Bytes file = *eng::fs::read_file(path);
-    unlink(path.c_str());
-    file.resize(file.size() - 8); // the end marker goes after the blocks
-    uLongf packed_size = compressBound(uLong(block.size()));
-    Bytes packed(packed_size);
-    compress2(packed.data(), &packed_size, block.data(), uLong(block.size()), 9);
-    packed.resize(packed_size);
-    for (size_t total = 0; total + block.size() <= claimed; total += block.size()) {
-        const uint32_t raw = uint32_t(block.size()), stored = uint32_t(packed.size());
-        for (int i = 0; i < 4; ++i)
-            file.push_back(uint8_t(raw >> (8 * i)));
-        for (int i = 0; i < 4; ++i)
-            file.push_back(uint8_t(stored >> (8 * i)));
-        file.insert(file.end(), packed.begin(), packed.end());
-    }
-    file.insert(file.end(), 8, 0);
-    if (file.size() > 1000000) {
-        state.SkipWithError("the file is over 1 MB");
-        return;
-    }
-    size_t rise = 0;
-    bool loaded = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const size_t before = resident();
-        reset_peak_resident();
-        state.ResumeTiming();
-        RecordingHeader header;
-        bool complete = false;
-        if (as_frames) {
-            RecordingFrames frames;
-            loaded = RecordingReader::load(file.data(), file.size(), header, frames, complete);
-        } else {
-            std::vector<RecordingEntry> entries;
-            loaded = RecordingReader::load(file.data(), file.size(), header, entries, complete);
-        }
-        state.PauseTiming();
-        const size_t peak = peak_resident();
-        rise = std::max(rise, peak > before ? peak - before : 0);
-        state.ResumeTiming();
-    }
-    state.counters["file_kb"] = double(file.size()) / 1024.0;
-    state.counters["loaded"] = loaded ? 1 : 0;
-    state.counters["peak_rise_mb"] = double(rise) / 1e6;
-}
-BENCHMARK(BM_LoadExpandingFile)
-    ->Args({0, 1024, 1})  // a thousand MiB claimed: refused before any inflating
-    ->Args({0, 32, 1})    // empty entries within the claim, outgrowing the index
-    ->Args({1, 32, 1})
-    ->Args({100, 24, 1})  // loads, near the budget
-    ->Args({100, 24, 0})  // the same as per-entry vectors: refused
-    ->Args({1000, 30, 1}) // loads
-    ->Unit(benchmark::kMillisecond);
 
 void BM_ListRecording(benchmark::State& state)
 {

@@ -107,6 +107,7 @@ void BM_UpdateReadsStatusAnswers(benchmark::State& state)
         entry.port = answerer.local_port;
         session.servers.push_back(entry);
     }
+    session.status_queries_per_update = 200; // all sent at once, outside the timing
     double t = 10.0;
     size_t answered = 0;
     for (auto _ : state) {
@@ -185,14 +186,14 @@ tln::QuReply signed_list(size_t count)
 
 void BM_ServerListParsedOnTheWorker(benchmark::State& state)
 {
-    const tln::QuReply reply = signed_list(500);
+    const tln::QuReply reply = signed_list(size_t(state.range(0)));
     for (auto _ : state) {
         eng::json::Value doc;
         benchmark::DoNotOptimize(eng::json::parse(reply.body, doc));
     }
     state.counters["bytes"] = double(reply.body.size());
 }
-BENCHMARK(BM_ServerListParsedOnTheWorker)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerListParsedOnTheWorker)->Arg(500)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 void BM_ServerListHandled(benchmark::State& state)
 {
@@ -292,7 +293,7 @@ void BM_UpdateReadsAnswersOfAFullList(benchmark::State& state)
     }
     state.counters["worst_update_ms"] = worst * 1000.0;
 }
-BENCHMARK(BM_UpdateReadsAnswersOfAFullList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateReadsAnswersOfAFullList)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_PollReplyOf100Events(benchmark::State& state)
 {

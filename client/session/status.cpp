@@ -124,7 +124,10 @@ bool Session::read_status_answer(const eng::net::Address& from,
         for (auto it = first; it != last; ++it)
             fill(servers[it->second]);
     }
-    status_queries.erase(query);
+    // Pending queries keep no order: the last fills the gap, so a burst of
+    // answers does not shift the whole list once for each.
+    if (query != status_queries.end() - 1) *query = std::move(status_queries.back());
+    status_queries.pop_back();
     if (!reading_status_socket) status_index.id_built = status_index.address_built = false;
     return true;
 }
