@@ -242,7 +242,7 @@ TEST_F(ServerList, AListPastItsCapKeepsItsFirstEntriesAndThePlayersOwn)
     const size_t count = Session::listed_servers_max + 3;
     std::vector<eng::json::Value> entries;
     for (uint64_t id = 1; id <= count; ++id)
-        entries.push_back(listed(id, "S" + std::to_string(id)));
+        entries.push_back(listed(id, std::to_string(id)));
     serve(std::move(entries));
     ServerEntry mine = ServerEntry::from_saved({"Mine", "10.0.0.2:27240"});
     session.servers = {mine};
