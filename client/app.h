@@ -49,6 +49,7 @@
 #include "game/proto/lobby.h"
 #include "game/rules/channels.h"
 #include "game/rules/maps.h"
+#include "game/rules/recording.h"
 #include "server/server.h"
 #include "ui/kit/sheets.h"
 
