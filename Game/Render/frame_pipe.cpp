@@ -123,9 +123,28 @@ void FramePipe::load_sky_art(const std::string& content_folder)
     moon_picture = load_picture(folder + "moon.png");
 }
 
+void FramePipe::set_before_finishing(void (*run)(void*), void* owner)
+{
+    before_finishing_ = run;
+    before_finishing_owner_ = owner;
+}
+
+void FramePipe::drop_before_finishing(const void* owner)
+{
+    if (before_finishing_owner_ == owner) before_finishing_ = nullptr;
+}
+
+void FramePipe::run_before_finishing()
+{
+    void (*run)(void*) = before_finishing_;
+    before_finishing_ = nullptr;
+    if (run) run(before_finishing_owner_);
+}
+
 void FramePipe::begin(const FrameDescription& description, const float clear[4])
 {
     lamps.clear();
+    before_finishing_ = nullptr;
     active_ = false;
     if (current_pipe == this) current_pipe = nullptr;
     if (!device_ || !colour_) return;
@@ -158,6 +177,7 @@ void FramePipe::begin(const FrameDescription& description, const float clear[4])
 
 void FramePipe::finish_opaque(const Camera& camera, const FinishLight& light)
 {
+    if (active_) run_before_finishing();
     if (!finishing() || !description_.fidelity_style.sun) return;
     eng::Vec3 toward = normalise(light.toward);
     if (length(toward) == 0.0f || !finite(toward)) return;
@@ -200,6 +220,8 @@ void FramePipe::finish_opaque(const Camera& camera, const FinishLight& light)
 
 void FramePipe::end()
 {
+    if (active_) run_before_finishing();
+    before_finishing_ = nullptr;
     if (current_pipe == this) current_pipe = nullptr;
     if (!active_) return;
     active_ = false;

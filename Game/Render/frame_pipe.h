@@ -64,6 +64,11 @@ public:
     void begin(const FrameDescription& description, const float clear[4]);
     void finish_opaque(const Camera& camera, const FinishLight& light);
     void end();
+    // Work a drawer of this frame put off until its opaque world is down
+    // (the world renderer's sky): run once, at the first of finish_opaque
+    // and end. One at a time; begin forgets it.
+    void set_before_finishing(void (*run)(void*), void* owner);
+    void drop_before_finishing(const void* owner);
 
     // The finishing passes are on and have their targets.
     bool finishing() const { return active_ && description_.fidelity && finish_target_ != nullptr; }
@@ -99,6 +104,9 @@ private:
     FrameDescription description_;
     bool active_ = false;
     uint32_t frame_number_ = 0;
+    void (*before_finishing_)(void*) = nullptr;
+    void* before_finishing_owner_ = nullptr;
+    void run_before_finishing();
 };
 
 } // namespace tln

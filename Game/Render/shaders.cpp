@@ -87,39 +87,57 @@ void main() {
 }
 )";
 
+// The mesh shading, shared by the solid program and the alpha-tested one:
+// only the second may discard, since a discard anywhere in a program turns
+// off the early depth test for every fragment it shades.
+#define TLN_MESH_SHADING                                                                           \
+    "uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;\n"                                       \
+    "uniform highp sampler2DShadow SPIRV_Cross_CombinedShadowMapShadowSamp;\n"                     \
+    "in highp vec3 varying_POSITION;\n"                                                            \
+    "in highp vec3 varying_NORMAL;\n"                                                              \
+    "in highp vec2 varying_TEXCOORD0;\n"                                                           \
+    "in highp vec4 varying_COLOR0;\n"                                                              \
+    "layout(location = 0) out highp vec4 out_var_SV_Target;\n"                                     \
+    "float sun_shadow(vec3 p) {\n"                                                                 \
+    "    if (Frame.to_sun.w < 0.5) return 1.0;\n"                                                  \
+    "    vec4 s = Frame.shadow_matrix * vec4(p, 1.0);\n"                                           \
+    "    vec3 c = vec3(s.x * 0.5 + 0.5, 0.5 - s.y * 0.5, s.z * 0.5 + 0.5);\n"                      \
+    "    if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 1.0;\n"         \
+    "    return mix(0.45, 1.0, texture(SPIRV_Cross_CombinedShadowMapShadowSamp, vec3(c.xy, c.z - 0.002)));\n" \
+    "}\n"                                                                                          \
+    "vec3 shade(vec4 base) {\n"                                                                    \
+    "    vec3 n = varying_NORMAL;\n"                                                               \
+    "    float len = length(n);\n"                                                                 \
+    "    n = len > 1e-5 ? n / len : vec3(0.0, 1.0, 0.0);\n"                                        \
+    "    vec3 to_eye = Frame.eye.xyz - varying_POSITION;\n"                                        \
+    "    float dist = length(to_eye);\n"                                                           \
+    "    vec3 v = dist > 1e-5 ? to_eye / dist : vec3(0.0, 1.0, 0.0);\n"                            \
+    "    float diffuse = max(dot(n, Frame.to_sun.xyz), 0.0) * sun_shadow(varying_POSITION);\n"     \
+    "    vec3 colour = base.rgb * (Frame.ambient.rgb + Frame.sun_color.rgb * diffuse);\n"          \
+    "    float edge = 1.0 - abs(dot(n, v));\n"                                                     \
+    "    colour += vec3(Object.params.x * edge * edge) + vec3(Object.params.y);\n"                 \
+    "    colour *= Frame.grade.rgb * Frame.sun_color.w;\n"                                         \
+    "    float fog = clamp((dist - Frame.ambient.w) / max(Frame.grade.w - Frame.ambient.w, 1.0), 0.0, 1.0);\n" \
+    "    colour = mix(colour, Frame.horizon.rgb * Frame.grade.rgb, fog);\n"                        \
+    "    return colour;\n"                                                                         \
+    "}\n"
+
 const char* const ps_mesh = "#version 300 es\n"
-                            "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK R"(
-uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
-uniform highp sampler2DShadow SPIRV_Cross_CombinedShadowMapShadowSamp;
-in highp vec3 varying_POSITION;
-in highp vec3 varying_NORMAL;
-in highp vec2 varying_TEXCOORD0;
-in highp vec4 varying_COLOR0;
-layout(location = 0) out highp vec4 out_var_SV_Target;
-float sun_shadow(vec3 p) {
-    if (Frame.to_sun.w < 0.5) return 1.0;
-    vec4 s = Frame.shadow_matrix * vec4(p, 1.0);
-    vec3 c = vec3(s.x * 0.5 + 0.5, 0.5 - s.y * 0.5, s.z * 0.5 + 0.5);
-    if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 1.0;
-    return mix(0.45, 1.0, texture(SPIRV_Cross_CombinedShadowMapShadowSamp, vec3(c.xy, c.z - 0.002)));
+                            "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
+                                TLN_MESH_SHADING R"(
+void main() {
+    vec4 base = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0 * Object.tint;
+    out_var_SV_Target = vec4(shade(base), base.a);
 }
+)";
+
+const char* const ps_mesh_cut = "#version 300 es\n"
+                                "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
+                                    TLN_MESH_SHADING R"(
 void main() {
     vec4 base = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0 * Object.tint;
     if (base.a < Object.params.w) discard;
-    vec3 n = varying_NORMAL;
-    float len = length(n);
-    n = len > 1e-5 ? n / len : vec3(0.0, 1.0, 0.0);
-    vec3 to_eye = Frame.eye.xyz - varying_POSITION;
-    float dist = length(to_eye);
-    vec3 v = dist > 1e-5 ? to_eye / dist : vec3(0.0, 1.0, 0.0);
-    float diffuse = max(dot(n, Frame.to_sun.xyz), 0.0) * sun_shadow(varying_POSITION);
-    vec3 colour = base.rgb * (Frame.ambient.rgb + Frame.sun_color.rgb * diffuse);
-    float edge = 1.0 - abs(dot(n, v));
-    colour += vec3(Object.params.x * edge * edge) + vec3(Object.params.y);
-    colour *= Frame.grade.rgb * Frame.sun_color.w;
-    float fog = clamp((dist - Frame.ambient.w) / max(Frame.grade.w - Frame.ambient.w, 1.0), 0.0, 1.0);
-    colour = mix(colour, Frame.horizon.rgb * Frame.grade.rgb, fog);
-    out_var_SV_Target = vec4(colour, base.a);
+    out_var_SV_Target = vec4(shade(base), base.a);
 }
 )";
 
@@ -229,7 +247,7 @@ void main() { out_var_SV_Target = varying_COLOR0; }
 )";
 
 const eng::ShaderEntry world_entries[] = {
-    {"vs_mesh", vs_mesh, 300},     {"ps_mesh", ps_mesh, 300},     {"vs_shadow", vs_shadow, 300},
+    {"vs_mesh", vs_mesh, 300},     {"ps_mesh", ps_mesh, 300},     {"ps_mesh_cut", ps_mesh_cut, 300},     {"vs_shadow", vs_shadow, 300},
     {"ps_shadow", ps_shadow, 300}, {"vs_sky", vs_sky, 300},       {"ps_sky", ps_sky, 300},
     {"vs_sprite", vs_sprite, 300}, {"ps_sprite", ps_sprite, 300}, {"vs_line", vs_line, 300},
     {"ps_line", ps_line, 300},

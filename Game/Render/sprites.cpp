@@ -105,6 +105,7 @@ void WorldRenderer::add_line(eng::Vec3 a, eng::Vec3 b, uint32_t colour)
 
 void WorldRenderer::draw_lines()
 {
+    draw_behind_opaque();
     if (lines_.empty()) return;
     if (!device_ || pass_ == Pass::none) {
         lines_.clear();
@@ -129,6 +130,7 @@ void WorldRenderer::draw_lines()
 
 void WorldRenderer::draw_sprites(const Camera& camera)
 {
+    draw_behind_opaque();
     if (sprites_.empty()) return;
     if (!device_ || pass_ == Pass::none) {
         sprites_.clear();

@@ -109,7 +109,7 @@ WorldTexture WorldTextures::load_kind(int library, const TextureOptions& options
         report(shown, "the graphics device refused it");
         return {};
     }
-    WorldTexture entry{texture, image.cutout != 0, image.blended != 0};
+    WorldTexture entry{texture, image.cutout != 0, image.blended != 0, image.invisible != 0};
     cache_.emplace(key, entry);
     return entry;
 }

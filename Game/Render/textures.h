@@ -35,6 +35,7 @@ struct WorldTexture {
     std::shared_ptr<eng::Texture> texture;
     bool cutout = false;
     bool blended = false;
+    bool invisible = false; // every texel clear
 };
 
 // Colour keys of the keyed pictures (sprays): magenta within 8 per channel.

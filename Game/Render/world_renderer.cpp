@@ -44,6 +44,7 @@ bool WorldRenderer::init(eng::Device* device)
     const eng::VertexElement sky_elements[1] = {{0, 0, 0, 0}};
     const Want wants[] = {
         {&mesh_program_, "vs_mesh", "ps_mesh", mesh_layout},
+        {&mesh_cut_program_, "vs_mesh", "ps_mesh_cut", mesh_layout},
         {&shadow_program_, "vs_shadow", "ps_shadow", mesh_layout},
         {&sky_program_, "vs_sky", "ps_sky", sky_elements},
         {&sprite_program_, "vs_sprite", "ps_sprite", sprite_layout},
@@ -84,6 +85,11 @@ bool WorldRenderer::init(eng::Device* device)
     if (shadow_dummy_) device->clear_depth(shadow_dummy_.get(), 0, 1.0f);
     frame_ = FrameBlock{};
     return true;
+}
+
+WorldRenderer::~WorldRenderer()
+{
+    if (FramePipe* pipe = FramePipe::current()) pipe->drop_before_finishing(this);
 }
 
 // [SECTION] The hour and the sampler
@@ -181,6 +187,8 @@ void WorldRenderer::begin_frame(const Camera& camera, const LightRecord& light, 
     if (!device_) return;
     light_ = light;
     shadows_this_frame_ = false;
+    sky_pending_ = false;
+    see_through_pending_ = nullptr;
     std::memcpy(frame_.view_projection, camera.view_projection.m, sizeof frame_.view_projection);
     put3(frame_.eye, camera.eye, static_cast<float>(std::fmod(clock, 100000.0)));
     eng::Vec3 to_sun = normalise(scale(light.sun, -1.0f));
@@ -206,6 +214,7 @@ void WorldRenderer::begin_frame(const Camera& camera, const LightRecord& light, 
 bool WorldRenderer::begin_shadows(eng::Vec3 centre, float radius)
 {
     if (!device_ || pass_ == Pass::none) return false;
+    draw_behind_opaque();
     eng::Vec3 travel = normalise(light_.sun);
     if (!(travel.y < -0.05f) || !finite(centre) || !(radius > 0.0f)) return false;
     if (!shadow_map_) {
@@ -259,6 +268,7 @@ void WorldRenderer::bind_frame()
 void WorldRenderer::begin_view_model(const Camera& camera, float fov)
 {
     if (!device_ || pass_ == Pass::none) return;
+    draw_behind_opaque();
     float f = std::clamp(std::isfinite(fov) ? fov : 56.0f, 1.0f, 179.0f);
     float tan_y = std::tan(f * 0.5f * 3.14159265f / 180.0f);
     float aspect = camera.aspect > 0.01f ? camera.aspect : 16.0f / 9.0f;
@@ -376,9 +386,16 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
                             mesh.texture);
         return;
     }
-    device_->set_program(mesh_program_.get());
     for (const RenderMesh& mesh : model->meshes) {
         bool blended = faded || mesh.texture.blended;
+        if (blended && pass_ == Pass::world && (sky_pending_ || see_through_pending_)) {
+            // What shows through this mesh must be on the picture first.
+            draw_behind_opaque();
+            set_object(world, tint, std::isfinite(rim) ? rim : 0.0f,
+                       std::isfinite(flash) ? flash : 0.0f, skinned, faded ? 0.004f : 0.5f);
+        }
+        bool cut = blended || mesh.texture.cutout || mesh.texture.invisible;
+        device_->set_program(cut ? mesh_cut_program_.get() : mesh_program_.get());
         device_->set_blend(blended ? blend_alpha_ : nullptr);
         device_->set_depth(blended ? depth_read_ : depth_on_);
         draw_mesh_range(model->vertices.get(), model->indices.get(), mesh.first, mesh.count,
@@ -390,9 +407,23 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
 
 // [SECTION] Sky and level
 
+// The sky waits until the opaque world is drawn: it then fills only the
+// pixels nothing covered (its quad lies on the far plane, drawn with a depth
+// test), so no pixel is shaded twice behind the level. The see-through level
+// batches wait with it, since they blend over the sky.
 void WorldRenderer::draw_sky(const LevelDraw&, const Camera&)
 {
     if (!device_ || pass_ == Pass::none) return;
+    if (pass_ != Pass::world) {
+        draw_sky_now();
+        return;
+    }
+    sky_pending_ = true;
+    watch_pipe();
+}
+
+void WorldRenderer::draw_sky_now()
+{
     FramePipe* pipe = FramePipe::current();
     eng::Texture* moon = pipe && pipe->moon_picture ? pipe->moon_picture.get() : textures.white().get();
     device_->set_program(sky_program_.get());
@@ -406,32 +437,72 @@ void WorldRenderer::draw_sky(const LevelDraw&, const Camera&)
     device_->set_depth(depth_on_);
 }
 
+void WorldRenderer::watch_pipe()
+{
+    if (FramePipe* pipe = FramePipe::current())
+        pipe->set_before_finishing(
+            [](void* self) {
+                auto* renderer = static_cast<WorldRenderer*>(self);
+                if (!renderer->sky_pending_ && !renderer->see_through_pending_) return;
+                renderer->bind_frame();
+                renderer->draw_behind_opaque();
+            },
+            this);
+}
+
+void WorldRenderer::draw_behind_opaque()
+{
+    if (!sky_pending_ && !see_through_pending_) return;
+    const bool sky = sky_pending_;
+    const LevelDraw* level = see_through_pending_;
+    sky_pending_ = false;
+    see_through_pending_ = nullptr;
+    if (!device_ || pass_ != Pass::world) return;
+    if (sky) draw_sky_now();
+    if (level) draw_level_batches(*level, true);
+}
+
 void WorldRenderer::draw_level(const LevelDraw& level, const Camera&)
 {
     if (!device_ || pass_ == Pass::none || !level.vertices || !level.indices) return;
-    device_->set_program(mesh_program_.get());
+    if (pass_ != Pass::world) {
+        draw_level_batches(level, false);
+        draw_level_batches(level, true);
+        return;
+    }
+    draw_level_batches(level, false);
+    see_through_pending_ = &level;
+    watch_pipe();
+}
+
+void WorldRenderer::draw_level_batches(const LevelDraw& level, bool see_through_round)
+{
     // The batches' object blocks differ in their cut alone: it is sent
     // again only when it changes, not once per batch.
     float sent_cut = -1.0f;
-    // Opaque batches first, then the see-through ones (which may only be
-    // known as such once their pictures are up).
-    for (int round = 0; round < 2; ++round)
-        for (const LevelBatch& batch : level.batches) {
-            WorldTexture texture;
-            if (batch.texture >= 0 && size_t(batch.texture) < level.textures.size())
-                texture = level.textures[size_t(batch.texture)];
-            bool see_through = batch.see_through || texture.blended;
-            if (see_through != (round == 1)) continue;
-            const float cut = see_through ? 0.004f : texture.cutout ? 0.5f : 0.0f;
-            if (cut != sent_cut) {
-                set_object(eng::Mat4::identity(), Rgba{}, 0.0f, 0.0f, false, cut);
-                sent_cut = cut;
-            }
-            device_->set_blend(see_through ? blend_alpha_ : nullptr);
-            device_->set_depth(see_through ? depth_read_ : depth_on_);
-            draw_mesh_range(level.vertices.get(), level.indices.get(), batch.first, batch.count,
-                            texture);
+    eng::Program* sent_program = nullptr;
+    // A batch may only be known as see-through once its picture is up.
+    for (const LevelBatch& batch : level.batches) {
+        WorldTexture texture;
+        if (batch.texture >= 0 && size_t(batch.texture) < level.textures.size())
+            texture = level.textures[size_t(batch.texture)];
+        bool see_through = batch.see_through || texture.blended;
+        if (see_through != see_through_round) continue;
+        const float cut = see_through ? 0.004f : texture.cutout ? 0.5f : 0.0f;
+        if (cut != sent_cut) {
+            set_object(eng::Mat4::identity(), Rgba{}, 0.0f, 0.0f, false, cut);
+            sent_cut = cut;
         }
+        eng::Program* program = cut > 0.0f ? mesh_cut_program_.get() : mesh_program_.get();
+        if (program != sent_program) {
+            device_->set_program(program);
+            sent_program = program;
+        }
+        device_->set_blend(see_through ? blend_alpha_ : nullptr);
+        device_->set_depth(see_through ? depth_read_ : depth_on_);
+        draw_mesh_range(level.vertices.get(), level.indices.get(), batch.first, batch.count,
+                        texture);
+    }
     device_->set_blend(nullptr);
     device_->set_depth(depth_on_);
 }

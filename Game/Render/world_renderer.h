@@ -103,6 +103,11 @@ public:
 
     std::vector<cv::MapZone> zones; // the map's, by set_map
 
+    WorldRenderer() = default;
+    WorldRenderer(const WorldRenderer&) = default;
+    WorldRenderer& operator=(const WorldRenderer&) = default;
+    ~WorldRenderer();
+
     // False when the device is missing or a program does not compile.
     bool init(eng::Device* device);
 
@@ -191,6 +196,13 @@ private:
     };
 
     void upload_frame_block();
+    void draw_sky_now();
+    void draw_level_batches(const LevelDraw& level, bool see_through_round);
+    // Draws what waits for the opaque world (the sky, the see-through level
+    // batches); called before anything that shows through, or reads, the
+    // picture.
+    void draw_behind_opaque();
+    void watch_pipe();
     void bind_targets();
     void bind_common();
     void draw_mesh_range(eng::Buffer* vertices, eng::Buffer* indices, uint32_t first,
@@ -199,7 +211,7 @@ private:
                     float alpha_cut);
 
     eng::Device* device_ = nullptr;
-    std::shared_ptr<eng::Program> mesh_program_, shadow_program_, sky_program_, sprite_program_,
+    std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, shadow_program_, sky_program_, sprite_program_,
         line_program_;
     std::shared_ptr<eng::Buffer> frame_buffer_, object_buffer_, bones_buffer_, sky_quad_,
         sprite_vertices_, line_vertices_;
@@ -221,6 +233,8 @@ private:
     FrameBlock frame_{};
     Pass pass_ = Pass::none;
     bool shadows_this_frame_ = false;
+    bool sky_pending_ = false;
+    const LevelDraw* see_through_pending_ = nullptr; // the caller's, until drawn this frame
     int grade_ = 0; // 0 none, 1 night, 2 darkened day
     eng::Vec3 moon_ = moon_for(LightRecord{}.sun);
     LightRecord light_;
