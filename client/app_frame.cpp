@@ -8,6 +8,7 @@
 #include "client/world/world.h"
 #include "eng/log.h"
 #include "eng/platform.h"
+#include "ui/kit/shades.h"
 #include "ui/kit/sharp.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text_field.h"
@@ -115,7 +116,10 @@ void App::frame()
 
     begin_device_frame();
 
+    // The shades fold into the GUI beneath them only over a black window.
+    bool picture_drawn = false;
     if (world && frame_targets_ready && is_match_screen(screen) && world->ready()) {
+        picture_drawn = true;
         FrameDescription description;
         description.picture_width = picture_width;
         description.picture_height = picture_height;
@@ -149,6 +153,7 @@ void App::frame()
     if (!options.autotest.empty()) {
         if (AppFn step = self_test_installed()) step(*this);
     }
+    gui_host.draw_data_fn = picture_drawn ? nullptr : ui::fold_shades;
     gui_render();
 
     if (world_teardown_requested) {

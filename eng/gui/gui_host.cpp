@@ -63,6 +63,7 @@ void GuiHost::render()
     apply_top_inset();
     call(layer_hooks.before_render);
     ImGui::Render();
+    if (draw_data_fn) draw_data_fn(ImGui::GetDrawData());
     device->gui_render();
 }
 

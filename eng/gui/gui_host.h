@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+struct ImDrawData;
 struct ImFont;
 struct ImGuiStyle;
 
@@ -25,6 +26,8 @@ class Device;
 
 // Fills a freshly reset style with the game's look.
 using GuiStyleFn = void (*)(ImGuiStyle& style);
+// Reworks the finished draw data before the device draws it.
+using GuiDrawDataFn = int (*)(ImDrawData* data);
 
 // A font file's name ("DejaVuSans.ttf") to its full path.
 using FontIndex = std::map<std::string, std::string>;
@@ -33,6 +36,7 @@ struct GuiHost {
     Window* window = nullptr;
     Device* device = nullptr;
     GuiStyleFn style_fn = nullptr;
+    GuiDrawDataFn draw_data_fn = nullptr; // none: drawn as the library made it
     ImFont* font_regular = nullptr;
     ImFont* font_bold = nullptr;
     ImFont* font_condensed = nullptr; // bold condensed

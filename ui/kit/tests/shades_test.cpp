@@ -1,0 +1,98 @@
+// Shades folded into the GUI beneath them draw the same picture on the
+// real device, with the shade's fragments gone; a shade with anything under
+// it that it does not wholly cover stays as it is.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/kit/shades.h"
+#include "ui/kit/tests/display_rig.h"
+
+namespace {
+
+class Shades : public uitest::KitOnDisplay {
+protected:
+    int folded = -1;
+
+    // A page under a shade: a gradient, a panel of translucent colour,
+    // text, and the shade over the rectangle given (the whole window unless).
+    eng::Image draw(bool fold, ImVec4 shade = ImVec4(0, 0, 1600, 900), bool overhang = false)
+    {
+        eng::Image picture;
+        folded = -1;
+        host.draw_data_fn = fold ? +[](ImDrawData* data) {
+            last_folded() = tln::ui::fold_shades(data);
+            return last_folded();
+        }
+                                 : nullptr;
+        last_folded() = -1;
+        begin();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        list->AddRectFilledMultiColor(ImVec2(0, 0), ImVec2(1600, 900), 0xFF2040C0, 0xFF40C020,
+                                      0xFFC02040, 0xFF808080);
+        list->AddRectFilled(ImVec2(300, 200), ImVec2(900, 600), 0x9933CCEE);
+        list->AddText(ImVec2(320, 220), 0xFFFFFFFF, "Shades fold into what lies beneath");
+        if (overhang) list->AddRectFilled(ImVec2(100, 100), ImVec2(500, 300), 0xFF00FF00);
+        list->AddRectFilled(ImVec2(shade.x, shade.y), ImVec2(shade.z, shade.w), 0x8C000000);
+        list->AddText(ImVec2(320, 700), 0xFFFFFFFF, "over the shade");
+        end(&picture);
+        folded = last_folded();
+        host.draw_data_fn = nullptr;
+        return picture;
+    }
+
+    static int& last_folded()
+    {
+        static int n = -1;
+        return n;
+    }
+
+    static int largest_difference(const eng::Image& a, const eng::Image& b)
+    {
+        if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+            return 256;
+        int most = 0;
+        for (size_t i = 0; i < a.pixels.size(); ++i)
+            if (i % 4 != 3) most = std::max(most, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+        return most;
+    }
+};
+
+TEST_F(Shades, AWholeWindowShadeFoldsAndThePictureStaysTheSame)
+{
+    const eng::Image plain = draw(false);
+    const eng::Image folded_picture = draw(true);
+    EXPECT_EQ(folded, 1);
+    // Each layer's colour is rounded once more: a step or two at most.
+    EXPECT_LE(largest_difference(plain, folded_picture), 2);
+}
+
+TEST_F(Shades, APartShadeFoldsWhenAllBeneathItIsInsideIt)
+{
+    // Only the panel and its text lie under this one; the gradient spans
+    // the window, so it is no fold.
+    const ImVec4 rect(250, 150, 1000, 650);
+    const eng::Image plain = draw(false, rect);
+    const eng::Image picture = draw(true, rect);
+    EXPECT_EQ(folded, 0);
+    EXPECT_EQ(largest_difference(plain, picture), 0);
+}
+
+TEST_F(Shades, SomethingHalfUnderTheShadeKeepsItAndThePicture)
+{
+    // The green block reaches out of the shaded rectangle on the left.
+    const ImVec4 rect(200, 150, 1600, 900);
+    const eng::Image plain = draw(false, rect, true);
+    const eng::Image picture = draw(true, rect, true);
+    EXPECT_EQ(folded, 0);
+    EXPECT_EQ(largest_difference(plain, picture), 0);
+    // The whole-window shade over the same page does fold.
+    const eng::Image whole_plain = draw(false, ImVec4(0, 0, 1600, 900), true);
+    const eng::Image whole = draw(true, ImVec4(0, 0, 1600, 900), true);
+    EXPECT_EQ(folded, 1);
+    EXPECT_LE(largest_difference(whole_plain, whole), 2);
+}
+
+} // namespace
