@@ -14,11 +14,10 @@
 // here, so their animation is not in that figure.
 //
 // The match frame: the CPU time of the world's update and draw on Mesa's
-// software renderer under a private Xvfb, the fixture's "missile" loaded
-// to ready, 16 other soldiers posed, armed and firing, 64 tracers in
-// flight and 50 map lamps for the coronas' sight tests. The time is the
-// main thread's own CPU time over update and draw; the pipeline's begin and
-// end (where the picture is finished and waited for) stay outside it.
+// software renderer under a private Xvfb, in the match of match_rig.h. The
+// time is the main thread's own CPU time over update and draw, 200 warm
+// frames after 30 untimed ones; the pipeline's begin and end (where the
+// picture is finished and waited for) stay outside it.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -36,6 +35,7 @@
 #include "game/proto/match_world.h"
 #include "game/rules/weapons.h"
 #include "game/tests/room_fixture.h"
+#include "match_rig.h"
 
 namespace {
 
@@ -181,127 +181,66 @@ double thread_cpu_seconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The first frames compile the programs and fill the caches: they run
+// untimed, so the figure is that of a warm frame.
+constexpr int warm_up_frames = 30;
+
 void BM_MatchFrameUpdateAndDraw(benchmark::State& state)
 {
-    eng::set_log_sink([](int, const std::string&) {});
-    engtest::XvfbDisplay xvfb{1280, 720};
-    engtest::TempFolder folder{"bench-match-frame"};
-    auto app = std::make_unique<tln::App>();
-    auto skip = [&](const char* why) {
-        state.SkipWithError(why);
-        app.reset();
-        eng::set_log_sink(nullptr);
-    };
-    if (!xvfb.ok() || folder.path.empty() || !cvtest::write_corvane_fixture(folder.path) ||
-        !app->data.set_root(folder.path) ||
-        !app->window.create(eng::WindowDesc{U"bench", 1280, 720, 0, true}))
-        return skip("no display or fixture");
-    eng::DeviceDesc desc;
-    desc.vsync = false;
-    desc.native_display = app->window.display;
-    if (!app->device->init(reinterpret_cast<void*>(app->window.native_window), app->window.width,
-                           app->window.height, desc) ||
-        !app->frame_pipe.init(app->device))
-        return skip("no device");
-    // The content folder's corona picture is no part of the fixture: a white
-    // one of the device's stands in.
-    {
-        eng::TextureDesc picture;
-        picture.width = picture.height = 4;
-        const std::vector<uint8_t> white(4 * 4 * 4, 255);
-        const eng::SubresourceData level{white.data(), 16};
-        app->frame_pipe.corona_picture = app->device->create_texture(picture, &level, 1);
+    benchrig::MatchRig rig;
+    if (!rig.ready(state)) return;
+    for (int i = 0; i < warm_up_frames; ++i) {
+        rig.begin();
+        rig.update_and_draw();
+        rig.end();
     }
-    app->picture_width = app->window.width;
-    app->picture_height = app->window.height;
-    app->settings.fidelity = true;
-    app->settings.fidelity_style.coronas = true;
-    app->settings.keys[size_t(tln::action::blood)] = 0;
-
-    constexpr uint16_t rifle = 10; // m4a1
-    tln::proto::MatchSetup setup;
-    setup.seed = 4242;
-    setup.you = 1;
-    setup.room.map = "missile";
-    setup.room.mode = 0;
-    for (int32_t id = 1; id <= soldier_count + 1; ++id) {
-        tln::proto::MatchPlayer p;
-        p.id = id;
-        p.name = "Soldier" + std::to_string(id);
-        p.team = uint8_t(id % 2);
-        p.force = id % 2 ? 0 : 11;
-        p.loadout.weapons = {rifle, 39, 54, 51, tln::no_weapon, tln::no_weapon};
-        setup.players.push_back(p);
-    }
-    tln::GameWorld& w = *(app->world = std::make_unique<tln::GameWorld>(*app));
-    w.start_loading(setup, false);
-    const double end = eng::now() + 60;
-    while (!w.ready() && !w.load_failed.load() && eng::now() < end) w.update(0.016f);
-    if (!w.ready()) return skip("the world did not become ready");
-
-    app->frame_time = 100.0;
-    w.alive = true;
-    w.move.pos = {-300, 0, 0};
-    w.move.on_ground = 1;
-    w.move_prev = w.move;
-    w.yaw = 90;
-    w.select_weapon(0);
-    int i = 0;
-    for (auto& [id, s] : w.soldiers) {
-        if (id == w.own_id) continue;
-        s.alive = true;
-        s.weapon = rifle;
-        const float a = float(i++) * 0.39f;
-        s.position = {std::cos(a) * 400.0f, 0, std::sin(a) * 400.0f};
-        s.yaw = float(i * 23 % 360) - 180.0f;
-        s.flags = tln::proto::soldier_alive | tln::proto::soldier_on_ground;
-    }
-    for (int l = 0; l < 50; ++l) {
-        cv::MapLamp lamp;
-        const float a = float(l) * 0.1257f;
-        lamp.position = {std::cos(a) * 900.0f, 280.0f, std::sin(a) * 900.0f};
-        lamp.size1 = 60;
-        lamp.size2 = 200;
-        lamp.color = 0xFFC080;
-        w.map->lamps.push_back(lamp);
-    }
-
-    const float black[4] = {0, 0, 0, 1};
-    const float clear[4] = {0.02f, 0.02f, 0.018f, 1.0f};
-    tln::FrameDescription d;
-    d.picture_width = app->picture_width;
-    d.picture_height = app->picture_height;
-    d.area_width = float(app->picture_width);
-    d.area_height = float(app->picture_height);
-    d.fidelity = true;
-    uint32_t n = 0;
     for (auto _ : state) {
-        ++n;
-        app->frame_time += frame_time;
-        const double now = app->frame_time;
-        // 64 tracers of every age in flight; a third of the soldiers firing.
-        w.tracers.clear();
-        for (int t = 0; t < 64; ++t)
-            w.tracers.push_back({{0, 150, float(t) * 10.0f}, {2500, 150, float(t) * 10.0f},
-                                 now - 0.001 * double((t + n) % 40), 0, uint32_t(2 + t % soldier_count)});
-        int k = 0;
-        for (auto& [id, s] : w.soldiers)
-            if (id != w.own_id && (k++ + n) % 3 == 0) s.last_shot_at = now;
-        app->device->begin_frame(black);
-        app->frame_pipe.begin(d, clear);
+        rig.begin();
         const double start = thread_cpu_seconds();
-        w.update(float(frame_time));
-        w.draw();
+        rig.update_and_draw();
         state.SetIterationTime(thread_cpu_seconds() - start);
-        app->frame_pipe.end();
-        app->device->present();
+        rig.end();
     }
+    tln::GameWorld& w = *rig.app->world;
     state.counters["coronas"] = double(w.corona_counts[2]);
     state.counters["lamps_near"] = double(w.corona_counts[0]);
     state.counters["soldiers_drawn"] = double(w.soldiers.size() - 1);
-    app.reset(); // its window goes before the display
-    eng::set_log_sink(nullptr);
 }
-BENCHMARK(BM_MatchFrameUpdateAndDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrameUpdateAndDraw)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The whole frame as a player waits for it, in wall time, at 1600 x 900:
+// update and draw, the picture finished, copied and presented (the software
+// renderer's threads finish it there). "cpu_ms" is the processor time of
+// every thread of the process a frame.
+void BM_MatchWholeFrame(benchmark::State& state)
+{
+    benchrig::MatchRig rig(1600, 900);
+    if (!rig.ready(state)) return;
+    for (int i = 0; i < warm_up_frames; ++i) {
+        rig.begin();
+        rig.update_and_draw();
+        rig.end();
+    }
+    const double cpu_start = process_cpu_seconds();
+    for (auto _ : state) {
+        rig.begin();
+        rig.update_and_draw();
+        rig.end();
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu_ms"] = (process_cpu_seconds() - cpu_start) * 1000.0 / n;
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MatchWholeFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
