@@ -772,6 +772,26 @@ TEST_F(Emblem, TheSnowflakeIsDraggedRightThenTurnedByItsRing)
     EXPECT_EQ(log.count(1, "autotest: emblem: turned the snowflake to 88 degrees (wanted 90)"), 1);
 }
 
+TEST_F(Emblem, TheButtonGoesUpOnlyAfterAFrameSawThePointerAtTheEnd)
+{
+    open_maker();
+    step_at(1.01); // pressed at the start of the drag
+    ASSERT_EQ(app.autotest_step, 302);
+    ASSERT_EQ(last_button(), true);
+    frame_reads_input();
+    step_at(0.2);
+    EXPECT_FALSE(last_button().has_value());
+    // One slow frame from 40 % of the way to past the release time: the
+    // pointer is put at the end, and the button stays down for this frame.
+    step_at(0.9);
+    EXPECT_EQ(mouse().x, std::floor(150 + 0.65f * 300));
+    EXPECT_FALSE(last_button().has_value());
+    EXPECT_EQ(app.autotest_step, 302);
+    step_at(0.95);
+    EXPECT_EQ(last_button(), false);
+    EXPECT_EQ(app.autotest_step, 303);
+}
+
 TEST_F(Emblem, ADragThatMissesIsMarked)
 {
     struct Case {
@@ -794,6 +814,7 @@ TEST_F(Emblem, ADragThatMissesIsMarked)
         snowflake().down = c.y;
         snowflake().turn = c.turn;
         enter(c.stage);
+        step_at(0.6); // the pointer reaches the end
         step_at(0.71);
         EXPECT_EQ(app.autotest_step, c.stage + 1);
         EXPECT_EQ(log.count(1, c.text), 1) << c.text;

@@ -283,6 +283,22 @@ TEST_F(WalkMatch, TheAirTestPassesOnMoreThanFiveDegreesTurnedAndAShot)
     }
 }
 
+TEST_F(WalkMatch, ABlastOverBetweenTwoSlowFramesStillCountsAsGoneOff)
+{
+    frame = 0.5;
+    tln::GameWorld& w = world();
+    w.effects.blasts.clear();
+    enter(64);
+    run_for(1);
+    w.effects.blasts.push_back({{0, 0, 300}, clock, true});
+    run_for(frame); // one frame sees it
+    w.effects.blasts.clear(); // and it is over before the next
+    run_for(2, [&] { return app.autotest_step == 65; });
+    EXPECT_EQ(app.autotest_step, 65);
+    EXPECT_EQ(shots, (std::vector<std::string>{"28_grenade_blast"}));
+    EXPECT_TRUE(log.starting("autotest: the grenade never went off").empty());
+}
+
 TEST_F(WalkMatch, TheBlastSmokeAndFlashBangArePhotographedAtAnyFrameRate)
 {
     for (double step : {0.05, 0.45}) {

@@ -490,9 +490,13 @@ void stage_64(Step& s)
     App& app = s.app;
     if (s.entered) blast_start = not_started;
     GameWorld* w = app.world.get();
-    if (w && !w->effects.blasts.empty()) {
+    // A blast seen once counts as gone off even if it is over by the next
+    // frame: on a machine of few frames a second it can live and end
+    // between two of them, and the picture then shows what it left.
+    const bool seen_and_over = w && w->effects.blasts.empty() && blast_start >= 0;
+    if (w && (!w->effects.blasts.empty() || seen_and_over)) {
         if (blast_start < 0) blast_start = app.frame_time;
-        if (app.frame_time - blast_start >= 0.18 && s.waited(0.1)) {
+        if ((seen_and_over || app.frame_time - blast_start >= 0.18) && s.waited(0.1)) {
             take_screenshot(app, "28_grenade_blast");
             if (app.settings.fidelity) lights_line(app, "blast's");
             report("went off: %s", w->effects_report().c_str());

@@ -506,15 +506,26 @@ void press_drag(Step& s, const Drag& drag, double wait, const char* shot)
 }
 
 // Moves the pointer from the press point to the end in half a second;
-// true once the button is let go.
+// true once the button is let go. The button goes up only after a frame
+// has seen the pointer at the end: on a machine of few frames a second the
+// last move and the release could otherwise fall in one frame, and the
+// editor would take the release where the pointer was before.
+bool pointer_at_drag_end = false;
+
 bool follow_drag(Step& s, const Drag& drag)
 {
     const UiState& u = *s.app.ui;
+    if (s.entered) pointer_at_drag_end = false;
     if (!u.emblem_open) return false;
     const float k = float(std::min(2.0 * s.elapsed, 1.0));
     const ImVec2 from = canvas_point(u, drag.from_x, drag.from_y);
     const ImVec2 to = canvas_point(u, drag.to_x, drag.to_y);
     mouse_at({from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+    if (k < 1.0f) return false;
+    if (!pointer_at_drag_end) {
+        pointer_at_drag_end = true;
+        return false;
+    }
     if (!s.waited(0.7)) return false;
     left_button(false);
     return true;
