@@ -7,7 +7,9 @@
 //   --silent <path>           never answers the path
 // With --official every game server that beats its heart here is told it is
 // an official one (the wear run's duffle bags). Its service shop sells the
-// self-test fixture's duffle bag.
+// self-test fixture's duffle bag. As the local service scripts/run starts:
+//   --accounts <file>  keeps the accounts made here in that file
+//   --starter-kit      new accounts own the starter weapons and some SP
 #include <signal.h>
 
 #include <cstdio>
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
 {
     int port = 0;
     bool official = false;
+    bool starter_kit = false;
+    std::string accounts_file;
     std::vector<std::pair<std::string, tlntest::StandinFault>> faults;
     auto number = [](const char* text, double low, double high, double& out) {
         char* end = nullptr;
@@ -49,6 +53,10 @@ int main(int argc, char** argv)
             i += 2;
         } else if (arg == "--official") {
             official = true;
+        } else if (arg == "--starter-kit") {
+            starter_kit = true;
+        } else if (arg == "--accounts" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            accounts_file = argv[++i];
         } else if (arg == "--silent" && has_path) {
             tlntest::StandinFault fault;
             fault.silent = true;
@@ -56,7 +64,8 @@ int main(int argc, char** argv)
             ++i;
         } else {
             std::fprintf(stderr, "usage: quas_standin [--port N] [--slow PATH SECONDS] "
-                                 "[--refuse PATH STATUS] [--silent PATH] [--official]...\n");
+                                 "[--refuse PATH STATUS] [--silent PATH] [--official] "
+                                 "[--accounts FILE] [--starter-kit]...\n");
             return 2;
         }
     }
@@ -71,6 +80,15 @@ int main(int argc, char** argv)
     tlntest::QuasStandin standin;
     for (auto& [path, fault] : faults) standin.set_fault(path, std::move(fault));
     standin.seed_fixture_shop();
+    standin.set_starter_kit(starter_kit);
+    if (!accounts_file.empty()) {
+        std::string error;
+        if (!standin.keep_accounts(accounts_file, &error)) {
+            std::fprintf(stderr, "quas_standin: cannot use the accounts file %s: %s\n", accounts_file.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
     if (official) {
         eng::json::Value tier(eng::json::Kind::object);
         tier["tier"] = 2;

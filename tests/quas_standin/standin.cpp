@@ -52,6 +52,14 @@ tln::KeyPair signer(const StandinSigning& signing)
     return QuasStandin::test_key(signing.key_id);
 }
 
+// A bearer token nobody can guess from the account's name.
+std::string fresh_token()
+{
+    uint8_t bytes[16];
+    eng::crypto::random_bytes(bytes, sizeof bytes);
+    return eng::crypto::to_hex(bytes, sizeof bytes);
+}
+
 std::string path_of(const std::string& target)
 {
     return target.substr(0, target.find('?'));
@@ -185,6 +193,9 @@ StandinAnswer QuasStandin::dispatch(const StandinRequest& request)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
+        if (request_limit_ != 0 && requests_.size() > request_limit_)
+            requests_.erase(requests_.begin(),
+                            requests_.begin() + std::ptrdiff_t(requests_.size() - request_limit_));
         auto f = faults_.find(path);
         if (f != faults_.end() && f->second.times != 0) {
             fault = f->second;
@@ -206,7 +217,9 @@ StandinAnswer QuasStandin::dispatch(const StandinRequest& request)
     if (path.starts_with("/v1/server/"))
         if (std::optional<StandinAnswer> refusal = check_signed(request)) return *refusal;
     if (!handler) return StandinAnswer::error(404, "no such endpoint", "not_found");
-    return handler(request);
+    StandinAnswer answer = handler(request);
+    if (request.method != "GET") save_accounts_if_changed();
+    return answer;
 }
 
 std::optional<StandinAnswer> QuasStandin::check_signed(const StandinRequest& request)
@@ -361,7 +374,7 @@ void QuasStandin::add_user(const std::string& username, const std::string& passw
                            const std::string& token, StandinAccount account)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    users_[username] = {password, token};
+    users_[username] = make_user(password, token);
     accounts_[token] = std::move(account);
 }
 
@@ -659,7 +672,7 @@ void QuasStandin::add_account_routes()
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = users_.find(name);
-            if (it != users_.end() && it->second.password == body.find("password").as_string() &&
+            if (it != users_.end() && password_matches(it->second, body.find("password").as_string()) &&
                 accounts_.count(it->second.token))
                 token = it->second.token;
         }
@@ -677,13 +690,19 @@ void QuasStandin::add_account_routes()
             std::lock_guard<std::mutex> lock(mutex_);
             if (users_.count(name))
                 return StandinAnswer::error(409, "That name is taken.", "name_taken");
-            token = "created-" + name;
+            token = fresh_token();
             StandinAccount account;
             account.aid = next_account_id_++;
-            if (name == tln::autotest::fixture_account)
+            if (name == tln::autotest::fixture_account) {
                 account.record.loadout.assign(std::begin(tln::autotest::fixture_loadout),
                                               std::end(tln::autotest::fixture_loadout));
-            users_[name] = {body.find("password").as_string(), token};
+            } else if (starter_kit_) {
+                for (const char* code : starter_weapons) account.record.weapons[code] = {};
+                account.record.loadout = {starter_weapons[0], starter_weapons[1], starter_weapons[2],
+                                          "", "", ""};
+                account.sp = starter_sp;
+            }
+            users_[name] = make_user(body.find("password").as_string(), token);
             accounts_[token] = account;
         }
         return signed_in(name, token);
@@ -707,7 +726,17 @@ void QuasStandin::add_account_routes()
     account_route("POST", "/v1/session/end", [this](const StandinRequest& request,
                                                     const StandinAccount&) {
         std::lock_guard<std::mutex> lock(mutex_);
-        accounts_.erase(request.header("authorization").substr(7));
+        const std::string token = request.header("authorization").substr(7);
+        // A user's account outlives the token: the next sign-in hands out
+        // a new one for it.
+        auto held = accounts_.find(token);
+        for (auto& [name, user] : users_) {
+            if (user.token != token || held == accounts_.end()) continue;
+            user.token = fresh_token();
+            accounts_[user.token] = std::move(held->second);
+            break;
+        }
+        accounts_.erase(token);
         return StandinAnswer::json(200, eng::json::Value(eng::json::Kind::object));
     });
     account_route("POST", "/v1/account/password",
@@ -718,10 +747,10 @@ void QuasStandin::add_account_routes()
                           if (accounts_.count(user.token) == 0 ||
                               accounts_.at(user.token).aid != account.aid)
                               continue;
-                          if (user.password != body.find("old").as_string())
+                          if (!password_matches(user, body.find("old").as_string()))
                               return StandinAnswer::error(403, "The old password is wrong.",
                                                           "bad_password");
-                          user.password = body.find("new").as_string();
+                          user = make_user(body.find("new").as_string(), user.token);
                       }
                       eng::json::Value doc;
                       doc["ok"] = true;

@@ -163,6 +163,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -320,6 +321,27 @@ public:
     eng::json::Value friends() const;
     eng::json::Value mail() const;
 
+    // The local service scripts/run starts keeps its players between runs:
+    // the accounts made through /v1/account/create (name, salted password
+    // hash, token, profile and record) live in `path`, read now and written
+    // again, atomically and for its owner's eyes only (0600), after every
+    // request that changed them. A missing file is an empty one; false, with
+    // `error` set, when the file is there but cannot be used, so nobody's
+    // accounts are overwritten. Also bounds the request record, since such a
+    // service runs for days.
+    bool keep_accounts(const std::string& path, std::string* error);
+    // The accounts `text` (the file's contents) holds, added to these; false
+    // with `error` for a text that is not such a file. Call before start.
+    bool read_accounts(std::string_view text, std::string* error);
+    std::string accounts_text() const;
+    // New accounts start with what a first match needs: the starter weapons
+    // owned for good and in their slots, and starter_sp to buy one more.
+    void set_starter_kit(bool on);
+    static constexpr const char* starter_weapons[3] = {"A006", "A003", "K001"}; // rifle, pistol, knife
+    static constexpr uint32_t starter_sp = 22500; // the starter rifle's price for good
+    // The oldest requests are forgotten past this many; 0 keeps them all.
+    void set_request_limit(size_t limit);
+
     // The social scenario's fixture (social_fixture.cpp), for the self-test
     // whose code name is `own_code_name`: the three fixture accounts (each
     // signed in by the token fixture_token gives), the fixture clan with
@@ -409,9 +431,18 @@ private:
     std::vector<int> published_{0};
     std::map<std::string, StandinAccount> accounts_;
     struct User {
-        std::string password;
+        std::string salt; // hex, and the password's hash over it
+        std::string hash;
         std::string token;
     };
+    static User make_user(const std::string& password, const std::string& token);
+    static bool password_matches(const User& user, const std::string& password);
+    void save_accounts_if_changed();
+    std::string accounts_path_;
+    std::string accounts_saved_; // the text last written
+    std::mutex saving_;          // taken before mutex_, never inside it
+    bool starter_kit_ = false;
+    size_t request_limit_ = 0;
     std::map<std::string, User> users_;
     uint64_t next_account_id_ = 5001;
     std::vector<eng::json::Value> poll_replies_;

@@ -1,0 +1,261 @@
+// The local service's accounts file: the players made through
+// /v1/account/create, kept between runs. One JSON document:
+//
+//   {"version": 1, "next_id": <the next account id>,
+//    "users": [{"name", "salt": 32 hex digits, "hash": 64 hex digits,
+//               "token", "aid", "cn", "xp", "rank", "grole", "rev", "sp",
+//               "coins", "record": the profile's record document}]}
+//
+// The password is kept as SHA-256 iterated over the salt and the password,
+// never itself. Reading checks every member's kind and range; a user whose
+// name, token or hash is unusable is refused with the whole file, so a
+// damaged file is never half-read and then overwritten.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "eng/crypto.h"
+#include "eng/files.h"
+#include "tests/quas_standin/standin.h"
+
+namespace tlntest {
+
+namespace {
+
+using eng::json::Kind;
+using eng::json::Value;
+
+constexpr size_t accounts_file_max = 64u << 20;
+constexpr size_t users_max = 100000;
+constexpr size_t json_values_max = size_t(1) << 24; // room for every user's record
+constexpr size_t text_max = 256; // a name, a token, a code name or an item code
+constexpr int hash_rounds = 4096;
+
+std::string hash_password(const std::string& salt, const std::string& password)
+{
+    eng::crypto::Sha256Digest digest = eng::crypto::sha256_text(salt + password);
+    for (int i = 1; i < hash_rounds; ++i) {
+        std::string round(reinterpret_cast<const char*>(digest.data()), digest.size());
+        digest = eng::crypto::sha256_text(round + salt + password);
+    }
+    return eng::crypto::to_hex(digest.data(), digest.size());
+}
+
+bool is_hex(const std::string& text, size_t length)
+{
+    return text.size() == length && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+bool usable_text(const Value& v)
+{
+    return v.kind == Kind::string && !v.text.empty() && v.text.size() <= text_max;
+}
+
+template <typename T>
+T number_in(const Value& v, uint64_t max)
+{
+    return T(std::min<uint64_t>(v.as_uint(0), max));
+}
+
+StandinRecord read_record(const Value& doc)
+{
+    StandinRecord record;
+    if (doc.kind != Kind::object) return record;
+    const Value& weapons = doc.find("weapons");
+    if (weapons.kind == Kind::object)
+        for (const auto& member : weapons.members) {
+            if (member->first.empty() || member->first.size() > text_max) continue;
+            StandinRecord::Weapon& w = record.weapons[member->first];
+            w.exp = member->second.find("exp").as_uint(0);
+            w.dur = number_in<uint8_t>(member->second.find("dur"), 100);
+        }
+    const Value& sprays = doc.find("sprays");
+    if (sprays.kind == Kind::array)
+        for (const Value& s : sprays.items)
+            record.sprays.emplace_back(number_in<uint16_t>(s.find("id"), 65535),
+                                       s.find("exp").as_uint(0));
+    record.spray = number_in<uint16_t>(doc.find("spray"), 65535);
+    const Value& horror = doc.find("horror");
+    if (horror.kind == Kind::array)
+        for (size_t i = 0; i < record.horror.size() && i < horror.items.size(); ++i)
+            record.horror[i] = number_in<uint16_t>(horror.items[i], 65535);
+    const Value& bags = doc.find("bags");
+    if (bags.kind == Kind::object)
+        for (const auto& member : bags.members) {
+            unsigned id = 0;
+            char tail = 0;
+            if (std::sscanf(member->first.c_str(), "%u%c", &id, &tail) != 1 || id > 65535) continue;
+            record.bags[uint16_t(id)] = number_in<uint16_t>(member->second, 65535);
+        }
+    const Value& loadout = doc.find("loadout");
+    if (loadout.kind == Kind::array)
+        for (size_t i = 0; i < 6 && i < loadout.items.size(); ++i)
+            record.loadout.push_back(loadout.items[i].as_string().substr(0, text_max));
+    const Value& force = doc.find("force");
+    if (force.kind == Kind::number) record.force = number_in<int>(force, 255);
+    return record;
+}
+
+} // namespace
+
+QuasStandin::User QuasStandin::make_user(const std::string& password, const std::string& token)
+{
+    uint8_t salt[16];
+    eng::crypto::random_bytes(salt, sizeof salt);
+    User user;
+    user.salt = eng::crypto::to_hex(salt, sizeof salt);
+    user.hash = hash_password(user.salt, password);
+    user.token = token;
+    return user;
+}
+
+bool QuasStandin::password_matches(const User& user, const std::string& password)
+{
+    const std::string hash = hash_password(user.salt, password);
+    return eng::crypto::equal_constant_time(hash.data(), hash.size(), user.hash.data(),
+                                            user.hash.size());
+}
+
+std::string QuasStandin::accounts_text() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Value doc(Kind::object);
+    doc["version"] = 1;
+    doc["next_id"] = next_account_id_;
+    Value& users = doc["users"] = Value(Kind::array);
+    for (const auto& [name, user] : users_) {
+        auto held = accounts_.find(user.token);
+        if (held == accounts_.end()) continue;
+        const StandinAccount& a = held->second;
+        Value entry(Kind::object);
+        entry["name"] = name;
+        entry["salt"] = user.salt;
+        entry["hash"] = user.hash;
+        entry["token"] = user.token;
+        entry["aid"] = a.aid;
+        entry["cn"] = a.cn;
+        entry["xp"] = a.xp;
+        entry["rank"] = a.rank;
+        entry["grole"] = a.grole;
+        entry["rev"] = a.rev;
+        entry["sp"] = a.sp;
+        entry["coins"] = a.coins;
+        entry["record"] = record_json(a.record);
+        users.push_back(std::move(entry));
+    }
+    return doc.dump();
+}
+
+bool QuasStandin::read_accounts(std::string_view text, std::string* error)
+{
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    Value doc;
+    std::string parse_error;
+    if (!eng::json::parse(text, doc, &parse_error, eng::json::default_max_depth, json_values_max))
+        return fail("not JSON: " + parse_error);
+    if (doc.kind != Kind::object) return fail("not a JSON object");
+    if (doc.find("version").as_uint(0) != 1) return fail("not version 1");
+    const Value& users = doc.find("users");
+    if (users.kind != Kind::array) return fail("no users list");
+    if (users.items.size() > users_max) return fail("too many users");
+
+    std::map<std::string, User> read_users;
+    std::map<std::string, StandinAccount> read_accounts;
+    uint64_t next_id = std::min<uint64_t>(doc.find("next_id").as_uint(0), UINT64_MAX / 2);
+    for (const Value& u : users.items) {
+        const Value &name = u.find("name"), &token = u.find("token");
+        User user{u.find("salt").as_string(), u.find("hash").as_string(), token.as_string()};
+        if (!usable_text(name) || !usable_text(token) || !is_hex(user.salt, 32) ||
+            !is_hex(user.hash, 64))
+            return fail("a user without a usable name, token or password hash");
+        if (read_users.count(name.text) || read_accounts.count(token.text))
+            return fail("a name or token twice");
+        StandinAccount a;
+        a.aid = u.find("aid").as_uint(0);
+        if (a.aid == 0 || a.aid >= UINT64_MAX / 2) return fail("a user without an account id");
+        a.cn = u.find("cn").as_string().substr(0, text_max);
+        a.xp = number_in<uint32_t>(u.find("xp"), UINT32_MAX);
+        a.rank = number_in<int32_t>(u.find("rank"), INT32_MAX);
+        a.grole = number_in<int>(u.find("grole"), 3);
+        a.rev = std::max<uint32_t>(1, number_in<uint32_t>(u.find("rev"), UINT32_MAX));
+        a.sp = number_in<uint32_t>(u.find("sp"), UINT32_MAX);
+        a.coins = number_in<uint32_t>(u.find("coins"), UINT32_MAX);
+        a.record = read_record(u.find("record"));
+        next_id = std::max(next_id, a.aid + 1);
+        read_users[name.text] = std::move(user);
+        read_accounts[token.text] = std::move(a);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [name, user] : read_users) users_[name] = std::move(user);
+    for (auto& [token, account] : read_accounts) accounts_[token] = std::move(account);
+    next_account_id_ = std::max(next_account_id_, next_id);
+    return true;
+}
+
+bool QuasStandin::keep_accounts(const std::string& path, std::string* error)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        std::optional<std::string> text = eng::fs::read_text_bounded(path, accounts_file_max);
+        if (!text) {
+            if (error) *error = "cannot be read";
+            return false;
+        }
+        if (text->size() > accounts_file_max) {
+            if (error) *error = "is larger than 64 MiB";
+            return false;
+        }
+        if (!read_accounts(*text, error)) return false;
+    }
+    const std::string saved = accounts_text();
+    std::lock_guard<std::mutex> lock(mutex_);
+    accounts_path_ = path;
+    accounts_saved_ = saved;
+    request_limit_ = 1000;
+    return true;
+}
+
+void QuasStandin::set_starter_kit(bool on)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    starter_kit_ = on;
+}
+
+void QuasStandin::set_request_limit(size_t limit)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    request_limit_ = limit;
+}
+
+void QuasStandin::save_accounts_if_changed()
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (accounts_path_.empty()) return;
+        path = accounts_path_;
+    }
+    // The serving threads may change accounts together; one writer at a
+    // time keeps the last text written the last state.
+    std::lock_guard<std::mutex> write_lock(saving_);
+    const std::string text = accounts_text();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (text == accounts_saved_) return;
+    }
+    if (!eng::fs::write_file_atomic_private(path, text.data(), text.size())) {
+        std::fprintf(stderr, "quas_standin: the accounts could not be written to %s\n", path.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    accounts_saved_ = text;
+}
+
+} // namespace tlntest
