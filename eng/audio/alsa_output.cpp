@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <string>
 #include <mutex>
 
 #include "eng/audio/mixer.h"
@@ -52,6 +53,8 @@ bool bind(void* library, const char* name, Fn& out)
     return symbol != nullptr;
 }
 
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
 AlsaApi open_alsa()
 {
     AlsaApi api;
@@ -65,6 +68,11 @@ AlsaApi open_alsa()
                bind(library, "snd_pcm_recover", api.pcm_recover) &&
                bind(library, "snd_pcm_close", api.pcm_close);
     bind(library, "snd_strerror", api.strerror_fn);
+    // Without a sound card ALSA prints a dozen lines of its own to standard
+    // error ("cannot find card '0'", ...); the program says it in one.
+    decltype(&snd_lib_error_set_handler) set_error_handler = nullptr;
+    if (bind(library, "snd_lib_error_set_handler", set_error_handler))
+        set_error_handler(quiet_alsa);
     api.loaded = all;
     return api;
 }
@@ -109,31 +117,29 @@ bool Mixer::start_output()
 {
     if (output) return true;
     const AlsaApi& api = alsa();
-    if (!api.loaded) {
-        log_message(2, "Audio: no ALSA library (libasound.so.2); the game runs silent");
+    auto fail = [this](std::string why) {
+        output_problem = std::move(why);
+        log_message(2, "Audio: %s; the game runs silent", output_problem.c_str());
         return false;
-    }
+    };
+    output_problem.clear();
+    if (!api.loaded) return fail("no ALSA library (libasound.so.2)");
     auto made = std::make_unique<AlsaOutput>();
     made->running = 1;
     made->mixer = this;
     int code = api.pcm_open(&made->pcm, "default", SND_PCM_STREAM_PLAYBACK, 0);
     if (code < 0) {
         made->pcm = nullptr;
-        log_message(2, "Audio: no sound device (%s); the game runs silent", error_text(code));
-        return false;
+        return fail(std::string("no sound device (") + error_text(code) + ")");
     }
     code = api.pcm_set_params(made->pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
                               kOutputRate, 1, unsigned(kLatencySeconds * 1e6));
-    if (code < 0) {
-        log_message(2, "Audio: the sound device took no 16-bit stereo (%s); the game runs silent",
-                    error_text(code));
-        return false; // the object's destructor closes the device
-    }
+    if (code < 0) // the object's destructor closes the device
+        return fail(std::string("the sound device took no 16-bit stereo (") + error_text(code) + ")");
     output = std::move(made);
     if (pthread_create(&output->thread, nullptr, thread_main, output.get()) != 0) {
         output.reset();
-        log_message(2, "Audio: the sound thread could not start; the game runs silent");
-        return false;
+        return fail("the sound thread could not start");
     }
     output->thread_started = true;
     log_message(1, "Audio: ALSA output, %d Hz stereo, %zu-frame blocks", int(kOutputRate),

@@ -133,8 +133,11 @@ struct Mixer {
     bool set_capture_path(const std::string& path);
     void write_capture();
 
-    // ALSA output (alsa_output.cpp).
+    // ALSA output (alsa_output.cpp). ALSA's own messages are kept off
+    // standard error; a failed start says why in `output_problem`, for the
+    // program's one line, and in the log.
     bool start_output();
+    std::string output_problem;
     void stop_output();
     void set_paused(bool paused);
 

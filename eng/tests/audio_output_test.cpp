@@ -151,9 +151,31 @@ TEST(AudioOutput, WithoutTheLibraryEveryStartWarnsAndTheMixerStillRuns)
     EXPECT_EQ(pclose(pipe), 0);
     const std::string warning =
         "log 2 Audio: no ALSA library (libasound.so.2); the game runs silent";
-    std::vector<std::string> expected = {warning,   "start 0",    warning,
-                                         "start 0", "time 0.050", "voices 0"};
+    std::vector<std::string> expected = {warning,    "start 0",
+                                         warning,    "start 0",
+                                         "problem no ALSA library (libasound.so.2)",
+                                         "time 0.050", "voices 0"};
     EXPECT_EQ(lines, expected);
+}
+
+TEST(AudioOutput, WithoutASoundCardAlsaKeepsItsOwnMessagesToItselfAndTheReasonIsKept)
+{
+    // A device on a card this machine does not have: ALSA's own messages
+    // about it would go to standard error, which the helper shares with its
+    // standard output here.
+    AlsaConfig config("pcm.!default { type hw card 7 device 0 }\nctl.!default { type hw card 7 }\n");
+    std::string command =
+        std::string(TLN_TEST_HELPER_DIR) + "/eng_audio_no_alsa libasound.so.2 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char line[512];
+    while (fgets(line, sizeof line, pipe))
+        out += line;
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+    EXPECT_EQ(out.rfind("log 2 Audio: no sound device (", 0), 0u) << out;
+    EXPECT_NE(out.find("problem no sound device ("), std::string::npos) << out;
 }
 
 TEST(AudioOutputThread, TheDeviceGetsWhatTheMixerCaptured)

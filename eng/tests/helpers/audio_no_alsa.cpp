@@ -1,6 +1,6 @@
 // Points the ALSA loader at the one library name given on the command line,
-// tries to start the output twice and prints each log line and result, then
-// shows that the mixer still runs through advance. Run as its own process
+// tries to start the output twice and prints each log line and result and
+// the reason kept, then shows that the mixer still runs through advance. Run as its own process
 // because the loader settles once per process.
 #include <cstdio>
 
@@ -17,8 +17,11 @@ int main(int argc, char** argv)
     });
 
     eng::audio::Mixer mixer;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         std::printf("start %d\n", mixer.start_output() ? 1 : 0);
+        std::fflush(stdout);
+    }
+    if (!mixer.output_problem.empty()) std::printf("problem %s\n", mixer.output_problem.c_str());
 
     auto pcm = std::make_shared<eng::audio::Pcm>();
     pcm->sample_rate = 48000;
