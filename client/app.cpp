@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "eng/files.h"
 #include "eng/http.h"
@@ -123,7 +124,8 @@ bool App::init(const LaunchOptions& launch)
     };
     window.on_focus = [this](bool focused) { mixer.set_paused(!focused); };
 
-    if (!test_mode) mixer.start_output();
+    if (!test_mode && !mixer.start_output())
+        std::fprintf(stderr, "tessaline: %s; the game runs silent\n", mixer.output_problem.c_str());
 
     if (!data.set_root(options.data_folder)) {
         eng::show_fatal_error("Tessaline",

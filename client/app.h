@@ -141,6 +141,9 @@ public:
 
     // [SECTION] Loading thread and map lists
     void load_data();
+    // Tells the player, once per file, of the Corvane data files the
+    // readers found damaged and skipped. Main thread, every frame.
+    void tell_damaged_files();
     std::string loading_text();
     const cv1::data::MapNameRow* find_map_name(const std::string& name) const;
     std::string map_title(const std::string& name) const;
@@ -250,6 +253,7 @@ public:
     std::mutex loading_mutex;
     std::string loading_text_value = "Starting";
     bool sheets_uploaded = false;
+    size_t damaged_files_told = 0; // named in a toast so far
     std::vector<cv1::data::MapNameRow> map_names;
     std::vector<MapModes> map_modes;
     bool map_modes_stale = false;

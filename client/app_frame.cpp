@@ -96,6 +96,7 @@ void App::frame()
     session.update(frame_time);
     if (!mixer.output) mixer.advance(dt);
     handle_session_events();
+    tell_damaged_files();
     if (loaded.load() && !sheets_uploaded) {
         sheets_uploaded = ui::upload_sheets(sheets, device);
     }

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "client/app.h"
+#include "data/damage.h"
 #include "data/names.h"
 #include "eng/log.h"
 #include "eng/text.h"
 #include "game/pack/registry.h"
+#include "ui/kit/toasts.h"
 
 namespace tln {
 
@@ -110,6 +112,31 @@ void App::load_data()
     // The clock counts from start-up: this is the boot's length.
     eng::log_message(1, "Loading: ready %.0f ms after start", eng::now() * 1000.0);
     loaded.exchange(true);
+}
+
+void App::tell_damaged_files()
+{
+    // A few by name; a data folder damaged throughout gets one line more
+    // rather than a screen full of them.
+    constexpr size_t named_max = 4;
+    cv1::data::DamagedFiles damaged = cv1::data::take_damaged_files();
+    size_t more = damaged.more;
+    for (size_t i = 0; i < damaged.files.size(); ++i) {
+        const cv1::data::DamagedFile& file = damaged.files[i];
+        if (damaged_files_told >= named_max) {
+            ++more;
+            continue;
+        }
+        ++damaged_files_told;
+        std::string name = file.path;
+        const std::string root = data.root() + "/";
+        if (name.starts_with(root)) name.erase(0, root.size());
+        ui::toast(ui::ToastError, "A Corvane data file is damaged and was skipped: %s (%s)",
+                  name.c_str(), file.why.c_str());
+    }
+    if (more != 0)
+        ui::toast(ui::ToastError, "%zu more damaged Corvane data files were skipped (see game.log)",
+                  more);
 }
 
 // [SECTION] Map lists

@@ -51,13 +51,23 @@ int run_program(int argc, char** argv)
     eng::install_crash_handler();
     auto scope = std::make_unique<eng::PlatformScope>();
     eng::log_message(1, "Tessaline, build %s", eng::build_stamp().c_str());
+    // Ignored, as the command line's rules say, but never silently: a typo
+    // in an option would otherwise look like the option not working.
+    for (const std::string& arg : options.unknown) {
+        fprintf(stderr, "tessaline: ignored the argument \"%s\": no option has that name\n",
+                arg.c_str());
+        eng::log_message(2, "Ignored the argument \"%s\": no option has that name", arg.c_str());
+    }
 
     auto settings = std::make_unique<Settings>();
     Settings::load(*settings);
-    if (options.data_folder.empty())
+    const bool data_given = !options.data_folder.empty();
+    if (!data_given)
         options.data_folder = search_data_folder(settings->data, eng::fs::exe_dir(), config);
     if (!cv1::data::is_data_folder(options.data_folder)) {
-        eng::show_fatal_error("Tessaline", missing_data_text);
+        const std::string why =
+            data_given ? given_data_folder_problem(options.data_folder) : missing_data_text;
+        eng::show_fatal_error("Tessaline", why.c_str());
         eng::close_log();
         return 1;
     }

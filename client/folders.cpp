@@ -41,6 +41,20 @@ std::string search_data_folder(const std::string& settings_data, const std::stri
     return {};
 }
 
+std::string given_data_folder_problem(const std::string& folder)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (cv1::data::is_data_folder(folder)) return {};
+    if (!std::filesystem::exists(status))
+        return "The folder given with --data does not exist:\n" + folder;
+    if (!std::filesystem::is_directory(status))
+        return "The path given with --data is a file, not a folder:\n" + folder;
+    return "The folder given with --data holds no Corvane game data (no area and lobby "
+           "folders):\n" +
+           folder;
+}
+
 std::string find_content_folder(const std::string& exe_dir)
 {
     std::string parent = parent_of(exe_dir);

@@ -19,6 +19,11 @@ std::optional<std::string> find_data_folder(const std::string& candidate);
 std::string search_data_folder(const std::string& settings_data, const std::string& exe_dir,
                                const std::string& config_dir);
 
+// What is wrong with a folder given with "--data", for the player: that it
+// does not exist, is a file, or holds no Corvane data, each with the path.
+// Empty when it is a data folder.
+std::string given_data_folder_problem(const std::string& folder);
+
 // The first of E/Content, P/Resources/Content and P/Client/Content (P the
 // parent of E) that holds an entry "fidelity"; E/Content when none does.
 std::string find_content_folder(const std::string& exe_dir);

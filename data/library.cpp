@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "data/archive.h"
+#include "data/damage.h"
 #include "data/names.h"
 #include "eng/log.h"
 #include "eng/text.h"
@@ -96,6 +97,7 @@ void AssetLibrary::add_folder(const std::string& folder, bool from_patch)
         }
         if (status != Status::ok) {
             eng::log_message(2, "CV: %s: %s", path.c_str(), status_text(status));
+            note_damaged_file(path, status_text(status));
             continue;
         }
         archives_.push_back(std::move(archive));
@@ -242,6 +244,7 @@ std::optional<std::vector<uint8_t>> AssetLibrary::read(EntryId id) const
     if (file.read_at(e->offset, bytes.data(), e->size) != e->size) {
         eng::log_message(2, "CV: %s: %s", archives_[entry_archive(id)]->path.c_str(),
                          status_text(Status::short_read));
+        note_damaged_file(archives_[entry_archive(id)]->path, status_text(Status::short_read));
         return std::nullopt;
     }
     return bytes;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "data/damage.h"
 #include "data/game_data.h"
 #include "data/status.h"
 #include "data/xml.h"
@@ -154,6 +155,7 @@ bool SoundTable::load(GameData& root, std::string* error)
     }
     if (bytes->empty()) {
         if (error) *error = "cvsound.xml is empty";
+        note_damaged_file(std::string(file_name_of_table), "empty");
         return false;
     }
     std::string text_error;
@@ -161,6 +163,7 @@ bool SoundTable::load(GameData& root, std::string* error)
     if (!parse(text, &text_error)) {
         eng::log_message(2, "CV: %s", text_error.c_str());
         if (error) *error = text_error;
+        note_damaged_file(std::string(file_name_of_table), text_error);
         return false;
     }
     eng::log_message(1, "CV: cvsound.xml: %zu sounds, %zu weapon rows", definitions_.size(),

@@ -122,9 +122,10 @@ bool read_command_line(int argc, const char* const* argv, LaunchOptions& o)
         } else if (arg == "--expect") {
             int expect = leading_int(option_argument(i, argc, argv));
             o.expect = expect < 2 ? 1 : expect;
+        } else if (arg != "--console") {
+            // "--console" is accepted and means nothing here.
+            o.unknown.emplace_back(arg);
         }
-        // "--console" is accepted and means nothing here; anything else is
-        // ignored.
     }
     return true;
 }

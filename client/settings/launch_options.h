@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tln {
 
@@ -63,6 +64,7 @@ struct LaunchOptions {
     std::string weapon;
     std::string pose;
     int shot_frames = 90;
+    std::vector<std::string> unknown; // arguments that matched no option, in order
 };
 
 // "tessaline [--data <Corvane data folder>] [--size WxH] [--settings <file>] [--console]"
@@ -74,7 +76,7 @@ extern const char* const launch_usage;
 std::string option_argument(int& index, int argc, const char* const* argv);
 
 // Reads argv[1] onwards into options; arguments it does not know are
-// ignored. False when "--help" or "-h" asked for the usage line: reading
+// ignored, and kept in `unknown` for the program to name. False when "--help" or "-h" asked for the usage line: reading
 // stopped there, and main prints it and ends.
 bool read_command_line(int argc, const char* const* argv, LaunchOptions& options);
 

@@ -107,22 +107,56 @@ TEST(Launch, HelpPrintsTheUsageLineAndEndsWithZeroWithoutALog)
 TEST(Launch, WithoutCorvaneDataItEndsWithOneAndSaysSo)
 {
     engtest::TempFolder home("launch");
+    Ran r = run_program({}, home.path, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "Tessaline: The Corvane game data was not found (a data folder "
+                                "holding area, lobby, weapon, ...).\n"))
+        << r.err;
+    EXPECT_TRUE(contains(r.err, "or start it with --data <folder>."));
+    std::string log = eng::fs::read_text(home.path + "/config/tessaline/game.log").value_or("");
+    EXPECT_TRUE(contains(log, "[info ] Tessaline, build ")) << log;
+    EXPECT_TRUE(contains(log, "[error] Tessaline: The Corvane game data was not found"));
+    EXPECT_FALSE(contains(log, "Corvane data: "));
+}
+
+TEST(Launch, AGivenDataFolderThatIsNoneSaysWhichOfTheThreeWithItsPath)
+{
+    engtest::TempFolder home("launch");
     // A given folder is only tested, never searched: data inside it does
     // not count.
     ASSERT_TRUE(cvtest::write_corvane_fixture(home.path + "/given/data"));
-    for (std::vector<std::string> args : {std::vector<std::string>{"--data", home.path + "/given"},
-                                          {"--data", home.path + "/missing"}}) {
-        Ran r = run_program(args, home.path, "");
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(contains(r.err, "Tessaline: The Corvane game data was not found (a data folder "
-                                    "holding area, lobby, weapon, ...).\n"))
-            << r.err;
-        EXPECT_TRUE(contains(r.err, "or start it with --data <folder>."));
+    ASSERT_TRUE(eng::fs::write_text_atomic(home.path + "/a-file", "x"));
+    struct Case {
+        std::string path;
+        const char* text;
+    } cases[] = {
+        {home.path + "/missing", "The folder given with --data does not exist:\n"},
+        {home.path + "/a-file", "The path given with --data is a file, not a folder:\n"},
+        {home.path + "/given",
+         "The folder given with --data holds no Corvane game data (no area and lobby folders):\n"},
+    };
+    for (const Case& c : cases) {
+        Ran r = run_program({"--data", c.path}, home.path, "");
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_TRUE(contains(r.err, std::string("Tessaline: ") + c.text + c.path + "\n")) << r.err;
         std::string log = eng::fs::read_text(home.path + "/config/tessaline/game.log").value_or("");
-        EXPECT_TRUE(contains(log, "[info ] Tessaline, build ")) << log;
-        EXPECT_TRUE(contains(log, "[error] Tessaline: The Corvane game data was not found"));
+        EXPECT_TRUE(contains(log, std::string("[error] Tessaline: ") + c.text + c.path)) << log;
         EXPECT_FALSE(contains(log, "Corvane data: "));
     }
+}
+
+TEST(Launch, AnArgumentThatMatchesNoOptionIsNamedOnStandardErrorAndInTheLog)
+{
+    engtest::TempFolder home("launch");
+    Ran r = run_program({"--fulscreen", "--data", home.path + "/missing", "%s%n"}, home.path, "");
+    EXPECT_EQ(r.status, 1);
+    for (const char* arg : {"--fulscreen", "%s%n"}) {
+        const std::string line = std::string("ignored the argument \"") + arg + "\": no option has that name";
+        EXPECT_TRUE(contains(r.err, "tessaline: " + line + "\n")) << r.err;
+        std::string log = eng::fs::read_text(home.path + "/config/tessaline/game.log").value_or("");
+        EXPECT_TRUE(contains(log, "[warn ] I" + line.substr(1))) << log;
+    }
+    EXPECT_FALSE(contains(r.err, home.path + "/missing\"")) << "a value is not an unknown argument";
 }
 
 TEST(Launch, TheAutotestFolderIsMadeAndHoldsTheLog)

@@ -67,6 +67,8 @@ struct LiveApp : ::testing::Test {
     int window_width = 1280, window_height = 720;
     // False: a player's run, with the window's focus, pointer and modes.
     bool test_run = true;
+    // Changes the fixture data folder before the application starts.
+    virtual void prepare_data(const std::string&) {}
 
     void SetUp() override
     {
@@ -86,6 +88,7 @@ struct LiveApp : ::testing::Test {
         eng::fs::set_exe_dir(scratch.path + "/program");
         std::string error;
         ASSERT_TRUE(cvtest::write_corvane_fixture(scratch.path + "/data", &error)) << error;
+        prepare_data(scratch.path + "/data");
         ASSERT_TRUE(standin.start());
         standin.add_user("viper", "secret", "token-viper",
                          tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0});

@@ -160,10 +160,10 @@ TEST(AudioOutput, WithoutTheLibraryEveryStartWarnsAndTheMixerStillRuns)
 
 TEST(AudioOutput, WithoutASoundCardAlsaKeepsItsOwnMessagesToItselfAndTheReasonIsKept)
 {
-    // A device on a card this machine does not have: ALSA's own messages
-    // about it would go to standard error, which the helper shares with its
-    // standard output here.
-    AlsaConfig config("pcm.!default { type hw card 7 device 0 }\nctl.!default { type hw card 7 }\n");
+    // A device on a card no machine has: ALSA's own messages about it
+    // ("Cannot get card index for ...") would go to standard error, which
+    // the helper shares with its standard output here.
+    AlsaConfig config("pcm.!default { type hw card \"tessaline-no-card\" }\n");
     std::string command =
         std::string(TLN_TEST_HELPER_DIR) + "/eng_audio_no_alsa libasound.so.2 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
