@@ -76,8 +76,9 @@ extern const char* const launch_usage;
 std::string option_argument(int& index, int argc, const char* const* argv);
 
 // Reads argv[1] onwards into options; arguments it does not know are
-// ignored, and kept in `unknown` for the program to name. False when "--help" or "-h" asked for the usage line: reading
-// stopped there, and main prints it and ends.
+// ignored, and kept in `unknown` for the program to name. False when
+// "--help" or "-h" asked for the usage line: reading stopped there, and main
+// prints it and ends.
 bool read_command_line(int argc, const char* const* argv, LaunchOptions& options);
 
 } // namespace tln

@@ -186,7 +186,7 @@ TEST_F(LaunchOptionsTest, UnknownArgumentsAreIgnored)
     want.quick = true;
     EXPECT_TRUE(r.go_on);
     EXPECT_TRUE(same(r.options, want));
-    const std::vector<std::string> unknown = {"--fullscreen", "-x", "DATA", "--DATA",
+    const std::vector<std::string> unknown = {"--fullscreen", "-x",       "DATA", "--DATA",
                                               "/d",           "--bars=1", ""};
     EXPECT_EQ(r.options.unknown, unknown);
     // Values of known options and the accepted "--console" are not unknown.

@@ -151,7 +151,8 @@ TEST(Launch, AnArgumentThatMatchesNoOptionIsNamedOnStandardErrorAndInTheLog)
     Ran r = run_program({"--fulscreen", "--data", home.path + "/missing", "%s%n"}, home.path, "");
     EXPECT_EQ(r.status, 1);
     for (const char* arg : {"--fulscreen", "%s%n"}) {
-        const std::string line = std::string("ignored the argument \"") + arg + "\": no option has that name";
+        const std::string line =
+            std::string("ignored the argument \"") + arg + "\": no option has that name";
         EXPECT_TRUE(contains(r.err, "tessaline: " + line + "\n")) << r.err;
         std::string log = eng::fs::read_text(home.path + "/config/tessaline/game.log").value_or("");
         EXPECT_TRUE(contains(log, "[warn ] I" + line.substr(1))) << log;

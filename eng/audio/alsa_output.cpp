@@ -14,8 +14,8 @@
 #include <dlfcn.h>
 
 #include <cmath>
-#include <string>
 #include <mutex>
+#include <string>
 
 #include "eng/audio/mixer.h"
 #include "eng/log.h"
@@ -135,7 +135,8 @@ bool Mixer::start_output()
     code = api.pcm_set_params(made->pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
                               kOutputRate, 1, unsigned(kLatencySeconds * 1e6));
     if (code < 0) // the object's destructor closes the device
-        return fail(std::string("the sound device took no 16-bit stereo (") + error_text(code) + ")");
+        return fail(std::string("the sound device took no 16-bit stereo (") + error_text(code) +
+                    ")");
     output = std::move(made);
     if (pthread_create(&output->thread, nullptr, thread_main, output.get()) != 0) {
         output.reset();

@@ -151,10 +151,9 @@ TEST(AudioOutput, WithoutTheLibraryEveryStartWarnsAndTheMixerStillRuns)
     EXPECT_EQ(pclose(pipe), 0);
     const std::string warning =
         "log 2 Audio: no ALSA library (libasound.so.2); the game runs silent";
-    std::vector<std::string> expected = {warning,    "start 0",
-                                         warning,    "start 0",
-                                         "problem no ALSA library (libasound.so.2)",
-                                         "time 0.050", "voices 0"};
+    std::vector<std::string> expected = {
+        warning,      "start 0", warning, "start 0", "problem no ALSA library (libasound.so.2)",
+        "time 0.050", "voices 0"};
     EXPECT_EQ(lines, expected);
 }
 

@@ -56,7 +56,8 @@ TEST(StandinAccounts, AnAccountMadeOneRunSignsInTheNextWithItsBelongings)
         ASSERT_EQ(made.status, 200) << made.error << made.body;
         token = json_of(made).find("token").as_string();
         ASSERT_EQ(post(first, "/v1/account/codename", "{\"name\":\"Rookie\"}", token).status, 200);
-        ASSERT_EQ(post(first, "/v1/account/password", "{\"old\":\"pw-1\",\"new\":\"pw-2\"}", token).status,
+        ASSERT_EQ(post(first, "/v1/account/password", "{\"old\":\"pw-1\",\"new\":\"pw-2\"}", token)
+                      .status,
                   200);
     }
     struct stat st {};
@@ -79,7 +80,8 @@ TEST(StandinAccounts, AnAccountMadeOneRunSignsInTheNextWithItsBelongings)
     EXPECT_EQ(json_of(back).find("token").as_string(), token);
     EXPECT_EQ(post(second, "/v1/account/create", sign_in_body("newcomer", "x")).status, 409);
     auto other = post(second, "/v1/account/create", sign_in_body("second", "x"));
-    EXPECT_EQ(json_of(other).find("me").find("id").as_uint(0), 5002u) << "ids are never given twice";
+    EXPECT_EQ(json_of(other).find("me").find("id").as_uint(0), 5002u)
+        << "ids are never given twice";
 }
 
 TEST(StandinAccounts, SigningOutForgetsTheTokenButNotTheAccount)
@@ -149,8 +151,8 @@ TEST(StandinAccounts, TheStarterKitGivesANewPlayerThreeWeaponsInHandAndSpForAFou
 
     // The self-test's own account keeps its fixture loadout and nothing more.
     const eng::json::Value self_test =
-        json_of(post(standin, "/v1/account/create",
-                     sign_in_body(tln::autotest::fixture_account, "pw")))
+        json_of(
+            post(standin, "/v1/account/create", sign_in_body(tln::autotest::fixture_account, "pw")))
             .find("me");
     EXPECT_EQ(self_test.find("sp").as_uint(1), 0u);
     EXPECT_EQ(self_test.find("record").find("weapons").members.size(), 0u);

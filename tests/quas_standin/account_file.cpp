@@ -30,7 +30,7 @@ using eng::json::Value;
 constexpr size_t accounts_file_max = 64u << 20;
 constexpr size_t users_max = 100000;
 constexpr size_t json_values_max = size_t(1) << 24; // room for every user's record
-constexpr size_t text_max = 256; // a name, a token, a code name or an item code
+constexpr size_t text_max = 256;                    // a name, a token, a code name or an item code
 constexpr int hash_rounds = 4096;
 
 std::string hash_password(const std::string& salt, const std::string& password)
@@ -193,8 +193,10 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error)
         read_accounts[token.text] = std::move(a);
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& [name, user] : read_users) users_[name] = std::move(user);
-    for (auto& [token, account] : read_accounts) accounts_[token] = std::move(account);
+    for (auto& [name, user] : read_users)
+        users_[name] = std::move(user);
+    for (auto& [token, account] : read_accounts)
+        accounts_[token] = std::move(account);
     next_account_id_ = std::max(next_account_id_, next_id);
     return true;
 }
@@ -251,7 +253,8 @@ void QuasStandin::save_accounts_if_changed()
         if (text == accounts_saved_) return;
     }
     if (!eng::fs::write_file_atomic_private(path, text.data(), text.size())) {
-        std::fprintf(stderr, "quas_standin: the accounts could not be written to %s\n", path.c_str());
+        std::fprintf(stderr, "quas_standin: the accounts could not be written to %s\n",
+                     path.c_str());
         return;
     }
     std::lock_guard<std::mutex> lock(mutex_);

@@ -84,8 +84,8 @@ int main(int argc, char** argv)
     if (!accounts_file.empty()) {
         std::string error;
         if (!standin.keep_accounts(accounts_file, &error)) {
-            std::fprintf(stderr, "quas_standin: cannot use the accounts file %s: %s\n", accounts_file.c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "quas_standin: cannot use the accounts file %s: %s\n",
+                         accounts_file.c_str(), error.c_str());
             return 1;
         }
     }

@@ -672,7 +672,8 @@ void QuasStandin::add_account_routes()
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = users_.find(name);
-            if (it != users_.end() && password_matches(it->second, body.find("password").as_string()) &&
+            if (it != users_.end() &&
+                password_matches(it->second, body.find("password").as_string()) &&
                 accounts_.count(it->second.token))
                 token = it->second.token;
         }
@@ -697,9 +698,10 @@ void QuasStandin::add_account_routes()
                 account.record.loadout.assign(std::begin(tln::autotest::fixture_loadout),
                                               std::end(tln::autotest::fixture_loadout));
             } else if (starter_kit_) {
-                for (const char* code : starter_weapons) account.record.weapons[code] = {};
-                account.record.loadout = {starter_weapons[0], starter_weapons[1], starter_weapons[2],
-                                          "", "", ""};
+                for (const char* code : starter_weapons)
+                    account.record.weapons[code] = {};
+                account.record.loadout = {
+                    starter_weapons[0], starter_weapons[1], starter_weapons[2], "", "", ""};
                 account.sp = starter_sp;
             }
             users_[name] = make_user(body.find("password").as_string(), token);

@@ -337,7 +337,8 @@ public:
     // New accounts start with what a first match needs: the starter weapons
     // owned for good and in their slots, and starter_sp to buy one more.
     void set_starter_kit(bool on);
-    static constexpr const char* starter_weapons[3] = {"A006", "A003", "K001"}; // rifle, pistol, knife
+    static constexpr const char* starter_weapons[3] = {"A006", "A003",
+                                                       "K001"}; // rifle, pistol, knife
     static constexpr uint32_t starter_sp = 22500; // the starter rifle's price for good
     // The oldest requests are forgotten past this many; 0 keeps them all.
     void set_request_limit(size_t limit);
