@@ -19,9 +19,12 @@
 //   POST /v1/session        {"username", "password"} of a user (add_user)
 //                           -> {"token", "username", "must_change", "me"};
 //                           401 "bad_login" otherwise
-//   POST /v1/account/create the same for a new name; 409 "name_taken"
+//   POST /v1/account/create the same for a new name, with a random token
+//                           (and the starter kit, set_starter_kit); 409
+//                           "name_taken"
 //   GET  /v1/me             the profile of the bearer's account
-//   POST /v1/session/end    forgets the bearer's token
+//   POST /v1/session/end    forgets the bearer's token; a user's account
+//                           stays for the next sign-in, under a new one
 //   POST /v1/account/password {"old", "new"}; 403 "bad_password"
 //   POST /v1/account/codename {"name"} -> the profile with that code name
 //   POST /v1/social/settings -> {"ok": true}
