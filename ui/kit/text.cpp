@@ -12,6 +12,8 @@ namespace {
 // Copied from the host once; the host never changes them after loading.
 ImFont* slots[8] = {};
 
+std::vector<DrawnText>* drawn_sink = nullptr;
+
 ImFont* first_of(std::initializer_list<int> chain)
 {
     for (int slot : chain)
@@ -109,6 +111,17 @@ void draw_text(ImDrawList* list, ImFont* font, uint32_t colour, std::string_view
                       end);
     }
     list->AddText(font, px, anchor, colour, begin, end);
+    note_drawn_text(text, anchor, colour);
+}
+
+void record_drawn_texts(std::vector<DrawnText>* sink)
+{
+    drawn_sink = sink;
+}
+
+void note_drawn_text(std::string_view text, ImVec2 at, uint32_t colour)
+{
+    if (drawn_sink) drawn_sink->push_back({std::string(text), at, colour});
 }
 
 } // namespace tln::ui

@@ -10,7 +10,9 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 struct GuiHost;
@@ -48,5 +50,18 @@ ImVec2 measure_text(ImFont* font, std::string_view text, float size);
 // text's alpha.
 void draw_text(ImDrawList* list, ImFont* font, uint32_t colour, std::string_view text,
                int alignment, float size, float x, float y, bool shadow);
+
+// A text one of the kit's primitives handed to the GUI library, its shadow
+// aside: the top-left of its first line in screen pixels, its colour packed.
+struct DrawnText {
+    std::string text;
+    ImVec2 at;
+    uint32_t colour = 0;
+};
+
+// While a sink is set, the kit's text primitives append each text they draw
+// to it; null stops. Only tests set one, to read which texts a page drew.
+void record_drawn_texts(std::vector<DrawnText>* sink);
+void note_drawn_text(std::string_view text, ImVec2 at, uint32_t colour);
 
 } // namespace tln::ui

@@ -71,6 +71,7 @@ void draw_classic_text(ImDrawList* list, std::string_view text, uint32_t colour,
     y = std::floor(y);
     list->AddText(font, px, ImVec2(x + 1, y + 1), classic_shadow(colour), begin, end);
     list->AddText(font, px, ImVec2(x, y), colour, begin, end);
+    note_drawn_text(text, ImVec2(x, y), colour);
     if (clip) list->PopClipRect();
 }
 
@@ -93,6 +94,7 @@ void classic_text_fit(std::string_view text, uint32_t colour, float left, float 
     const ImVec2 at(std::floor(p0.x + classic_scaled_x(2.0f)), std::floor(p0.y + classic_scaled_y(1.0f)));
     list->AddText(font_classic_bold(), text_pixels(size), at, colour, text.data(),
                   text.data() + text.size(), (p1.x - p0.x) - classic_scaled_x(4.0f));
+    note_drawn_text(text, at, colour);
     list->PopClipRect();
 }
 
@@ -114,9 +116,9 @@ void draw_flow_text(ImDrawList* list, std::string_view text, uint32_t colour, fl
         span > 0.0f ? std::fmod(static_cast<float>(time()) * 60.0f * classic_scale().x, span)
                     : 0.0f;
     list->PushClipRect(p0, p1, true);
-    list->AddText(font, px,
-                  ImVec2(std::floor(p1.x - offset), std::floor((p0.y + p1.y - measured.y) * 0.5f)),
-                  colour, begin, end);
+    const ImVec2 at(std::floor(p1.x - offset), std::floor((p0.y + p1.y - measured.y) * 0.5f));
+    list->AddText(font, px, at, colour, begin, end);
+    note_drawn_text(text, at, colour);
     list->PopClipRect();
     TlnGui::MarkAnimating();
 }
@@ -150,10 +152,12 @@ void draw_name(ImDrawList* list, ImFont* font, std::string_view text, int colour
             }
         list->AddText(font, font_size, shadow_at, classic_shadow(colour), begin, end);
         list->AddText(font, font_size, position, with_alpha(base, alpha), begin, end);
+        note_drawn_text(text, position, with_alpha(base, alpha));
         return;
     }
     list->AddText(font, font_size, shadow_at, classic_shadow(colour), begin, end);
     list->AddText(font, font_size, position, colour, begin, end);
+    note_drawn_text(text, position, colour);
 }
 
 void classic_text_colour(std::string_view text, int colour_index, int alignment, float left,
