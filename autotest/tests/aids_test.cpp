@@ -110,13 +110,17 @@ TEST_F(Aids, HeightTravelIsMeasuredPerHundredFortyFourthOfASecond)
     spot.point = {100, 20, 300};
     spot.yaw = 90;
     app.frame_time = 5.0;
-    at::place_at_spot(app, spot, -10);
     at::HeightTravel& t = at::height_travel();
+    // Travels measured before a placing are not the new spot's.
+    t.largest_eye = 55;
+    t.largest_feet = 44;
+    at::place_at_spot(app, spot, -10);
     EXPECT_EQ(t.start_feet, w.move.pos.y);
     EXPECT_EQ(t.last_feet, w.move.pos.y);
     EXPECT_EQ(t.last_eye, w.camera.eye.y);
     EXPECT_EQ(t.placed_at, 5.0);
     EXPECT_EQ(t.largest_eye, 0.0f);
+    EXPECT_EQ(t.largest_feet, 0.0f);
 
     struct Sample {
         double dt;

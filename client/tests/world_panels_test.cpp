@@ -26,6 +26,7 @@
 #include "game/rules/weapons.h"
 #include "gui/motion.h"
 #include "ui/kit/space.h"
+#include "ui/kit/text.h"
 #include "ui/kit/timers.h"
 
 namespace {
@@ -451,6 +452,21 @@ TEST_F(Panels, CarriedWeaponsStackUpFromSlotFive)
     const ImVec4 keys = colour_bounds(v, palette[14].packed());
     EXPECT_GE(keys.y, 900 - 206 - 28 - 34 - 24 + 4);
     EXPECT_LE(keys.z, 1600 - 22 + 1);
+}
+
+TEST_F(Panels, CarriedWeaponKeysAreOneToThreeThenFourForEveryThrowingSlot)
+{
+    for (unsigned k = 0; k < 6; ++k) hold(k, k == 2 ? m9_knife : k >= 3 ? m67 : m4a1, 1, 1);
+    w->slot = 0;
+    std::vector<tln::ui::DrawnText> texts;
+    tln::ui::record_drawn_texts(&texts);
+    draw([&] { w->draw_ammo_panel(); });
+    tln::ui::record_drawn_texts(nullptr);
+    // Drawn from slot 5 upward, above H - 206, each key right-aligned to W - 22.
+    std::vector<std::string> keys;
+    for (const tln::ui::DrawnText& t : texts)
+        if (t.at.y < 900 - 206 && t.at.x < 1600 - 22 && t.at.x > 1600 - 60) keys.push_back(t.text);
+    EXPECT_EQ(keys, (std::vector<std::string>{"4", "4", "4", "3", "2", "1"}));
 }
 
 TEST_F(Panels, WeaponBarFadesInAndOut)

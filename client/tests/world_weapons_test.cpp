@@ -141,32 +141,73 @@ TEST(LocalWeapons, AnEmptyMagazineWithRoundsLeftReloadsAndRefills)
     }
 }
 
+TEST(LocalWeapons, AReloadTakesWhatTheMagazineLacksUpToTheReserve)
+{
+    const tln::WeaponInfo* weapon = find_weapon([](const auto& w) { return gun(w) && w.reload > 0.1f; });
+    ASSERT_NE(weapon, nullptr);
+    const int32_t size = int32_t(weapon->magazine);
+    ASSERT_GT(size, 3);
+    struct Refill {
+        int32_t mag, reserve;
+        int32_t want_mag, want_reserve;
+    };
+    const Refill refills[] = {
+        {3, 100, size, 100 - (size - 3)},
+        {3, 1, 4, 0},
+        {size - 1, 100, size, 99},
+    };
+    for (const Refill& c : refills) {
+        Rig k;
+        arm(k, 0, *weapon);
+        k.w.magazine[0] = c.mag;
+        k.w.reserve[0] = c.reserve;
+        k.tap(action::reload);
+        ASSERT_GT(k.w.weapon_state[2], 0.0f) << c.mag << " " << c.reserve;
+        for (float t = 0; t < weapon->reload + 1.0f && k.w.weapon_state[2] > 0; t += 1.0f / 60)
+            k.frame(1.0f / 60);
+        EXPECT_EQ(k.w.magazine[0], c.want_mag) << c.mag << " " << c.reserve;
+        EXPECT_EQ(k.w.reserve[0], c.want_reserve) << c.mag << " " << c.reserve;
+    }
+}
+
 TEST(LocalWeapons, TheScopeStepsOffHalfFullOffOrOffFullOff)
 {
-    const tln::WeaponInfo* two =
-        find_weapon([](const auto& w) { return w.scoped && w.two_step_zoom && w.zoom > 0; });
-    const tln::WeaponInfo* one =
-        find_weapon([](const auto& w) { return w.scoped && !w.two_step_zoom && w.zoom > 0; });
+    // The awp zooms 16 times in two steps; the aug 2 times in one.
+    const tln::WeaponInfo* two = tln::weapon_by_code("awp");
+    const tln::WeaponInfo* one = tln::weapon_by_code("aug");
     ASSERT_NE(two, nullptr);
+    ASSERT_NE(one, nullptr);
+    ASSERT_TRUE(two->two_step_zoom);
+    ASSERT_FALSE(one->two_step_zoom);
+    struct Step {
+        int zoom_step;
+        float magnification;
+    };
     struct Case {
         const tln::WeaponInfo* weapon;
-        std::vector<int> steps;
+        std::vector<Step> steps;
     };
-    std::vector<Case> cases = {{two, {1, 2, 0, 1}}};
-    if (one) cases.push_back({one, {2, 0, 2}});
+    const Case cases[] = {
+        {two, {{1, 8}, {2, 16}, {0, 0}, {1, 8}}},
+        {one, {{2, 2}, {0, 0}, {2, 2}}},
+    };
     for (const Case& c : cases) {
         Rig r;
         arm(r, 0, *c.weapon);
-        for (int expected : c.steps) {
+        for (const Step& step : c.steps) {
             r.tap(action::zoom);
-            EXPECT_EQ(r.w.zoom_step, expected) << c.weapon->name;
-            EXPECT_EQ(r.w.scoped, expected != 0) << c.weapon->name;
-            const float magnification = expected == 0   ? 0.0f
-                                        : expected == 2 ? c.weapon->zoom
-                                                        : std::max(c.weapon->zoom * 0.5f, 2.0f);
-            EXPECT_EQ(r.w.zoom_magnification(), magnification) << c.weapon->name;
+            EXPECT_EQ(r.w.zoom_step, step.zoom_step) << c.weapon->code;
+            EXPECT_EQ(r.w.scoped, step.zoom_step != 0) << c.weapon->code;
+            EXPECT_FLOAT_EQ(r.w.zoom_magnification(), step.magnification) << c.weapon->code;
         }
     }
+
+    // The half step never magnifies less than twice: half of the aug's 2 is 2.
+    Rig half;
+    arm(half, 0, *one);
+    half.w.scoped = true;
+    half.w.zoom_step = 1;
+    EXPECT_FLOAT_EQ(half.w.zoom_magnification(), 2);
 
     // A reload takes the scope off; no scope comes on while it runs.
     Rig r;
@@ -348,6 +389,18 @@ TEST(LocalWeapons, TheCrosshairSpreadsWhenMovingAndOpensWithoutTheScope)
     EXPECT_NEAR(r.w.crosshair_spread(1), weapon->spread.stand * weapon->spread.run, 1e-4f);
     r.w.move.on_ground = 0;
     EXPECT_NEAR(r.w.crosshair_spread(1), weapon->spread.stand * weapon->spread.air, 1e-4f);
+
+    // A scoped weapon opens by 4 while its scope is off.
+    const tln::WeaponInfo* sniper = tln::weapon_by_code("awp");
+    ASSERT_NE(sniper, nullptr);
+    Rig s;
+    arm(s, 0, *sniper);
+    s.frame(1.0f / 60);
+    ASSERT_FALSE(s.w.scoped);
+    EXPECT_NEAR(s.w.crosshair_spread(1), sniper->spread.stand + 4, 1e-4f);
+    s.tap(action::zoom);
+    ASSERT_TRUE(s.w.scoped);
+    EXPECT_NEAR(s.w.crosshair_spread(1), sniper->spread.stand, 1e-4f);
 }
 
 TEST(LocalWeapons, TheLastWeaponKeySwapsOnATapAndAHoldOnASharedKeyDoesNot)

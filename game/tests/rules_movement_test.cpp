@@ -456,6 +456,36 @@ TEST(Ladders, ClimbingOffTheTopCarriesTheSoldierOverAndWalkingAwayLetsGo)
     EXPECT_NEAR(t.pos.y, 0.25f, 0.01f);
 }
 
+TEST(Ladders, LeavingALadderPushesOverTheTopOnlyWhileRising)
+{
+    // The soldier was on a ladder facing north (its face looks south) and
+    // has left it: only one still rising is carried over toward what the
+    // ladder leans on; one falling or at rest keeps its flight.
+    RoomBuilder b;
+    b.box({-1000, -40, -1000}, {1000, 0, 1000});
+    const eng::CollisionTree tree = b.build();
+    const struct {
+        const char* label;
+        float vel_y;
+        float want_vel_z;
+    } cases[] = {
+        {"rising", 100, 300},
+        {"at rest", 0, 0},
+        {"falling", -100, 0},
+    };
+    for (const auto& c : cases) {
+        MoveState s;
+        s.pos = {0, 500, 0};
+        s.vel = {0, c.vel_y, 0};
+        s.on_ladder = 1;
+        s.ladder_normal = {0, 0, -1};
+        Movement::step(s, MoveInput{}, tuning, tree, dt, 1);
+        EXPECT_FALSE(s.on_ladder) << c.label;
+        EXPECT_NEAR(s.vel.z, c.want_vel_z, 0.01f) << c.label;
+        EXPECT_NEAR(s.vel.x, 0, 0.01f) << c.label;
+    }
+}
+
 TEST(AirControl, TurnsTheFlightTowardTheWishByAtMostItsShare)
 {
     RoomBuilder b;
@@ -536,6 +566,8 @@ TEST(StepHeight, OnlyRealStepsCount)
         {{0, 0, 0}, {0, 30, 0}, 30},   // straight up a step
         {{0, 0, 0}, {0, -30, 0}, -30}, // down one
         {{0, 0, 0}, {0, 3, 0}, 0},     // below 4
+        {{0, 0, 0}, {0, 47, 0}, 47},   // above 45 but within the 4 over it
+        {{0, 0, 0}, {0, -49, 0}, -49}, // down a step of 45 + 4
         {{0, 0, 0}, {0, 50, 0}, 0},    // above 45 + 4
         {{0, 0, 0}, {100, 30, 0}, 0},  // a walkable slope over 100 cm rises 110
         {{0, 0, 0}, {10, 30, 0}, 30},  // over 10 cm a slope rises 12.8
@@ -631,7 +663,8 @@ TEST(WallThickness, SumsTheWallsBetweenTwoPoints)
     b.box({-100, 0, 100}, {100, 300, 120}); // 20 cm wall
     b.box({-100, 0, 300}, {100, 300, 340}); // 40 cm wall
     b.quad({-100, 0, 500}, {100, 0, 500}, {100, 300, 500}, {-100, 300, 500},
-           {0, 0, -1}); // a single face
+           {0, 0, -1});                     // a single face
+    b.box({-100, 0, 700}, {100, 300, 702}); // 2 cm wall
     const eng::CollisionTree tree = b.build();
     const struct {
         const char* label;
@@ -649,6 +682,7 @@ TEST(WallThickness, SumsTheWallsBetweenTwoPoints)
         {"less than 1 cm apart", {0, 150, 110}, {0, 150, 110.5f}, 0, 0},
         {"ending inside a wall", {0, 150, 0}, {0, 150, 119.5f}, 100, 4},
         {"three walls within the limit", {0, 150, 0}, {0, 150, 600}, 100, 64},
+        {"a wall thinner than 4 counts 4", {0, 150, 650}, {0, 150, 800}, 100, 4},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(wall_thickness(tree, c.from, c.to, c.limit), c.want, 0.6f) << c.label;

@@ -213,6 +213,58 @@ TEST_F(Notifications, WindowsSitInTheirCornerAndWrapLongTexts)
     EXPECT_FLOAT_EQ(b->Pos.y + b->Size.y, 900.0f - 20.0f * S);
 }
 
+TEST_F(Notifications, EachCornerHoldsItsStack)
+{
+    const float margin = 20.0f; // the default font is 13 pixels: S is 1
+    const struct {
+        int corner;
+        bool left, top;
+    } cases[] = {
+        {0, false, false}, // bottom-right
+        {1, true, false},  // bottom-left
+        {2, false, true},  // top-right
+        {3, true, true},   // top-left
+    };
+    for (const auto& c : cases) {
+        TlnGui::ClearNotifications();
+        TlnGui::SetNotificationCorner(c.corner);
+        const int id = TlnGui::NotifyInfo("corner %d", c.corner);
+        frame(10);
+        ImGuiWindow* w = window_of(id);
+        ASSERT_TRUE(w) << c.corner;
+        if (c.left)
+            EXPECT_FLOAT_EQ(w->Pos.x, margin) << c.corner;
+        else
+            EXPECT_FLOAT_EQ(w->Pos.x + w->Size.x, 1600.0f - margin) << c.corner;
+        if (c.top)
+            EXPECT_FLOAT_EQ(w->Pos.y, margin) << c.corner;
+        else
+            EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 900.0f - margin) << c.corner;
+    }
+}
+
+TEST_F(Notifications, EachKindDrawsItsOwnColour)
+{
+    const struct {
+        int kind;
+        ImU32 rgb;
+    } cases[] = {
+        {TlnGui::NotificationInfo, IM_COL32(0x42, 0x85, 0xF4, 0)},
+        {TlnGui::NotificationSuccess, IM_COL32(0x34, 0xA8, 0x53, 0)},
+        {TlnGui::NotificationWarning, IM_COL32(0xFB, 0xBC, 0x04, 0)},
+        {TlnGui::NotificationError, IM_COL32(0xEA, 0x43, 0x35, 0)},
+    };
+    int ids[4];
+    for (int i = 0; i < 4; ++i) ids[i] = TlnGui::Notify(cases[i].kind, 60000.0f, "kind %d", cases[i].kind);
+    frame(4);
+    for (int i = 0; i < 4; ++i) {
+        ImGuiWindow* w = window_of(ids[i]);
+        ASSERT_TRUE(w) << cases[i].kind;
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(has_colour(w, cases[j].rgb), i == j) << cases[i].kind << " shows " << cases[j].kind;
+    }
+}
+
 TEST_F(Notifications, KindsOutsideTheTableHaveNoIconAndTheDisabledColour)
 {
     int info = TlnGui::NotifyInfo("info");

@@ -16,6 +16,7 @@
 #include "game/rules/modes.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/space.h"
+#include "ui/kit/text.h"
 #include "ui/tests/bare_menu_rig.h"
 
 namespace {
@@ -53,6 +54,22 @@ struct MakeRoom : menutest::BareMenuRig {
     }
     tln::proto::RoomSettings& room() { return app.ui->make_room; }
     void draw() { tln::make_room_modal(app); }
+    // The texts one frame of the settled modal draws.
+    std::vector<tln::ui::DrawnText> drawn_texts()
+    {
+        show();
+        std::vector<tln::ui::DrawnText> texts;
+        tln::ui::record_drawn_texts(&texts);
+        frame([this] { draw(); });
+        tln::ui::record_drawn_texts(nullptr);
+        return texts;
+    }
+    static bool has_text(const std::vector<tln::ui::DrawnText>& texts, std::string_view text, uint32_t colour = 0)
+    {
+        for (const tln::ui::DrawnText& t : texts)
+            if (t.text == text && (colour == 0 || t.colour == colour)) return true;
+        return false;
+    }
     void show() { settle([this] { draw(); }); }
     void hover(float x, float y)
     {
@@ -167,6 +184,42 @@ TEST_F(MakeRoom, WinRoundTimeAndPlayersStepAndClamp)
     const int before = room().max_players;
     right_arrow(players_row);
     EXPECT_EQ(room().max_players, before + 1);
+}
+
+TEST_F(MakeRoom, TheTimeRowSaysRoundTimeOnlyInARoundsMode)
+{
+    const struct {
+        int mode;
+        const char* label;
+        const char* not_label;
+    } cases[] = {
+        {0, "Round time", "Time"}, // Team Battle
+        {1, "Time", "Round time"}, // Team Deathmatch
+    };
+    for (const auto& c : cases) {
+        room().mode = uint8_t(c.mode);
+        const auto texts = drawn_texts();
+        EXPECT_TRUE(has_text(texts, c.label)) << c.mode;
+        EXPECT_FALSE(has_text(texts, c.not_label)) << c.mode;
+    }
+}
+
+TEST_F(MakeRoom, TheMapPictureNamesNightInBlueAndDayInYellow)
+{
+    const uint32_t night_blue = 0xffffbeaa, day_yellow = 0xff82deff;
+    room().mode = 1;
+    show();
+    ASSERT_EQ(room().map, "canyon");
+    click(674, 335); // Night
+    ASSERT_EQ(room().night, 1);
+    auto texts = drawn_texts();
+    EXPECT_TRUE(has_text(texts, "Night", night_blue));
+    EXPECT_FALSE(has_text(texts, "Night", day_yellow));
+    click(590, 335); // Day
+    ASSERT_EQ(room().night, 0);
+    texts = drawn_texts();
+    EXPECT_TRUE(has_text(texts, "Day", day_yellow));
+    EXPECT_FALSE(has_text(texts, "Day", night_blue));
 }
 
 TEST_F(MakeRoom, GameTypeGoesThroughTheNoSniperForms)
