@@ -82,6 +82,28 @@ void classic_text(std::string_view text, uint32_t colour, int alignment, bool bo
                       bottom, size, true, false);
 }
 
+std::string classic_text_cut(std::string_view text, bool bold, float left, float right, float size)
+{
+    ImFont* font = bold ? font_classic_bold() : font_classic();
+    text = text.substr(0, std::min(text.size(), classic_text_limit));
+    if (!font) return std::string(text);
+    const float px = text_pixels(size);
+    const float room = classic_scaled_x(right - left) - 2 * classic_scaled_x(2.0f);
+    auto width = [&](std::string_view t) {
+        return font->CalcTextSizeA(px, 1e9f, 0.0f, t.data(), t.data() + t.size()).x;
+    };
+    if (width(text) <= room) return std::string(text);
+    std::string out;
+    for (size_t end = text.size() - 1; end > 0; --end) {
+        if ((uint8_t(text[end]) & 0xC0) == 0x80) continue; // inside a character
+        out.assign(text.substr(0, end));
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        out += "...";
+        if (width(out) <= room) return out;
+    }
+    return "...";
+}
+
 void classic_text_fit(std::string_view text, uint32_t colour, float left, float top, float right,
                       float bottom, float size)
 {

@@ -39,6 +39,10 @@ void draw_classic_text(ImDrawList* list, std::string_view text, uint32_t colour,
 // On the current window, clipped, centred vertically.
 void classic_text(std::string_view text, uint32_t colour, int alignment, bool bold, float left,
                   float top, float right, float bottom, float size);
+// The text as it fits between `left` and `right` (their two-unit pads kept)
+// at `size`: whole when it fits, else its longest start followed by "...".
+// Characters are never split.
+std::string classic_text_cut(std::string_view text, bool bold, float left, float right, float size);
 // Word-wrapped in the rectangle, lines below it cut.
 void classic_text_fit(std::string_view text, uint32_t colour, float left, float top, float right,
                       float bottom, float size);

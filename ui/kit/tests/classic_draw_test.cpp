@@ -195,6 +195,41 @@ TEST_F(ClassicDraw, TextSitsByItsAlignmentInsideTheRectangle)
     end();
 }
 
+TEST_F(ClassicDraw, ALongTextIsCutAtItsEndWithAnEllipsis)
+{
+    begin();
+    ImFont* font = tln::ui::font_classic_bold();
+    auto width = [&](const std::string& t) { return font->CalcTextSizeA(11, 1e9f, 0, t.c_str()).x; };
+    const std::string line = "Not signed in   |   the services are down; try again shortly.";
+    const std::string accents = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";
+    struct Case {
+        std::string text;
+        float right; // from 0; two units of pad on each side
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Channel 1", 200, false},
+        {line, 5000, false},
+        {line, 120, true},
+        {accents, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.right));
+        const std::string out = tln::ui::classic_text_cut(c.text, true, 0, c.right, 11);
+        if (!c.cut) {
+            EXPECT_EQ(out, c.text);
+            continue;
+        }
+        ASSERT_GT(out.size(), 3u);
+        EXPECT_EQ(out.substr(out.size() - 3), "...");
+        const std::string kept = out.substr(0, out.size() - 3);
+        EXPECT_EQ(c.text.rfind(kept, 0), 0u) << "the start is kept";
+        EXPECT_LE(width(out), c.right - 4);
+        EXPECT_NE(uint8_t(c.text[kept.size()]) & 0xC0, 0x80) << "a character is split";
+    }
+}
+
 TEST_F(ClassicDraw, SmallTextsAreDrawnAtSixPixelsButTheFlowTextIsNot)
 {
     begin();
