@@ -15,6 +15,7 @@
 #include "game/proto/match_world.h"
 #include "game/rules/recording.h"
 #include "ui/kit/classic/space.h"
+#include "ui/kit/text.h"
 #include "ui/kit/toasts.h"
 #include "ui/tests/menu_page_rig.h"
 #include "ui/tests/recording_files.h"
@@ -288,6 +289,29 @@ TEST_F(RecordingsPage, ARowPickedShowsItsDetailsAndTheMemoIsKeptCleaned)
     EXPECT_FALSE(app.ui->memo_editing);
     EXPECT_EQ(kept_recordings().memos["This PC#10"], "");
     EXPECT_EQ(memo_file().find("[memo]"), std::string::npos) << memo_file();
+}
+
+TEST_F(RecordingsPage, TheDetailsCountOneSoldierOrManySoldiers)
+{
+    tln::proto::ReplayEntry alone = server_entry(11, 2000), eight = server_entry(10, 1000);
+    alone.players = 1;
+    listed({alone, eight});
+    run(3);
+    const struct {
+        int row;
+        const char* text;
+    } cases[] = {{0, "1 soldier"}, {1, "8 soldiers"}};
+    for (const auto& c : cases) {
+        click_at(list_x, row_y(c.row));
+        std::vector<tln::ui::DrawnText> texts;
+        tln::ui::record_drawn_texts(&texts);
+        run(1);
+        tln::ui::record_drawn_texts(nullptr);
+        std::vector<std::string> counts;
+        for (const tln::ui::DrawnText& t : texts)
+            if (t.text.find("soldier") != std::string::npos) counts.push_back(t.text);
+        EXPECT_EQ(counts, std::vector<std::string>{c.text}) << c.row;
+    }
 }
 
 TEST_F(RecordingsPage, TenKilobytesTypedIntoAMemoKeepTwoHundredPrintableBytes)

@@ -69,7 +69,9 @@ void draw_details(App& app, const ui::PageHolder& page, const KeptRecording& row
                   row.seconds == 0 ? std::string("-")
                                    : eng::format("%um %02us", row.seconds / 60, row.seconds % 60),
                   soft, 0, false);
-    ui::node_text(page, 29, eng::format("%u soldiers", row.soldiers), soft, 0, false);
+    ui::node_text(page, 29,
+                  row.soldiers == 1 ? std::string("1 soldier") : eng::format("%u soldiers", row.soldiers),
+                  soft, 0, false);
     ui::node_text_fit(page, 30, recording_details(app, row), soft);
 
     ui::classic_text("Memo", memo_label, 0, false, 710, 430, 900, 448, 11);
