@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "client/app.h"
+#include "client/ui_state.h"
+#include "ui/kit/text.h"
 #include "ui/menus/boot.h"
 
 namespace {
@@ -81,8 +87,8 @@ TEST_F(CreditsFrames, ScrollBySelfAfterTwoSecondsToTheEndAndStopThere)
         EXPECT_GE(u.credits_offset, last);
         last = u.credits_offset;
     }
-    // 72 rows, 1,274 units in all, 440 of them in view.
-    EXPECT_FLOAT_EQ(u.credits_offset, 1274.0f - 440.0f);
+    // 42 rows, 720 units in all, 440 of them in view.
+    EXPECT_FLOAT_EQ(u.credits_offset, 720.0f - 440.0f);
     EXPECT_TRUE(u.credits_open);
 }
 
@@ -108,12 +114,40 @@ TEST_F(CreditsFrames, TheArrowKeysScrollByFortyAndStopTheScrollingBySelf)
     EXPECT_FLOAT_EQ(u.credits_offset, 0.0f); // never above the top
 }
 
+TEST_F(CreditsFrames, TheCreditsNameTheMakersAndTheLibrariesWithTheirLicences)
+{
+    tln::App app;
+    app.frame_time = 10.0;
+    tln::open_credits(app);
+    tln::UiState& u = *app.ui;
+    std::vector<tln::ui::DrawnText> texts;
+    tln::ui::record_drawn_texts(&texts);
+    for (float offset : {0.0f, 140.0f, 280.0f}) { // 720 units, 440 in view
+        u.credits_manual = true;
+        u.credits_offset = offset;
+        credits(app, app.frame_time + 0.1);
+    }
+    tln::ui::record_drawn_texts(nullptr);
+    std::set<std::string> seen;
+    for (const tln::ui::DrawnText& d : texts) seen.insert(d.text);
+    for (const char* line :
+         {"The Tessaline developers", "Dear ImGui  -  MIT License", "stb  -  MIT License or public domain",
+          "zlib  -  zlib License", "libmpg123  -  LGPL 2.1", "libX11  -  MIT/X11 License",
+          "ALSA library  -  LGPL 2.1", "libcurl  -  curl License", "Mesa, EGL and OpenGL ES  -  MIT License",
+          "GoogleTest  -  BSD 3-Clause License", "Google Benchmark  -  Apache License 2.0"})
+        EXPECT_EQ(seen.count(line), 1u) << line;
+    for (const std::string& text : seen)
+        for (const char* placeholder : {"Maker ", "Donor ", "Tester "})
+            EXPECT_NE(text.rfind(placeholder, 0), 0u) << text;
+}
+
 TEST(Credits, NamesAreCountedUnderTheirOwnHeadingOnly)
 {
-    EXPECT_EQ(tln::count_credits_names("BETA TESTERS"), 24);
-    EXPECT_EQ(tln::count_credits_names("DONATED DURING DEVELOPMENT"), 3);
-    EXPECT_EQ(tln::count_credits_names("MADE WITH"), 0);
-    EXPECT_EQ(tln::count_credits_names("beta testers"), 0);
+    // The ten libraries are listed names; the makers a weighty line.
+    EXPECT_EQ(tln::count_credits_names("MADE WITH"), 10);
+    EXPECT_EQ(tln::count_credits_names("TESSALINE"), 0);
+    EXPECT_EQ(tln::count_credits_names("made with"), 0);
+    EXPECT_EQ(tln::count_credits_names("BETA TESTERS"), 0);
     EXPECT_EQ(tln::count_credits_names(""), 0);
 }
 
