@@ -44,6 +44,9 @@ std::string whisper_receiver(const std::string& typed)
     return space == std::string::npos ? std::string() : typed.substr(0, space + 1);
 }
 
+// Below the log's top, in classic units.
+constexpr float global_switch_bottom = 21;
+
 void global_switch(App& app, const ui::PageHolder& page, int log_node, bool room)
 {
     float l, t, r, b;
@@ -54,7 +57,8 @@ void global_switch(App& app, const ui::PageHolder& page, int log_node, bool room
     // The log is a child window of the page: the switch over its corner
     // needs a child of its own, later and so above it, to take the mouse.
     const int id = room ? 9906 : 9905;
-    const ImVec2 a = ui::classic_to_screen(r - 112, t + 3), z = ui::classic_to_screen(r - 22, t + 21);
+    const ImVec2 a = ui::classic_to_screen(r - 112, t + 3),
+                 z = ui::classic_to_screen(r - 22, t + global_switch_bottom);
     ImGui::SetCursorScreenPos(a);
     ImGui::PushID(id);
     bool pressed = false;
@@ -62,7 +66,7 @@ void global_switch(App& app, const ui::PageHolder& page, int log_node, bool room
                           ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
                               ImGuiWindowFlags_NoScrollWithMouse)) {
         pressed = ui::classic_text_button(id, heard ? "Global: On" : "Global: Off", true, tip,
-                                          r - 112, t + 3, r - 22, t + 21);
+                                          r - 112, t + 3, r - 22, t + global_switch_bottom);
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tip);
     }
     ImGui::EndChild();
@@ -81,7 +85,9 @@ void draw_chat_box(App& app, const ui::PageHolder& page, int log_node, int edit_
     UiState& u = *app.ui;
     static std::vector<ui::LogLine> lines;
     format_log(room ? app.session.room_chat : app.session.lobby_chat, lines);
-    ui::node_log(page, log_node, lines.data(), int(lines.size()));
+    // The global switch takes the log's top right corner: the lines start
+    // below it, or a long first line would run under the switch.
+    ui::node_log(page, log_node, lines.data(), int(lines.size()), global_switch_bottom);
 
     const int scopes = room ? 5 : 4;
     u.chat_mode = std::clamp(u.chat_mode, 0, scopes - 1);

@@ -4,12 +4,16 @@
 // writing the settings file and telling the server.
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "client/app.h"
 #include "ui/menus/channels.h"
 #include "eng/files.h"
+#include "ui/kit/classic/space.h"
 #include "ui/kit/space.h"
 #include "ui/kit/toasts.h"
 #include "ui/menus/chat_box.h"
@@ -152,6 +156,28 @@ TEST_F(ChatBox, TheGlobalSwitchFlipsWritesTheSettingsAndTellsTheServer)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].global_chat, 1);
     EXPECT_EQ(sent[1].global_chat, 0);
+}
+
+TEST_F(ChatBox, TheLogsLinesStartBelowTheGlobalSwitch)
+{
+    // A first line long enough to reach the log's right side on any font.
+    std::string line;
+    for (int i = 0; i < 12; ++i) line += "a long first line of the log ";
+    app.session.lobby_chat.push_back({});
+    app.session.lobby_chat.back().line.text = line;
+    run(3);
+    const ImGuiWindow* log = nullptr;
+    const ImGuiWindow* global = nullptr;
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (!w->Active) continue;
+        if (std::strstr(w->Name, "/##log_")) log = w;
+        if (std::strstr(w->Name, "/##global_switch_")) global = w;
+    }
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(global);
+    EXPECT_GE(log->Pos.y, global->Pos.y + global->Size.y - 0.5f);
+    EXPECT_GE(log->Pos.y, tln::ui::classic_to_screen(0, 420 + 21).y - 0.5f);
+    EXPECT_LE(log->Pos.y + log->Size.y, tln::ui::classic_to_screen(0, 640).y + 0.5f);
 }
 
 // The older box of plain widgets, in its own panel at (100, 100) 600 x 400

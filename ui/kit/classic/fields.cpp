@@ -158,12 +158,13 @@ bool node_combobox(const PageHolder& page, int id, int& selected, const std::str
     return picked;
 }
 
-void node_log(const PageHolder& page, int id, const LogLine* lines, int count)
+void node_log(const PageHolder& page, int id, const LogLine* lines, int count, float reserved_top)
 {
     ClassicRect r;
     if (!find_node(page, id, "TEXT", r)) return;
     if (!lines) count = 0;
     classic_fill(0xA5000000, r.left, r.top, r.right, r.bottom);
+    if (reserved_top > 0) r.top = std::min(r.top + reserved_top, r.bottom);
     const ImVec2 scale = classic_scale();
     ImGui::SetCursorScreenPos(classic_to_screen(r.left, r.top));
     ImGui::PushID(id);

@@ -63,8 +63,11 @@ bool node_edit(const PageHolder& page, int id, std::string& text, const char* hi
 // index is held to the items and written back; true when one was picked.
 bool node_combobox(const PageHolder& page, int id, int& selected, const std::string* items,
                    int count);
-// A log at its end follows new lines; one scrolled up stays.
-void node_log(const PageHolder& page, int id, const LogLine* lines, int count);
+// A log at its end follows new lines; one scrolled up stays. Its lines keep
+// out of the top `reserved_top` classic units, which a control over the log
+// may take.
+void node_log(const PageHolder& page, int id, const LogLine* lines, int count,
+              float reserved_top = 0);
 // Columns from the node's "COLUMN" children, the first titles replaced by
 // the given ones; the last column fills the width.
 ListClick node_listbox(const PageHolder& page, int id, const ListRow* rows, int count,
