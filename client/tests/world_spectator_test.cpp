@@ -22,6 +22,7 @@
 #include "gui/motion.h"
 #include "game/rules/movement.h"
 #include "ui/kit/space.h"
+#include "ui/kit/text.h"
 
 namespace {
 
@@ -311,6 +312,22 @@ TEST_F(Spectator, LiveSpectatorClicksAndSpaceUnlessTheMenuIsOpen)
     press(key_space, false);
     EXPECT_EQ(w->followed_id, 2u);
     EXPECT_FALSE(w->spectator_behind);
+}
+
+TEST_F(Spectator, TheKeyHintsSitUnderTheRoundTimersBand)
+{
+    w->settings.mode = team_battle;
+    soldier(2, 0, true);
+    w->followed_id = 2;
+    std::vector<tln::ui::DrawnText> texts;
+    tln::ui::record_drawn_texts(&texts);
+    back([&] { w->draw_spectator_hud(app.frame_time); });
+    tln::ui::record_drawn_texts(nullptr);
+    const tln::ui::DrawnText* hints = nullptr;
+    for (const tln::ui::DrawnText& t : texts)
+        if (t.text.rfind("Left / Right", 0) == 0) hints = &t;
+    ASSERT_TRUE(hints);
+    EXPECT_GE(hints->at.y, tln::ui::to_screen(0, 62).y); // the band spans 6 to 62
 }
 
 TEST_F(Spectator, SpectatingHeaderNamesTheTouchButtonsWhileTheyAreInUse)
@@ -644,13 +661,13 @@ TEST_F(Spectator, ARecordingDrawsOnlyTheSpectatorHudEvenWhenHidden)
     const auto drawn = front([&] { w->draw_hud(); });
     for (const ImDrawVert& v : drawn) EXPECT_NE(v.col, 0xFFFFFFFFu); // no white-out
     EXPECT_FALSE(modetest::has_colour(drawn, 0xFF60DEFFu));           // no notice
-    // His name in blue on the panel at (38, H - 192), the help line at y = 54.
+    // His name in blue on the panel at (38, H - 192), the help line at y = 66.
     const ImVec4 name = modetest::colour_bounds(drawn, palette(16));
     EXPECT_GE(name.x, 38);
     EXPECT_GE(name.y, 900 - 192);
     EXPECT_LT(name.y, 900 - 192 + 10);
     const ImVec4 help = modetest::colour_bounds(drawn, palette(13));
-    EXPECT_LE(help.y, 54 + 2);
+    EXPECT_LE(help.y, 66 + 2);
     EXPECT_GT(help.z, 800);
 
     s.alive = false;
