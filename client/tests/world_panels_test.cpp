@@ -522,12 +522,15 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
         EXPECT_FLOAT_EQ(cells[size_t(k)].x, x0 + float(k) * 246);
         EXPECT_FLOAT_EQ(cells[size_t(k)].w - cells[size_t(k)].y, 96);
     }
+    // Every cell below the round timer's band (6 to 62) and the goal line
+    // under it (66 to 88): the bar starts at 92.
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(cells[size_t(k)].y, 92);
     // Column 3: slot 3 with key 4 on top, slot 5 under it, 74 high.
     EXPECT_FLOAT_EQ(cells[3].x, x0 + 3 * 246);
-    EXPECT_FLOAT_EQ(cells[3].y, 8);
+    EXPECT_FLOAT_EQ(cells[3].y, 92);
     EXPECT_FLOAT_EQ(cells[4].x, x0 + 3 * 246);
-    EXPECT_FLOAT_EQ(cells[4].y, 108);
-    EXPECT_FLOAT_EQ(cells[4].w, 108 + 74);
+    EXPECT_FLOAT_EQ(cells[4].y, 192);
+    EXPECT_FLOAT_EQ(cells[4].w, 192 + 74);
     EXPECT_TRUE(asked("inf/weapon/4.bmp"));
     EXPECT_FALSE(asked("inf/weapon/5.bmp"));
     EXPECT_FALSE(asked("inf/weapon/0.bmp"));
@@ -536,7 +539,7 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
     // (x + 18, y + 7): white text over columns 1 to 3, none over column 0.
     const auto key_text = [&](int column) {
         for (const ImDrawVert& x : v)
-            if (x.col == 0xFFFFFFFF && x.uv.x != 0 && x.uv.x != 1 && x.pos.y < 8 + 7 + 20 && x.pos.x > x0 + float(column) * 246 &&
+            if (x.col == 0xFFFFFFFF && x.uv.x != 0 && x.uv.x != 1 && x.pos.y > 92 && x.pos.y < 92 + 7 + 20 && x.pos.x > x0 + float(column) * 246 &&
                 x.pos.x < x0 + float(column) * 246 + 34)
                 return true;
         return false;
@@ -547,7 +550,7 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
     // The held slot 5 framed in yellow; its count "x0" in red, slot 3's
     // "x2" in off-white; the empty slots 1 and 2 say so.
     const ImVec4 frame_box = colour_bounds(v, palette[11].packed());
-    EXPECT_NEAR(frame_box.y, 108, 2);
+    EXPECT_NEAR(frame_box.y, 192, 2);
     EXPECT_NEAR(frame_box.z, x0 + 3 * 246 + 240, 2);
     EXPECT_TRUE(modetest::has_colour(v, palette[18].packed()));
     EXPECT_TRUE(modetest::has_colour(v, palette[12].packed()));
@@ -581,14 +584,14 @@ TEST_F(Panels, WeaponBarCellPictureOrName)
     const ImVec4 name = colour_bounds(v, 0xF0AFB9B9);
     EXPECT_GT(name.x, x0 + 246);
     EXPECT_LE(name.z, x0 + 246 + 240 - 8 + 1);
-    EXPECT_GE(name.y, 96 + 8 - 22);
+    EXPECT_GE(name.y, 92 + 96 - 22);
     // The picture fitted into the box right of the key: 40 x 12 into
     // 200 x 88 is 200 x 60, centred.
     const std::vector<ImVec4> tinted = rects_of(v, 0xFFC6CDCD);
     ASSERT_EQ(tinted.size(), 2u);
     EXPECT_NEAR(tinted[0].x, x0 + 34, 0.01f);
     EXPECT_NEAR(tinted[0].z - tinted[0].x, 200, 0.01f);
-    EXPECT_NEAR(tinted[0].y, 8 + 4 + 14, 0.01f);
+    EXPECT_NEAR(tinted[0].y, 92 + 4 + 14, 0.01f);
     // The selected empty slot: yellow frame, "Empty".
     EXPECT_TRUE(modetest::has_colour(v, tln::ui::palette()[11].packed()));
     EXPECT_TRUE(modetest::has_colour(v, 0xDC8C9696));
