@@ -66,18 +66,18 @@ std::vector<uint16_t> preview_outfit(const Session& session, int force, uint16_t
     return outfit;
 }
 
-void draw_ware_preview(App& app, int force, uint16_t part, float top)
+void draw_ware_preview(App& app, int force, uint16_t part, float top, float bottom)
 {
     if (!app.model_stage) return;
     const std::vector<uint16_t> outfit = preview_outfit(app.session, force, part);
     const float turn = float(std::sin(0.6 * app.frame_time) * 12.0);
     const ui::Picture picture =
         stage_picture(app.model_stage->soldier_picture(force, outfit.data(), outfit.size(), turn));
-    ui::push_classic_clip(30, top, 346, 734);
+    ui::push_classic_clip(30, top, 346, bottom);
     if (picture.id)
-        ui::classic_image(picture, white, true, 30, top, 346, 734);
+        ui::classic_image(picture, white, true, 30, top, 346, bottom);
     else if (app.model_stage->loading(force, outfit.data(), outfit.size()))
-        ui::classic_text("Loading...", grey, 1, false, 30, top, 346, 734, 12);
+        ui::classic_text("Loading...", grey, 1, false, 30, top, 346, bottom, 12);
     ui::pop_clip();
 }
 
@@ -179,7 +179,7 @@ void draw_force_stats(const ForceInfo& force, const PartStats& parts)
 {
     const std::array<StatLine, 5> lines = force_stat_lines(force, parts);
     for (size_t i = 0; i < lines.size(); ++i) {
-        const float top = 541.0f + 21.0f * float(i);
+        const float top = force_stats_top + 21.0f * float(i);
         ui::classic_text(lines[i].label, quiet, 0, false, 207, top, 341, top + 18, 11);
         ui::classic_text(lines[i].value, lines[i].gain ? gain : quiet, 2, false, 201, top, 335,
                          top + 18, 11);

@@ -32,9 +32,9 @@ std::vector<uint16_t> worn_parts(const Session& session, int force);
 // replaces the worn ones of its slot and goes last; anything else (0, a
 // game item, another force's part, an unknown id) changes nothing.
 std::vector<uint16_t> preview_outfit(const Session& session, int force, uint16_t part);
-// The outfit's soldier swaying slowly in (30, top)-(346, 734), or
+// The outfit's soldier swaying slowly in (30, top)-(346, bottom), or
 // "Loading..." while the model stage makes it.
-void draw_ware_preview(App& app, int force, uint16_t part, float top);
+void draw_ware_preview(App& app, int force, uint16_t part, float top, float bottom = 734);
 
 // [SECTION] The wallet and the forces
 
@@ -61,6 +61,9 @@ struct StatLine {
 // Moving speed, special point, head-shot avoidance, upper and legs defence:
 // the force's own with the worn parts' summed stats.
 std::array<StatLine, 5> force_stat_lines(const ForceInfo& force, const PartStats& parts);
+// The stats' first line is at this classic y, inside the preview's column:
+// a preview drawn beside them ends above it.
+inline constexpr float force_stats_top = 541;
 void draw_force_stats(const ForceInfo& force, const PartStats& parts);
 
 // [SECTION] Lists and texts
