@@ -176,6 +176,10 @@ std::string App::map_title(const std::string& name) const
     if (const cv1::data::MapNameRow* row = find_map_name(name)) return row->title;
     for (const cv::MapListEntry& entry : map_list)
         if (entry.name == name) return entry.title;
+    // The random choices are no maps: without a row of their own they would
+    // show as the bare words in a list of titles.
+    if (name == "allrandom") return "Random map";
+    if (name == "hotrandom") return "Random hot map";
     return name;
 }
 

@@ -215,6 +215,11 @@ TEST(MapNames, TitleComesFromTheTableThenTheMapListThenTheName)
     EXPECT_EQ(app.map_title("shanghai"), "Shanghai Streets");
     EXPECT_EQ(app.map_title("canyon"), "Red Canyon");
     EXPECT_EQ(app.map_title("nowhere"), "nowhere");
+    // The random choices are titled too, unless the table titles them.
+    EXPECT_EQ(app.map_title("allrandom"), "Random map");
+    EXPECT_EQ(app.map_title("hotrandom"), "Random hot map");
+    app.map_names.push_back(row("cv_m_allrandom.map", "Any Map"));
+    EXPECT_EQ(app.map_title("allrandom"), "Any Map");
 }
 
 TEST(MapsForMode, RandomChoicesLeadWhenTwoOrMoreMapsRemain)
