@@ -122,8 +122,7 @@ void expect_rgb(Rgb got, Rgb want, const char* what)
 
 TEST_F(PanelsPicture, PanelsPicturesAndBarsWhereTheyBelong)
 {
-    // First without the weapon bar, which lies over the timer band while
-    // it shows.
+    // First without the weapon bar.
     w->drawn_at = tln::long_ago;
     const eng::Image shot = frame(false);
     ASSERT_EQ(shot.width, 1600u);
@@ -157,14 +156,14 @@ TEST_F(PanelsPicture, PanelsPicturesAndBarsWhereTheyBelong)
     const eng::Image with_bar = frame(true);
     save(with_bar, "hud_panels_weapon_bar_mission");
     // The held rifle's plain picture in the weapon bar's first cell, fitted
-    // right of the key at full brightness, over the timer band.
+    // right of the key at full brightness, under the timer band.
     const float x0 = (1600 - (4 * 240 + 18)) / 2.0f;
     // Its ground, 0x506070, between the letters of its label.
-    EXPECT_TRUE(any_in(with_bar, int(x0 + 134), 50, int(x0 + 146), 62, [](Rgb p) {
+    EXPECT_TRUE(any_in(with_bar, int(x0 + 134), 92 + 42, int(x0 + 146), 92 + 54, [](Rgb p) {
         return std::abs(p.r - 0x70) <= 4 && std::abs(p.g - 0x60) <= 4 && std::abs(p.b - 0x50) <= 4;
     })) << "weapon bar picture";
-    // The cells are opaque: the red mark under them is gone.
-    EXPECT_LT(at(with_bar, 800 - 118, 40).r, 60);
+    // The band's red mark is still there above the cells.
+    expect_rgb(at(with_bar, 800 - 118, 40), {0xD0, 0x20, 0x20}, "red mark beside the bar");
     EXPECT_LT(at(with_bar, 1000, 495).r, 45);
 }
 
