@@ -150,10 +150,15 @@ TEST(FrameLights, AFlashLampIsGoneAfterThreeTenthsABlastLampAfterSixTenths)
         size_t lamps;
         float red;
     } const cases[] = {
-        {0.0, 0, 1, 4.0f},  {0.15, 0, 1, 2.0f},  {0.3, 0, 0, 0},
+        {0.0, 0, 1, 4.0f},
+        {0.15, 0, 1, 2.0f},
+        {0.3, 0, 0, 0},
         // A blast's lamp lasts twice as long: half its life left at 0.3 s
         // (3.6 x 0.5 x root 0.5), a quarter at 0.45 s (3.6 x 0.25 x 0.5).
-        {0.0, 1, 1, 3.6f}, {0.3, 1, 1, 1.2728f}, {0.45, 1, 1, 0.45f}, {0.6, 1, 0, 0},
+        {0.0, 1, 1, 3.6f},
+        {0.3, 1, 1, 1.2728f},
+        {0.45, 1, 1, 0.45f},
+        {0.6, 1, 0, 0},
     };
     for (const Case& c : cases) {
         Lights l(true, false);

@@ -456,7 +456,8 @@ TEST_F(Panels, CarriedWeaponsStackUpFromSlotFive)
 
 TEST_F(Panels, CarriedWeaponKeysAreOneToThreeThenFourForEveryThrowingSlot)
 {
-    for (unsigned k = 0; k < 6; ++k) hold(k, k == 2 ? m9_knife : k >= 3 ? m67 : m4a1, 1, 1);
+    for (unsigned k = 0; k < 6; ++k)
+        hold(k, k == 2 ? m9_knife : k >= 3 ? m67 : m4a1, 1, 1);
     w->slot = 0;
     std::vector<tln::ui::DrawnText> texts;
     tln::ui::record_drawn_texts(&texts);
@@ -524,7 +525,8 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
     }
     // Every cell below the round timer's band (6 to 62) and the goal line
     // under it (66 to 88): the bar starts at 92.
-    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(cells[size_t(k)].y, 92);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(cells[size_t(k)].y, 92);
     // Column 3: slot 3 with key 4 on top, slot 5 under it, 74 high.
     EXPECT_FLOAT_EQ(cells[3].x, x0 + 3 * 246);
     EXPECT_FLOAT_EQ(cells[3].y, 92);
@@ -539,7 +541,8 @@ TEST_F(Panels, WeaponBarColumnsAndThrowables)
     // (x + 18, y + 7): white text over columns 1 to 3, none over column 0.
     const auto key_text = [&](int column) {
         for (const ImDrawVert& x : v)
-            if (x.col == 0xFFFFFFFF && x.uv.x != 0 && x.uv.x != 1 && x.pos.y > 92 && x.pos.y < 92 + 7 + 20 && x.pos.x > x0 + float(column) * 246 &&
+            if (x.col == 0xFFFFFFFF && x.uv.x != 0 && x.uv.x != 1 && x.pos.y > 92 &&
+                x.pos.y < 92 + 7 + 20 && x.pos.x > x0 + float(column) * 246 &&
                 x.pos.x < x0 + float(column) * 246 + 34)
                 return true;
         return false;

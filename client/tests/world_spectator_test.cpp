@@ -18,9 +18,9 @@
 #include "eng/input/names.h"
 #include "eng/tests/temp_folder.h"
 #include "game/proto/round_score.h"
+#include "game/rules/movement.h"
 #include "gui/draw/raster.h"
 #include "gui/motion.h"
-#include "game/rules/movement.h"
 #include "ui/kit/space.h"
 #include "ui/kit/text.h"
 

@@ -143,7 +143,8 @@ TEST(LocalWeapons, AnEmptyMagazineWithRoundsLeftReloadsAndRefills)
 
 TEST(LocalWeapons, AReloadTakesWhatTheMagazineLacksUpToTheReserve)
 {
-    const tln::WeaponInfo* weapon = find_weapon([](const auto& w) { return gun(w) && w.reload > 0.1f; });
+    const tln::WeaponInfo* weapon =
+        find_weapon([](const auto& w) { return gun(w) && w.reload > 0.1f; });
     ASSERT_NE(weapon, nullptr);
     const int32_t size = int32_t(weapon->magazine);
     ASSERT_GT(size, 3);

@@ -290,8 +290,8 @@ void GameWorld::draw_spectator_hud(double now)
     }
     // Under the round timer's band, which ends at 62.
     ui::draw_text(list, regular, palette(13),
-                  "Left / Right or click: next soldier    V: eyes, chase, free    Tab: scores", ui::AlignCentre, 13,
-                  W / 2, 66, true);
+                  "Left / Right or click: next soldier    V: eyes, chase, free    Tab: scores",
+                  ui::AlignCentre, 13, W / 2, 66, true);
     if (scores_key_held) draw_scores();
 }
 

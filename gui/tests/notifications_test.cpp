@@ -255,13 +255,15 @@ TEST_F(Notifications, EachKindDrawsItsOwnColour)
         {TlnGui::NotificationError, IM_COL32(0xEA, 0x43, 0x35, 0)},
     };
     int ids[4];
-    for (int i = 0; i < 4; ++i) ids[i] = TlnGui::Notify(cases[i].kind, 60000.0f, "kind %d", cases[i].kind);
+    for (int i = 0; i < 4; ++i)
+        ids[i] = TlnGui::Notify(cases[i].kind, 60000.0f, "kind %d", cases[i].kind);
     frame(4);
     for (int i = 0; i < 4; ++i) {
         ImGuiWindow* w = window_of(ids[i]);
         ASSERT_TRUE(w) << cases[i].kind;
         for (int j = 0; j < 4; ++j)
-            EXPECT_EQ(has_colour(w, cases[j].rgb), i == j) << cases[i].kind << " shows " << cases[j].kind;
+            EXPECT_EQ(has_colour(w, cases[j].rgb), i == j)
+                << cases[i].kind << " shows " << cases[j].kind;
     }
 }
 

@@ -112,7 +112,8 @@ void draw_status_line(App& app, std::string_view text)
 {
     if (!ImGui::GetCurrentContext()) return;
     // Cut at its end, so that a long line still starts where it is read from.
-    ui::classic_text(ui::classic_text_cut(text, true, 0, 258, 11), status_green, 1, true, 0, 748, 258, 768, 11);
+    ui::classic_text(ui::classic_text_cut(text, true, 0, 258, 11), status_green, 1, true, 0, 748,
+                     258, 768, 11);
     std::string right;
     const bool joined = app.session.state == 3;
     char part[96];

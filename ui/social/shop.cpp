@@ -199,7 +199,8 @@ void character_shop(App& app)
 
         const bool part_tab = u.char_shop_tab > 0;
         // The stats sit in the preview's column below the soldier.
-        draw_ware_preview(app, force, part_tab && u.inventory_card > 0 ? uint16_t(u.inventory_card) : 0, 188,
+        draw_ware_preview(app, force,
+                          part_tab && u.inventory_card > 0 ? uint16_t(u.inventory_card) : 0, 188,
                           shown ? force_stats_top - 5 : 734);
         if (shown) {
             const std::vector<uint16_t> worn = worn_parts(s, force);

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "client/app.h"
-#include "ui/menus/channels.h"
 #include "eng/files.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/space.h"
 #include "ui/kit/toasts.h"
+#include "ui/menus/channels.h"
 #include "ui/menus/chat_box.h"
 #include "ui/tests/menu_page_rig.h"
 
@@ -162,7 +162,8 @@ TEST_F(ChatBox, TheLogsLinesStartBelowTheGlobalSwitch)
 {
     // A first line long enough to reach the log's right side on any font.
     std::string line;
-    for (int i = 0; i < 12; ++i) line += "a long first line of the log ";
+    for (int i = 0; i < 12; ++i)
+        line += "a long first line of the log ";
     app.session.lobby_chat.push_back({});
     app.session.lobby_chat.back().line.text = line;
     run(3);

@@ -64,7 +64,8 @@ struct MakeRoom : menutest::BareMenuRig {
         tln::ui::record_drawn_texts(nullptr);
         return texts;
     }
-    static bool has_text(const std::vector<tln::ui::DrawnText>& texts, std::string_view text, uint32_t colour = 0)
+    static bool has_text(const std::vector<tln::ui::DrawnText>& texts, std::string_view text,
+                         uint32_t colour = 0)
     {
         for (const tln::ui::DrawnText& t : texts)
             if (t.text == text && (colour == 0 || t.colour == colour)) return true;

@@ -129,12 +129,14 @@ TEST_F(CreditsFrames, TheCreditsNameTheMakersAndTheLibrariesWithTheirLicences)
     }
     tln::ui::record_drawn_texts(nullptr);
     std::set<std::string> seen;
-    for (const tln::ui::DrawnText& d : texts) seen.insert(d.text);
+    for (const tln::ui::DrawnText& d : texts)
+        seen.insert(d.text);
     for (const char* line :
-         {"The Tessaline developers", "Dear ImGui  -  MIT License", "stb  -  MIT License or public domain",
-          "zlib  -  zlib License", "libmpg123  -  LGPL 2.1", "libX11  -  MIT/X11 License",
-          "ALSA library  -  LGPL 2.1", "libcurl  -  curl License", "Mesa, EGL and OpenGL ES  -  MIT License",
-          "GoogleTest  -  BSD 3-Clause License", "Google Benchmark  -  Apache License 2.0"})
+         {"The Tessaline developers", "Dear ImGui  -  MIT License",
+          "stb  -  MIT License or public domain", "zlib  -  zlib License", "libmpg123  -  LGPL 2.1",
+          "libX11  -  MIT/X11 License", "ALSA library  -  LGPL 2.1", "libcurl  -  curl License",
+          "Mesa, EGL and OpenGL ES  -  MIT License", "GoogleTest  -  BSD 3-Clause License",
+          "Google Benchmark  -  Apache License 2.0"})
         EXPECT_EQ(seen.count(line), 1u) << line;
     for (const std::string& text : seen)
         for (const char* placeholder : {"Maker ", "Donor ", "Tester "})

@@ -244,7 +244,8 @@ void GameWorld::draw_weapon_bar(double now)
     // Its middle columns cross the top centre: the bar starts below the round
     // timer's band (6 to 62) and the goal line under it (66, 22 high).
     const float top = 92;
-    for (int k = 0; k < 3; ++k) draw_weapon_cell(k, k + 1, slot == k, column(k), top, e, 96, a);
+    for (int k = 0; k < 3; ++k)
+        draw_weapon_cell(k, k + 1, slot == k, column(k), top, e, 96, a);
 
     int shown = 0;
     for (int k = 3; k <= 5; ++k) {
@@ -252,7 +253,8 @@ void GameWorld::draw_weapon_bar(double now)
         if (shown == 0)
             draw_weapon_cell(k, 4, slot == k, column(3), top, e, 96, a);
         else
-            draw_weapon_cell(k, 0, slot == k, column(3), top + 100 + 78 * float(shown - 1), e, 74, a);
+            draw_weapon_cell(k, 0, slot == k, column(3), top + 100 + 78 * float(shown - 1), e, 74,
+                             a);
         ++shown;
     }
     if (shown == 0) draw_weapon_cell(3, 4, false, column(3), top, e, 96, a);

@@ -97,7 +97,8 @@ std::string classic_text_cut(std::string_view text, bool bold, float left, float
     for (size_t end = text.size() - 1; end > 0; --end) {
         if ((uint8_t(text[end]) & 0xC0) == 0x80) continue; // inside a character
         out.assign(text.substr(0, end));
-        while (!out.empty() && out.back() == ' ') out.pop_back();
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
         out += "...";
         if (width(out) <= room) return out;
     }

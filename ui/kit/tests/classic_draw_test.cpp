@@ -199,7 +199,9 @@ TEST_F(ClassicDraw, ALongTextIsCutAtItsEndWithAnEllipsis)
 {
     begin();
     ImFont* font = tln::ui::font_classic_bold();
-    auto width = [&](const std::string& t) { return font->CalcTextSizeA(11, 1e9f, 0, t.c_str()).x; };
+    auto width = [&](const std::string& t) {
+        return font->CalcTextSizeA(11, 1e9f, 0, t.c_str()).x;
+    };
     const std::string line = "Not signed in   |   the services are down; try again shortly.";
     const std::string accents = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
                                 "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";

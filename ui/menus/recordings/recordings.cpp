@@ -70,7 +70,8 @@ void draw_details(App& app, const ui::PageHolder& page, const KeptRecording& row
                                    : eng::format("%um %02us", row.seconds / 60, row.seconds % 60),
                   soft, 0, false);
     ui::node_text(page, 29,
-                  row.soldiers == 1 ? std::string("1 soldier") : eng::format("%u soldiers", row.soldiers),
+                  row.soldiers == 1 ? std::string("1 soldier")
+                                    : eng::format("%u soldiers", row.soldiers),
                   soft, 0, false);
     ui::node_text_fit(page, 30, recording_details(app, row), soft);
 
