@@ -17,6 +17,7 @@
 #include "client/app.h"
 #include "client/tests/live_app.h"
 #include "client/world/world.h"
+#include "eng/log.h"
 #include "server/server.h"
 
 namespace {
@@ -286,15 +287,23 @@ TEST_F(ThisPc, JoiningStartsTheServerOnTheServicesIdentityAndJoinsIt)
 
 TEST_F(ThisPc, WithItsPortTakenTheServerAndTheJoinUseAnother)
 {
-    // Held by the test as another program would; when something else on
-    // the machine holds it already, it is taken all the same.
+    // Held by the test itself, as another program would hold it. Another
+    // process can hold it for a while (this PC's server of a test running
+    // beside this one) and let it go at any moment, which would free it for
+    // the server started here: the test waits until the port is its own.
     const int held = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(held, 0);
     sockaddr_in bound{};
     bound.sin_family = AF_INET;
     bound.sin_port = htons(27240);
     bound.sin_addr.s_addr = htonl(INADDR_ANY);
-    bind(held, reinterpret_cast<sockaddr*>(&bound), sizeof bound);
+    const double give_up = eng::now() + 120.0;
+    bool holding = false;
+    while (!(holding = bind(held, reinterpret_cast<sockaddr*>(&bound), sizeof bound) == 0) &&
+           eng::now() < give_up)
+        eng::sleep_for(0.05);
+    if (!holding) close(held);
+    ASSERT_TRUE(holding) << "UDP port 27240 stayed taken by another process for two minutes";
 
     ASSERT_TRUE(sign_in());
     app->join_server(this_pc(), "");

@@ -87,25 +87,33 @@ TEST_F(CentralReplies, AnOfficialServerStartsReachChecksAVerifiedOneNever)
 {
     for (int tier : {1, 2}) {
         SCOPED_TRACE(tier);
+        // Set before the server starts, which sends its first heartbeat at
+        // once: that one is answered with this tier and counted.
+        eng::json::Value reply(Kind::object);
+        reply["tier"] = tier;
+        standin.set_heartbeat_reply(reply);
+        standin.clear_requests();
         Server fresh;
         ServerOptions o = options;
         ASSERT_TRUE(fresh.start(o));
         test::ServerRig r{fresh};
         r.t = fresh.started_at;
-        eng::json::Value reply(Kind::object);
-        reply["tier"] = tier;
-        standin.set_heartbeat_reply(reply);
-        standin.clear_requests();
-        ASSERT_TRUE(r.run_until([&] {
-            return standin.count("/v1/server/heartbeat") == 1 && !fresh.heartbeat_in_flight;
-        }));
+        // The server's clock stands while the reply is awaited, so that no
+        // heartbeat of its own interval follows the first however slowly
+        // that one is answered.
+        r.step_seconds = 0;
+        ASSERT_TRUE(r.run_until(
+            [&] {
+                return standin.count("/v1/server/heartbeat") == 1 && !fresh.heartbeat_in_flight;
+            },
+            60.0));
         EXPECT_EQ(fresh.tier, tier);
-        // Two reach intervals of the server's clock.
+        // Two reach intervals of the server's clock; then every request
+        // they made has reached the stand-in.
         r.step_seconds = 1.0;
         for (int i = 0; i < 130; ++i)
             r.step();
-        r.step_seconds = 0;
-        r.run_until([&] { return standin.count("/v1/server/reach-jobs") >= 2; }, 1.0);
+        fresh.central.drain(60.0);
         if (tier == 2) {
             EXPECT_GE(standin.count("/v1/server/reach-jobs"), 2u);
         } else {
