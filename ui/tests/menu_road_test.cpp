@@ -51,13 +51,6 @@ protected:
         standin.add_user("vip", "right-password", "vip-token", {2001, "Vip", 0, 0, 0, 1, 0});
     }
 
-    // Shots until one passes the test; the last one in `image`.
-    bool shot_until(const std::function<bool(const eng::Image&)>& done, eng::Image& image,
-                    double seconds = 10.0)
-    {
-        return wait_for([&] { return shot(home.path + "/shots/polled.png", &image) && done(image); },
-                        seconds);
-    }
     // Whether a modal's panel covers the classic point, judged against the
     // empty list below every modal; then its fade-in (0.22 s) has run.
     bool modal(bool up, float x = 380, float y = 300)
@@ -92,13 +85,6 @@ protected:
         if (!start()) return false;
         if (!wait_log("Screen: boot -> servers")) return false;
         return modal(true);
-    }
-
-    void type_at(float x, float y, const std::string& text)
-    {
-        click(x, y);
-        std::this_thread::sleep_for(150ms); // the field takes the keyboard on a later frame
-        type(text);
     }
 
     bool sign_in(const std::string& user, const std::string& password)

@@ -251,27 +251,55 @@ protected:
         return run_args(args);
     }
 
-    // Clicks into the field at a classic point and types there.
+    // Clicks into the field at a classic point and types there. Typed at
+    // once: the GUI's input queue hands characters and keys over only on a
+    // frame after the one that took the click's press and release, so the
+    // field has the keyboard before the first of them arrives.
     void type_at(float cx, float cy, const std::string& text)
     {
         click(cx, cy);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // the field takes the keyboard on a later frame
         type(text);
+    }
+
+    // Shots until one passes the test; the last one in `image`.
+    bool shot_until(const std::function<bool(const eng::Image&)>& done, eng::Image& image,
+                    double seconds = 10.0)
+    {
+        return wait_for(
+            [&] { return shot(home.path + "/shots/polled.png", &image) && done(image); }, seconds);
+    }
+    // Shots until a modal's panel covers the classic point (judged against
+    // the empty list below every modal) or has gone, as `up` asks; a panel
+    // that is up must also stand still between two shots, its fade-in (which
+    // moves and grows it) over.
+    bool modal_up(bool up, double seconds = 30.0, float cx = 380, float cy = 300)
+    {
+        eng::Image image, last;
+        bool first = true;
+        return shot_until(
+            [&](const eng::Image& i) {
+                const bool covered = classic_pixel(i, cx, cy) != classic_pixel(i, cx, 650);
+                const bool still =
+                    !first && classic_changes(last, i, cx - 80, cy - 60, cx + 260, cy + 140) == 0;
+                first = false;
+                last = i;
+                return up ? covered && still : !covered;
+            },
+            image, seconds);
     }
     // Starts the program, signs in at the sign-in modal and joins This PC's
     // server (the server list's first row): true on the channel page.
     bool on_this_pcs_channels(const std::string& user, const std::string& password)
     {
         if (!start() || !wait_log("Screen: boot -> servers")) return false;
-        // The sign-in modal opens by itself and fades in; on a loaded machine
-        // it can come later than the typing, which then lands on nothing:
+        // The sign-in modal opens by itself and fades in: the typing waits
+        // until it stands still. Should a try still land on nothing, it is
         // typed again, a few times at most.
         bool asked = false;
         for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            if (!modal_up(true)) continue;
             for (const auto& [y, text] : {std::pair{341.0f, &user}, std::pair{387.0f, &password}}) {
                 click(510, y);
-                std::this_thread::sleep_for(std::chrono::milliseconds(150));
                 key("ctrl+a"); // what an earlier try left in the field goes
                 type(*text);
             }
@@ -279,7 +307,8 @@ protected:
             asked = wait_for([&] { return standin.count("/v1/session") >= 1; }, 6.0);
         }
         if (!asked) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800)); // the modal fades out
+        // The modal holds the list's input until it has gone.
+        if (!modal_up(false)) return false;
         double_click(300, 205);
         return wait_log("Screen: servers -> channels", 30);
     }

@@ -28,12 +28,6 @@ protected:
         soldiers.clear();
         SignedInRun::TearDown();
     }
-    void type_at(float x, float y, const std::string& text)
-    {
-        click(x, y);
-        std::this_thread::sleep_for(150ms);
-        type(text);
-    }
     // A soldier of this test on This PC's server, as the program's log names it.
     tln::Session* join(uint64_t account, const std::string& name)
     {
