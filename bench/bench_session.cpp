@@ -88,6 +88,40 @@ void BM_MatchMessagesQueued(benchmark::State& state)
 }
 BENCHMARK(BM_MatchMessagesQueued)->Unit(benchmark::kMicrosecond);
 
+// Lists `count` entries, all at the answering socket's port.
+void list_at(tln::Session& session, const eng::net::UdpSocket& answerer, size_t count, bool named)
+{
+    for (uint64_t i = 1; i <= count; ++i) {
+        tln::ServerEntry entry;
+        entry.id = i;
+        if (named) entry.name = "Listed " + std::to_string(i);
+        entry.address = "127.0.0.1";
+        entry.port = answerer.local_port;
+        session.servers.push_back(entry);
+    }
+}
+
+// Answers status queries on the socket with `answer` (its nonce taken from
+// each query) until `count` were answered or `seconds` passed; returns how
+// many were.
+size_t answer_queries(eng::net::UdpSocket& answerer, size_t count, double seconds,
+                      tln::proto::StatusAnswer answer)
+{
+    uint8_t buffer[512];
+    eng::net::Address from;
+    size_t answered = 0;
+    const double end = eng::now() + seconds;
+    while (answered < count && eng::now() < end) {
+        const int size = answerer.receive(from, buffer, sizeof buffer);
+        if (size < 0) continue;
+        if (!tln::proto::read_status_query({buffer, size_t(size)}, answer.nonce)) continue;
+        const tln::proto::Bytes bytes = tln::proto::encode_status_answer(answer);
+        answerer.send_to(from, bytes.data(), bytes.size());
+        ++answered;
+    }
+    return answered;
+}
+
 // 200 listed entries on one answering socket; every iteration queries them
 // all and answers (outside the timing), then times the update that reads
 // the answers.
@@ -99,38 +133,20 @@ void BM_UpdateReadsStatusAnswers(benchmark::State& state)
         return;
     }
     tln::Session session;
-    for (uint64_t i = 1; i <= 200; ++i) {
-        tln::ServerEntry entry;
-        entry.id = i;
-        entry.name = "Listed " + std::to_string(i);
-        entry.address = "127.0.0.1";
-        entry.port = answerer.local_port;
-        session.servers.push_back(entry);
-    }
+    list_at(session, answerer, 200, true);
     session.status_queries_per_update = 200; // all sent at once, outside the timing
+    tln::proto::StatusAnswer answer;
+    answer.players = 12;
+    answer.slots = 32;
+    answer.map = "missile";
+    answer.name = "A listed server";
+    answer.digest = std::string(64, 'a');
     double t = 10.0;
     size_t answered = 0;
     for (auto _ : state) {
         state.PauseTiming();
         session.query_servers(t);
-        uint8_t buffer[512];
-        eng::net::Address from;
-        int waiting = 0;
-        const double end = eng::now() + 1.0;
-        while (waiting < 200 && eng::now() < end) {
-            const int size = answerer.receive(from, buffer, sizeof buffer);
-            if (size < 0) continue;
-            tln::proto::StatusAnswer answer;
-            if (!tln::proto::read_status_query({buffer, size_t(size)}, answer.nonce)) continue;
-            answer.players = 12;
-            answer.slots = 32;
-            answer.map = "missile";
-            answer.name = "A listed server";
-            answer.digest = std::string(64, 'a');
-            const tln::proto::Bytes bytes = tln::proto::encode_status_answer(answer);
-            answerer.send_to(from, bytes.data(), bytes.size());
-            ++waiting;
-        }
+        answer_queries(answerer, 200, 1.0, answer);
         eng::sleep_for(0.005); // let every answer reach the socket
         t += 0.01;
         state.ResumeTiming();
@@ -254,34 +270,17 @@ void BM_UpdateReadsAnswersOfAFullList(benchmark::State& state)
     }
     const size_t count = tln::Session::listed_servers_max;
     tln::Session session;
-    for (uint64_t i = 1; i <= count; ++i) {
-        tln::ServerEntry entry;
-        entry.id = i;
-        entry.address = "127.0.0.1";
-        entry.port = answerer.local_port;
-        session.servers.push_back(entry);
-    }
+    list_at(session, answerer, count, false);
     session.status_queries_per_update = count; // all at once, outside the timing
+    tln::proto::StatusAnswer answer;
+    answer.players = 12;
+    answer.map = "missile";
     double t = 10.0;
     double worst = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         session.query_servers(t);
-        uint8_t buffer[512];
-        eng::net::Address from;
-        size_t waiting = 0;
-        const double end = eng::now() + 5.0;
-        while (waiting < count && eng::now() < end) {
-            const int size = answerer.receive(from, buffer, sizeof buffer);
-            if (size < 0) continue;
-            tln::proto::StatusAnswer answer;
-            if (!tln::proto::read_status_query({buffer, size_t(size)}, answer.nonce)) continue;
-            answer.players = 12;
-            answer.map = "missile";
-            const tln::proto::Bytes bytes = tln::proto::encode_status_answer(answer);
-            answerer.send_to(from, bytes.data(), bytes.size());
-            ++waiting;
-        }
+        answer_queries(answerer, count, 5.0, answer);
         eng::sleep_for(0.02);
         state.ResumeTiming();
         while (!session.status_queries.empty() && t < 12.0) {
