@@ -37,12 +37,15 @@ bool FramePipe::init(eng::Device* device)
     device_ = device;
     if (!device) return false;
     std::string error;
-    finish_program_ = device->create_program(post_shader_module(), "vs_quad", "ps_finish", &error,
-                                             quad_layout);
-    if (finish_program_)
+    // The plain copy proves the module; the finishing variants follow at
+    // their first frame.
+    finish_tried_[0] = true;
+    finish_programs_[0] = device->create_program(post_shader_module(), "vs_quad",
+                                                 finish_entry_name(0).c_str(), &error, quad_layout);
+    if (finish_programs_[0])
         disc_program_ = device->create_program(post_shader_module(), "vs_quad", "ps_disc", &error,
                                                quad_layout);
-    if (!finish_program_ || !disc_program_) {
+    if (!finish_programs_[0] || !disc_program_) {
         eng::log_message(3, "Frame: the finishing programs failed: %s", error.c_str());
         return false;
     }
@@ -121,6 +124,24 @@ void FramePipe::load_sky_art(const std::string& content_folder)
     const std::string folder = content_folder + "/fidelity/";
     corona_picture = load_picture(folder + "corona.png");
     moon_picture = load_picture(folder + "moon.png");
+}
+
+eng::Program* FramePipe::finish_program(int variant)
+{
+    if (variant <= 0 || variant >= finish_variant_count) return finish_programs_[0].get();
+    if (!finish_tried_[variant]) {
+        finish_tried_[variant] = true;
+        std::string error;
+        const std::string entry = finish_entry_name(variant);
+        finish_programs_[variant] = device_->create_program(post_shader_module(), "vs_quad",
+                                                            entry.c_str(), &error, quad_layout);
+        if (!finish_programs_[variant])
+            eng::log_message(3, "Frame: the finishing program %s failed: %s", entry.c_str(),
+                             error.c_str());
+    }
+    // A variant that failed copies plainly.
+    eng::Program* p = finish_programs_[variant].get();
+    return p ? p : finish_programs_[0].get();
 }
 
 void FramePipe::set_before_finishing(void (*run)(void*), void* owner)
@@ -257,7 +278,12 @@ void FramePipe::end()
     eng::TargetView window{device_->window_color(), 0};
     device_->set_targets(&window, 1, nullptr, 0);
     device_->set_viewport({x, y, w, h});
-    device_->set_program(finish_program_.get());
+    // Where the area is the picture's own size each pixel reads one whole
+    // texel, which the smoothing may then fetch unfiltered.
+    const bool one_to_one = int32_t(w) == width_ && int32_t(h) == height_;
+    const int smooth = f.smooth_edges ? (one_to_one ? 2 : 1) : 0;
+    device_->set_program(finish_program(
+        finish_variant(description_.fidelity, smooth, std::clamp(f.curve, 0, 2), f.dither)));
     device_->set_uniform_buffer(0, post_buffer_.get());
     device_->set_texture(0, source);
     device_->set_sampler(0, linear_);

@@ -22,6 +22,7 @@
 
 #include "Game/Render/camera.h"
 #include "Game/Render/fidelity.h"
+#include "Game/Render/shaders.h"
 #include "eng/gfx/device.h"
 
 namespace tln {
@@ -91,7 +92,10 @@ private:
     std::shared_ptr<eng::Texture> load_picture(const std::string& path);
 
     eng::Device* device_ = nullptr;
-    std::shared_ptr<eng::Program> finish_program_, disc_program_;
+    // One per finishing variant (shaders.h), made at its first frame.
+    std::shared_ptr<eng::Program> finish_programs_[finish_variant_count], disc_program_;
+    bool finish_tried_[finish_variant_count] = {};
+    eng::Program* finish_program(int variant);
     std::shared_ptr<eng::Buffer> post_buffer_, quad_, disc_quad_;
     std::shared_ptr<eng::Texture> colour_, depth_, resolved_, finish_target_, white_;
     eng::Sampler* linear_ = nullptr;

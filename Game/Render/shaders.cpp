@@ -1,6 +1,9 @@
 #include "Game/Render/shaders.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace tln {
 
@@ -275,48 +278,101 @@ void main() {
 }
 )";
 
-const char* const ps_finish = "#version 300 es\n"
-                              "precision highp float;\n" TLN_FLIP TLN_POST_BLOCK R"(
+// ps_finish is one program per switch setting: the software renderer runs
+// both sides of a branch on a uniform for every pixel, so a switch that is
+// off would still cost its fetches. The defines are FINISH (0 a plain copy),
+// SMOOTH (0 off, 1 on, 2 on where the picture is the area's size, which
+// reads the whole texels without filtering: the same values, at less cost),
+// CURVE (the tone curve) and DITHER.
+const char* const finish_body = R"(
 uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;
 in highp vec2 varying_TEXCOORD0;
 layout(location = 0) out highp vec4 out_var_SV_Target;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 vec3 fetch(vec2 uv) { return texture(SPIRV_Cross_CombinedTexSamp, uv).rgb; }
+#if SMOOTH == 2
+vec3 texel_at(ivec2 p, ivec2 last) {
+    return texelFetch(SPIRV_Cross_CombinedTexSamp, clamp(p, ivec2(0), last), 0).rgb;
+}
+#endif
 void main() {
     vec2 uv = varying_TEXCOORD0;
+#if SMOOTH == 2
+    ivec2 last = textureSize(SPIRV_Cross_CombinedTexSamp, 0) - 1;
+    ivec2 at = ivec2(uv * vec2(last + 1));
+    vec3 c = texel_at(at, last);
+#else
     vec3 c = fetch(uv);
-    if (Post.look.w < 0.5) { out_var_SV_Target = vec4(c, 1.0); return; }
-    if (Post.look.z > 0.5) {
+#endif
+#if FINISH
+#if SMOOTH
+    {
         // Edges: blend along the strongest luma step of the four neighbours.
         vec2 t = Post.texel.xy;
+#if SMOOTH == 2
+        float n = luma(texel_at(at + ivec2(0, -1), last)), s = luma(texel_at(at + ivec2(0, 1), last));
+        float w = luma(texel_at(at + ivec2(-1, 0), last)), e = luma(texel_at(at + ivec2(1, 0), last));
+#else
         float n = luma(fetch(uv + vec2(0.0, -t.y))), s = luma(fetch(uv + vec2(0.0, t.y)));
         float w = luma(fetch(uv + vec2(-t.x, 0.0))), e = luma(fetch(uv + vec2(t.x, 0.0)));
+#endif
         float m = luma(c);
         float range = max(max(n, s), max(max(w, e), m)) - min(min(n, s), min(min(w, e), m));
         if (range > max(0.05, 0.125 * max(max(n, s), max(w, e)))) {
+            // The half-texel steps stay filtered fetches: the filter's own
+            // rounding is part of the picture.
             vec2 dir = abs(n - s) > abs(w - e) ? vec2(t.x, 0.0) : vec2(0.0, t.y);
             c = (c * 2.0 + fetch(uv + dir * 0.5) + fetch(uv - dir * 0.5)) * 0.25;
         }
     }
+#endif
     c *= Post.tone.x;
-    if (Post.tone.y > 1.5) {
-        c = max(c - 0.004, 0.0);
-        c = (c * (6.2 * c + 0.5)) / (c * (6.2 * c + 1.7) + 0.06);
-    } else if (Post.tone.y > 0.5) {
-        c = c / (1.0 + max(c - 0.8, 0.0));
-    }
+#if CURVE == 2
+    c = max(c - 0.004, 0.0);
+    c = (c * (6.2 * c + 0.5)) / (c * (6.2 * c + 1.7) + 0.06);
+#elif CURVE == 1
+    c = c / (1.0 + max(c - 0.8, 0.0));
+#endif
     float l = luma(c);
     c = mix(vec3(l), c, Post.tone.z);
     c = (c - 0.5) * Post.tone.w + 0.5;
     vec2 d = uv - 0.5;
     c *= 1.0 - Post.look.x * dot(d, d) * 2.0;
-    if (Post.look.y > 0.5) {
-        float noise = fract(sin(dot(gl_FragCoord.xy + Post.texel.z, vec2(12.9898, 78.233))) * 43758.5453);
-        c += (noise - 0.5) / 255.0;
-    }
+#if DITHER
+    float noise = fract(sin(dot(gl_FragCoord.xy + Post.texel.z, vec2(12.9898, 78.233))) * 43758.5453);
+    c += (noise - 0.5) / 255.0;
+#endif
     out_var_SV_Target = vec4(clamp(c, 0.0, 1.0), 1.0);
+#else
+    out_var_SV_Target = vec4(c, 1.0);
+#endif
 }
 )";
+
+struct FinishVariant {
+    std::string name, source;
+};
+
+const std::vector<FinishVariant>& finish_variants()
+{
+    static const std::vector<FinishVariant> made = [] {
+        std::vector<FinishVariant> v;
+        for (int i = 0; i < finish_variant_count; ++i) {
+            const int finish = i == 0 ? 0 : 1, smooth = i == 0 ? 0 : (i - 1) / 6,
+                      curve = i == 0 ? 0 : (i - 1) / 2 % 3, dither = i == 0 ? 0 : (i - 1) % 2;
+            const std::string defines = "#define FINISH " + std::to_string(finish) +
+                                        "\n#define SMOOTH " + std::to_string(smooth) +
+                                        "\n#define CURVE " + std::to_string(curve) +
+                                        "\n#define DITHER " + std::to_string(dither) + "\n";
+            v.push_back(
+                {finish_entry_name(i), "#version 300 es\n" + defines +
+                                           "precision highp float;\n" TLN_FLIP TLN_POST_BLOCK +
+                                           std::string(finish_body)});
+        }
+        return v;
+    }();
+    return made;
+}
 
 const char* const ps_disc = "#version 300 es\n"
                             "precision highp float;\n" TLN_FLIP TLN_POST_BLOCK R"(
@@ -353,12 +409,21 @@ void main() {
 }
 )";
 
-const eng::ShaderEntry post_entries[] = {
-    {"vs_quad", vs_quad, 300},
-    {"ps_finish", ps_finish, 300},
-    {"ps_disc", ps_disc, 300},
-    {"ps_linearize_ms", ps_linearize_ms, 310},
-};
+// The finishing variants follow the fixed entries.
+const std::vector<eng::ShaderEntry>& post_entries()
+{
+    static const std::vector<eng::ShaderEntry> entries = [] {
+        std::vector<eng::ShaderEntry> e = {
+            {"vs_quad", vs_quad, 300},
+            {"ps_disc", ps_disc, 300},
+            {"ps_linearize_ms", ps_linearize_ms, 310},
+        };
+        for (const FinishVariant& v : finish_variants())
+            e.push_back({v.name.c_str(), v.source.c_str(), 300});
+        return e;
+    }();
+    return entries;
+}
 
 const eng::ShaderModule world_module = {
     "world",
@@ -369,13 +434,6 @@ const eng::ShaderModule world_module = {
     "b:type_Frame=0,type_Object=1,type_Bones=2",
     nullptr};
 
-const eng::ShaderModule post_module = {"post",
-                                       nullptr,
-                                       post_entries,
-                                       sizeof post_entries / sizeof post_entries[0],
-                                       "t:Tex=0,Depth=1;s:Samp=0;b:type_Post=0",
-                                       nullptr};
-
 } // namespace
 
 const eng::ShaderModule& world_shader_module()
@@ -384,7 +442,24 @@ const eng::ShaderModule& world_shader_module()
 }
 const eng::ShaderModule& post_shader_module()
 {
-    return post_module;
+    static const eng::ShaderModule module = {"post",
+                                             nullptr,
+                                             post_entries().data(),
+                                             post_entries().size(),
+                                             "t:Tex=0,Depth=1;s:Samp=0;b:type_Post=0",
+                                             nullptr};
+    return module;
+}
+
+std::string finish_entry_name(int variant)
+{
+    return "ps_finish_" + std::to_string(variant);
+}
+
+int finish_variant(bool finishing, int smooth, int curve, bool dither)
+{
+    if (!finishing) return 0;
+    return 1 + std::clamp(smooth, 0, 2) * 6 + std::clamp(curve, 0, 2) * 2 + (dither ? 1 : 0);
 }
 
 } // namespace tln

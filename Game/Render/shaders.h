@@ -7,12 +7,13 @@
 // sun with the soldiers' shadow map, fog and the hour's grade); vs_shadow
 // writes the shadow map; vs_sky/ps_sky the sky with the moon; vs_sprite/
 // ps_sprite the queued sprites, beams and streaks; vs_line/ps_line lines.
-// "post": vs_quad with ps_finish (copy into the window's area, with the
-// tone block and edge smoothing when the finishing passes are on),
+// "post": vs_quad with the ps_finish variants (copy into the window's area,
+// with the tone block and edge smoothing when the finishing passes are on),
 // ps_disc (the sun or moon disc) and ps_linearize_ms (ES 3.1).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "eng/gfx/device.h"
 
@@ -20,6 +21,13 @@ namespace tln {
 
 const eng::ShaderModule& world_shader_module();
 const eng::ShaderModule& post_shader_module();
+
+// The finishing copy: variant 0 copies plainly, the others run the tone
+// block with edge smoothing 0 off, 1 on, 2 on for a picture of the area's
+// own size, a curve 0 to 2 and dither off or on.
+inline constexpr int finish_variant_count = 19;
+int finish_variant(bool finishing, int smooth, int curve, bool dither);
+std::string finish_entry_name(int variant);
 
 // Slots of the binding texts.
 inline constexpr int slot_frame = 0, slot_object = 1, slot_bones = 2;

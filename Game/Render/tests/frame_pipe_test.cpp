@@ -3,8 +3,10 @@
 // pictures and the finishing passes.
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "Game/Render/shaders.h"
 #include "Game/Render/tests/refusing_device.h"
 #include "Game/Render/tests/render_scene.h"
 
@@ -176,6 +178,109 @@ TEST_F(RenderScene, FinishingPassesNeedTheSwitchAndDrawTheSunOverTheSky)
             const Rgb corner = pixel(sun_image, int(x) + dx, int(y) + dy);
             EXPECT_NEAR(brightness(corner), brightness(sky), 6) << dx << "," << dy << " " << sky << " " << corner;
         }
+}
+
+// The finishing copy of a picture of hard-edged random blocks through one
+// variant of ps_finish into the whole window, read back.
+eng::Image finish_through(eng::Device& device, int variant, eng::Texture* picture, int32_t width,
+                          int32_t height)
+{
+    std::string error;
+    std::shared_ptr<eng::Program> program =
+        device.create_program(tln::post_shader_module(), "vs_quad",
+                              tln::finish_entry_name(variant).c_str(), &error, tln::quad_layout);
+    EXPECT_TRUE(program) << variant << ": " << error;
+    if (!program) return {};
+    const tln::QuadVertex quad[6] = {{-1, 1, 0, 0}, {1, 1, 1, 0},  {-1, -1, 0, 1},
+                                     {1, 1, 1, 0},  {1, -1, 1, 1}, {-1, -1, 0, 1}};
+    std::shared_ptr<eng::Buffer> vertices =
+        device.create_buffer(eng::BufferKind::vertex, quad, sizeof quad, false);
+    tln::PostBlock block{};
+    block.tone[0] = 1.1f;
+    block.tone[2] = 1.04f;
+    block.tone[3] = 1.03f;
+    block.look[0] = 0.12f;
+    block.texel[0] = 1.0f / float(width);
+    block.texel[1] = 1.0f / float(height);
+    block.texel[2] = 5;
+    std::shared_ptr<eng::Buffer> post =
+        device.create_buffer(eng::BufferKind::uniform, &block, sizeof block, false);
+    device.begin_frame(magenta);
+    eng::TargetView window{device.window_color(), 0};
+    device.set_targets(&window, 1, nullptr, 0);
+    device.set_viewport({0, 0, float(width), float(height)});
+    device.set_program(program.get());
+    device.set_uniform_buffer(0, post.get());
+    device.set_texture(0, picture);
+    device.set_sampler(0, device.sampler({1, 1, 0, false}));
+    device.set_blend(nullptr);
+    device.set_depth(device.depth_state({false, false}));
+    device.set_raster(device.raster_state({0, 0, 0.0f, 0.0f}));
+    device.set_vertex_buffer(vertices.get(), sizeof(tln::QuadVertex));
+    device.draw(eng::primitive_triangles, 6, 0);
+    device.set_depth(nullptr);
+    eng::Image image;
+    EXPECT_TRUE(device.read_back(image));
+    device.present();
+    return image;
+}
+
+TEST_F(RenderScene, TheUnfilteredSmoothingOfAnAreaOfThePicturesSizeDrawsTheFilteredPicture)
+{
+    // Blocks of 1 to 4 pixels in random colours: steps in every direction,
+    // at the picture's edges too.
+    std::vector<uint32_t> texels(size_t(width) * size_t(height));
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int bx = x / (1 + x % 4 / 2 + 1), by = y / (1 + y % 3);
+            seed = uint32_t(bx * 7919 + by * 104729) ^ 0x9E3779B9u;
+            next();
+            texels[size_t(y) * size_t(width) + size_t(x)] = next() | 0xFF000000u;
+        }
+    eng::TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    const eng::SubresourceData level{texels.data(), uint32_t(width) * 4};
+    std::shared_ptr<eng::Texture> picture = device->create_texture(desc, &level, 1);
+    ASSERT_TRUE(picture);
+    for (int curve = 0; curve < 3; ++curve)
+        for (bool dither : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "curve " << curve << " dither " << dither);
+            const eng::Image filtered = finish_through(
+                *device, tln::finish_variant(true, 1, curve, dither), picture.get(), width, height);
+            const eng::Image unfiltered = finish_through(
+                *device, tln::finish_variant(true, 2, curve, dither), picture.get(), width, height);
+            const eng::Image unsmoothed = finish_through(
+                *device, tln::finish_variant(true, 0, curve, dither), picture.get(), width, height);
+            ASSERT_EQ(filtered.pixels.size(), size_t(width) * size_t(height) * 4);
+            EXPECT_TRUE(filtered.pixels == unfiltered.pixels);
+            // The smoothing did work on these blocks.
+            EXPECT_FALSE(filtered.pixels == unsmoothed.pixels);
+        }
+}
+
+TEST_F(RenderScene, EveryFinishingVariantBuildsAndTheSettingsPickDistinctOnes)
+{
+    std::vector<int> picked;
+    picked.push_back(tln::finish_variant(false, 2, 2, true));
+    for (int smooth = 0; smooth < 3; ++smooth)
+        for (int curve = 0; curve < 3; ++curve)
+            for (bool dither : {false, true})
+                picked.push_back(tln::finish_variant(true, smooth, curve, dither));
+    std::vector<int> sorted = picked;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+    for (int v : picked) {
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, tln::finish_variant_count);
+        std::string error;
+        EXPECT_TRUE(device->create_program(tln::post_shader_module(), "vs_quad",
+                                           tln::finish_entry_name(v).c_str(), &error,
+                                           tln::quad_layout))
+            << v << ": " << error;
+    }
 }
 
 } // namespace
