@@ -177,8 +177,9 @@ void main() {
 }
 )";
 
-const char* const ps_sky = "#version 300 es\n"
-                           "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK R"(
+// The sky with the moon and without: the software renderer would work out
+// the moon for every sky pixel of a frame that has none.
+const char* const sky_body = "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK R"(
 uniform highp sampler2D SPIRV_Cross_CombinedSkyTopSamp;
 in highp vec3 varying_RAY;
 layout(location = 0) out highp vec4 out_var_SV_Target;
@@ -189,6 +190,7 @@ void main() {
         colour = mix(Frame.horizon.rgb, Frame.sky_top.rgb, smoothstep(0.0, 0.5, ray.y));
     else
         colour = mix(Frame.horizon.rgb, Frame.horizon.rgb * 0.45, smoothstep(0.0, 0.25, -ray.y));
+#if MOON
     if (Frame.horizon.w > 0.5) {
         float c = dot(ray, Frame.moon.xyz);
         if (c > Frame.moon.w) {
@@ -200,9 +202,13 @@ void main() {
             colour = mix(colour, moon.rgb * 1.6, moon.a);
         }
     }
+#endif
     out_var_SV_Target = vec4(colour * Frame.grade.rgb * Frame.sun_color.w, 1.0);
 }
 )";
+
+const std::string ps_sky_source = std::string("#version 300 es\n#define MOON 1\n") + sky_body;
+const std::string ps_sky_day_source = std::string("#version 300 es\n#define MOON 0\n") + sky_body;
 
 const char* const vs_sprite = "#version 300 es\n"
                               "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK R"(
@@ -250,9 +256,17 @@ void main() { out_var_SV_Target = varying_COLOR0; }
 )";
 
 const eng::ShaderEntry world_entries[] = {
-    {"vs_mesh", vs_mesh, 300},     {"ps_mesh", ps_mesh, 300},     {"ps_mesh_cut", ps_mesh_cut, 300},     {"vs_shadow", vs_shadow, 300},
-    {"ps_shadow", ps_shadow, 300}, {"vs_sky", vs_sky, 300},       {"ps_sky", ps_sky, 300},
-    {"vs_sprite", vs_sprite, 300}, {"ps_sprite", ps_sprite, 300}, {"vs_line", vs_line, 300},
+    {"vs_mesh", vs_mesh, 300},
+    {"ps_mesh", ps_mesh, 300},
+    {"ps_mesh_cut", ps_mesh_cut, 300},
+    {"vs_shadow", vs_shadow, 300},
+    {"ps_shadow", ps_shadow, 300},
+    {"vs_sky", vs_sky, 300},
+    {"ps_sky", ps_sky_source.c_str(), 300},
+    {"ps_sky_day", ps_sky_day_source.c_str(), 300},
+    {"vs_sprite", vs_sprite, 300},
+    {"ps_sprite", ps_sprite, 300},
+    {"vs_line", vs_line, 300},
     {"ps_line", ps_line, 300},
 };
 

@@ -5,8 +5,9 @@
 // "world": the 3-D passes. vs_mesh/ps_mesh draw the level's batches and the
 // models (rigid or skinned from the Bones block, tint, rim and flash, the
 // sun with the soldiers' shadow map, fog and the hour's grade); vs_shadow
-// writes the shadow map; vs_sky/ps_sky the sky with the moon; vs_sprite/
-// ps_sprite the queued sprites, beams and streaks; vs_line/ps_line lines.
+// writes the shadow map; vs_sky with ps_sky the sky with the moon, with
+// ps_sky_day the sky of a frame without it; vs_sprite/ps_sprite the queued
+// sprites, beams and streaks; vs_line/ps_line lines.
 // "post": vs_quad with the ps_finish variants (copy into the window's area,
 // with the tone block and edge smoothing when the finishing passes are on),
 // ps_disc (the sun or moon disc) and ps_linearize_ms (ES 3.1).

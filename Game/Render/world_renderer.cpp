@@ -47,6 +47,7 @@ bool WorldRenderer::init(eng::Device* device)
         {&mesh_cut_program_, "vs_mesh", "ps_mesh_cut", mesh_layout},
         {&shadow_program_, "vs_shadow", "ps_shadow", mesh_layout},
         {&sky_program_, "vs_sky", "ps_sky", sky_elements},
+        {&sky_day_program_, "vs_sky", "ps_sky_day", sky_elements},
         {&sprite_program_, "vs_sprite", "ps_sprite", sprite_layout},
         {&line_program_, "vs_line", "ps_line", line_elements},
     };
@@ -426,7 +427,7 @@ void WorldRenderer::draw_sky_now()
 {
     FramePipe* pipe = FramePipe::current();
     eng::Texture* moon = pipe && pipe->moon_picture ? pipe->moon_picture.get() : textures.white().get();
-    device_->set_program(sky_program_.get());
+    device_->set_program(frame_.horizon[3] > 0.5f ? sky_program_.get() : sky_day_program_.get());
     device_->set_depth(depth_read_);
     device_->set_blend(nullptr);
     device_->set_texture(slot_sky, moon);

@@ -211,8 +211,8 @@ private:
                     float alpha_cut);
 
     eng::Device* device_ = nullptr;
-    std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, shadow_program_, sky_program_, sprite_program_,
-        line_program_;
+    std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, shadow_program_, sky_program_,
+        sky_day_program_, sprite_program_, line_program_;
     std::shared_ptr<eng::Buffer> frame_buffer_, object_buffer_, bones_buffer_, sky_quad_,
         sprite_vertices_, line_vertices_;
     std::shared_ptr<eng::Texture> shadow_map_, shadow_dummy_;
