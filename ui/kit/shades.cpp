@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tln::ui {
@@ -13,6 +14,7 @@ namespace {
 
 struct Triangle {
     int list = 0;
+    int command = 0;
     uint32_t first = 0; // into the list's indices
     uint32_t vertex_offset = 0;
     ImVec4 box; // bounds inside the command's clip rectangle
@@ -91,6 +93,114 @@ bool shade_of(ImDrawData* data, const Triangle& a, const Triangle& b, const ImVe
     return !empty(rect);
 }
 
+// Two triangles of one command that make a rectangle of one colour whose
+// texture coordinates follow its sides (a filled rectangle, a picture):
+// its rectangle and the coordinates at its corners.
+bool plain_quad(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4& rect, ImVec4& uv)
+{
+    if (a.list != b.list || a.command != b.command || b.first != a.first + 3) return false;
+    const ImDrawVert* corners[6];
+    for (int i = 0; i < 3; ++i) {
+        corners[i] = &vertex_of(data, a, i);
+        corners[i + 3] = &vertex_of(data, b, i);
+    }
+    float x0 = corners[0]->pos.x, x1 = x0, y0 = corners[0]->pos.y, y1 = y0;
+    for (const ImDrawVert* v : corners) {
+        if (v->col != corners[0]->col) return false;
+        x0 = std::min(x0, v->pos.x);
+        x1 = std::max(x1, v->pos.x);
+        y0 = std::min(y0, v->pos.y);
+        y1 = std::max(y1, v->pos.y);
+    }
+    if (!(x1 > x0) || !(y1 > y0)) return false;
+    // u by the side a corner is on, v likewise, the same at every corner.
+    bool seen_x[2] = {}, seen_y[2] = {};
+    float u[2] = {}, v[2] = {};
+    for (const ImDrawVert* c : corners) {
+        const int sx = c->pos.x == x0 ? 0 : c->pos.x == x1 ? 1 : -1;
+        const int sy = c->pos.y == y0 ? 0 : c->pos.y == y1 ? 1 : -1;
+        if (sx < 0 || sy < 0) return false;
+        if (seen_x[sx] && u[sx] != c->uv.x) return false;
+        if (seen_y[sy] && v[sy] != c->uv.y) return false;
+        seen_x[sx] = seen_y[sy] = true;
+        u[sx] = c->uv.x;
+        v[sy] = c->uv.y;
+    }
+    if (!seen_x[0] || !seen_x[1] || !seen_y[0] || !seen_y[1]) return false;
+    auto twice_area = [](const ImDrawVert* p, const ImDrawVert* q, const ImDrawVert* r) {
+        return std::fabs((q->pos.x - p->pos.x) * (r->pos.y - p->pos.y) -
+                         (r->pos.x - p->pos.x) * (q->pos.y - p->pos.y));
+    };
+    const float whole = (x1 - x0) * (y1 - y0);
+    const float halves = (twice_area(corners[0], corners[1], corners[2]) +
+                          twice_area(corners[3], corners[4], corners[5])) /
+                         2.0f;
+    if (std::fabs(halves - whole) > whole * 1e-4f) return false;
+    rect = {x0, y0, x1, y1};
+    uv = {u[0], v[0], u[1], v[1]};
+    return true;
+}
+
+// Cuts the rectangle of triangles at and at + 1 (plain_quad's) along the
+// shade's sides: the part under the shade and up to four bands about it,
+// each with its own corners and the coordinates the whole had there. The
+// indices after it in its list move up; every triangle record is stale.
+bool cut_quad(ImDrawData* data, const Triangle& at, const ImVec4& quad, const ImVec4& uv,
+              const ImVec4& shade)
+{
+    const ImVec4 in = meet(quad, shade);
+    if (empty(in)) return false;
+    ImVec4 pieces[5] = {in};
+    int count = 1;
+    auto add = [&](const ImVec4& r) {
+        if (!empty(r)) pieces[count++] = r;
+    };
+    add({quad.x, quad.y, quad.z, in.y});
+    add({quad.x, in.w, quad.z, quad.w});
+    add({quad.x, in.y, in.x, in.w});
+    add({in.z, in.y, quad.z, in.w});
+    if (count == 1) return false;
+    ImDrawList* list = data->CmdLists[at.list];
+    ImDrawCmd& cmd = list->CmdBuffer[at.command];
+    const uint32_t base = uint32_t(list->VtxBuffer.Size) - cmd.VtxOffset;
+    if (uint64_t(base) + uint64_t(count) * 4 > (uint64_t(1) << (8 * sizeof(ImDrawIdx))))
+        return false;
+    const ImU32 colour = vertex_of(data, at, 0).col;
+    auto u_at = [&](float x) { return uv.x + (x - quad.x) / (quad.z - quad.x) * (uv.z - uv.x); };
+    auto v_at = [&](float y) { return uv.y + (y - quad.y) / (quad.w - quad.y) * (uv.w - uv.y); };
+    const int added = (count - 1) * 6;
+    const int tail = list->IdxBuffer.Size - int(at.first + 6);
+    list->IdxBuffer.resize(list->IdxBuffer.Size + added);
+    ImDrawIdx* idx = &list->IdxBuffer[int(at.first)];
+    std::memmove(idx + 6 + added, idx + 6, size_t(tail) * sizeof(ImDrawIdx));
+    for (int p = 0; p < count; ++p) {
+        const ImVec4& r = pieces[p];
+        const ImDrawIdx first = ImDrawIdx(base + uint32_t(p) * 4);
+        for (const ImVec2 corner :
+             {ImVec2(r.x, r.y), ImVec2(r.z, r.y), ImVec2(r.z, r.w), ImVec2(r.x, r.w)}) {
+            ImDrawVert v;
+            v.pos = corner;
+            v.uv = ImVec2(u_at(corner.x), v_at(corner.y));
+            // The rectangle's own corners keep their coordinates exactly.
+            if (corner.x == quad.x) v.uv.x = uv.x;
+            if (corner.x == quad.z) v.uv.x = uv.z;
+            if (corner.y == quad.y) v.uv.y = uv.y;
+            if (corner.y == quad.w) v.uv.y = uv.w;
+            v.col = colour;
+            list->VtxBuffer.push_back(v);
+        }
+        const ImDrawIdx quad_indices[6] = {first, ImDrawIdx(first + 1), ImDrawIdx(first + 2),
+                                           first, ImDrawIdx(first + 2), ImDrawIdx(first + 3)};
+        std::memcpy(idx + p * 6, quad_indices, sizeof quad_indices);
+    }
+    cmd.ElemCount += unsigned(added);
+    for (int c = at.command + 1; c < list->CmdBuffer.Size; ++c)
+        list->CmdBuffer[c].IdxOffset += unsigned(added);
+    data->TotalIdxCount += added;
+    data->TotalVtxCount += count * 4;
+    return true;
+}
+
 bool fold(ImDrawData* data, size_t shade, const ImVec4& rect, uint32_t alpha)
 {
     for (size_t i = 0; i < shade; ++i) {
@@ -145,22 +255,26 @@ bool fold(ImDrawData* data, size_t shade, const ImVec4& rect, uint32_t alpha)
 
 } // namespace
 
-int fold_shades(ImDrawData* data)
+namespace {
+
+struct Candidate {
+    size_t at;
+    ImVec4 clip;
+};
+
+// The triangles of the draw data in drawing order, and the places where a
+// shade may start (the atlas's, before any callback that draws).
+void collect(ImDrawData* data, std::vector<Candidate>& candidates)
 {
-    if (!data || !data->Valid) return 0;
     triangles.clear();
+    candidates.clear();
     marks.resize(size_t(data->CmdLists.Size));
     // A callback may draw anything: no shade after one is folded.
     size_t first_callback = SIZE_MAX;
-    struct Candidate {
-        size_t at;
-        ImVec4 clip;
-    };
-    static std::vector<Candidate> candidates;
-    candidates.clear();
     for (int l = 0; l < data->CmdLists.Size; ++l) {
         const ImDrawList* list = data->CmdLists[l];
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        for (int k = 0; k < list->CmdBuffer.Size; ++k) {
+            const ImDrawCmd& cmd = list->CmdBuffer[k];
             if (cmd.UserCallback) {
                 if (cmd.UserCallback != ImDrawCallback_ResetRenderState)
                     first_callback = std::min(first_callback, triangles.size());
@@ -171,6 +285,7 @@ int fold_shades(ImDrawData* data)
             for (uint32_t i = 0; i + 2 < cmd.ElemCount; i += 3) {
                 Triangle t;
                 t.list = l;
+                t.command = k;
                 t.first = cmd.IdxOffset + i;
                 t.vertex_offset = cmd.VtxOffset;
                 const ImDrawIdx* idx = &list->IdxBuffer[int(t.first)];
@@ -187,14 +302,66 @@ int fold_shades(ImDrawData* data)
             }
         }
     }
+}
+
+// Where everything under the shade that reaches out of it is a plain
+// rectangle, cuts those along the shade's sides, so the shade may fold.
+bool cut_under(ImDrawData* data, size_t shade, const ImVec4& rect)
+{
+    struct Cut {
+        size_t at;
+        ImVec4 quad, uv;
+    };
+    static std::vector<Cut> cuts;
+    cuts.clear();
+    for (size_t i = 0; i < shade; ++i) {
+        const Triangle& t = triangles[i];
+        if (t.gone || empty(meet(t.box, rect)) || within(t.box, rect)) continue;
+        if (!cuts.empty() && cuts.back().at + 1 == i) continue; // its quad's second half
+        Cut c;
+        if (i + 1 < shade && plain_quad(data, t, triangles[i + 1], c.quad, c.uv))
+            c.at = i;
+        else if (i > 0 && (cuts.empty() || cuts.back().at + 1 < i - 1) &&
+                 plain_quad(data, triangles[i - 1], t, c.quad, c.uv))
+            c.at = i - 1;
+        else
+            return false;
+        cuts.push_back(c);
+    }
+    if (cuts.empty()) return false;
+    // From the last, so that the places of the earlier ones stay.
+    for (size_t k = cuts.size(); k-- > 0;)
+        if (!cut_quad(data, triangles[cuts[k].at], cuts[k].quad, cuts[k].uv, rect))
+            return k + 1 < cuts.size();
+    return true;
+}
+
+} // namespace
+
+int fold_shades(ImDrawData* data)
+{
+    if (!data || !data->Valid) return 0;
+    static std::vector<Candidate> candidates;
+    collect(data, candidates);
     int folded = 0;
-    for (const Candidate& c : candidates) {
+    // Each cut starts the look over, the records stale; a few per frame.
+    int cuts_left = 8;
+    for (size_t n = 0; n < candidates.size(); ++n) {
+        const Candidate c = candidates[n];
         if (c.at + 1 >= triangles.size() || triangles[c.at].gone || triangles[c.at + 1].gone)
             continue;
         ImVec4 rect;
         uint32_t alpha = 0;
         if (!shade_of(data, triangles[c.at], triangles[c.at + 1], c.clip, rect, alpha)) continue;
-        if (fold(data, c.at, rect, alpha)) ++folded;
+        if (fold(data, c.at, rect, alpha)) {
+            ++folded;
+            continue;
+        }
+        if (cuts_left > 0 && cut_under(data, c.at, rect)) {
+            --cuts_left;
+            collect(data, candidates);
+            n = size_t(-1);
+        }
     }
     return folded;
 }

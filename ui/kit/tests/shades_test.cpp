@@ -43,6 +43,32 @@ protected:
         return picture;
     }
 
+    // Under a shade over part of the window, one thing that reaches out of it:
+    // a picture over the whole window, drawn with a part of its texture, or a
+    // solid block over the shade's left side; text inside the shade too.
+    eng::Image under_part_shade(bool fold, bool picture, ImTextureID texture)
+    {
+        eng::Image out;
+        static int last = -1;
+        last = -1;
+        host.draw_data_fn =
+            fold ? +[](ImDrawData* data) { return last = tln::ui::fold_shades(data); } : nullptr;
+        begin();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        if (picture)
+            list->AddImage(ImTextureRef(texture), ImVec2(0, 0), ImVec2(1600, 900),
+                           ImVec2(0.1f, 0.05f), ImVec2(0.9f, 0.95f), 0xFFE0F0FF);
+        else
+            list->AddRectFilled(ImVec2(100, 100), ImVec2(500, 300), 0xFF00FF00);
+        list->AddText(ImVec2(420, 260), 0xFFFFFFFF, "a line under the shade");
+        list->AddRectFilled(ImVec2(333.5f, 211.25f), ImVec2(1240, 777), 0x8C000000);
+        list->AddText(ImVec2(320, 800), 0xFFFFFFFF, "over the shade");
+        end(&out);
+        folded = last;
+        host.draw_data_fn = nullptr;
+        return out;
+    }
+
     static int& last_folded()
     {
         static int n = -1;
@@ -93,6 +119,32 @@ TEST_F(Shades, SomethingHalfUnderTheShadeKeepsItAndThePicture)
     const eng::Image whole = draw(true, ImVec4(0, 0, 1600, 900), true);
     EXPECT_EQ(folded, 1);
     EXPECT_LE(largest_difference(whole_plain, whole), 2);
+}
+
+TEST_F(Shades, WhatReachesOutOfAPartShadeIsCutAtItsSidesAndTheShadeFolds)
+{
+    // A picture of steps and slopes, so that a coordinate that moved shows.
+    const int side = 256;
+    std::vector<uint32_t> texels(size_t(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            texels[size_t(y) * side + size_t(x)] = 0xFF000000u | uint32_t((x * 7) % 256) |
+                                                   uint32_t(((x / 16 + y / 16) % 2) * 200) << 8 |
+                                                   uint32_t(y) << 16;
+    eng::TextureDesc desc;
+    desc.width = side;
+    desc.height = side;
+    const eng::SubresourceData level{texels.data(), uint32_t(side) * 4};
+    std::shared_ptr<eng::Texture> texture = device->create_texture(desc, &level, 1);
+    ASSERT_TRUE(texture);
+    const ImTextureID id = static_cast<ImTextureID>(texture->native_handle());
+    for (bool picture : {true, false}) {
+        SCOPED_TRACE(picture ? "picture" : "block");
+        const eng::Image plain = under_part_shade(false, picture, id);
+        const eng::Image cut = under_part_shade(true, picture, id);
+        EXPECT_EQ(folded, 1);
+        EXPECT_LE(largest_difference(plain, cut), 2);
+    }
 }
 
 } // namespace
