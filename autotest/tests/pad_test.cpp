@@ -358,13 +358,18 @@ TEST_F(PadStages, TheMatchStagesWaitForAMatchWorld)
     }
 }
 
-TEST_F(PadStages, TheLeftStickMustMoveTheSoldierBetweenOneAndAHalfAndSixMetresInASecond)
+// The stick is held for a second of the match, here 65 frames of 1/64 s,
+// and the walk judged as a speed over that time.
+TEST_F(PadStages, TheLeftStickMustWalkTheSoldierAtOneAndAHalfToSixMetresASecond)
 {
     struct Case {
         float moved;
+        const char* speed;
         bool passed;
     };
-    const Case cases[] = {{0, false}, {150, false}, {151, true}, {599, true}, {600, false}};
+    const Case cases[] = {
+        {0, "0", false}, {152, "150", false}, {153, "151", true}, {609, "600", true}, {610, "601", false},
+    };
     for (const Case& c : cases) {
         tln::GameWorld& w = world();
         w.move.pos = {1000, 50, -300};
@@ -380,8 +385,8 @@ TEST_F(PadStages, TheLeftStickMustMoveTheSoldierBetweenOneAndAHalfAndSixMetresIn
         EXPECT_EQ(app.autotest_step, 211);
         char line[128];
         std::snprintf(line, sizeof line,
-                      "autotest: pad: the left stick forward for a second moved you %.0f cm%s",
-                      double(c.moved), c.passed ? "" : failed.c_str());
+                      "autotest: pad: the left stick forward for 1.02 s moved you %.0f cm (%s a second)%s",
+                      double(c.moved), c.speed, c.passed ? "" : failed.c_str());
         EXPECT_EQ(log.count(1, line), 1) << line;
         EXPECT_EQ(handed().left_y, 0.0f); // cleared for the next stage
     }
@@ -424,13 +429,24 @@ TEST_F(PadStages, TheRightStickMustTurnTheRightWayBySixtyToAHundredAndEightyDegr
     }
 }
 
-// Frames of a quarter second step the match by 0.1 s each: the stick's
-// turn and the trigger are held for their time of the match, not of the
-// clock, and the turn's rate is the one over that time.
-TEST_F(PadStages, OnAMachineOfFourFramesASecondTheTurnAndTheTriggerAreHeldForTheirMatchTime)
+// Frames of a quarter second step the match by 0.1 s each: the sticks and
+// the trigger are held for their time of the match, not of the clock, and
+// the walk's speed and the turn's rate are the ones over that time.
+TEST_F(PadStages, OnAMachineOfFourFramesASecondTheControlsAreHeldForTheirMatchTime)
 {
     tln::GameWorld& w = world();
-    enter(211);
+    w.move.pos = {0, 50, 0};
+    enter(210);
+    step_at(0.0);
+    w.move.pos = {0, 50, 300}; // what a second of the match walks
+    frames_until(2.25, 0.25);  // nine frames: 0.9 s of the match
+    EXPECT_EQ(app.autotest_step, 210);
+    EXPECT_EQ(handed().left_y, 1.0f);
+    frames_until(2.5, 0.25); // the tenth, a hair past a second
+    EXPECT_EQ(app.autotest_step, 211);
+    EXPECT_EQ(log.count(1, "autotest: pad: the left stick forward for 1.00 s moved you 300 cm (300 a second)"),
+              1);
+
     w.yaw = 0;
     step_at(0.0);
     w.yaw = 110;

@@ -265,8 +265,9 @@ void hold(App& app, float in::PadState::*control)
 // ten frames a second the match runs slower than the clock: a control held
 // for a time on the clock would act for less, and a move, turn or burst
 // measured against the clock would fall short by the frames' lack, not by
-// a fault (the turn and the fire delay go by that step; the walk does not). The control handed in at the first step acts from the frame
-// after, so the frames counted are the ones after it.
+// a fault. The walk, the turn and the fire delay all go by that step. The
+// control handed in at the first step acts from the frame after, so the
+// frames counted are the ones after it.
 bool held_for(Step& s, double seconds)
 {
     if (s.entered)
@@ -291,10 +292,14 @@ void stage_210(Step& s)
         w.autotest_look_around();
     }
     hold(s.app, &in::PadState::left_y);
-    // The walk is stepped by the clock, not by the frame's capped step.
-    if (!s.waited(1.0)) return;
+    if (!held_for(s, 1.0)) return;
+    // Judged as a speed over the match time the walk had: the hold ends on
+    // the first frame past a second, which a slow frame overshoots.
     const double d = distance(w.move.pos, statics.start_feet);
-    check(d > 150 && d < 600, "pad: the left stick forward for a second moved you %.0f cm", d);
+    const double speed = d / statics.held;
+    check(speed > 150 && speed < 600,
+          "pad: the left stick forward for %.2f s moved you %.0f cm (%.0f a second)", statics.held, d,
+          speed);
     clear_pad(s.app);
     next_stage(s.app);
 }
