@@ -30,10 +30,18 @@ constexpr float bot_distance = 450; // cm in front of the own soldier
 constexpr int32_t bot_crouch_walking = 1, bot_running = 2, bot_as_before = 0;
 constexpr int single_shots = 5;
 
+// A frame steps the match by at most 0.1 s, so on a machine of fewer than
+// ten frames a second the match runs slower than the clock: the soldier's
+// runs and climbs, the footsteps they make and the deadlines they are given
+// go by the match's time, the frames' steps added up, and a climb measured
+// against the clock would fall short by the frames' lack, not by a fault.
 struct Scenario {
     int step = 0;
     double since = 0;
-    double climb_started = 0;
+    double played = 0;      // the match seconds the row's frames stepped
+    double step_played = 0; // `played` when the step began
+    double placed_played = 0;
+    double climb_played = 0;
     bool down_photographed = false;
     uint32_t baseline = 0;
     int crouched = 0, walking = 0, running = 0;
@@ -46,6 +54,20 @@ void go_to(App& app, int step)
 {
     state.step = step;
     state.since = app.frame_time;
+    state.step_played = state.played;
+    // The watchdog bounds each step, not the whole row: a row on a slow
+    // machine outlasts 40 s on the clock by its steps' match time alone.
+    restart_clock(app);
+}
+
+// The match seconds of the current step and since the spot was taken.
+double step_match() { return state.played - state.step_played; }
+double since_placed() { return state.played - state.placed_played; }
+
+void place(App& app, const Spot& spot, float pitch)
+{
+    place_at_spot(app, spot, pitch);
+    state.placed_played = state.played;
 }
 
 void set_flag(GameWorld& world, uint8_t flag, bool on)
@@ -90,6 +112,7 @@ double largest(const ShotRecords& records, bool crosshair)
 
 void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::string& base, double t)
 {
+    const double m = step_match();
     switch (state.step) {
     case 3:
         if (t < 0.1) {
@@ -103,12 +126,12 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
                 w.third_person = !w.third_person;
                 camera_angles(w, 70, -12);
                 go_to(app, 4);
-            } else if (t > 8) {
+            } else if (m > 8) {
                 error("movement: the ladder was not climbed (on it %d, %.0f cm up)  <-- FAILED",
                       int(w.move.on_ladder), double(gained(w)));
                 go_to(app, 9);
             }
-        } else if (t > 0.42) {
+        } else if (m > 0.42) {
             // The first frame past 0.42 s: a frame slower than the 0.08 s
             // the picture's moment lasts would otherwise never take it and
             // leave the row there for good.
@@ -129,17 +152,16 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
     case 5:
         sample_height_travel(app);
         if (w.move.on_ground && !w.move.on_ladder && gained(w) > 600) {
-            report("movement: the ladder climbed %.0f cm in %.1f s", double(gained(w)),
-                   app.frame_time - height_travel().placed_at);
+            report("movement: the ladder climbed %.0f cm in %.1f s", double(gained(w)), since_placed());
             set_flag(w, test_forward, false);
             take_screenshot(app, base + "_top");
             w.yaw = 180;
             w.pitch = -60;
             set_flag(w, test_walk, true);
             set_flag(w, test_forward, true);
-            state.climb_started = app.frame_time;
+            state.climb_played = state.played;
             go_to(app, 6);
-        } else if (t > 8) {
+        } else if (m > 8) {
             error("movement: never off the top of the ladder (%.0f cm up)  <-- FAILED", double(gained(w)));
             go_to(app, 9);
         }
@@ -153,11 +175,11 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
         const bool down = state.down_photographed && w.move.on_ground && !w.move.on_ladder && gained(w) < 60;
         if (down)
             report("movement: the ladder climbed down in %.1f s, the feet %.0f cm from where they began",
-                   app.frame_time - state.climb_started, double(gained(w)));
-        else if (t > 10)
+                   state.played - state.climb_played, double(gained(w)));
+        else if (m > 10)
             error("movement: the ladder was not climbed down (on it %d, %.0f cm up)  <-- FAILED",
                   int(w.move.on_ladder), double(gained(w)));
-        if (down || t > 10) {
+        if (down || m > 10) {
             set_flag(w, test_forward, false);
             set_flag(w, test_walk, false);
             go_to(app, 9);
@@ -170,14 +192,13 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
             break;
         }
         sample_height_travel(app);
-        if (t > 1.6) {
+        if (m > 1.6) {
             const HeightTravel& h = height_travel();
             check(gained(w) > 250 && h.largest_eye < 10,
                   "movement: the stairs: %.0f cm up in %.1f s; the eye moved at most %.1f cm between "
                   "frames, the feet %.1f",
-                  double(gained(w)), app.frame_time - h.placed_at, double(h.largest_eye),
-                  double(h.largest_feet));
-            place_at_spot(app, c.spot, 0);
+                  double(gained(w)), since_placed(), double(h.largest_eye), double(h.largest_feet));
+            place(app, c.spot, 0);
             w.third_person = !w.third_person;
             camera_angles(w, 70, -12);
             go_to(app, 8);
@@ -215,7 +236,7 @@ void snow(App& app, GameWorld& w, const MovementCase& c, const std::string& base
         }
         return;
     }
-    if (!(t > 1.5)) return;
+    if (!(step_match() > 1.5)) return;
     const int count = int(w.footsteps - state.baseline);
     state.baseline = w.footsteps;
     set_flag(w, test_jump, false);
@@ -251,7 +272,7 @@ void bot_and_shots(App& app, GameWorld& w, double t)
         break;
     case 21:
     case 22:
-        if (t > 2) {
+        if (step_match() > 2) {
             const int count = int(w.others_footsteps - state.baseline);
             state.baseline = w.others_footsteps;
             if (state.step == 21) {
@@ -273,7 +294,7 @@ void bot_and_shots(App& app, GameWorld& w, double t)
         }
         break;
     case 23:
-        if (t > 3) {
+        if (step_match() > 3) {
             set_flag(w, test_forward, false);
             set_flag(w, test_fire, false);
             const WeaponInfo* weapon = w.slot_weapon(unsigned(w.slot));
@@ -316,7 +337,10 @@ void movement_row(Step& s)
     App& app = s.app;
     const int row = (app.autotest_step - movement_first_stage) / 10;
     const MovementCase& c = movement_cases[size_t(row)];
-    if (s.entered) go_to(app, 0);
+    if (s.entered)
+        go_to(app, 0);
+    else
+        state.played += double(app.dt);
     const double t = app.frame_time - state.since;
     const std::string base = eng::format("V%d_%s", row, c.label);
     GameWorld* world = app.world.get();
@@ -352,7 +376,7 @@ void movement_row(Step& s)
                 }
                 go_to(app, 20);
             } else {
-                place_at_spot(app, c.spot, c.ladder ? 40.0f : 0.0f);
+                place(app, c.spot, c.ladder ? 40.0f : 0.0f);
                 set_flag(*world, test_forward, true);
                 state.down_photographed = false;
                 go_to(app, 3);

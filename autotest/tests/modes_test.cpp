@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,7 @@ struct Scenarios : testing::Test {
     void frame(bool modes)
     {
         app.frame_time += frame_seconds;
+        app.dt = float(std::min(frame_seconds, 0.1)); // as the App caps a frame's step
         const int step = step_of();
         follow(step, modes);
         if (before) before(step);
@@ -133,6 +135,54 @@ TEST_F(Scenarios, TheStairsRunIsPhotographedEvenWhenAFrameOutlastsItsMoment)
     run_stage(at::movement_first_stage + 10, 39.0);
     EXPECT_NE(std::find(shots.begin(), shots.end(), "V1_stairs_run"), shots.end());
     EXPECT_NE(std::find(steps.begin(), steps.end(), 7), steps.end());
+}
+
+// Four frames a second step the match by 0.1 s each. A soldier who climbs
+// the ladder at 100 cm and down it at 80 cm a second of the match takes
+// 6.6 s of it up and 7.8 s down, each two and a half times that on the
+// clock: the row's limits go by the match's time, and the watchdog by each
+// step's clock, so the row climbs up and down and says how long the match
+// took for each.
+TEST_F(Scenarios, OnAMachineOfFourFramesASecondTheLadderIsClimbedUpAndDownInTheMatchsTime)
+{
+    tln::GameWorld& w = world();
+    frame_seconds = 0.25;
+    before = [&](int step) {
+        const float up = w.move.pos.y - at::height_travel().start_feet;
+        if (step >= 3 && step <= 5 && up <= 640) {
+            w.move.on_ladder = 1;
+            w.move.on_ground = 0;
+            w.move.pos.y += 100 * app.dt;
+        } else if (step == 6 && up >= 40) {
+            w.move.on_ladder = 1;
+            w.move.on_ground = 0;
+            w.move.pos.y -= 80 * app.dt;
+        } else {
+            w.move.on_ladder = 0;
+            w.move.on_ground = 1;
+        }
+    };
+    run_stage(at::movement_first_stage, 120.0);
+    EXPECT_EQ(app.autotest_step, at::movement_first_stage + 10);
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 9, 10, 11}));
+    EXPECT_FALSE(any_failed(log));
+    EXPECT_TRUE(log.starting("autotest: stuck").empty());
+    double climbed = 0, up_seconds = 0, down_seconds = 0, left = 0;
+    const std::vector<std::string> up = log.starting("autotest: movement: the ladder climbed ");
+    ASSERT_EQ(up.size(), 2u);
+    ASSERT_EQ(std::sscanf(up[0].c_str(), "autotest: movement: the ladder climbed %lf cm in %lf s", &climbed,
+                          &up_seconds),
+              2)
+        << up[0];
+    ASSERT_EQ(std::sscanf(up[1].c_str(),
+                          "autotest: movement: the ladder climbed down in %lf s, the feet %lf cm", &down_seconds,
+                          &left),
+              2)
+        << up[1];
+    EXPECT_GT(climbed, 600);
+    EXPECT_NEAR(up_seconds, 6.6, 0.15);
+    EXPECT_NEAR(down_seconds, 7.8, 0.15);
+    EXPECT_LT(left, 60);
 }
 
 TEST_F(Scenarios, EachModeRowWalksItsStepsAndPhotographsThemUnderItsOwnNames)
