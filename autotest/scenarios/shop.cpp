@@ -33,6 +33,7 @@ constexpr int32_t staff_shop_tab = 5;
 constexpr float bot_distance = 400;
 constexpr float sight_distance = 700;
 constexpr int most_retries = 3;
+constexpr uint8_t target_bot_level = 3; // the self-test's dummy
 constexpr double match_wait_most = 120;
 
 int32_t ware = -1;               // the M4A1 the scenario rents and buys, -1 none
@@ -281,7 +282,13 @@ void stage_1017(Step& s)
     room.map = app.options.map.empty() ? "crossroad" : app.options.map;
     room.goal = 100;
     room.time_limit = 1;
+    // A bot of the Target level, which never fires: the map is small and
+    // its spawns face each other down one street, so a bot that fights
+    // kills the soldier while he faces the wall for the spray, and the
+    // server drops the spray of a soldier it has down. The bot is the
+    // burst's target later all the same.
     room.bots = 1;
+    room.bot_level = target_bot_level;
     app.session.create_room(room);
     advance(app, 1018);
 }
