@@ -360,7 +360,7 @@ TEST_F(PadStages, TheMatchStagesWaitForAMatchWorld)
 
 // The stick is held for a second of the match, here 65 frames of 1/64 s,
 // and the walk judged as a speed over that time.
-TEST_F(PadStages, TheLeftStickMustWalkTheSoldierAtOneAndAHalfToSixMetresASecond)
+TEST_F(PadStages, TheLeftStickMustMoveTheSoldierAtOneAndAHalfToEightMetresASecond)
 {
     struct Case {
         float moved;
@@ -368,7 +368,8 @@ TEST_F(PadStages, TheLeftStickMustWalkTheSoldierAtOneAndAHalfToSixMetresASecond)
         bool passed;
     };
     const Case cases[] = {
-        {0, "0", false}, {152, "150", false}, {153, "151", true}, {609, "600", true}, {610, "601", false},
+        {0, "0", false}, {152, "150", false}, {153, "151", true}, {711, "700", true}, {811, "799", true},
+        {813, "800", false},
     };
     for (const Case& c : cases) {
         tln::GameWorld& w = world();

@@ -294,10 +294,12 @@ void stage_210(Step& s)
     hold(s.app, &in::PadState::left_y);
     if (!held_for(s, 1.0)) return;
     // Judged as a speed over the match time the walk had: the hold ends on
-    // the first frame past a second, which a slow frame overshoots.
+    // the first frame past a second, which a slow frame overshoots. A full
+    // stick runs: 770 cm/s on the ground before the weapon's factor (731
+    // with the rifle), nearly all of it from the first tenth of a second.
     const double d = distance(w.move.pos, statics.start_feet);
     const double speed = d / statics.held;
-    check(speed > 150 && speed < 600,
+    check(speed > 150 && speed < 800,
           "pad: the left stick forward for %.2f s moved you %.0f cm (%.0f a second)", statics.held, d,
           speed);
     clear_pad(s.app);
