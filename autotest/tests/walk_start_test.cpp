@@ -131,6 +131,30 @@ TEST_F(WalkStart, EachStageWaitsForItsScreenAndItsTime)
     }
 }
 
+// On a slow machine the loading ends within one frame, and the boot page
+// hands over to the servers page in it, after drawing itself: that frame's
+// picture is the boot page's, and the only one the stage can take.
+TEST_F(WalkStart, TheBootPictureIsTakenInTheFrameTheBootPageHandsOver)
+{
+    enter(0);
+    app.screen = tln::Screen::boot;
+    app.loading_progress = 0.2f;
+    step_at(0.3);
+    EXPECT_EQ(app.autotest_step, 0);
+    app.screen = tln::Screen::servers;
+    app.loading_progress = 1.0f;
+    app.screen_entered = app.autotest_time + 0.35; // this frame
+    step_at(0.35);
+    EXPECT_EQ(app.autotest_step, 1);
+    EXPECT_EQ(app.screenshot_request, "01_boot");
+    // A frame later the servers page is its own picture.
+    enter(0);
+    app.screen_entered = 0.35;
+    step_at(0.4);
+    EXPECT_EQ(app.autotest_step, 0);
+    EXPECT_EQ(app.screenshot_request, "");
+}
+
 TEST_F(WalkStart, TheSignInFormTakesTheOptionsElseTheDefaultsAndThePasswordSetting)
 {
     struct Case {

@@ -55,7 +55,13 @@ std::string room_map(const App& app)
 void boot(Step& s)
 {
     App& app = s.app;
-    if (app.screen != Screen::boot || app.loading_progress.load() <= 0.3f || !s.waited(0.4))
+    // The boot page hands over to the servers page in the frame in which
+    // it drew itself last, before this step: that frame's picture is still
+    // the boot page's. On a slow machine the loading can end within one
+    // frame, and that frame is the only one past the first third.
+    const bool handed_over = app.screen == Screen::servers && app.screen_entered == app.frame_time;
+    if (!handed_over &&
+        (app.screen != Screen::boot || app.loading_progress.load() <= 0.3f || !s.waited(0.4)))
         return;
     take_screenshot(app, "01_boot");
     next_stage(app);
