@@ -109,6 +109,7 @@ struct WalkMatch : testing::Test {
         const long frames = std::lround(seconds / frame);
         for (long i = 0; i < frames && !app.quit; ++i) {
             clock += frame;
+            app.dt = float(std::min(frame, 0.1)); // as the App caps a frame's step
             step();
             if (until && until()) return;
         }
@@ -297,6 +298,42 @@ TEST_F(WalkMatch, ABlastOverBetweenTwoSlowFramesStillCountsAsGoneOff)
     EXPECT_EQ(app.autotest_step, 65);
     EXPECT_EQ(shots, (std::vector<std::string>{"28_grenade_blast"}));
     EXPECT_TRUE(log.starting("autotest: the grenade never went off").empty());
+}
+
+// Four frames a second step the match by 0.1 s each, and a fuse burns by
+// those steps: each grenade stage gives up after its seconds of the match,
+// two and a half times as many on the clock, not before.
+TEST_F(WalkMatch, OnAMachineOfFourFramesASecondTheGrenadeStagesWaitTheirTimeOfTheMatch)
+{
+    struct Case {
+        int32_t stage;
+        double seconds; // of the match
+        int32_t next;
+        const char* line;
+    };
+    const Case cases[] = {
+        {63, 4, 14, "autotest: the grenade never left the hand  <-- FAILED"},
+        {64, 8, 14, "autotest: the grenade never went off  <-- FAILED"},
+        {67, 10, 68, "autotest: the smoke grenade never went off  <-- FAILED"},
+        {69, 10, 80, "autotest: the flash-bang never went off  <-- FAILED"},
+    };
+    frame = 0.25;
+    tln::GameWorld& w = world();
+    w.grenades.clear();
+    w.effects.blasts.clear();
+    w.smokes.clear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        enter(c.stage);
+        step();
+        run_for(c.seconds * 2.5 - frame); // a tenth of a second of the match short
+        EXPECT_EQ(app.autotest_step, c.stage);
+        EXPECT_EQ(log.count(3, c.line), 0);
+        run_for(frame);
+        EXPECT_EQ(app.autotest_step, c.next);
+        EXPECT_EQ(log.count(3, c.line), 1);
+    }
+    EXPECT_FALSE(app.quit);
 }
 
 TEST_F(WalkMatch, TheBlastSmokeAndFlashBangArePhotographedAtAnyFrameRate)

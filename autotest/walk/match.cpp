@@ -70,6 +70,7 @@ double blast_start = not_started;
 double smoke_start = not_started;
 bool smoke_building_photographed = false;
 double flash_start = not_started;
+double played = 0; // the match seconds the current stage has run
 double replay_start = not_started;
 int remote_counter = 0;
 int most_lights = 0; // the most frame lights seen on a photographed frame
@@ -93,6 +94,17 @@ void set_inputs(GameWorld& w, int forward, int fire, int jump, int crouch)
     set(fire, test_fire);
     set(jump, uint8_t(move_jump));
     set(crouch, uint8_t(move_crouch));
+}
+
+// The match seconds the stage has run, the frames' steps after the one
+// that entered it; called once in each of the stage's steps. A frame steps
+// the match by at most 0.1 s, so below ten frames a second a grenade's fuse
+// burns slower than the clock, and a deadline on the clock can pass before
+// a grenade that is still in the air goes off.
+double match_seconds(const Step& s)
+{
+    played = s.entered ? 0.0 : played + double(s.app.dt);
+    return played;
 }
 
 // A shot of the local soldier at most `seconds` ago by the App clock.
@@ -475,11 +487,12 @@ void stage_62(Step& s)
 void stage_63(Step& s)
 {
     GameWorld* w = s.app.world.get();
+    const double match = match_seconds(s);
     if (w && !w->grenades.empty() && s.waited(0.35)) {
         take_screenshot(s.app, "27_grenade_flight");
         report("thrown: %s", w->effects_report().c_str());
         advance(s.app, 64);
-    } else if (s.waited(4.0)) {
+    } else if (match > 4.0) {
         error("the grenade never left the hand  <-- FAILED");
         advance(s.app, 14);
     }
@@ -489,6 +502,7 @@ void stage_64(Step& s)
 {
     App& app = s.app;
     if (s.entered) blast_start = not_started;
+    const double match = match_seconds(s);
     GameWorld* w = app.world.get();
     // A blast seen once counts as gone off even if it is over by the next
     // frame: on a machine of few frames a second it can live and end
@@ -505,7 +519,7 @@ void stage_64(Step& s)
             return;
         }
     }
-    if (s.waited(8.0)) {
+    if (match > 8.0) {
         error("the grenade never went off  <-- FAILED");
         advance(app, 14);
     }
@@ -540,6 +554,7 @@ void stage_67(Step& s)
 {
     App& app = s.app;
     if (s.entered) smoke_start = not_started;
+    const double match = match_seconds(s);
     GameWorld* w = app.world.get();
     if (!w) return;
     if (smoke_start < 0 && !w->smokes.empty()) {
@@ -560,7 +575,7 @@ void stage_67(Step& s)
             smoke_start = not_started;
             advance(app, 68);
         }
-    } else if (s.waited(10.0)) {
+    } else if (match > 10.0) {
         error("the smoke grenade never went off  <-- FAILED");
         advance(app, 68);
     }
@@ -591,6 +606,7 @@ void stage_69(Step& s)
 {
     App& app = s.app;
     if (s.entered) flash_start = not_started;
+    const double match = match_seconds(s);
     GameWorld* w = app.world.get();
     if (!w) return;
     if (flash_start == not_started && !w->effects.blasts.empty()) flash_start = app.frame_time;
@@ -615,7 +631,7 @@ void stage_69(Step& s)
         take_screenshot(app, "34_flash_fading");
         flash_start = not_started;
         advance(app, 80);
-    } else if (s.waited(10.0)) {
+    } else if (flash_start != flash_photographed && match > 10.0) {
         error("the flash-bang never went off  <-- FAILED");
         flash_start = not_started;
         advance(app, 80);
