@@ -61,8 +61,14 @@ void go_to(App& app, int step)
 }
 
 // The match seconds of the current step and since the spot was taken.
-double step_match() { return state.played - state.step_played; }
-double since_placed() { return state.played - state.placed_played; }
+double step_match()
+{
+    return state.played - state.step_played;
+}
+double since_placed()
+{
+    return state.played - state.placed_played;
+}
 
 void place(App& app, const Spot& spot, float pitch)
 {
@@ -152,7 +158,8 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
     case 5:
         sample_height_travel(app);
         if (w.move.on_ground && !w.move.on_ladder && gained(w) > 600) {
-            report("movement: the ladder climbed %.0f cm in %.1f s", double(gained(w)), since_placed());
+            report("movement: the ladder climbed %.0f cm in %.1f s", double(gained(w)),
+                   since_placed());
             set_flag(w, test_forward, false);
             take_screenshot(app, base + "_top");
             w.yaw = 180;
@@ -174,7 +181,8 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
         }
         const bool down = state.down_photographed && w.move.on_ground && !w.move.on_ladder && gained(w) < 60;
         if (down)
-            report("movement: the ladder climbed down in %.1f s, the feet %.0f cm from where they began",
+            report("movement: the ladder climbed down in %.1f s, the feet %.0f cm from where they "
+                   "began",
                    state.played - state.climb_played, double(gained(w)));
         else if (m > 10)
             error("movement: the ladder was not climbed down (on it %d, %.0f cm up)  <-- FAILED",
@@ -194,10 +202,11 @@ void ladder_or_stairs(App& app, GameWorld& w, const MovementCase& c, const std::
         sample_height_travel(app);
         if (m > 1.6) {
             const HeightTravel& h = height_travel();
-            check(gained(w) > 250 && h.largest_eye < 10,
-                  "movement: the stairs: %.0f cm up in %.1f s; the eye moved at most %.1f cm between "
-                  "frames, the feet %.1f",
-                  double(gained(w)), since_placed(), double(h.largest_eye), double(h.largest_feet));
+            check(
+                gained(w) > 250 && h.largest_eye < 10,
+                "movement: the stairs: %.0f cm up in %.1f s; the eye moved at most %.1f cm between "
+                "frames, the feet %.1f",
+                double(gained(w)), since_placed(), double(h.largest_eye), double(h.largest_feet));
             place(app, c.spot, 0);
             w.third_person = !w.third_person;
             camera_angles(w, 70, -12);

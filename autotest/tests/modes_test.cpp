@@ -170,13 +170,13 @@ TEST_F(Scenarios, OnAMachineOfFourFramesASecondTheLadderIsClimbedUpAndDownInTheM
     double climbed = 0, up_seconds = 0, down_seconds = 0, left = 0;
     const std::vector<std::string> up = log.starting("autotest: movement: the ladder climbed ");
     ASSERT_EQ(up.size(), 2u);
-    ASSERT_EQ(std::sscanf(up[0].c_str(), "autotest: movement: the ladder climbed %lf cm in %lf s", &climbed,
-                          &up_seconds),
+    ASSERT_EQ(std::sscanf(up[0].c_str(), "autotest: movement: the ladder climbed %lf cm in %lf s",
+                          &climbed, &up_seconds),
               2)
         << up[0];
     ASSERT_EQ(std::sscanf(up[1].c_str(),
-                          "autotest: movement: the ladder climbed down in %lf s, the feet %lf cm", &down_seconds,
-                          &left),
+                          "autotest: movement: the ladder climbed down in %lf s, the feet %lf cm",
+                          &down_seconds, &left),
               2)
         << up[1];
     EXPECT_GT(climbed, 600);

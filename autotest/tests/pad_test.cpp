@@ -368,8 +368,8 @@ TEST_F(PadStages, TheLeftStickMustMoveTheSoldierAtOneAndAHalfToEightMetresASecon
         bool passed;
     };
     const Case cases[] = {
-        {0, "0", false}, {152, "150", false}, {153, "151", true}, {711, "700", true}, {811, "799", true},
-        {813, "800", false},
+        {0, "0", false},    {152, "150", false}, {153, "151", true},
+        {711, "700", true}, {811, "799", true},  {813, "800", false},
     };
     for (const Case& c : cases) {
         tln::GameWorld& w = world();
@@ -385,9 +385,10 @@ TEST_F(PadStages, TheLeftStickMustMoveTheSoldierAtOneAndAHalfToEightMetresASecon
         frames_until(1.02);
         EXPECT_EQ(app.autotest_step, 211);
         char line[128];
-        std::snprintf(line, sizeof line,
-                      "autotest: pad: the left stick forward for 1.02 s moved you %.0f cm (%s a second)%s",
-                      double(c.moved), c.speed, c.passed ? "" : failed.c_str());
+        std::snprintf(
+            line, sizeof line,
+            "autotest: pad: the left stick forward for 1.02 s moved you %.0f cm (%s a second)%s",
+            double(c.moved), c.speed, c.passed ? "" : failed.c_str());
         EXPECT_EQ(log.count(1, line), 1) << line;
         EXPECT_EQ(handed().left_y, 0.0f); // cleared for the next stage
     }
@@ -445,8 +446,10 @@ TEST_F(PadStages, OnAMachineOfFourFramesASecondTheControlsAreHeldForTheirMatchTi
     EXPECT_EQ(handed().left_y, 1.0f);
     frames_until(2.5, 0.25); // the tenth, a hair past a second
     EXPECT_EQ(app.autotest_step, 211);
-    EXPECT_EQ(log.count(1, "autotest: pad: the left stick forward for 1.00 s moved you 300 cm (300 a second)"),
-              1);
+    EXPECT_EQ(
+        log.count(
+            1, "autotest: pad: the left stick forward for 1.00 s moved you 300 cm (300 a second)"),
+        1);
 
     w.yaw = 0;
     step_at(0.0);

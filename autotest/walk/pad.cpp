@@ -300,8 +300,8 @@ void stage_210(Step& s)
     const double d = distance(w.move.pos, statics.start_feet);
     const double speed = d / statics.held;
     check(speed > 150 && speed < 800,
-          "pad: the left stick forward for %.2f s moved you %.0f cm (%.0f a second)", statics.held, d,
-          speed);
+          "pad: the left stick forward for %.2f s moved you %.0f cm (%.0f a second)", statics.held,
+          d, speed);
     clear_pad(s.app);
     next_stage(s.app);
 }
