@@ -179,15 +179,43 @@ void draw_image_fit(ImDrawList* list, const Picture& picture, uint32_t tint, boo
     list->AddImage(ImTextureRef(picture.id), p0, p1, uv0, uv1, tint);
 }
 
-void draw_panel(ImDrawList* list, std::string_view title, bool highlight, float x, float y,
-                float w, float h)
+namespace {
+
+// Without a solid body the body is one rectangle of its colour, with the
+// shadow whole beneath it.
+void panel(ImDrawList* list, std::string_view title, uint32_t body, const SolidBody* solid, float x,
+           float y, float w, float h)
 {
     if (!list) return;
     float s = scale();
     ImVec2 p0 = to_screen(x, y), p1 = to_screen(x + w, y + h);
-    list->AddRectFilled(ImVec2(p0.x + 4 * s, p0.y + 5 * s), ImVec2(p1.x + 4 * s, p1.y + 5 * s),
-                        0x5A000000);
-    list->AddRectFilled(p0, p1, highlight ? 0xE01B2A2E : 0xDB1C1E1E);
+    const ImVec2 shadow0(p0.x + 4 * s, p0.y + 5 * s), shadow1(p1.x + 4 * s, p1.y + 5 * s);
+    constexpr uint32_t shadow = 0x5A000000;
+    if (solid) {
+        auto fill = [&](ImVec2 a, ImVec2 b, uint32_t colour) {
+            if (b.x > a.x && b.y > a.y) list->AddRectFilled(a, b, colour);
+        };
+        // The opaque body hides the shadow beneath it; only the bands right
+        // of it and below it show, and shading the rest costs a fragment a
+        // pixel.
+        fill(ImVec2(p1.x, shadow0.y), shadow1, shadow);
+        fill(ImVec2(shadow0.x, p1.y), ImVec2(p1.x, shadow1.y), shadow);
+        const float r = std::max(solid->rim_width, 0.0f);
+        const uint32_t rim = solid->rim | IM_COL32_A_MASK;
+        fill(p0, ImVec2(p1.x, p0.y + r), rim);
+        fill(ImVec2(p0.x, p1.y - r), p1, rim);
+        fill(ImVec2(p0.x, p0.y + r), ImVec2(p0.x + r, p1.y - r), rim);
+        fill(ImVec2(p1.x - r, p0.y + r), ImVec2(p1.x, p1.y - r), rim);
+        const ImVec2 in0(p0.x + r, p0.y + r), in1(p1.x - r, p1.y - r);
+        const ImVec2 over0(std::max(in0.x, shadow0.x), std::max(in0.y, shadow0.y));
+        const uint32_t beside = solid->beside_shadow | IM_COL32_A_MASK;
+        fill(in0, ImVec2(in1.x, over0.y), beside);
+        fill(ImVec2(in0.x, over0.y), ImVec2(over0.x, in1.y), beside);
+        fill(over0, in1, solid->over_shadow | IM_COL32_A_MASK);
+    } else {
+        list->AddRectFilled(shadow0, shadow1, shadow);
+        list->AddRectFilled(p0, p1, body);
+    }
     list->AddRect(ImVec2(p0.x - 1, p0.y - 1), ImVec2(p1.x + 1, p1.y + 1), 0xFF000000);
     list->AddRect(ImVec2(p0.x + 1, p0.y + 1), ImVec2(p1.x - 1, p1.y - 1), 0x8C384C4F);
     if (title.empty()) return;
@@ -202,6 +230,20 @@ void draw_panel(ImDrawList* list, std::string_view title, bool highlight, float 
     const char* end = begin + title.size();
     list->AddText(font, 17 * s, ImVec2(at.x + s, at.y + s), 0xBF000000, begin, end);
     list->AddText(font, 17 * s, at, 0xFF8ED2F3, begin, end);
+}
+
+} // namespace
+
+void draw_panel(ImDrawList* list, std::string_view title, bool highlight, float x, float y, float w,
+                float h)
+{
+    panel(list, title, highlight ? 0xE01B2A2E : 0xDB1C1E1E, nullptr, x, y, w, h);
+}
+
+void draw_solid_panel(ImDrawList* list, std::string_view title, const SolidBody& body, float x,
+                      float y, float w, float h)
+{
+    panel(list, title, 0, &body, x, y, w, h);
 }
 
 // [SECTION] Overlays and sprite buttons

@@ -35,6 +35,19 @@ void draw_image_fit(ImDrawList* list, const Picture& picture, uint32_t tint, boo
                     float y, float w, float h);
 void draw_panel(ImDrawList* list, std::string_view title, bool highlight, float x, float y,
                 float w, float h);
+// A panel whose opaque body hides what lies beneath it; its shadow is drawn
+// only where it shows. The body takes the colours a translucent body showed
+// over what it hid: one where the shadow lay beneath it, another in the
+// bands at its top and left that the shadow's offset leaves, and a third in
+// a rim along its sides (an outline beneath it).
+struct SolidBody {
+    uint32_t over_shadow = 0;
+    uint32_t beside_shadow = 0;
+    uint32_t rim = 0;
+    float rim_width = 0.0f;
+};
+void draw_solid_panel(ImDrawList* list, std::string_view title, const SolidBody& body, float x,
+                      float y, float w, float h);
 
 bool begin_overlay(const char* name, ImGuiWindowFlags extra, float x, float y, float w, float h);
 void end_overlay();
