@@ -20,11 +20,13 @@ struct Triangle {
     ImVec4 box; // bounds inside the command's clip rectangle
     bool gone = false;
     bool inside = false;
+    bool atlas = false; // drawn with the font atlas, whose white texel fills
 };
 
 // Kept between frames: a frame allocates nothing once they have grown.
 std::vector<Triangle> triangles;
 std::vector<std::vector<uint8_t>> marks; // per list, per vertex
+size_t first_callback = SIZE_MAX;        // the first triangle after a drawing callback
 
 bool empty(const ImVec4& r)
 {
@@ -146,12 +148,12 @@ bool plain_quad(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4& 
 // each with its own corners and the coordinates the whole had there. The
 // indices after it in its list move up; every triangle record is stale.
 bool cut_quad(ImDrawData* data, const Triangle& at, const ImVec4& quad, const ImVec4& uv,
-              const ImVec4& shade)
+              const ImVec4& shade, bool keep_inside = true)
 {
     const ImVec4 in = meet(quad, shade);
     if (empty(in)) return false;
     ImVec4 pieces[5] = {in};
-    int count = 1;
+    int count = keep_inside ? 1 : 0;
     auto add = [&](const ImVec4& r) {
         if (!empty(r)) pieces[count++] = r;
     };
@@ -159,7 +161,7 @@ bool cut_quad(ImDrawData* data, const Triangle& at, const ImVec4& quad, const Im
     add({quad.x, in.w, quad.z, quad.w});
     add({quad.x, in.y, in.x, in.w});
     add({in.z, in.y, quad.z, in.w});
-    if (count == 1) return false;
+    if (count == (keep_inside ? 1 : 0)) return false; // nothing outside; or nothing left
     ImDrawList* list = data->CmdLists[at.list];
     ImDrawCmd& cmd = list->CmdBuffer[at.command];
     const uint32_t base = uint32_t(list->VtxBuffer.Size) - cmd.VtxOffset;
@@ -270,7 +272,7 @@ void collect(ImDrawData* data, std::vector<Candidate>& candidates)
     candidates.clear();
     marks.resize(size_t(data->CmdLists.Size));
     // A callback may draw anything: no shade after one is folded.
-    size_t first_callback = SIZE_MAX;
+    first_callback = SIZE_MAX;
     for (int l = 0; l < data->CmdLists.Size; ++l) {
         const ImDrawList* list = data->CmdLists[l];
         for (int k = 0; k < list->CmdBuffer.Size; ++k) {
@@ -296,6 +298,7 @@ void collect(ImDrawData* data, std::vector<Candidate>& candidates)
                     std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
                     std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y}));
                 t.box = meet(bounds, cmd.ClipRect);
+                t.atlas = atlas;
                 if (atlas && i + 5 < cmd.ElemCount && triangles.size() < first_callback)
                     candidates.push_back({triangles.size(), cmd.ClipRect});
                 triangles.push_back(t);
@@ -338,6 +341,74 @@ bool cut_under(ImDrawData* data, size_t shade, const ImVec4& rect)
 
 } // namespace
 
+namespace {
+
+bool contains(const ImVec4& outer, const ImVec4& r)
+{
+    return r.x >= outer.x && r.y >= outer.y && r.z <= outer.z && r.w <= outer.w;
+}
+
+// Two triangles that fill a rectangle of a colour whose alpha is whole on
+// the white texel, inside their clip rectangle: the blend writes their
+// colour over every pixel they cover, whatever was there.
+bool opaque_cover(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4& rect)
+{
+    ImVec4 uv;
+    if (!a.atlas || !plain_quad(data, a, b, rect, uv)) return false;
+    const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    if (uv.x != white.x || uv.z != white.x || uv.y != white.y || uv.w != white.y) return false;
+    if ((vertex_of(data, a, 0).col & IM_COL32_A_MASK) != IM_COL32_A_MASK) return false;
+    // Small ones hide little, and each costs a look over all before it.
+    constexpr float least_area = 32.0f * 32.0f;
+    if ((rect.z - rect.x) * (rect.w - rect.y) < least_area) return false;
+    return contains(data->CmdLists[a.list]->CmdBuffer[a.command].ClipRect, rect);
+}
+
+// What an opaque rectangle hides is not drawn: a triangle wholly under it
+// is dropped, a plain rectangle partly under it cut to the part that shows.
+// Returns the number of triangles dropped and rectangles cut.
+int drop_hidden(ImDrawData* data)
+{
+    static std::vector<Candidate> unused;
+    int changed = 0;
+    // Each cut starts the look over, the records stale; a few per frame.
+    int cuts_left = 8;
+    collect(data, unused);
+    for (size_t k = 1; k + 1 < triangles.size() && k + 1 < first_callback; ++k) {
+        ImVec4 cover;
+        if (triangles[k].gone || !opaque_cover(data, triangles[k], triangles[k + 1], cover))
+            continue;
+        for (size_t i = 0; i < k; ++i) {
+            Triangle& t = triangles[i];
+            if (t.gone || empty(meet(t.box, cover))) continue;
+            if (contains(cover, t.box)) {
+                ImDrawIdx* idx = &data->CmdLists[t.list]->IdxBuffer[int(t.first)];
+                idx[1] = idx[2] = idx[0];
+                t.gone = true;
+                ++changed;
+                continue;
+            }
+            ImVec4 quad, uv;
+            if (cuts_left == 0 || i + 1 >= k || triangles[i + 1].gone ||
+                !plain_quad(data, t, triangles[i + 1], quad, uv))
+                continue;
+            const ImVec4 clip = data->CmdLists[t.list]->CmdBuffer[t.command].ClipRect;
+            // Cut along the cover's sides only where its clip does not cut
+            // the rectangle first: the pieces rasterise as the whole did.
+            if (!contains(clip, quad) || contains(cover, quad)) continue;
+            if (!cut_quad(data, t, quad, uv, cover, false)) continue;
+            --cuts_left;
+            ++changed;
+            collect(data, unused);
+            k = 0;
+            break;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
 int fold_shades(ImDrawData* data)
 {
     if (!data || !data->Valid) return 0;
@@ -363,6 +434,8 @@ int fold_shades(ImDrawData* data)
             n = size_t(-1);
         }
     }
+    // After the folds, which drop the shades that this would cut instead.
+    drop_hidden(data);
     return folded;
 }
 

@@ -6,6 +6,10 @@
 // triangles' vertex colours and dropping the shade: blending is linear in
 // the colour, and the window beneath the GUI is cleared to black.
 //
+// After the folds, what an opaque block on the white texel hides is not
+// drawn either: a triangle wholly under it is dropped, a plain rectangle
+// partly under it cut to the part that shows.
+//
 // Main thread, between the GUI library's render and the device's drawing of
 // its draw data. Only for a window with nothing but black beneath the GUI
 // (no match picture copied into it).

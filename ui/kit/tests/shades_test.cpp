@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "ui/kit/shades.h"
@@ -144,6 +145,106 @@ TEST_F(Shades, WhatReachesOutOfAPartShadeIsCutAtItsSidesAndTheShadeFolds)
         const eng::Image cut = under_part_shade(true, picture, id);
         EXPECT_EQ(folded, 1);
         EXPECT_LE(largest_difference(plain, cut), 2);
+    }
+}
+
+// What an opaque block hides beneath it is not drawn; what shows through a
+// block that is not opaque, or a picture's block, stays.
+struct CoverCase {
+    const char* name;
+    uint32_t colour;
+    bool picture; // the block drawn with a picture, not the white texel
+    bool hidden;  // what it covers is dropped
+};
+
+class Covers : public Shades {
+protected:
+    static double& drawn_area()
+    {
+        static double a = 0;
+        return a;
+    }
+
+    // The area of the triangles the device is handed, inside their clips.
+    static double area(const ImDrawData* data)
+    {
+        double sum = 0;
+        for (const ImDrawList* list : data->CmdLists)
+            for (const ImDrawCmd& cmd : list->CmdBuffer)
+                for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                    const ImDrawIdx* idx = &list->IdxBuffer[int(cmd.IdxOffset + i)];
+                    const ImDrawVert* v = &list->VtxBuffer[int(cmd.VtxOffset)];
+                    const ImVec2 a = v[idx[0]].pos, b = v[idx[1]].pos, c = v[idx[2]].pos;
+                    sum += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+                }
+        return sum;
+    }
+
+    // A block half under the cover, a line of text wholly under it, and the
+    // cover; every part inside the window's clip.
+    eng::Image covered(bool fold, const CoverCase& c, ImTextureID texture)
+    {
+        eng::Image out;
+        host.draw_data_fn = fold ? +[](ImDrawData* data) {
+            const int n = tln::ui::fold_shades(data);
+            drawn_area() = area(data);
+            return n;
+        }
+                                 : +[](ImDrawData* data) {
+                                       drawn_area() = area(data);
+                                       return 0;
+                                   };
+        begin(0.3f);
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        list->AddImage(ImTextureRef(texture), ImVec2(100, 100), ImVec2(700, 500),
+                       ImVec2(0.1f, 0.2f), ImVec2(0.8f, 0.9f), 0xFFFFFFFF);
+        list->AddText(ImVec2(420, 300), 0xFFFFFFFF, "a line under the cover");
+        if (c.picture)
+            list->AddImage(ImTextureRef(texture), ImVec2(333.5f, 211.25f), ImVec2(900, 600),
+                           ImVec2(0, 0), ImVec2(1, 1), c.colour);
+        else
+            list->AddRectFilled(ImVec2(333.5f, 211.25f), ImVec2(900, 600), c.colour);
+        list->AddText(ImVec2(320, 700), 0xFFFFFFFF, "beside the cover");
+        end(&out);
+        host.draw_data_fn = nullptr;
+        return out;
+    }
+};
+
+TEST_F(Covers, WhatAnOpaqueBlockHidesIsNotDrawnAndThePictureStays)
+{
+    const int side = 64;
+    std::vector<uint32_t> texels(size_t(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            texels[size_t(y) * side + size_t(x)] =
+                0xFF000000u | uint32_t(x * 4) | uint32_t(((x / 8 + y / 8) % 2) * 200) << 8;
+    eng::TextureDesc desc;
+    desc.width = side;
+    desc.height = side;
+    const eng::SubresourceData level{texels.data(), uint32_t(side) * 4};
+    std::shared_ptr<eng::Texture> texture = device->create_texture(desc, &level, 1);
+    ASSERT_TRUE(texture);
+    const ImTextureID id = static_cast<ImTextureID>(texture->native_handle());
+    // The block's part under the cover: 366.5 x 288.75.
+    const double under = (700.0 - 333.5) * (500.0 - 211.25);
+    const CoverCase cases[] = {
+        {"opaque block", 0xFF2080F0, false, true},
+        {"block with alpha 254", 0xFE2080F0, false, false},
+        {"opaque picture", 0xFFFFFFFF, true, false},
+    };
+    for (const CoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eng::Image plain = covered(false, c, id);
+        const double plain_area = drawn_area();
+        const eng::Image folded_picture = covered(true, c, id);
+        const double after = drawn_area();
+        EXPECT_EQ(largest_difference(plain, folded_picture), 0);
+        if (c.hidden)
+            // The block's hidden part and the text under the cover, at least.
+            EXPECT_LT(after, plain_area - under);
+        else
+            EXPECT_DOUBLE_EQ(after, plain_area);
     }
 }
 
