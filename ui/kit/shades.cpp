@@ -353,9 +353,14 @@ bool contains(const ImVec4& outer, const ImVec4& r)
 // colour over every pixel they cover, whatever was there.
 bool opaque_cover(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4& rect)
 {
-    ImVec4 uv;
-    if (!a.atlas || !plain_quad(data, a, b, rect, uv)) return false;
+    // Most triangles fail on their first corner, before the whole look.
     const ImVec2 white = ImGui::GetFontTexUvWhitePixel();
+    const ImDrawVert& first = vertex_of(data, a, 0);
+    if (!a.atlas || (first.col & IM_COL32_A_MASK) != IM_COL32_A_MASK || first.uv.x != white.x ||
+        first.uv.y != white.y)
+        return false;
+    ImVec4 uv;
+    if (!plain_quad(data, a, b, rect, uv)) return false;
     if (uv.x != white.x || uv.z != white.x || uv.y != white.y || uv.w != white.y) return false;
     if ((vertex_of(data, a, 0).col & IM_COL32_A_MASK) != IM_COL32_A_MASK) return false;
     // Small ones hide little, and each costs a look over all before it.
@@ -371,14 +376,16 @@ int drop_hidden(ImDrawData* data)
 {
     static std::vector<Candidate> unused;
     int changed = 0;
-    // Each cut starts the look over, the records stale; a few per frame.
     int cuts_left = 8;
     collect(data, unused);
     for (size_t k = 1; k + 1 < triangles.size() && k + 1 < first_callback; ++k) {
         ImVec4 cover;
         if (triangles[k].gone || !opaque_cover(data, triangles[k], triangles[k + 1], cover))
             continue;
-        for (size_t i = 0; i < k; ++i) {
+        // From the last down: a cut moves only the indices after it, so the
+        // records before it stay.
+        bool cut = false;
+        for (size_t i = k; i-- > 0;) {
             Triangle& t = triangles[i];
             if (t.gone || empty(meet(t.box, cover))) continue;
             if (contains(cover, t.box)) {
@@ -395,13 +402,17 @@ int drop_hidden(ImDrawData* data)
             const ImVec4 clip = data->CmdLists[t.list]->CmdBuffer[t.command].ClipRect;
             // Cut along the cover's sides only where its clip does not cut
             // the rectangle first: the pieces rasterise as the whole did.
-            if (!contains(clip, quad) || contains(cover, quad)) continue;
-            if (!cut_quad(data, t, quad, uv, cover, false)) continue;
+            if (!contains(clip, quad) || !cut_quad(data, t, quad, uv, cover, false)) continue;
+            // Their indices now hold pieces.
+            t.gone = triangles[i + 1].gone = true;
             --cuts_left;
             ++changed;
+            cut = true;
+        }
+        // The records after the cuts are stale: the look starts over.
+        if (cut) {
             collect(data, unused);
             k = 0;
-            break;
         }
     }
     return changed;
