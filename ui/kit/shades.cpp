@@ -17,6 +17,7 @@ struct Triangle {
     int command = 0;
     uint32_t first = 0; // into the list's indices
     uint32_t vertex_offset = 0;
+    ImVec4 bounds;
     ImVec4 box; // bounds inside the command's clip rectangle
     bool gone = false;
     bool inside = false;
@@ -147,6 +148,8 @@ bool plain_quad(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4& 
 // shade's sides: the part under the shade and up to four bands about it,
 // each with its own corners and the coordinates the whole had there. The
 // indices after it in its list move up; every triangle record is stale.
+// Without keep_inside the part under the rectangle is left out, and there
+// must be a part outside it.
 bool cut_quad(ImDrawData* data, const Triangle& at, const ImVec4& quad, const ImVec4& uv,
               const ImVec4& shade, bool keep_inside = true)
 {
@@ -297,6 +300,7 @@ void collect(ImDrawData* data, std::vector<Candidate>& candidates)
                 const ImVec4 bounds(
                     std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
                     std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y}));
+                t.bounds = bounds;
                 t.box = meet(bounds, cmd.ClipRect);
                 t.atlas = atlas;
                 if (atlas && i + 5 < cmd.ElemCount && triangles.size() < first_callback)
@@ -362,7 +366,6 @@ bool opaque_cover(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4
     ImVec4 uv;
     if (!plain_quad(data, a, b, rect, uv)) return false;
     if (uv.x != white.x || uv.z != white.x || uv.y != white.y || uv.w != white.y) return false;
-    if ((vertex_of(data, a, 0).col & IM_COL32_A_MASK) != IM_COL32_A_MASK) return false;
     // Small ones hide little, and each costs a look over all before it.
     constexpr float least_area = 32.0f * 32.0f;
     if ((rect.z - rect.x) * (rect.w - rect.y) < least_area) return false;
@@ -388,7 +391,9 @@ int drop_hidden(ImDrawData* data)
         for (size_t i = k; i-- > 0;) {
             Triangle& t = triangles[i];
             if (t.gone || empty(meet(t.box, cover))) continue;
-            if (contains(cover, t.box)) {
+            // By its own bounds, not those its clip leaves: the scissor
+            // may round the clip outwards.
+            if (contains(cover, t.bounds)) {
                 ImDrawIdx* idx = &data->CmdLists[t.list]->IdxBuffer[int(t.first)];
                 idx[1] = idx[2] = idx[0];
                 t.gone = true;
