@@ -55,31 +55,41 @@ protected:
 TEST_F(CapsuleRun, TheItemShopLeadsToTheMachineWhichTurnsAndShowsTheStandInsPrize)
 {
     ASSERT_TRUE(in_lobby()) << log();
-    std::this_thread::sleep_for(1s);
     click(item_shop_tab_x, item_shop_tab_y);
     ASSERT_TRUE(wait_log("Screen: lobby -> shop", 20)) << log();
-    std::this_thread::sleep_for(800ms);
+    eng::Image shop;
+    ASSERT_TRUE(settled(shop, 340, 100, 1000, 740)); // the page's fade over
     ASSERT_TRUE(keep_shot("item_shop"));
 
     click(capsule_tab_x, capsule_tab_y);
     // The machine asks for the service's shop and shows its capsule.
     ASSERT_TRUE(wait_for([&] { return standin.count("/v1/qushop") >= 1; }, 10.0)) << log();
-    std::this_thread::sleep_for(1500ms);
+    // The capsule picked under the machine, in its green, the page still.
+    eng::Image machine;
+    ASSERT_TRUE(settled(machine, 40, 540, 560, 680, [&](const eng::Image& i) {
+        return classic_has(i, 0xff0ed89c, 185, 560, 230, 572, 24);
+    })) << log();
     click(turn_x, turn_y);
     ASSERT_TRUE(wait_for([&] { return standin.count("/v1/shop/capsule") >= 1; }, 10.0)) << log();
+    const auto bar = [&](const eng::Image& i) {
+        return classic_has(i, 0xffdce260, 390, 622, 556, 630, 6);
+    };
     eng::Image shaking;
-    ASSERT_TRUE(keep_shot("capsule_shaking", &shaking));
-    EXPECT_TRUE(classic_has(shaking, 0xffdce260, 390, 622, 556, 630, 6));
+    EXPECT_TRUE(shot_until(bar, shaking, 30.0));
+    ASSERT_TRUE(keep_shot("capsule_shaking"));
 
-    std::this_thread::sleep_for(2500ms); // past the reveal
+    // Past the reveal: "100 SP" in the colour of an SP prize, in the modal.
+    const auto prize = [&](const eng::Image& i) {
+        return near_count(i, 0xffc2c8c8, 10, 318, 448, 706, 474) > 0;
+    };
     eng::Image result;
+    EXPECT_TRUE(shot_until(prize, result, 30.0));
     ASSERT_TRUE(keep_shot("capsule_result", &result));
-    // "100 SP" in the colour of an SP prize, in the modal.
-    EXPECT_GT(near_count(result, 0xffc2c8c8, 10, 318, 448, 706, 474), 0);
-    EXPECT_FALSE(classic_has(result, 0xffdce260, 390, 622, 556, 630, 6)); // shaking no more
+    EXPECT_TRUE(prize(result));
+    EXPECT_FALSE(bar(result)); // shaking no more
 
-    click(close_x, close_y);
-    std::this_thread::sleep_for(500ms);
+    // Closed, the modal leaves the page undimmed.
+    ASSERT_TRUE(click_draws(close_x, close_y, 300, 200, 722, 560));
     click(coins_x, coins_y);
     EXPECT_TRUE(wait_for([&] { return standin.count("/v1/shop/coins") >= 1; }, 10.0)) << log();
 }

@@ -22,7 +22,6 @@ class InventoryRun : public SignedInRun {};
 TEST_F(InventoryRun, TheBarOpensTheKitPlacesTheGiftTabAndBackReturnsToTheLobby)
 {
     ASSERT_TRUE(in_lobby()) << log();
-    std::this_thread::sleep_for(1s);
     click(inventory_tab_x, inventory_tab_y);
     ASSERT_TRUE(wait_log("Screen: lobby -> shop", 20)) << log();
 
@@ -39,8 +38,14 @@ TEST_F(InventoryRun, TheBarOpensTheKitPlacesTheGiftTabAndBackReturnsToTheLobby)
     ASSERT_TRUE(keep_shot("inventory_run_weapons"));
 
     const size_t loadouts = standin.count("/v1/loadout");
+    // What the button does is drawn: a notice in the window's bottom
+    // right corner; and no request goes.
+    eng::Image before, notice;
+    ASSERT_TRUE(settled(before, 780, 700, 1004, 748));
     click(save_x, save_y);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(shot_until(
+        [&](const eng::Image& i) { return classic_changes(before, i, 780, 700, 1004, 748) > 0; },
+        notice, 30.0));
     EXPECT_EQ(standin.count("/v1/loadout"), loadouts) << "saving only confirms";
 
     click(gift_tab_x, kit_tabs_y);
@@ -55,6 +60,10 @@ TEST_F(InventoryRun, TheBarOpensTheKitPlacesTheGiftTabAndBackReturnsToTheLobby)
         << "the Gift tab's empty text in place of the kit places";
     ASSERT_TRUE(keep_shot("inventory_run_gifts"));
 
+    // Back, under the notice, once the notice has gone.
+    ASSERT_TRUE(shot_until(
+        [&](const eng::Image& i) { return classic_changes(before, i, 780, 700, 1004, 748) == 0; },
+        notice, 30.0));
     click(back_x, back_y);
     EXPECT_TRUE(wait_log("Screen: shop -> lobby", 20)) << log();
 }

@@ -17,7 +17,7 @@ using ChannelRun = SignedInRun;
 TEST_F(ChannelRun, TheSwitchSavesTheSettingAndADoubleClickEntersTheLobby)
 {
     ASSERT_TRUE(on_channels()) << log();
-    std::this_thread::sleep_for(2s); // the server's list arrives
+    ASSERT_TRUE(channels_listed()) << log();
     keep_shot("channels");
 
     click(switch_x, switch_y);

@@ -65,14 +65,24 @@ TEST_F(LobbyRun, AnotherPlayersRoomsShowByStateAndADoubleClickEntersAWaitingOne)
     charlie.session.start_game();
     ASSERT_TRUE(charlie.until([&] { return charlie.session.match_load.has_value(); }, 10.0));
     charlie.session.send_load_done();
-    // Loaded: the room is in a game.
-    charlie.until([] { return false; }, 1.0);
-    bravo.until([] { return false; }, 1.0); // the lobby's state reaches the program
-
-    eng::Image image;
-    ASSERT_TRUE(keep_shot("lobby_rooms", &image));
     // Row 1 (Bravo's den, waiting) and row 2 (Charlie's range, in a game).
     const float waiting_top = first_room_y - 10, playing_top = waiting_top + 21;
+    // "On" in green (its thin glyphs never quite reach the colour).
+    const auto greenish = [](int r, int g, int b) { return g > 140 && r < g - 60 && b < g - 60; };
+    // Loaded, the room is in a game, and the lobby's state reaches the
+    // program: both rows drawn, the second grey without a green "On". The
+    // two players' sessions go on meanwhile.
+    eng::Image image;
+    EXPECT_TRUE(bravo.until(
+        [&] {
+            charlie.step();
+            return shot(home.path + "/shots/rooms.png", &image) &&
+                   classic_count(image, greenish, 620, waiting_top, 670, waiting_top + 21) > 3 &&
+                   near_count(image, grey, 8, 30, playing_top, 670, playing_top + 21) > 40 &&
+                   classic_count(image, greenish, 30, playing_top, 670, playing_top + 21) == 0;
+        },
+        30.0));
+    ASSERT_TRUE(keep_shot("lobby_rooms"));
     // Anti-aliased light text passes through greys too: what tells the rows
     // apart is that a room in a game has no cell in a waiting room's
     // colours, "Free Join" included.
@@ -95,8 +105,6 @@ TEST_F(LobbyRun, AnotherPlayersRoomsShowByStateAndADoubleClickEntersAWaitingOne)
             EXPECT_EQ(playing, 0);
         }
     }
-    // "On" in green (its thin glyphs never quite reach the colour).
-    const auto greenish = [](int r, int g, int b) { return g > 140 && r < g - 60 && b < g - 60; };
     EXPECT_GT(classic_count(image, greenish, 620, waiting_top, 670, waiting_top + 21), 3);
     EXPECT_EQ(classic_count(image, greenish, 30, playing_top, 670, playing_top + 21), 0);
 
@@ -121,14 +129,16 @@ TEST_F(LobbyRun, TheFriendPanelAcceptsARequestAndOpensTheInbox)
     standin.set_mail(mail);
     ASSERT_TRUE(in_lobby()) << log();
     click(friends_tab_x, tabs_y);
-    std::this_thread::sleep_for(1s);
-    eng::Image panel;
-    ASSERT_TRUE(keep_shot("lobby_friend_panel", &panel));
     // The asking soldier's dot, the first row's, in gold.
-    EXPECT_GT(near_count(panel, gold, 6, 697, panel_first_row_y - 5, 708, panel_first_row_y + 5), 4);
+    const auto asking = [&](const eng::Image& i) {
+        return near_count(i, gold, 6, 697, panel_first_row_y - 5, 708, panel_first_row_y + 5) > 4;
+    };
+    eng::Image panel;
+    EXPECT_TRUE(settled(panel, 690, 150, 1000, 470, asking));
+    ASSERT_TRUE(keep_shot("lobby_friend_panel"));
+    EXPECT_TRUE(asking(panel));
 
-    click(room_x + 410, panel_first_row_y);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(click_row(room_x + 410, panel_first_row_y, 690, 200, 1000, 230));
     click(accept_x, panel_buttons_y);
     ASSERT_TRUE(wait_for(
         [&] {
@@ -143,13 +153,16 @@ TEST_F(LobbyRun, TheFriendPanelAcceptsARequestAndOpensTheInbox)
         },
         10.0));
 
-    click(friends_x, panel_buttons_y);
-    std::this_thread::sleep_for(800ms);
-    click(457, 137); // the window's Inbox tab
-    std::this_thread::sleep_for(800ms);
+    // The Friends window opens, then its Inbox tab.
+    ASSERT_TRUE(click_draws(friends_x, panel_buttons_y, 100, 100, 1000, 700));
+    click(457, 137);
+    const auto unread = [&](const eng::Image& i) {
+        return near_count(i, gold, 6, 166, 215, 177, 226) > 4; // the unread dot
+    };
     eng::Image inbox;
-    ASSERT_TRUE(keep_shot("lobby_inbox", &inbox));
-    EXPECT_GT(near_count(inbox, gold, 6, 166, 215, 177, 226), 4); // the unread dot
+    EXPECT_TRUE(settled(inbox, 100, 100, 1000, 700, unread));
+    ASSERT_TRUE(keep_shot("lobby_inbox"));
+    EXPECT_TRUE(unread(inbox));
 }
 
 TEST_F(LobbyRun, MakeARoomTintsAPlainMapByMoonlightAndTheOtherPlayerSeesTheRoom)
@@ -157,23 +170,25 @@ TEST_F(LobbyRun, MakeARoomTintsAPlainMapByMoonlightAndTheOtherPlayerSeesTheRoom)
     ASSERT_TRUE(in_lobby()) << log();
     SecondClient bravo;
     ASSERT_TRUE(joined(bravo, "bravo-token", "Bravo"));
-    click(160, 492); // Make a room
-    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(click_draws(160, 492, 190, 110, 840, 655)); // Make a room: the modal up
     // Team Deathmatch, two steps on from Team Battle, is played on Shanghai,
-    // whose picture the fixture has (pure red).
-    click(819, 237);
-    std::this_thread::sleep_for(300ms);
-    click(819, 237);
-    std::this_thread::sleep_for(300ms);
+    // whose picture the fixture has (pure red); each step's game type is
+    // shown before the next click.
+    ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
+    ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
     click(240, 448); // Shanghai in the map list
-    std::this_thread::sleep_for(500ms);
-    eng::Image day, night;
-    ASSERT_TRUE(keep_shot("make_room_day", &day));
-    click(674, 335); // Night
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(keep_shot("make_room_night", &night));
     // The picture's middle: red as drawn by day, times the moonlight tint
     // 0xffb27660 by night.
+    eng::Image day, night;
+    EXPECT_TRUE(settled(day, 195, 150, 470, 340, [&](const eng::Image& i) {
+        return classic_has(i, 0xff0000ff, 330, 240, 338, 248, 6);
+    }));
+    ASSERT_TRUE(keep_shot("make_room_day"));
+    click(674, 335); // Night
+    EXPECT_TRUE(settled(night, 195, 150, 470, 340, [&](const eng::Image& i) {
+        return classic_has(i, 0xff000060, 330, 240, 338, 248, 6);
+    }));
+    ASSERT_TRUE(keep_shot("make_room_night"));
     EXPECT_TRUE(classic_has(day, 0xff0000ff, 330, 240, 338, 248, 6));
     EXPECT_TRUE(classic_has(night, 0xff000060, 330, 240, 338, 248, 6));
     EXPECT_FALSE(classic_has(night, 0xff0000ff, 330, 240, 338, 248, 40));

@@ -71,28 +71,42 @@ protected:
 TEST_F(RecordingsRun, AKeptMatchIsWatchedPausedAndLeftBackToThePage)
 {
     ASSERT_TRUE(in_lobby()) << log();
-    std::this_thread::sleep_for(1s);
     click(recordings_tab_x, recordings_tab_y);
     ASSERT_TRUE(wait_log("Screen: lobby -> recordings", 20)) << log();
-    std::this_thread::sleep_for(1500ms); // the server's list and the page's fade
+    // The server's list in the page, its first row's game in light text,
+    // and the page's fade over.
+    eng::Image list;
+    ASSERT_TRUE(settled(list, 30, 120, 1000, 640, [&](const eng::Image& i) {
+        return near_count(i, 0xffffffff, 40, 230, first_row_y - 7, 370, first_row_y + 7) > 8;
+    })) << log();
     ASSERT_TRUE(keep_shot("recordings"));
 
-    click(first_row_x, first_row_y);
-    std::this_thread::sleep_for(300ms);
+    // The row picked, Watch lights up.
+    eng::Image dim, lit;
+    ASSERT_TRUE(settled(dim, 700, 600, 840, 630));
+    ASSERT_TRUE(click_row(first_row_x, first_row_y, 30, 143, 670, 164));
+    ASSERT_TRUE(settled(lit, 700, 600, 840, 630, [&](const eng::Image& i) {
+        return classic_changes(dim, i, 700, 600, 840, 630) > 0;
+    }));
     click(watch_x, watch_y);
     ASSERT_TRUE(wait_log("Screen: recordings -> replay", 20)) << log();
     ASSERT_TRUE(wait_log("Watching match " + std::to_string(first_match), 10)) << log();
-    std::this_thread::sleep_for(3s); // the world loads, then plays
-
+    // The world loads, then plays under the bar.
     eng::Image playing;
+    EXPECT_TRUE(
+        shot_until([&](const eng::Image& i) { return clock_pixels(i) > 10; }, playing, 30.0));
     ASSERT_TRUE(keep_shot("replay_bar", &playing));
     EXPECT_GT(clock_pixels(playing), 10);
 
-    // Paused, the clock stands still; played again, it moves on.
+    // Paused, the clock stands still; played again, it moves on. The pause
+    // shows on the bar's first button, which then reads otherwise.
+    eng::Image button, paused_a, paused_b;
+    ASSERT_TRUE(settled(button, 12, 712, 92, 738));
     key("space");
-    std::this_thread::sleep_for(500ms);
-    eng::Image paused_a, paused_b;
-    ASSERT_TRUE(shot(home.path + "/paused_a.png", &paused_a));
+    ASSERT_TRUE(settled(paused_a, 12, 712, 92, 738, [&](const eng::Image& i) {
+        return classic_changes(button, i, 12, 712, 92, 738) > 0;
+    })) << "the bar never showed the pause";
+    // What is judged is that the clock stays over a span of time.
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(shot(home.path + "/paused_b.png", &paused_b));
     EXPECT_EQ(clock_pixels(paused_a), clock_pixels(paused_b));

@@ -52,18 +52,9 @@ protected:
     }
 
     // Whether a modal's panel covers the classic point, judged against the
-    // empty list below every modal; then its fade-in (0.22 s) has run.
-    bool modal(bool up, float x = 380, float y = 300)
-    {
-        eng::Image image;
-        const bool seen = shot_until(
-            [&](const eng::Image& i) {
-                return (classic_pixel(i, x, y) != classic_pixel(i, x, 650)) == up;
-            },
-            image);
-        std::this_thread::sleep_for(350ms);
-        return seen;
-    }
+    // empty list below every modal, and has stood still (its fade-in run);
+    // or has gone.
+    bool modal(bool up, float x = 380, float y = 300) { return modal_up(up, 30.0, x, y); }
     // Shots until the rectangle stands still between two of them.
     bool still(float left, float top, float right, float bottom, eng::Image& image)
     {
@@ -172,7 +163,8 @@ TEST_F(MenuRoad, KeepMeSignedInSurvivesARestartAndSignOutEndsIt)
     ASSERT_TRUE(start()) << log();
     ASSERT_TRUE(wait_log("Screen: boot -> servers")) << log();
     ASSERT_TRUE(requested("/v1/me"));
-    // Past the time the sign-in modal would have opened by itself.
+    // Past the time the sign-in modal would have opened by itself: what is
+    // judged is what does not happen in that time, so the time is let pass.
     std::this_thread::sleep_for(1500ms);
     eng::Image image;
     ASSERT_TRUE(still(0, 130, 470, 215, image));
@@ -378,9 +370,11 @@ TEST_F(MenuRoad, BadListRepliesChangeNothingAndFramesGoOnWhileASignInIsHeld)
     ASSERT_TRUE(requested("/v1/session"));
     eng::Image first, second;
     ASSERT_TRUE(keep_shot("held_1", &first));
-    std::this_thread::sleep_for(250ms);
-    ASSERT_TRUE(keep_shot("held_2", &second));
-    EXPECT_GT(classic_changes(first, second, 362, 440, 392, 480), 0) << "the spinner stood still";
+    EXPECT_TRUE(shot_until(
+        [&](const eng::Image& i) { return classic_changes(first, i, 362, 440, 392, 480) > 0; },
+        second, 30.0))
+        << "the spinner stood still";
+    ASSERT_TRUE(keep_shot("held_2"));
     EXPECT_FALSE(exited(0.2).has_value()) << log();
 }
 
@@ -515,10 +509,12 @@ TEST_F(MenuRoad, AHugeNewsLineAndControlBytesInTheStatusLeaveThePageRunning)
     ASSERT_TRUE(requested("/v1/status"));
     eng::Image first, second;
     ASSERT_TRUE(keep_shot("huge_news_1", &first));
-    std::this_thread::sleep_for(400ms);
-    ASSERT_TRUE(keep_shot("huge_news_2", &second));
     // The news scrolls through the ticker: frames go on.
-    EXPECT_GT(classic_changes(first, second, 420, 60, 1004, 80), 0) << "the ticker stood still";
+    EXPECT_TRUE(shot_until(
+        [&](const eng::Image& i) { return classic_changes(first, i, 420, 60, 1004, 80) > 0; },
+        second, 30.0))
+        << "the ticker stood still";
+    ASSERT_TRUE(keep_shot("huge_news_2"));
     // The sign-in modal is up with its forgotten-password line.
     EXPECT_NE(classic_pixel(second, 380, 300), classic_pixel(second, 380, 650));
     EXPECT_FALSE(exited(0.2).has_value()) << log();
@@ -626,19 +622,32 @@ TEST_F(MenuRoad, TheCreditsFromTheOptionsWindowScrollByThemselvesAndStopForTheWh
     };
     eng::Image shown;
     ASSERT_TRUE(shot_until([&](const eng::Image& i) { return !credits_button_seen(i); }, shown));
-    std::this_thread::sleep_for(300ms);
+    // Its fade-in over: its Close button stands still.
+    ASSERT_TRUE(still(690, 617, 750, 641, shown));
     // By itself the list moves up.
     eng::Image first, second;
     ASSERT_TRUE(keep_shot("credits", &first));
     EXPECT_TRUE(shot_until(
         [&](const eng::Image& i) { return classic_changes(first, i, 270, 150, 740, 598) > 0; },
-        second))
+        second, 30.0))
         << "the credits stood still";
     // A turn of the wheel takes the scrolling over: then it stays.
     click(510, 400, 5);
-    std::this_thread::sleep_for(300ms);
-    eng::Image after_wheel, later;
-    ASSERT_TRUE(keep_shot("credits_wheel", &after_wheel));
+    // Standing still while the program draws on: the news ticker beside the
+    // window moved between the two shots.
+    eng::Image after_wheel, later, last;
+    bool first_shot = true;
+    ASSERT_TRUE(shot_until(
+        [&](const eng::Image& i) {
+            const bool held = !first_shot && classic_changes(last, i, 270, 150, 740, 598) == 0 &&
+                              classic_changes(last, i, 780, 60, 1004, 80) > 0;
+            first_shot = false;
+            last = i;
+            return held;
+        },
+        after_wheel, 30.0));
+    ASSERT_TRUE(keep_shot("credits_wheel"));
+    // What is judged is that the list stays over a span of time.
     std::this_thread::sleep_for(800ms);
     ASSERT_TRUE(shot(home.path + "/shots/credits_later.png", &later));
     EXPECT_EQ(classic_changes(after_wheel, later, 270, 150, 740, 598), 0) << "it kept scrolling";

@@ -56,20 +56,21 @@ protected:
 TEST_F(RoomRun, ATrainingRoomSeatsSixTargetsItsFreeJoinBarFollowsTheServerAndStartLoads)
 {
     ASSERT_TRUE(in_lobby()) << log();
-    std::this_thread::sleep_for(1s);
-    click(make_room_x, make_room_y);
-    std::this_thread::sleep_for(800ms); // the modal fades in
-    // Back from the mission mode: 11, 10, 9, 8, then Training.
-    for (int i = 0; i < 5; ++i) {
-        click(mode_left_x, mode_y);
-        std::this_thread::sleep_for(100ms);
-    }
+    // The modal fades in and stands still.
+    ASSERT_TRUE(click_draws(make_room_x, make_room_y, 190, 110, 840, 655));
+    // Back from the mission mode: 11, 10, 9, 8, then Training, each click's
+    // game type shown before the next.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(click_draws(mode_left_x, mode_y, 490, 225, 826, 595));
     click(confirm_x, confirm_y);
     ASSERT_TRUE(wait_log("Screen: lobby -> room", 20)) << log();
-    std::this_thread::sleep_for(1500ms); // the room's state and the modal's fade
-
+    // The room's state drawn (the player and six targets), the modal's fade
+    // over.
     eng::Image room;
-    ASSERT_TRUE(keep_shot("room_training", &room));
+    EXPECT_TRUE(settled(room, 430, 100, 1000, 440, [&](const eng::Image& i) {
+        return rows_named(i, true) == 1 && rows_named(i, false) == 6 && free_join_width(i) > 40;
+    }));
+    ASSERT_TRUE(keep_shot("room_training"));
     EXPECT_EQ(rows_named(room, true), 1);
     EXPECT_EQ(rows_named(room, false), 6);
     const float on = free_join_width(room);

@@ -202,15 +202,14 @@ protected:
         return run(std::string("xdotool mousemove ") + (there ? "" : "--sync ") +
                    std::to_string(x) + " " + std::to_string(y)).has_value();
     }
+    // No pause between the pointer's arrival, the press, the release and
+    // what comes next: the X server hands them to the program in order
+    // ("--sync" has the pointer there first), and the GUI's input queue
+    // takes a press on the frame of the position before it, and a release,
+    // another press or a key only on a later frame than that press.
     bool click_pixel(float px, float py, int button = 1)
     {
-        if (!move_pixel(px, py)) return false;
-        // The program sees the pointer arrive before the button goes down.
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        if (!run("xdotool click " + std::to_string(button)).has_value()) return false;
-        // ... and the button come up before the next input.
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        return true;
+        return move_pixel(px, py) && run("xdotool click " + std::to_string(button)).has_value();
     }
     // Input at classic units.
     bool move(float cx, float cy) { return move_pixel(classic_x(cx), classic_y(cy)); }
@@ -220,26 +219,26 @@ protected:
     }
     bool double_click(float cx, float cy)
     {
-        if (!move(cx, cy)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        return run("xdotool click --repeat 2 --delay 60 1").has_value();
+        return move(cx, cy) && run("xdotool click --repeat 2 --delay 60 1").has_value();
     }
-    // Pressed at one classic place, moved to another in steps and let go.
-    bool drag(float cx0, float cy0, float cx1, float cy1)
+    // Pressed at one classic place, moved to another in steps and let go
+    // once the classic rectangle shows the drag (changed and standing
+    // still): the GUI's queue takes the release on the frame of the last
+    // move, and a control follows the pointer only while the button is
+    // held on a frame of its own.
+    bool drag(float cx0, float cy0, float cx1, float cy1, float left, float top, float right,
+              float bottom)
     {
-        if (!move(cx0, cy0)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        eng::Image before, dragged;
+        if (!move(cx0, cy0) || !settled(before, left, top, right, bottom)) return false;
         if (!run("xdotool mousedown 1").has_value()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        for (int i = 1; i <= 4; ++i) {
+        for (int i = 1; i <= 4; ++i)
             if (!move(cx0 + (cx1 - cx0) * float(i) / 4, cy0 + (cy1 - cy0) * float(i) / 4))
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        const bool up = run("xdotool mouseup 1").has_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        return up;
+        const bool shown = settled(dragged, left, top, right, bottom, [&](const eng::Image& i) {
+            return classic_changes(before, i, left, top, right, bottom) > 0;
+        });
+        return run("xdotool mouseup 1").has_value() && shown;
     }
     // Input at UI units.
     bool click_ui(float ux, float uy) { return click_pixel(ui_x(ux), ui_y(uy)); }
@@ -287,6 +286,69 @@ protected:
             },
             image, seconds);
     }
+    // Shots until the classic rectangle stands still between two of them
+    // and the last one passes `ready` (when given); the last in `image`.
+    bool settled(eng::Image& image, float left, float top, float right, float bottom,
+                 const std::function<bool(const eng::Image&)>& ready = nullptr,
+                 double seconds = 30.0)
+    {
+        eng::Image last;
+        bool first = true;
+        return shot_until(
+            [&](const eng::Image& i) {
+                const bool same = !first && classic_changes(last, i, left, top, right, bottom) == 0;
+                first = false;
+                last = i;
+                return same && (!ready || ready(i));
+            },
+            image, seconds);
+    }
+    // Clicks at a classic point once the rectangle stands still with the
+    // pointer over it (its hover drawn), then waits for what the click
+    // draws there: the rectangle changed and standing still again.
+    bool click_draws(float cx, float cy, float left, float top, float right, float bottom,
+                     eng::Image* drawn = nullptr, int button = 1)
+    {
+        eng::Image before, after;
+        if (!move(cx, cy) || !settled(before, left, top, right, bottom)) return false;
+        if (!click(cx, cy, button)) return false;
+        return settled(drawn ? *drawn : after, left, top, right, bottom, [&](const eng::Image& i) {
+            return classic_changes(before, i, left, top, right, bottom) > 0;
+        });
+    }
+    // Clicks a row of a list once the pointer's light shows on it, judged
+    // in the classic rectangle against a shot before the pointer came: a
+    // list's rows carry buttons of their own over them, and such a row
+    // takes a press only when the pointer was over it on an earlier frame.
+    // The pointer comes from outside the list.
+    bool click_row(float cx, float cy, float left, float top, float right, float bottom)
+    {
+        eng::Image before, lit;
+        if (!settled(before, left, top, right, bottom) || !move(cx, cy)) return false;
+        return settled(lit, left, top, right, bottom,
+                       [&](const eng::Image& i) {
+                           return classic_changes(before, i, left, top, right, bottom) > 0;
+                       }) &&
+               click(cx, cy);
+    }
+    // The channel page with the server's list in it: the first channel's
+    // name drawn in its row, the list standing still.
+    bool channels_listed()
+    {
+        eng::Image image;
+        return settled(image, 30, 150, 470, 360, [this](const eng::Image& i) {
+            return classic_has(i, 0xff5edde0, 124, 177, 250, 190, 24);
+        });
+    }
+    // The lobby page drawn and standing still: its Make a room button in
+    // its green.
+    bool lobby_shown()
+    {
+        eng::Image image;
+        return settled(image, 30, 150, 670, 510, [this](const eng::Image& i) {
+            return classic_has(i, 0xff1e922e, 125, 484, 185, 498, 8);
+        });
+    }
     // Starts the program, signs in at the sign-in modal and joins This PC's
     // server (the server list's first row): true on the channel page.
     bool on_this_pcs_channels(const std::string& user, const std::string& password)
@@ -316,10 +378,9 @@ protected:
     // page.
     bool on_this_pcs_lobby(const std::string& user, const std::string& password)
     {
-        if (!on_this_pcs_channels(user, password)) return false;
-        std::this_thread::sleep_for(std::chrono::seconds(1)); // the server's list arrives
+        if (!on_this_pcs_channels(user, password) || !channels_listed()) return false;
         double_click(250, 183);
-        return wait_log("Screen: channels -> lobby", 20);
+        return wait_log("Screen: channels -> lobby", 20) && lobby_shown();
     }
 
     // The whole screen as the player sees it, kept at `path` as a PNG.

@@ -19,6 +19,15 @@ tln::Settings parsed(const std::string& text)
 // Close to the plates' value colour (0xff5edde0): told apart by red.
 constexpr uint32_t waiting = 0xff5adcffu;
 
+// A plate takes no key for its first 0.2 s of capture, on the program's
+// clock, and nothing on the screen shows when that guard ends: a key for a
+// plate seen waiting goes after a pause longer than the guard, counted from
+// the shot that showed it, which came after the capture began.
+void past_the_capture_guard()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
 TEST_F(MenuRun, KeyPlatesCaptureKeysAndConfirmSavesThem)
 {
     ASSERT_TRUE(start());
@@ -35,36 +44,37 @@ TEST_F(MenuRun, KeyPlatesCaptureKeysAndConfirmSavesThem)
     EXPECT_FALSE(plate_waits(jump));
 
     ASSERT_TRUE(click(453, jump + 9));
-    ASSERT_TRUE(wait_for([&] { return plate_waits(jump); }, 5.0)) << "the plate waits";
+    ASSERT_TRUE(wait_for([&] { return plate_waits(jump); }, 20.0)) << "the plate waits";
     keep_shot("options_keys_capture", &image);
+    past_the_capture_guard();
     ASSERT_TRUE(key("k"));
-    EXPECT_TRUE(wait_for([&] { return !plate_waits(jump); }, 5.0)) << "K taken";
+    EXPECT_TRUE(wait_for([&] { return !plate_waits(jump); }, 20.0)) << "K taken";
 
     // Escape ends Crouch's capture; the window stays.
     ASSERT_TRUE(click(453, crouch + 9));
-    ASSERT_TRUE(wait_for([&] { return plate_waits(crouch); }, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_for([&] { return plate_waits(crouch); }, 20.0));
+    past_the_capture_guard();
     ASSERT_TRUE(key("Escape"));
-    EXPECT_TRUE(wait_for([&] { return !plate_waits(crouch); }, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(shot(path, &image));
-    EXPECT_EQ(pixel(image, 365, 616) & 0xffffffu, 0x4e5050u) << "the window is still open";
+    EXPECT_TRUE(wait_for([&] { return !plate_waits(crouch); }, 20.0));
 
-    // Backspace leaves Walk unbound; Right Shift goes to Crouch.
+    // Backspace leaves Walk unbound; Right Shift goes to Crouch. Walk's
+    // plate waiting is drawn on a frame after the one that took the Escape:
+    // the window is still open in that shot.
     ASSERT_TRUE(click(453, walk + 9));
-    ASSERT_TRUE(wait_for([&] { return plate_waits(walk); }, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_for([&] { return plate_waits(walk); }, 20.0)) << "the window closed";
+    EXPECT_EQ(pixel(image, 365, 616) & 0xffffffu, 0x4e5050u) << "the window is still open";
+    past_the_capture_guard();
     ASSERT_TRUE(key("BackSpace"));
     ASSERT_TRUE(click(453, crouch + 9));
-    ASSERT_TRUE(wait_for([&] { return plate_waits(crouch); }, 5.0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_for([&] { return plate_waits(crouch); }, 20.0));
+    past_the_capture_guard();
     ASSERT_TRUE(key("Shift_R"));
-    EXPECT_TRUE(wait_for([&] { return !plate_waits(crouch); }, 5.0));
+    EXPECT_TRUE(wait_for([&] { return !plate_waits(crouch); }, 20.0));
     keep_shot("options_keys_bound", &image);
 
     EXPECT_EQ(parsed(settings_text()).keys[4], ' ') << "nothing saved before Confirm";
     ASSERT_TRUE(click(708, 616)); // Confirm
-    EXPECT_TRUE(wait_for([&] { return parsed(settings_text()).keys[4] == 'K'; }, 5.0))
+    EXPECT_TRUE(wait_for([&] { return parsed(settings_text()).keys[4] == 'K'; }, 20.0))
         << settings_text();
     const std::string text = settings_text();
     EXPECT_NE(text.find("bind_walk = NONE"), std::string::npos) << text;

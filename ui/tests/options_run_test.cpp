@@ -37,18 +37,19 @@ TEST_F(MenuRun, OptionsOpensFromTheServerListAndConfirmWritesTheFile)
     keep_shot("options_display", &image);
 
     // Opened before the sign-in question asks by itself, and kept open past
-    // its time: the question waits for the window.
+    // its time: the question waits for the window. What is judged is what
+    // does not happen over that time, so the test lets the time pass.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(shot(path, &image));
     EXPECT_EQ(pixel(image, 365, 616), 0xff50e4cau) << "still open";
 
     // Field of view clicked near its right end: in the working copy only
     // until Confirm.
-    ASSERT_TRUE(click(774, 377));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The slider drawn at its new value, before the file is read.
+    ASSERT_TRUE(click_draws(774, 377, 300, 365, 830, 389));
     EXPECT_EQ(parsed(settings_text()).fov, before);
     ASSERT_TRUE(click(708, 616)); // Confirm
-    EXPECT_TRUE(wait_for([&] { return parsed(settings_text()).fov > before + 10; }, 5.0))
+    EXPECT_TRUE(wait_for([&] { return parsed(settings_text()).fov > before + 10; }, 20.0))
         << settings_text();
     EXPECT_FALSE(exited(0.3).has_value()) << log();
 }

@@ -39,13 +39,14 @@ struct OptionsTabsRun : MenuRun {
     // Every preview centre within a few steps of the colour (0xAABBGGRR).
     bool centres_are(uint32_t colour)
     {
-        return wait_for([&] {
-            if (!shot(path(), &image)) return false;
-            for (float x : centres)
-                if (!classic_has(image, colour, x - 1, 455, x + 2, 458, 6))
-                    return false;
-            return true;
-        }, 5.0);
+        return wait_for(
+            [&] {
+                if (!shot(path(), &image)) return false;
+                for (float x : centres)
+                    if (!classic_has(image, colour, x - 1, 455, x + 2, 458, 6)) return false;
+                return true;
+            },
+            20.0);
     }
 };
 
@@ -65,8 +66,8 @@ TEST_F(OptionsTabsRun, TheCrosshairTabPreviewsAndWritesWhatWasClickedAndDragged)
     ASSERT_TRUE(click(204, 385)); // Dot off too: kept on
     ASSERT_TRUE(click(524 + 37 * 3 + 15, 271)); // Cyan
     EXPECT_TRUE(centres_are(0xffffe45au)) << "the cyan dot";
-    ASSERT_TRUE(drag(704, 363, 560, 363)); // Opacity to its least
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Opacity to its least, the slider drawn there before the file is read.
+    ASSERT_TRUE(drag(704, 363, 560, 363, 500, 353, 800, 373));
     EXPECT_EQ(parsed(settings_text()).crosshair.red, 255) << "the working copy only";
     ASSERT_TRUE(click(708, 616)); // Confirm
     ASSERT_TRUE(wait_for([&] { return parsed(settings_text()).crosshair.red == 90; }, 5.0))
@@ -88,8 +89,7 @@ TEST_F(OptionsTabsRun, AMacroTypedGlobalChatOffAndTheFoundFidelityAreWritten)
     ASSERT_TRUE(click(407, 173)); // the macro page
     ASSERT_TRUE(click(524 + 120, 244 + 26 * 4 + 10)); // the tenth field, Alt + 0
     ASSERT_TRUE(type("Hold the bridge"));
-    ASSERT_TRUE(click(204, 425)); // Global chat off
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(click_draws(204, 425, 190, 415, 500, 435)); // Global chat off
     keep_shot("options_macros", &image);
 
     ASSERT_TRUE(click(235, 173));           // the system page
@@ -97,8 +97,7 @@ TEST_F(OptionsTabsRun, AMacroTypedGlobalChatOffAndTheFoundFidelityAreWritten)
     for (int i = 0; i < 7; ++i) ASSERT_TRUE(click(230, 245));
     ASSERT_TRUE(wait_for([&] { return parsed(settings_text()).fidelity_found; }, 5.0))
         << "found, and written at once";
-    ASSERT_TRUE(click(635, 475)); // Render scale, left: 85%
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(click_draws(635, 475, 400, 465, 830, 485)); // Render scale, left: 85%
     keep_shot("options_fidelity", &image);
     ASSERT_TRUE(click(708, 616)); // Confirm
     ASSERT_TRUE(wait_for([&] { return !parsed(settings_text()).global_chat; }, 5.0))

@@ -55,24 +55,27 @@ protected:
             return StandinAnswer::json(200, doc);
         });
     }
-    eng::Image look(const char* name)
+    // The rewards window standing still once it shows what `ready` looks
+    // for; a shot of it kept.
+    eng::Image look(const char* name, const std::function<bool(const eng::Image&)>& ready)
     {
-        std::this_thread::sleep_for(700ms);
         eng::Image image;
-        EXPECT_TRUE(keep_shot(name, &image));
+        EXPECT_TRUE(settled(image, 145, 100, 880, 665, ready)) << name;
+        EXPECT_TRUE(keep_shot(name));
         return image;
     }
 };
 
 TEST_F(RewardsRun, TheWeekTheClaimAndTheWayToTheBoxesByRealClicks)
 {
-    ASSERT_TRUE(on_channels()) << log();
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(on_channels() && channels_listed()) << log();
     // The bar's "Rewards" for a player without a staff level.
     ASSERT_TRUE(click(296, 30));
     ASSERT_TRUE(wait_for([&] { return standin.count("/v1/rewards") >= 1; }, 10.0)) << log();
 
-    const eng::Image today = look("rewards_run_today");
+    const eng::Image today = look("rewards_run_today", [&](const eng::Image& i) {
+        return classic_has(i, done, card_x(3) + 10, 220, card_x(3) + 80, 222, 24);
+    });
     // Today is the fourth day, not yet collected: its bar, none on the first.
     EXPECT_TRUE(classic_has(today, done, card_x(3) + 10, 220, card_x(3) + 80, 222, 24));
     EXPECT_FALSE(classic_has(today, done, card_x(0) + 10, 220, card_x(0) + 80, 222, 24));
@@ -86,10 +89,12 @@ TEST_F(RewardsRun, TheWeekTheClaimAndTheWayToTheBoxesByRealClicks)
     // The reply asks for the state again.
     EXPECT_TRUE(wait_for([&] { return standin.count("/v1/rewards") >= 1; }, 10.0));
 
-    click(320, 145);
-    look("rewards_run_quests");
-    click(430, 145);
-    look("rewards_run_events");
+    // The Quests and Events tabs, each drawn in the window before the next
+    // click.
+    ASSERT_TRUE(click_draws(320, 145, 150, 125, 875, 660));
+    keep_shot("rewards_run_quests");
+    ASSERT_TRUE(click_draws(430, 145, 150, 125, 875, 660));
+    keep_shot("rewards_run_events");
 
     click(759, 145); // "Open your boxes (3)"
     EXPECT_TRUE(wait_log("Screen: channels -> shop")) << log();

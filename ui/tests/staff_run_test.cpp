@@ -62,10 +62,10 @@ protected:
             seconds);
     }
     // A shot kept for a person once it shows what `ready` looks for, or
-    // the last one after 15 s: a loaded machine draws few frames a second.
+    // the last one after 30 s: a loaded machine draws few frames a second.
     eng::Image shot_when(const std::string& name,
                          const std::function<bool(const eng::Image&)>& ready,
-                         std::chrono::seconds within = 15s)
+                         std::chrono::seconds within = 30s)
     {
         eng::Image image;
         const auto end = std::chrono::steady_clock::now() + within;
@@ -102,6 +102,33 @@ protected:
                 296, 389);
         } while (n <= more_than && std::chrono::steady_clock::now() < end);
         return n;
+    }
+    // The search field has let the keyboard go: nothing light in it (no
+    // text, no caret) for longer than the caret's blink of 1.2 s, while
+    // the program draws on (the news ticker moves between the shots).
+    bool field_let_go()
+    {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        std::optional<std::chrono::steady_clock::time_point> dark_since;
+        eng::Image first_dark;
+        while (std::chrono::steady_clock::now() < end) {
+            eng::Image now;
+            if (!shot(home.path + "/shots/let_go.png", &now)) return false;
+            const int n = classic_count(
+                now, [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; }, 124, 376,
+                296, 389);
+            const auto t = std::chrono::steady_clock::now();
+            if (n > 0) {
+                dark_since.reset();
+            } else if (!dark_since) {
+                dark_since = t;
+                first_dark = now;
+            } else if (t - *dark_since > 1500ms &&
+                       classic_changes(first_dark, now, 340, 70, 1004, 86) > 0) {
+                return true;
+            }
+        }
+        return false;
     }
     // The tab bar under the k-th of four shown tabs (102 wide from 106).
     bool bar_under(const eng::Image& image, int k)
@@ -143,20 +170,16 @@ TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
     EXPECT_FALSE(bar_under(typing, 0));
     for (int i = 0; i < 6; ++i) key("BackSpace");
     click(40, 740);
-    std::this_thread::sleep_for(700ms); // and lets it go on a later frame
+    // ... and lets it go on a later frame: the F9 the program reads itself
+    // would otherwise come while the field still has the keyboard.
+    ASSERT_TRUE(field_let_go()) << "the search field kept its caret";
     const auto listed = [&](const eng::Image& i) {
         return bar_under(i, 0) && classic_has(i, light, 114, 187, 400, 201, 30);
     };
-    // On a loaded machine the field can still hold the keyboard when F9
-    // comes: a press that opened nothing in 8 s is pressed again.
-    bool shown = false;
-    for (int press = 0; press < 3 && !shown; ++press) {
-        key("F9");
-        shown = listed(shot_when("staff_reports", listed, 8s));
-    }
-    EXPECT_TRUE(shown);
+    key("F9");
+    EXPECT_TRUE(listed(shot_when("staff_reports", listed, 30s)));
 
-    click(300, 202);
+    ASSERT_TRUE(click_row(300, 202, 108, 186, 560, 220));
     const auto open_shown = [&](const eng::Image& i) {
         return classic_has(i, green, 628, 288, 700, 302, 30); // "Open"
     };
@@ -179,7 +202,14 @@ TEST_F(StaffRun, AReportedSoldierIsListedLookedUpAndActionedByRealClicks)
     click(106 + 49, 129);
     const int before = open_rows(shot_when("staff_reports_again", listed));
     ASSERT_GE(before, 1);
-    click(300, 202);
+    // The report can still be the one picked, its details shown: a picked
+    // row shows no light under the pointer, and a click on it changes
+    // nothing. Otherwise it is picked again.
+    eng::Image again;
+    ASSERT_TRUE(settled(again, 106, 150, 920, 680, listed));
+    if (!open_shown(again)) {
+        ASSERT_TRUE(click_row(300, 202, 108, 186, 560, 220));
+    }
     ASSERT_TRUE(open_shown(shot_when("staff_report_detail", open_shown)));
     click(630, 463); // "Mark actioned"
     // Asked for again with open reports only: it has left the list and

@@ -34,11 +34,11 @@ protected:
         standin.set_heartbeat_reply(beat);
     }
     // A shot of the screen, kept, once it shows what `ready` looks for, or
-    // the last one after 20 s: a loaded machine draws few frames a second.
+    // the last one after 30 s: a loaded machine draws few frames a second.
     eng::Image look(const char* name, const std::function<bool(const eng::Image&)>& ready)
     {
         eng::Image image;
-        const auto end = std::chrono::steady_clock::now() + 20s;
+        const auto end = std::chrono::steady_clock::now() + 30s;
         do {
             std::this_thread::sleep_for(300ms);
             image = eng::Image{};
@@ -63,6 +63,7 @@ protected:
 TEST_F(StaffTabsRun, TheOwnersTabsByRealClicks)
 {
     ASSERT_TRUE(on_channels()) << log();
+    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/server/heartbeat") >= 1; }, 30.0));
     // The panel opens once the server has named the player its owner: F9
     // again while it has not.
     bool open = false;
@@ -98,8 +99,11 @@ TEST_F(StaffTabsRun, TheOwnersTabsByRealClicks)
     };
     const eng::Image list = look("staff_run_channels_list", listed);
     EXPECT_TRUE(listed(list));
+    // The row is clicked once the list stands still under it.
+    eng::Image still_list;
+    EXPECT_TRUE(settled(still_list, 106, 150, 1000, 420, listed));
     EXPECT_FALSE(classic_has(list, light, 564, 184, 916, 204, 24));
-    click(280, 198);
+    ASSERT_TRUE(click_row(280, 198, 130, 180, 540, 215));
     const auto editing = [&](const eng::Image& i) {
         return classic_has(i, light, 564, 184, 916, 204, 24); // the name in its field
     };
