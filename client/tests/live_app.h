@@ -9,7 +9,10 @@
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -128,6 +131,35 @@ struct LiveApp : ::testing::Test {
             if (done()) return true;
         }
         return done();
+    }
+
+    // The pointer put at a screen point; frames until the GUI has it there
+    // and has found an item under it on a frame. A press that follows lands
+    // on that item: a row with buttons drawn over it takes a press only
+    // when the pointer was over it on an earlier frame.
+    bool point_at(ImVec2 at, double seconds = 20.0)
+    {
+        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+        return frames_until(
+            [&] {
+                const ImGuiContext& g = *ImGui::GetCurrentContext();
+                // The GUI keeps the position in whole pixels.
+                return g.IO.MousePos.x == std::floor(at.x) && g.IO.MousePos.y == std::floor(at.y) &&
+                       g.HoveredId != 0;
+            },
+            seconds);
+    }
+    // Frames until a modal is up past its first frames, on which a new
+    // window is laid out unseen and its items take no input.
+    bool modal_shown(double seconds = 20.0)
+    {
+        return frames_until(
+            [] {
+                const ImGuiWindow* m = ImGui::GetTopMostPopupModal();
+                return m && m->Active && !m->Appearing && m->HiddenFramesCanSkipItems == 0 &&
+                       m->HiddenFramesCannotSkipItems == 0;
+            },
+            seconds);
     }
 
     bool sign_in()

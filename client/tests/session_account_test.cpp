@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "client/session/session.h"
 #include "eng/files.h"
@@ -115,11 +117,29 @@ TEST(SessionEnd, AServiceThatNeverAnswersDoesNotHoldTheEnd)
     // Signing in waits longest of all requests.
     session->qu_post("/v1/me", eng::json::Value(), nullptr, quas_sign_in_timeout);
     session->qu_post("/v1/me", eng::json::Value(), nullptr, quas_sign_in_timeout);
-    eng::sleep_for(0.3); // on their workers, connected and waiting
+    // On their workers, connected and waiting: both connections taken here
+    // and both requests' first bytes arrived, never answered.
+    std::vector<int> peers;
+    const double deadline = eng::now() + 20.0;
+    while (peers.size() < 2 && eng::now() < deadline) {
+        pollfd ready{listener, POLLIN, 0};
+        if (poll(&ready, 1, 50) > 0) {
+            const int peer = accept(listener, nullptr, nullptr);
+            if (peer >= 0) peers.push_back(peer);
+        }
+    }
+    bool sent = peers.size() == 2;
+    for (int peer : peers) {
+        pollfd ready{peer, POLLIN, 0};
+        sent = sent && poll(&ready, 1, 20000) > 0;
+    }
+    EXPECT_TRUE(sent);
     ASSERT_EQ(session->quas.busy_count(), 2u);
     const double start = eng::now();
     session.reset();
     EXPECT_LT(eng::now() - start, quas_sign_in_timeout / 3);
+    for (int peer : peers)
+        close(peer);
     close(listener);
 }
 

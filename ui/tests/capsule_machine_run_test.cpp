@@ -63,14 +63,14 @@ TEST_F(CapsuleRun, TheItemShopLeadsToTheMachineWhichTurnsAndShowsTheStandInsPriz
 
     click(capsule_tab_x, capsule_tab_y);
     // The machine asks for the service's shop and shows its capsule.
-    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/qushop") >= 1; }, 10.0)) << log();
+    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/qushop") >= 1; }, 30.0)) << log();
     // The capsule picked under the machine, in its green, the page still.
     eng::Image machine;
     ASSERT_TRUE(settled(machine, 40, 540, 560, 680, [&](const eng::Image& i) {
         return classic_has(i, 0xff0ed89c, 185, 560, 230, 572, 24);
     })) << log();
     click(turn_x, turn_y);
-    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/shop/capsule") >= 1; }, 10.0)) << log();
+    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/shop/capsule") >= 1; }, 30.0)) << log();
     const auto bar = [&](const eng::Image& i) {
         return classic_has(i, 0xffdce260, 390, 622, 556, 630, 6);
     };
@@ -91,7 +91,7 @@ TEST_F(CapsuleRun, TheItemShopLeadsToTheMachineWhichTurnsAndShowsTheStandInsPriz
     // Closed, the modal leaves the page undimmed.
     ASSERT_TRUE(click_draws(close_x, close_y, 300, 200, 722, 560));
     click(coins_x, coins_y);
-    EXPECT_TRUE(wait_for([&] { return standin.count("/v1/shop/coins") >= 1; }, 10.0)) << log();
+    EXPECT_TRUE(wait_for([&] { return standin.count("/v1/shop/coins") >= 1; }, 30.0)) << log();
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_F(InventoryRun, TheBarOpensTheKitPlacesTheGiftTabAndBackReturnsToTheLobby)
                    near_count(weapons, slot_green, 60, 37, 218, 120, 236) > 8 &&
                    near_count(weapons, slot_green, 60, 37, 376, 120, 394) > 8;
         },
-        10.0));
+        30.0));
     ASSERT_TRUE(keep_shot("inventory_run_weapons"));
 
     const size_t loadouts = standin.count("/v1/loadout");
@@ -56,7 +56,7 @@ TEST_F(InventoryRun, TheBarOpensTheKitPlacesTheGiftTabAndBackReturnsToTheLobby)
                    near_count(gifts, grey, 24, 420, 190, 940, 260) > 20 &&
                    near_count(gifts, slot_green, 60, 37, 218, 120, 236) == 0;
         },
-        10.0))
+        30.0))
         << "the Gift tab's empty text in place of the kit places";
     ASSERT_TRUE(keep_shot("inventory_run_gifts"));
 

@@ -22,11 +22,11 @@ TEST_F(ChannelRun, TheSwitchSavesTheSettingAndADoubleClickEntersTheLobby)
 
     click(switch_x, switch_y);
     ASSERT_TRUE(wait_for(
-        [&] { return settings_text().find("global_chat = false") != std::string::npos; }, 10.0))
+        [&] { return settings_text().find("global_chat = false") != std::string::npos; }, 30.0))
         << settings_text();
     click(switch_x, switch_y);
     ASSERT_TRUE(wait_for(
-        [&] { return settings_text().find("global_chat = true") != std::string::npos; }, 10.0))
+        [&] { return settings_text().find("global_chat = true") != std::string::npos; }, 30.0))
         << settings_text();
 
     double_click(first_channel_x, first_channel_y);

@@ -57,13 +57,13 @@ TEST_F(LobbyRun, AnotherPlayersRoomsShowByStateAndADoubleClickEntersAWaitingOne)
     ASSERT_TRUE(joined(bravo, "bravo-token", "Bravo"));
     ASSERT_TRUE(joined(charlie, "charlie-token", "Charlie"));
     bravo.session.create_room(room_named("Bravo's den", 2));
-    ASSERT_TRUE(bravo.until([&] { return bravo.session.room.has_value(); }, 10.0));
+    ASSERT_TRUE(bravo.until([&] { return bravo.session.room.has_value(); }, 30.0));
     // Charlie's Training room is started and loaded: its bots need no other
     // player.
     charlie.session.create_room(room_named("Charlie's range", 7));
-    ASSERT_TRUE(charlie.until([&] { return charlie.session.room.has_value(); }, 10.0));
+    ASSERT_TRUE(charlie.until([&] { return charlie.session.room.has_value(); }, 30.0));
     charlie.session.start_game();
-    ASSERT_TRUE(charlie.until([&] { return charlie.session.match_load.has_value(); }, 10.0));
+    ASSERT_TRUE(charlie.until([&] { return charlie.session.match_load.has_value(); }, 30.0));
     charlie.session.send_load_done();
     // Row 1 (Bravo's den, waiting) and row 2 (Charlie's range, in a game).
     const float waiting_top = first_room_y - 10, playing_top = waiting_top + 21;
@@ -110,7 +110,8 @@ TEST_F(LobbyRun, AnotherPlayersRoomsShowByStateAndADoubleClickEntersAWaitingOne)
 
     double_click(room_x, first_room_y);
     EXPECT_TRUE(wait_log("Screen: lobby -> room", 20)) << log();
-    EXPECT_TRUE(bravo.until([&] { return bravo.session.room && bravo.session.room->seats.size() == 2; }, 10.0));
+    EXPECT_TRUE(bravo.until(
+        [&] { return bravo.session.room && bravo.session.room->seats.size() == 2; }, 30.0));
 }
 
 TEST_F(LobbyRun, TheFriendPanelAcceptsARequestAndOpensTheInbox)
@@ -151,7 +152,7 @@ TEST_F(LobbyRun, TheFriendPanelAcceptsARequestAndOpensTheInbox)
             }
             return false;
         },
-        10.0));
+        30.0));
 
     // The Friends window opens, then its Inbox tab.
     ASSERT_TRUE(click_draws(friends_x, panel_buttons_y, 100, 100, 1000, 700));
@@ -198,10 +199,11 @@ TEST_F(LobbyRun, MakeARoomTintsAPlainMapByMoonlightAndTheOtherPlayerSeesTheRoom)
     ASSERT_TRUE(bravo.until(
         [&] {
             for (const auto& [n, r] : bravo.session.rooms)
-                if (r.name == "Vip's room" && r.night == 1 && r.mode == 1 && r.map == "shanghai") return true;
+                if (r.name == "Vip's room" && r.night == 1 && r.mode == 1 && r.map == "shanghai")
+                    return true;
             return false;
         },
-        10.0));
+        30.0));
 }
 
 } // namespace

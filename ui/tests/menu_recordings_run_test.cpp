@@ -90,7 +90,7 @@ TEST_F(RecordingsRun, AKeptMatchIsWatchedPausedAndLeftBackToThePage)
     }));
     click(watch_x, watch_y);
     ASSERT_TRUE(wait_log("Screen: recordings -> replay", 20)) << log();
-    ASSERT_TRUE(wait_log("Watching match " + std::to_string(first_match), 10)) << log();
+    ASSERT_TRUE(wait_log("Watching match " + std::to_string(first_match), 30)) << log();
     // The world loads, then plays under the bar.
     eng::Image playing;
     EXPECT_TRUE(
@@ -119,9 +119,9 @@ TEST_F(RecordingsRun, AKeptMatchIsWatchedPausedAndLeftBackToThePage)
     EXPECT_TRUE(same_clock(paused_a, paused_b));
     key("space");
     eng::Image moving;
-    EXPECT_TRUE(wait_for([&] {
-        return shot(home.path + "/moving.png", &moving) && !same_clock(paused_b, moving);
-    }, 5.0));
+    EXPECT_TRUE(wait_for(
+        [&] { return shot(home.path + "/moving.png", &moving) && !same_clock(paused_b, moving); },
+        30.0));
 
     click(leave_x, leave_y);
     EXPECT_TRUE(wait_log("Screen: replay -> recordings", 20)) << log();

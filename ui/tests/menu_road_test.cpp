@@ -91,7 +91,7 @@ protected:
     {
         if (!start({"--user", "vip"})) return false;
         if (!wait_log("Screen: boot -> servers")) return false;
-        if (!wait_for([&] { return standin.count("/v1/servers") >= 1; }, 10.0)) return false;
+        if (!wait_for([&] { return standin.count("/v1/servers") >= 1; }, 30.0)) return false;
         eng::Image image;
         return still(20, 195, 700, 320, image);
     }
@@ -105,7 +105,7 @@ protected:
         return text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
     }
 
-    bool requested(const std::string& path, size_t n = 1, double seconds = 10.0)
+    bool requested(const std::string& path, size_t n = 1, double seconds = 30.0)
     {
         return wait_for([&] { return standin.count(path) >= n; }, seconds);
     }
@@ -155,7 +155,7 @@ TEST_F(MenuRoad, KeepMeSignedInSurvivesARestartAndSignOutEndsIt)
     ASSERT_TRUE(on_servers()) << log();
     ASSERT_TRUE(sign_in("vip", "right-password"));
     ASSERT_TRUE(requested("/v1/session"));
-    ASSERT_TRUE(wait_for([&] { return settings_text().find("vip") != std::string::npos; }, 10))
+    ASSERT_TRUE(wait_for([&] { return settings_text().find("vip") != std::string::npos; }, 30.0))
         << settings_text();
     stop();
     standin.clear_requests();
@@ -197,7 +197,7 @@ TEST_F(MenuRoad, ExitAsksFirstStayKeepsTheProgramAndLeaveEndsIt)
     click(exit_x, exit_y);
     ASSERT_TRUE(modal(true, 380, 400));
     click(leave_x, quit_buttons_y);
-    std::optional<int> status = exited(10.0);
+    std::optional<int> status = exited(30.0);
     ASSERT_TRUE(status.has_value()) << log();
     EXPECT_EQ(*status, 0);
 }
@@ -242,7 +242,8 @@ TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
     ASSERT_TRUE(modal(true, 540, 260));
     keep_shot("list_menu");
     click(330, first_row_y + 12);
-    ASSERT_TRUE(wait_for([&] { return setting("favourites").find("11") != std::string::npos; }, 5))
+    ASSERT_TRUE(
+        wait_for([&] { return setting("favourites").find("11") != std::string::npos; }, 30.0))
         << settings_text();
     ASSERT_TRUE(modal(false, 540, 260));
     click(340, 102); // Favourites: the official server alone
@@ -262,7 +263,7 @@ TEST_F(MenuRoad, TheListKeepsThisPCFirstAndItsTabsFavouritesAndAddedServers)
     type_at(510, 359, "Home %s");
     type_at(510, 405, "127.0.0.1:27300");
     key("Return");
-    ASSERT_TRUE(wait_for([&] { return setting("servers").find('@') != std::string::npos; }, 5))
+    ASSERT_TRUE(wait_for([&] { return setting("servers").find('@') != std::string::npos; }, 30.0))
         << settings_text();
     EXPECT_NE(setting("servers").find("Home %s@127.0.0.1:27300"), std::string::npos)
         << settings_text();

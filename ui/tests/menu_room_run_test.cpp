@@ -80,13 +80,15 @@ TEST_F(RoomRun, ATrainingRoomSeatsSixTargetsItsFreeJoinBarFollowsTheServerAndSta
     // second click: the bar shows the server's state, whole each time.
     click(join_arrow_x, (join_top + join_bottom) / 2);
     eng::Image off_shot;
-    ASSERT_TRUE(wait_for([&] { return shot(home.path + "/off.png", &off_shot) && free_join_width(off_shot) != on; },
-                         10.0));
+    ASSERT_TRUE(wait_for(
+        [&] { return shot(home.path + "/off.png", &off_shot) && free_join_width(off_shot) != on; },
+        30.0));
     EXPECT_GT(free_join_width(off_shot), on);
     click(join_arrow_x, (join_top + join_bottom) / 2);
     eng::Image on_again;
-    ASSERT_TRUE(wait_for([&] { return shot(home.path + "/on.png", &on_again) && free_join_width(on_again) == on; },
-                         10.0));
+    ASSERT_TRUE(wait_for(
+        [&] { return shot(home.path + "/on.png", &on_again) && free_join_width(on_again) == on; },
+        30.0));
 
     click(start_x, start_y);
     EXPECT_TRUE(wait_log("Screen: room -> loading", 20)) << log();

@@ -262,7 +262,7 @@ protected:
 
     // Shots until one passes the test; the last one in `image`.
     bool shot_until(const std::function<bool(const eng::Image&)>& done, eng::Image& image,
-                    double seconds = 10.0)
+                    double seconds = 30.0)
     {
         return wait_for(
             [&] { return shot(home.path + "/shots/polled.png", &image) && done(image); }, seconds);

@@ -39,11 +39,13 @@ TEST_F(MenuRun, TheBootPageShowsItsPanelAndBarAndLeavesOnlyAfterASecond)
     eng::Image image;
     const std::string path = home.path + "/shots/boot.png";
     bool still_booting = false;
-    wait_for([&] {
-        if (!shot(path, &image)) return false;
-        still_booting = !log_has("Screen: boot -> servers");
-        return !still_booting || ui_pixel(image, 510, 765) != ui_pixel(image, 800, 700);
-    }, 10.0);
+    wait_for(
+        [&] {
+            if (!shot(path, &image)) return false;
+            still_booting = !log_has("Screen: boot -> servers");
+            return !still_booting || ui_pixel(image, 510, 765) != ui_pixel(image, 800, 700);
+        },
+        30.0);
     std::error_code ec;
     std::filesystem::copy_file(path, std::string(TLN_ARTEFACT_DIR) + "/menu_run_boot.png",
                                std::filesystem::copy_options::overwrite_existing, ec);

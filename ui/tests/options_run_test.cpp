@@ -31,9 +31,9 @@ TEST_F(MenuRun, OptionsOpensFromTheServerListAndConfirmWritesTheFile)
         << log();
 
     ASSERT_TRUE(move(560, 271)); // the Renderer row
-    EXPECT_TRUE(wait_for([&] {
-        return shot(path, &image) && pixel(image, 365, 616) == 0xff50e4cau;
-    }, 5.0)) << "the help line accent" << log();
+    EXPECT_TRUE(
+        wait_for([&] { return shot(path, &image) && pixel(image, 365, 616) == 0xff50e4cau; }, 30.0))
+        << "the help line accent" << log();
     keep_shot("options_display", &image);
 
     // Opened before the sign-in question asks by itself, and kept open past

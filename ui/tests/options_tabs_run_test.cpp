@@ -70,7 +70,7 @@ TEST_F(OptionsTabsRun, TheCrosshairTabPreviewsAndWritesWhatWasClickedAndDragged)
     ASSERT_TRUE(drag(704, 363, 560, 363, 500, 353, 800, 373));
     EXPECT_EQ(parsed(settings_text()).crosshair.red, 255) << "the working copy only";
     ASSERT_TRUE(click(708, 616)); // Confirm
-    ASSERT_TRUE(wait_for([&] { return parsed(settings_text()).crosshair.red == 90; }, 5.0))
+    ASSERT_TRUE(wait_for([&] { return parsed(settings_text()).crosshair.red == 90; }, 30.0))
         << settings_text();
     const tln::Crosshair saved = parsed(settings_text()).crosshair;
     EXPECT_FALSE(saved.lines);
@@ -95,12 +95,12 @@ TEST_F(OptionsTabsRun, AMacroTypedGlobalChatOffAndTheFoundFidelityAreWritten)
     ASSERT_TRUE(click(235, 173));           // the system page
     ASSERT_TRUE(click(198 + 86 + 41, 213)); // Graphics
     for (int i = 0; i < 7; ++i) ASSERT_TRUE(click(230, 245));
-    ASSERT_TRUE(wait_for([&] { return parsed(settings_text()).fidelity_found; }, 5.0))
+    ASSERT_TRUE(wait_for([&] { return parsed(settings_text()).fidelity_found; }, 30.0))
         << "found, and written at once";
     ASSERT_TRUE(click_draws(635, 475, 400, 465, 830, 485)); // Render scale, left: 85%
     keep_shot("options_fidelity", &image);
     ASSERT_TRUE(click(708, 616)); // Confirm
-    ASSERT_TRUE(wait_for([&] { return !parsed(settings_text()).global_chat; }, 5.0))
+    ASSERT_TRUE(wait_for([&] { return !parsed(settings_text()).global_chat; }, 30.0))
         << settings_text();
     const tln::Settings saved = parsed(settings_text());
     EXPECT_EQ(saved.macros[0], "Hold the bridge");

@@ -124,8 +124,13 @@ TEST_F(CountedMatch, TheResultSaysThePayIsCountedThenShowsIt)
     const tln::proto::RewardRow* counting = own_row();
     ASSERT_NE(counting, nullptr);
     EXPECT_EQ(tln::result_status(*counting).text, "Quillon is counting this match's pay...");
-    frames_until([] { return false; }, 0.5); // the panel slides in
-    const eng::Image counting_shot = keep("result_counting.png");
+    // The panel slides in: frames until its counting line shows.
+    eng::Image counting_shot;
+    const auto counting_line = [&] {
+        counting_shot = keep("result_counting.png");
+        return bool(line_colour(counting_shot, 0, 68, 200, 14, 13));
+    };
+    EXPECT_TRUE(frames_until(counting_line, 20));
     EXPECT_TRUE(line_colour(counting_shot, 0, 68, 200, 14, 13)); // the counting line
 
     ASSERT_TRUE(frames_until([&] { return own_row() && own_row()->pending == 0; }, 10));
@@ -136,8 +141,14 @@ TEST_F(CountedMatch, TheResultSaysThePayIsCountedThenShowsIt)
     EXPECT_EQ(paid.ranked_up, 1);
     EXPECT_EQ(tln::result_extras(paid), "Event SP x1.5   2 Duffle Bags   ");
     EXPECT_EQ(tln::result_status(paid).text, "3 of today's 25 levels left");
-    frames_until([] { return false; }, 0.2);
-    const eng::Image paid_shot = keep("result_paid.png");
+    // Frames until the pay is drawn: its first line in its colour.
+    eng::Image paid_shot;
+    EXPECT_TRUE(frames_until(
+        [&] {
+            paid_shot = keep("result_paid.png");
+            return bool(line_colour(paid_shot, 0, 36, 110, 26, 11));
+        },
+        20));
     EXPECT_TRUE(line_colour(paid_shot, 0, 36, 110, 26, 11));   // +120 XP
     EXPECT_TRUE(line_colour(paid_shot, 300, 36, 120, 26, 19)); // PROMOTED!
     EXPECT_TRUE(line_colour(paid_shot, 0, 68, 150, 15, 10));   // the extras

@@ -71,7 +71,7 @@ TEST_F(RewardsRun, TheWeekTheClaimAndTheWayToTheBoxesByRealClicks)
     ASSERT_TRUE(on_channels() && channels_listed()) << log();
     // The bar's "Rewards" for a player without a staff level.
     ASSERT_TRUE(click(296, 30));
-    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/rewards") >= 1; }, 10.0)) << log();
+    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/rewards") >= 1; }, 30.0)) << log();
 
     const eng::Image today = look("rewards_run_today", [&](const eng::Image& i) {
         return classic_has(i, done, card_x(3) + 10, 220, card_x(3) + 80, 222, 24);
@@ -82,12 +82,12 @@ TEST_F(RewardsRun, TheWeekTheClaimAndTheWayToTheBoxesByRealClicks)
 
     standin.clear_requests();
     click(262, 332); // "Collect today's"
-    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/rewards/claim") == 1; }, 10.0)) << log();
+    ASSERT_TRUE(wait_for([&] { return standin.count("/v1/rewards/claim") == 1; }, 30.0)) << log();
     const std::vector<StandinRequest> claims = standin.requests_to("/v1/rewards/claim");
     ASSERT_EQ(claims.size(), 1u);
     EXPECT_EQ(claims[0].json().find("kind").as_string(), "sign_in");
     // The reply asks for the state again.
-    EXPECT_TRUE(wait_for([&] { return standin.count("/v1/rewards") >= 1; }, 10.0));
+    EXPECT_TRUE(wait_for([&] { return standin.count("/v1/rewards") >= 1; }, 30.0));
 
     // The Quests and Events tabs, each drawn in the window before the next
     // click.

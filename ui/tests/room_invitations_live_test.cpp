@@ -23,9 +23,7 @@ struct RoomInvitationsLive : uitest::LiveMatch {
     }
     void press(float cx, float cy)
     {
-        const ImVec2 at = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
-        frames_until([] { return false; }, 0.2);
+        ASSERT_TRUE(point_at(tln::ui::classic_to_screen(cx, cy)));
         ImGui::GetIO().AddMouseButtonEvent(0, true);
         app->frame();
         ImGui::GetIO().AddMouseButtonEvent(0, false);
@@ -66,7 +64,7 @@ TEST_F(RoomInvitationsLive, TheCodeNameRowBringsTheSecondPlayerInOnTheirYes)
 
     app->ui->room_invite_open = true;
     app->ui->invite_code_name = "Bravo";
-    frames_until([] { return false; }, 0.3);
+    ASSERT_TRUE(modal_shown());
     press(669, 546); // the code name row's Invite
     EXPECT_TRUE(app->ui->invite_code_name.empty());
     ASSERT_TRUE(both_until(bravo, [&] { return !bravo.session.room_invitations.empty(); }));
@@ -95,7 +93,7 @@ TEST_F(RoomInvitationsLive, AnInvitationOverTheLobbyTakesTheProgramIntoTheRoomOn
     ASSERT_TRUE(both_until(bravo, [&] { return bravo.session.room.has_value(); }));
     bravo.session.room_invite("Viper");
     ASSERT_TRUE(both_until(bravo, [&] { return !s.room_invitations.empty(); }));
-    frames_until([] { return false; }, 0.3);
+    ASSERT_TRUE(modal_shown());
     EXPECT_EQ(s.room_invitations.front().inviter, "Bravo");
 
     press(465, 456); // yes

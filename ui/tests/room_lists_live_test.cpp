@@ -23,12 +23,7 @@ float row_middle(float top, float bottom, int row)
 }
 
 struct RoomListsLive : uitest::LiveMatch {
-    void point(float cx, float cy)
-    {
-        const ImVec2 at = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
-        frames_until([] { return false; }, 0.2);
-    }
+    void point(float cx, float cy) { ASSERT_TRUE(point_at(tln::ui::classic_to_screen(cx, cy))); }
     void press(float cx, float cy, int button)
     {
         point(cx, cy);

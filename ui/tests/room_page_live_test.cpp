@@ -21,9 +21,7 @@ constexpr float start_x = 910, start_y = 630;
 struct RoomPageLive : uitest::LiveMatch {
     void press(float cx, float cy)
     {
-        const ImVec2 at = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
-        frames_until([] { return false; }, 0.2);
+        ASSERT_TRUE(point_at(tln::ui::classic_to_screen(cx, cy)));
         ImGui::GetIO().AddMouseButtonEvent(0, true);
         app->frame();
         ImGui::GetIO().AddMouseButtonEvent(0, false);

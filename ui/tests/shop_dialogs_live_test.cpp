@@ -32,9 +32,7 @@ struct BuyDialogLive : apptest::LiveApp {
     }
     void press(float cx, float cy)
     {
-        const ImVec2 at = tln::ui::classic_to_screen(cx, cy);
-        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
-        frames_until([] { return false; }, 0.2);
+        ASSERT_TRUE(point_at(tln::ui::classic_to_screen(cx, cy)));
         ImGui::GetIO().AddMouseButtonEvent(0, true);
         app->frame();
         ImGui::GetIO().AddMouseButtonEvent(0, false);
@@ -72,7 +70,7 @@ TEST_F(BuyDialogLive, ConfirmBuysTheOfferChosenAndTheSettledSpComeBack)
     const tln::WareListing listing = app->session.shop_config().ware_offers(tln::shop_weapon, gun->id);
 
     tln::open_buy_dialog(*app->ui, tln::shop_weapon, gun->id);
-    frames_until([] { return false; }, 0.3);
+    ASSERT_TRUE(modal_shown());
     press(476, 297 + 24); // the second offer
     ASSERT_EQ(app->ui->buy_offer, 1u);
     press(588, 518); // Confirm
@@ -106,10 +104,9 @@ TEST_F(BuyDialogLive, AGiftToAFriendOnDutyIsSettledAtTheGiftPrice)
     const uint32_t price = app->session.shop_config().gift_price(list_price);
 
     tln::open_buy_dialog(*app->ui, tln::shop_weapon, gun->id);
-    frames_until([] { return false; }, 0.3);
+    ASSERT_TRUE(modal_shown());
     press(326, 554 - 124 + 9); // the gift box
     ASSERT_TRUE(app->ui->buy_as_gift);
-    frames_until([] { return false; }, 0.2);
     press(400, 150 + 210 + 9); // the first friend
     ASSERT_EQ(app->ui->gift_to, "Kestrel");
     press(588, 660 - 36); // Confirm

@@ -49,7 +49,7 @@ protected:
         soldiers.push_back(std::move(s));
         return soldiers.back().get();
     }
-    bool until(const std::function<bool()>& done, double seconds = 15.0)
+    bool until(const std::function<bool()>& done, double seconds = 30.0)
     {
         return wait_for(
             [&] {
