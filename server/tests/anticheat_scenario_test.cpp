@@ -34,6 +34,10 @@ constexpr eng::Vec3 hidden_spot{100, 0, 250};
 constexpr uint32_t flicks = 3;
 constexpr uint32_t teleports = 7;
 constexpr uint32_t blind_hits = 5;
+// The real seconds a match's minute of the rig's clock may take: thousands
+// of steps, each of which sleeps for the datagrams to cross, and a sleep on
+// a busy machine lasts a time slice or more.
+constexpr double minute_played = 120.0;
 
 class AnticheatScenario : public test::SeatedRig {
 protected:
@@ -209,7 +213,7 @@ TEST_F(AnticheatScenario, ACheaterWhoLeavesIsReportedOnceThenNotAgainAtTheEnd)
 
     // The minute runs out with the two honest soldiers: nobody else is
     // reported, and the leaver is not looked at again.
-    ASSERT_TRUE(rig.run_until([&] { return match->state >= Match::State::over; }, 30.0));
+    ASSERT_TRUE(rig.run_until([&] { return match->state >= Match::State::over; }, minute_played));
     pass(0.5);
     EXPECT_EQ(automatic_reports(), 1u);
     EXPECT_EQ(warnings.size(), 1u);
@@ -221,7 +225,7 @@ TEST_F(AnticheatScenario, ACheaterWhoStaysIsReportedAtTheMatchsEnd)
     place_everyone();
     cheat();
     match_id = match->id;
-    ASSERT_TRUE(rig.run_until([&] { return match->state >= Match::State::over; }, 30.0));
+    ASSERT_TRUE(rig.run_until([&] { return match->state >= Match::State::over; }, minute_played));
     expect_one_report(cheater_findings);
 
     // Leaving the finished room files nothing more.
@@ -246,7 +250,7 @@ TEST_F(AnticheatScenario, AnHonestPlayerIsNotReported)
     for (int k = 0; k < 3; ++k)
         shoot(1, 2);
     match_id = match->id;
-    ASSERT_TRUE(rig.run_until([&] { return match->state >= Match::State::over; }, 30.0));
+    ASSERT_TRUE(rig.run_until([&] { return match->state >= Match::State::over; }, minute_played));
     pass(0.3);
     EXPECT_EQ(nth(0).impossible_moves, 0u);
     EXPECT_EQ(nth(0).rejected_hits, 0u);

@@ -177,7 +177,7 @@ TEST_F(LobbyRun, MakeARoomTintsAPlainMapByMoonlightAndTheOtherPlayerSeesTheRoom)
     // shown before the next click.
     ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
     ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
-    click(240, 448); // Shanghai in the map list
+    ASSERT_TRUE(click_row(240, 448, 200, 385, 448, 590)); // Shanghai in the map list
     // The picture's middle: red as drawn by day, times the moonlight tint
     // 0xffb27660 by night.
     eng::Image day, night;
@@ -203,7 +203,14 @@ TEST_F(LobbyRun, MakeARoomTintsAPlainMapByMoonlightAndTheOtherPlayerSeesTheRoom)
                     return true;
             return false;
         },
-        30.0));
+        30.0))
+        << [&] {
+               std::string seen;
+               for (const auto& [n, r] : bravo.session.rooms)
+                   seen += r.name + " night " + std::to_string(r.night) + " mode " +
+                           std::to_string(r.mode) + " map " + r.map + "; ";
+               return seen;
+           }();
 }
 
 } // namespace
