@@ -171,31 +171,36 @@ TEST_F(LobbyRun, MakeARoomTintsAPlainMapByMoonlightAndTheOtherPlayerSeesTheRoom)
     ASSERT_TRUE(in_lobby()) << log();
     SecondClient bravo;
     ASSERT_TRUE(joined(bravo, "bravo-token", "Bravo"));
-    ASSERT_TRUE(click_draws(160, 492, 190, 110, 840, 655)); // Make a room: the modal up
-    // Team Deathmatch, two steps on from Team Battle, is played on Shanghai,
-    // whose picture the fixture has (pure red); each step's game type is
-    // shown before the next click.
-    ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
-    ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
-    ASSERT_TRUE(click_row(240, 448, 200, 385, 448, 590)); // Shanghai in the map list
-    // The picture's middle: red as drawn by day, times the moonlight tint
-    // 0xffb27660 by night.
-    eng::Image day, night;
-    EXPECT_TRUE(settled(day, 195, 150, 470, 340, [&](const eng::Image& i) {
-        return classic_has(i, 0xff0000ff, 330, 240, 338, 248, 6);
-    }));
-    ASSERT_TRUE(keep_shot("make_room_day"));
-    click(674, 335); // Night
-    EXPECT_TRUE(settled(night, 195, 150, 470, 340, [&](const eng::Image& i) {
-        return classic_has(i, 0xff000060, 330, 240, 338, 248, 6);
-    }));
-    ASSERT_TRUE(keep_shot("make_room_night"));
-    EXPECT_TRUE(classic_has(day, 0xff0000ff, 330, 240, 338, 248, 6));
-    EXPECT_TRUE(classic_has(night, 0xff000060, 330, 240, 338, 248, 6));
-    EXPECT_FALSE(classic_has(night, 0xff0000ff, 330, 240, 338, 248, 40));
+    {
+        // The other player's session goes on while the program is driven:
+        // the server drops a player that says nothing for long.
+        uitest::KeptTalking talking(bravo);
+        ASSERT_TRUE(click_draws(160, 492, 190, 110, 840, 655)); // Make a room: the modal up
+        // Team Deathmatch, two steps on from Team Battle, is played on Shanghai,
+        // whose picture the fixture has (pure red); each step's game type is
+        // shown before the next click.
+        ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
+        ASSERT_TRUE(click_draws(819, 237, 490, 225, 826, 595));
+        ASSERT_TRUE(click_row(240, 448, 200, 385, 448, 590)); // Shanghai in the map list
+        // The picture's middle: red as drawn by day, times the moonlight tint
+        // 0xffb27660 by night.
+        eng::Image day, night;
+        EXPECT_TRUE(settled(day, 195, 150, 470, 340, [&](const eng::Image& i) {
+            return classic_has(i, 0xff0000ff, 330, 240, 338, 248, 6);
+        }));
+        ASSERT_TRUE(keep_shot("make_room_day"));
+        click(674, 335); // Night
+        EXPECT_TRUE(settled(night, 195, 150, 470, 340, [&](const eng::Image& i) {
+            return classic_has(i, 0xff000060, 330, 240, 338, 248, 6);
+        }));
+        ASSERT_TRUE(keep_shot("make_room_night"));
+        EXPECT_TRUE(classic_has(day, 0xff0000ff, 330, 240, 338, 248, 6));
+        EXPECT_TRUE(classic_has(night, 0xff000060, 330, 240, 338, 248, 6));
+        EXPECT_FALSE(classic_has(night, 0xff0000ff, 330, 240, 338, 248, 40));
 
-    click(470, 622); // Confirm
-    ASSERT_TRUE(wait_log("Screen: lobby -> room", 20)) << log();
+        click(470, 622); // Confirm
+        ASSERT_TRUE(wait_log("Screen: lobby -> room", 20)) << log();
+    }
     ASSERT_TRUE(bravo.until(
         [&] {
             for (const auto& [n, r] : bravo.session.rooms)

@@ -5,8 +5,10 @@
 // Test code.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "client/session/session.h"
 #include "eng/json.h"
@@ -61,6 +63,35 @@ struct SecondClient {
         s.enter_channel(s.channels.front().id);
         return until([&] { return s.channel != 0; }, 10.0);
     }
+};
+
+// Steps a second player's session on a thread of its own for as long as it
+// lives, while the test waits on the program: a player that says nothing
+// for a long while is dropped by the server. The test touches the session
+// again only after this has ended.
+class KeptTalking {
+public:
+    explicit KeptTalking(SecondClient& client)
+        : client_(client), thread_([this] {
+              while (!stop_.load()) {
+                  client_.step();
+                  eng::sleep_for(0.005);
+              }
+          })
+    {
+    }
+    KeptTalking(const KeptTalking&) = delete;
+    KeptTalking& operator=(const KeptTalking&) = delete;
+    ~KeptTalking()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+
+private:
+    SecondClient& client_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 } // namespace uitest
