@@ -199,6 +199,12 @@ bool cut_quad(ImDrawData* data, const Triangle& at, const ImVec4& quad, const Im
         std::memcpy(idx + p * 6, quad_indices, sizeof quad_indices);
     }
     cmd.ElemCount += unsigned(added);
+    // The list stays whole for whoever reads it after this frame: the GUI
+    // keeps a closing window's list and draws it again while it fades, and
+    // checks that its write cursors stand at the ends of its buffers.
+    list->_VtxWritePtr = list->VtxBuffer.Data + list->VtxBuffer.Size;
+    list->_IdxWritePtr = list->IdxBuffer.Data + list->IdxBuffer.Size;
+    list->_VtxCurrentIdx += unsigned(count) * 4;
     for (int c = at.command + 1; c < list->CmdBuffer.Size; ++c)
         list->CmdBuffer[c].IdxOffset += unsigned(added);
     data->TotalIdxCount += added;

@@ -16,6 +16,13 @@ namespace {
 class Shades : public uitest::KitOnDisplay {
 protected:
     int folded = -1;
+    // Whether every list the fold handed on had its write cursors at the
+    // ends of its buffers, as the GUI expects of a list it draws again.
+    static bool& cursors_at_ends()
+    {
+        static bool at = false;
+        return at;
+    }
 
     // A page under a shade: a gradient, a panel of translucent colour,
     // text, and the shade over the rectangle given (the whole window unless).
@@ -52,8 +59,18 @@ protected:
         eng::Image out;
         static int last = -1;
         last = -1;
-        host.draw_data_fn =
-            fold ? +[](ImDrawData* data) { return last = tln::ui::fold_shades(data); } : nullptr;
+        host.draw_data_fn = fold ? +[](ImDrawData* data) {
+            last = tln::ui::fold_shades(data);
+            cursors_at_ends() = true;
+            for (const ImDrawList* list : data->CmdLists)
+                cursors_at_ends() =
+                    cursors_at_ends() &&
+                    list->_VtxWritePtr == list->VtxBuffer.Data + list->VtxBuffer.Size &&
+                    list->_IdxWritePtr == list->IdxBuffer.Data + list->IdxBuffer.Size &&
+                    int(list->_VtxCurrentIdx + list->_CmdHeader.VtxOffset) == list->VtxBuffer.Size;
+            return last;
+        }
+                                 : nullptr;
         begin();
         ImDrawList* list = ImGui::GetBackgroundDrawList();
         if (picture)
@@ -144,6 +161,7 @@ TEST_F(Shades, WhatReachesOutOfAPartShadeIsCutAtItsSidesAndTheShadeFolds)
         const eng::Image plain = under_part_shade(false, picture, id);
         const eng::Image cut = under_part_shade(true, picture, id);
         EXPECT_EQ(folded, 1);
+        EXPECT_TRUE(cursors_at_ends());
         EXPECT_LE(largest_difference(plain, cut), 2);
     }
 }
@@ -188,6 +206,13 @@ protected:
         host.draw_data_fn = fold ? +[](ImDrawData* data) {
             const int n = tln::ui::fold_shades(data);
             drawn_area() = area(data);
+            cursors_at_ends() = true;
+            for (const ImDrawList* list : data->CmdLists)
+                cursors_at_ends() =
+                    cursors_at_ends() &&
+                    list->_VtxWritePtr == list->VtxBuffer.Data + list->VtxBuffer.Size &&
+                    list->_IdxWritePtr == list->IdxBuffer.Data + list->IdxBuffer.Size &&
+                    int(list->_VtxCurrentIdx + list->_CmdHeader.VtxOffset) == list->VtxBuffer.Size;
             return n;
         }
                                  : +[](ImDrawData* data) {
@@ -239,6 +264,7 @@ TEST_F(Covers, WhatAnOpaqueBlockHidesIsNotDrawnAndThePictureStays)
         const double plain_area = drawn_area();
         const eng::Image folded_picture = covered(true, c, id);
         const double after = drawn_area();
+        EXPECT_TRUE(cursors_at_ends());
         EXPECT_EQ(largest_difference(plain, folded_picture), 0);
         if (c.hidden)
             // The block's hidden part and the text under the cover, at least.
