@@ -5,7 +5,8 @@
 #   run_script_test.sh <quas_standin program>
 # 1. without --quas the service is started, announced in one line, given to
 #    the program and stopped when the program ends, whatever its status;
-# 2. Ctrl+C on the script stops the program and the service;
+# 2. Ctrl+C on the script stops the program and the service, also when it
+#    is pressed again while the program is ending;
 # 3. with --quas nothing is started and the address given goes through.
 set -uo pipefail
 # Job control, so that the script under test gets Ctrl+C as from a terminal:
@@ -26,6 +27,8 @@ cat >"$work/program" <<'PROGRAM'
 #!/usr/bin/env bash
 printf '%s\n' "$@" >"$FAKE_OUT/args"
 echo $$ >"$FAKE_OUT/pid"
+# A program that takes a while to end when asked, as the game does.
+if [ -n "${FAKE_SLOW_STOP:-}" ]; then trap 'sleep 1; exit 143' TERM; fi
 quas=
 while [ $# -gt 0 ]; do
   if [ "$1" = "--quas" ]; then quas=$2; fi
@@ -69,7 +72,7 @@ start_run() { # <case folder> <program's arguments...>
   local dir=$1
   shift
   mkdir -p "$dir/out"
-  FAKE_OUT="$dir/out" DISPLAY=:0 XDG_CACHE_HOME="$dir/cache" TLN_TESSALINE="$work/program" \
+  FAKE_OUT="$dir/out" FAKE_SLOW_STOP="${slow_stop:-}" DISPLAY=:0 XDG_CACHE_HOME="$dir/cache" TLN_TESSALINE="$work/program" \
     TLN_STANDIN="$standin" TLN_MAKE_FIXTURE=/bin/true \
     bash "$here/scripts/run" "$@" >"$dir/stdout" 2>"$dir/stderr" &
   run_pid=$!
@@ -106,6 +109,21 @@ status=$?
 [ "$status" = 130 ] || fail "the interrupted script ended with $status"
 [ -n "$pid" ] && gone_within "$pid" || fail "the service outlived Ctrl+C"
 [ -z "$program" ] || gone_within "$program" || fail "the program outlived Ctrl+C"
+
+# [SECTION] Ctrl+C twice, the second while the program is still ending
+case4="$work/interrupted-twice"
+slow_stop=1 start_run "$case4"
+wait_for "$case4/out/started" || fail "the program never started: $(cat "$case4/stderr")"
+pid=$(service_pid "$case4/stdout")
+program=$(cat "$case4/out/pid")
+kill -INT "$run_pid"
+sleep 0.3
+kill -INT "$run_pid"
+wait "$run_pid"
+status=$?
+[ "$status" = 130 ] || fail "the script interrupted twice ended with $status"
+[ -n "$pid" ] && gone_within "$pid" || fail "the service outlived a second Ctrl+C"
+[ -z "$program" ] || gone_within "$program" || fail "the program outlived a second Ctrl+C"
 
 # [SECTION] Another service
 case3="$work/given"
