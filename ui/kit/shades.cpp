@@ -56,6 +56,18 @@ ImDrawVert& vertex_of(ImDrawData* data, const Triangle& t, int corner)
     return list->VtxBuffer[int(t.vertex_offset + indices_of(data, t)[corner])];
 }
 
+// The areas of a quad's two triangles, given as their six corners, added up.
+float halves_area(const ImDrawVert* const (&corners)[6])
+{
+    auto twice_area = [](const ImDrawVert* p, const ImDrawVert* q, const ImDrawVert* r) {
+        return std::fabs((q->pos.x - p->pos.x) * (r->pos.y - p->pos.y) -
+                         (r->pos.x - p->pos.x) * (q->pos.y - p->pos.y));
+    };
+    return (twice_area(corners[0], corners[1], corners[2]) +
+            twice_area(corners[3], corners[4], corners[5])) /
+           2.0f;
+}
+
 // Two triangles of one command that make a rectangle of one translucent
 // black on the white texel (what a filled rectangle draws): its rectangle
 // inside the clip, and its alpha.
@@ -83,14 +95,8 @@ bool shade_of(ImDrawData* data, const Triangle& a, const Triangle& b, const ImVe
     // add up to the whole: they cover it once.
     for (const ImDrawVert* v : corners)
         if ((v->pos.x != x0 && v->pos.x != x1) || (v->pos.y != y0 && v->pos.y != y1)) return false;
-    auto twice_area = [](const ImDrawVert* p, const ImDrawVert* q, const ImDrawVert* r) {
-        return std::fabs((q->pos.x - p->pos.x) * (r->pos.y - p->pos.y) -
-                         (r->pos.x - p->pos.x) * (q->pos.y - p->pos.y));
-    };
     const float whole = (x1 - x0) * (y1 - y0);
-    const float halves = (twice_area(corners[0], corners[1], corners[2]) +
-                          twice_area(corners[3], corners[4], corners[5])) /
-                         2.0f;
+    const float halves = halves_area(corners);
     if (!(whole > 0.0f) || std::fabs(halves - whole) > whole * 1e-4f) return false;
     rect = meet({x0, y0, x1, y1}, clip);
     return !empty(rect);
@@ -130,14 +136,8 @@ bool plain_quad(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4& 
         v[sy] = c->uv.y;
     }
     if (!seen_x[0] || !seen_x[1] || !seen_y[0] || !seen_y[1]) return false;
-    auto twice_area = [](const ImDrawVert* p, const ImDrawVert* q, const ImDrawVert* r) {
-        return std::fabs((q->pos.x - p->pos.x) * (r->pos.y - p->pos.y) -
-                         (r->pos.x - p->pos.x) * (q->pos.y - p->pos.y));
-    };
     const float whole = (x1 - x0) * (y1 - y0);
-    const float halves = (twice_area(corners[0], corners[1], corners[2]) +
-                          twice_area(corners[3], corners[4], corners[5])) /
-                         2.0f;
+    const float halves = halves_area(corners);
     if (std::fabs(halves - whole) > whole * 1e-4f) return false;
     rect = {x0, y0, x1, y1};
     uv = {u[0], v[0], u[1], v[1]};

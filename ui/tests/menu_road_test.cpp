@@ -58,16 +58,7 @@ protected:
     // Shots until the rectangle stands still between two of them.
     bool still(float left, float top, float right, float bottom, eng::Image& image)
     {
-        eng::Image last;
-        bool first = true;
-        return shot_until(
-            [&](const eng::Image& i) {
-                const bool same = !first && classic_changes(last, i, left, top, right, bottom) == 0;
-                first = false;
-                last = i;
-                return same;
-            },
-            image);
+        return settled(image, left, top, right, bottom);
     }
 
     // The program on the server list with the sign-in modal up by itself.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,18 @@
 #include "ui/kit/widgets.h"
 
 namespace uitest {
+
+// The largest difference of a colour channel between two pictures of one
+// size (256 when their sizes differ).
+inline int largest_difference(const eng::Image& a, const eng::Image& b)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return 256;
+    int most = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if (i % 4 != 3) most = std::max(most, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return most;
+}
 
 class DisplayRig : public engtest::GuiOnDisplay {
 protected:

@@ -13,6 +13,18 @@
 
 namespace {
 
+// Whether every list stands with its write cursors at the ends of its
+// buffers, as the GUI expects of a list it draws again.
+bool write_cursors_at_ends(const ImDrawData* data)
+{
+    for (const ImDrawList* list : data->CmdLists)
+        if (list->_VtxWritePtr != list->VtxBuffer.Data + list->VtxBuffer.Size ||
+            list->_IdxWritePtr != list->IdxBuffer.Data + list->IdxBuffer.Size ||
+            int(list->_VtxCurrentIdx + list->_CmdHeader.VtxOffset) != list->VtxBuffer.Size)
+            return false;
+    return true;
+}
+
 class Shades : public uitest::KitOnDisplay {
 protected:
     int folded = -1;
@@ -61,13 +73,7 @@ protected:
         last = -1;
         host.draw_data_fn = fold ? +[](ImDrawData* data) {
             last = tln::ui::fold_shades(data);
-            cursors_at_ends() = true;
-            for (const ImDrawList* list : data->CmdLists)
-                cursors_at_ends() =
-                    cursors_at_ends() &&
-                    list->_VtxWritePtr == list->VtxBuffer.Data + list->VtxBuffer.Size &&
-                    list->_IdxWritePtr == list->IdxBuffer.Data + list->IdxBuffer.Size &&
-                    int(list->_VtxCurrentIdx + list->_CmdHeader.VtxOffset) == list->VtxBuffer.Size;
+            cursors_at_ends() = write_cursors_at_ends(data);
             return last;
         }
                                  : nullptr;
@@ -92,16 +98,6 @@ protected:
         static int n = -1;
         return n;
     }
-
-    static int largest_difference(const eng::Image& a, const eng::Image& b)
-    {
-        if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-            return 256;
-        int most = 0;
-        for (size_t i = 0; i < a.pixels.size(); ++i)
-            if (i % 4 != 3) most = std::max(most, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
-        return most;
-    }
 };
 
 TEST_F(Shades, AWholeWindowShadeFoldsAndThePictureStaysTheSame)
@@ -110,7 +106,7 @@ TEST_F(Shades, AWholeWindowShadeFoldsAndThePictureStaysTheSame)
     const eng::Image folded_picture = draw(true);
     EXPECT_EQ(folded, 1);
     // Each layer's colour is rounded once more: a step or two at most.
-    EXPECT_LE(largest_difference(plain, folded_picture), 2);
+    EXPECT_LE(uitest::largest_difference(plain, folded_picture), 2);
 }
 
 TEST_F(Shades, APartShadeFoldsWhenAllBeneathItIsInsideIt)
@@ -121,7 +117,7 @@ TEST_F(Shades, APartShadeFoldsWhenAllBeneathItIsInsideIt)
     const eng::Image plain = draw(false, rect);
     const eng::Image picture = draw(true, rect);
     EXPECT_EQ(folded, 0);
-    EXPECT_EQ(largest_difference(plain, picture), 0);
+    EXPECT_EQ(uitest::largest_difference(plain, picture), 0);
 }
 
 TEST_F(Shades, SomethingHalfUnderTheShadeKeepsItAndThePicture)
@@ -131,12 +127,12 @@ TEST_F(Shades, SomethingHalfUnderTheShadeKeepsItAndThePicture)
     const eng::Image plain = draw(false, rect, true);
     const eng::Image picture = draw(true, rect, true);
     EXPECT_EQ(folded, 0);
-    EXPECT_EQ(largest_difference(plain, picture), 0);
+    EXPECT_EQ(uitest::largest_difference(plain, picture), 0);
     // The whole-window shade over the same page does fold.
     const eng::Image whole_plain = draw(false, ImVec4(0, 0, 1600, 900), true);
     const eng::Image whole = draw(true, ImVec4(0, 0, 1600, 900), true);
     EXPECT_EQ(folded, 1);
-    EXPECT_LE(largest_difference(whole_plain, whole), 2);
+    EXPECT_LE(uitest::largest_difference(whole_plain, whole), 2);
 }
 
 TEST_F(Shades, WhatReachesOutOfAPartShadeIsCutAtItsSidesAndTheShadeFolds)
@@ -162,7 +158,7 @@ TEST_F(Shades, WhatReachesOutOfAPartShadeIsCutAtItsSidesAndTheShadeFolds)
         const eng::Image cut = under_part_shade(true, picture, id);
         EXPECT_EQ(folded, 1);
         EXPECT_TRUE(cursors_at_ends());
-        EXPECT_LE(largest_difference(plain, cut), 2);
+        EXPECT_LE(uitest::largest_difference(plain, cut), 2);
     }
 }
 
@@ -206,13 +202,7 @@ protected:
         host.draw_data_fn = fold ? +[](ImDrawData* data) {
             const int n = tln::ui::fold_shades(data);
             drawn_area() = area(data);
-            cursors_at_ends() = true;
-            for (const ImDrawList* list : data->CmdLists)
-                cursors_at_ends() =
-                    cursors_at_ends() &&
-                    list->_VtxWritePtr == list->VtxBuffer.Data + list->VtxBuffer.Size &&
-                    list->_IdxWritePtr == list->IdxBuffer.Data + list->IdxBuffer.Size &&
-                    int(list->_VtxCurrentIdx + list->_CmdHeader.VtxOffset) == list->VtxBuffer.Size;
+            cursors_at_ends() = write_cursors_at_ends(data);
             return n;
         }
                                  : +[](ImDrawData* data) {
@@ -265,7 +255,7 @@ TEST_F(Covers, WhatAnOpaqueBlockHidesIsNotDrawnAndThePictureStays)
         const eng::Image folded_picture = covered(true, c, id);
         const double after = drawn_area();
         EXPECT_TRUE(cursors_at_ends());
-        EXPECT_EQ(largest_difference(plain, folded_picture), 0);
+        EXPECT_EQ(uitest::largest_difference(plain, folded_picture), 0);
         if (c.hidden)
             // The block's hidden part and the text under the cover, at least.
             EXPECT_LT(after, plain_area - under);

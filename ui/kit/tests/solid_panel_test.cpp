@@ -116,16 +116,6 @@ protected:
         list->PopClipRect();
         return true;
     }
-
-    static int largest_difference(const eng::Image& a, const eng::Image& b)
-    {
-        if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-            return 256;
-        int most = 0;
-        for (size_t i = 0; i < a.pixels.size(); ++i)
-            if (i % 4 != 3) most = std::max(most, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
-        return most;
-    }
 };
 
 TEST_F(SolidPanel, ASettledModalDrawsNothingItsBodyHidesAndThePictureOfItsLayers)
@@ -141,7 +131,7 @@ TEST_F(SolidPanel, ASettledModalDrawsNothingItsBodyHidesAndThePictureOfItsLayers
     EXPECT_DOUBLE_EQ(solid.shadow, 4.0 * 200.0 + 396.0 * 5.0);
     // The page beneath showed through the layers at under 0.2 %: a colour
     // step at most where that tips the rounding.
-    EXPECT_LE(largest_difference(layered.picture, solid.picture), 1);
+    EXPECT_LE(uitest::largest_difference(layered.picture, solid.picture), 1);
 }
 
 TEST_F(SolidPanel, AModalFadingInKeepsItsLayers)
