@@ -43,6 +43,14 @@
 //                       six targets, from the start button's request to the
 //                       loading screen; the counter "frames" is the frames
 //                       it took.
+// The match as a player sees it:
+//   BM_WalkMatchWholeFrame  on This PC's server in the self-test walk's match
+//                       (Team Deathmatch on "crossroad"), 1600 x 900,
+//                       a new player's settings: one whole application
+//                       frame (world, HUD, copy, present) in wall time;
+//                       "fps", "cpu_ms" the processor time of every
+//                       thread of the process a frame, "sun_map_side" the
+//                       side of the sun's depth map in texels.
 // The match's end:
 //   BM_MatchOverToResult  on This PC's server in a Training match whose
 //                       world is ready on the match screen: from the
@@ -106,6 +114,7 @@
 //                       three previews are drawn anew each time.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <time.h>
 
 #include <cmath>
 #include <cstdio>
@@ -696,7 +705,8 @@ BENCHMARK(BM_RoomPageFrame)->Unit(benchmark::kMicrosecond);
 // On This PC's server, in the first channel it may enter, in a Training
 // room of its own made as `training` asks (on the last map Training plays
 // when it names none); none when it did not get there.
-std::unique_ptr<tln::App> in_a_training_room_as(benchrig::LiveRig& rig, tln::proto::RoomSettings training)
+// Joined to This PC, in a room of its own made with `room`.
+std::unique_ptr<tln::App> in_a_room_as(benchrig::LiveRig& rig, tln::proto::RoomSettings room)
 {
     std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
     bool ready = app != nullptr;
@@ -710,12 +720,11 @@ std::unique_ptr<tln::App> in_a_training_room_as(benchrig::LiveRig& rig, tln::pro
             *app, [](tln::App& a) { return a.screen == tln::Screen::lobby; }, 10.0);
     }
     if (ready) {
-        training.mode = tln::training_mode;
-        if (training.map.empty()) {
-            const std::vector<std::string> maps = app->maps_for_mode(training.mode, false);
-            training.map = maps.empty() ? std::string() : maps.back();
+        if (room.map.empty()) {
+            const std::vector<std::string> maps = app->maps_for_mode(room.mode, false);
+            room.map = maps.empty() ? std::string() : maps.back();
         }
-        ready = training.normalise() && app->session.create_room(training);
+        ready = room.normalise() && app->session.create_room(room);
     }
     if (ready)
         ready = benchrig::LiveRig::frames_until(
@@ -723,6 +732,13 @@ std::unique_ptr<tln::App> in_a_training_room_as(benchrig::LiveRig& rig, tln::pro
             10.0);
     if (!ready) app.reset();
     return app;
+}
+
+std::unique_ptr<tln::App> in_a_training_room_as(benchrig::LiveRig& rig,
+                                                tln::proto::RoomSettings training)
+{
+    training.mode = tln::training_mode;
+    return in_a_room_as(rig, training);
 }
 
 std::unique_ptr<tln::App> in_a_training_room(benchrig::LiveRig& rig)
@@ -910,15 +926,10 @@ BENCHMARK(BM_RoomDoubleClickToRoom)->Unit(benchmark::kMillisecond)->Iterations(5
 
 namespace {
 
-// Joined to This PC, in a Training room of one player and its targets, its
-// match loaded and under way.
-std::unique_ptr<tln::App> in_training_match(benchrig::LiveRig& rig)
+// The match of the room `app` is in, loaded and under way.
+std::unique_ptr<tln::App> started_match(std::unique_ptr<tln::App> app)
 {
     using benchrig::LiveRig;
-    tln::proto::RoomSettings settings;
-    settings.name = "Result bench";
-    settings.map = "missile";
-    std::unique_ptr<tln::App> app = in_a_training_room_as(rig, settings);
     if (!app) return nullptr;
     app->session.set_ready(1);
     app->session.start_game();
@@ -928,6 +939,64 @@ std::unique_ptr<tln::App> in_training_match(benchrig::LiveRig& rig)
         return nullptr;
     return app;
 }
+
+// Joined to This PC, in a Training room of one player and its targets, its
+// match loaded and under way.
+std::unique_ptr<tln::App> in_training_match(benchrig::LiveRig& rig)
+{
+    tln::proto::RoomSettings settings;
+    settings.name = "Result bench";
+    settings.map = "missile";
+    return started_match(in_a_training_room_as(rig, settings));
+}
+
+// The self-test walk's match: Team Deathmatch on "crossroad", one player.
+std::unique_ptr<tln::App> in_crossroad_match(benchrig::LiveRig& rig)
+{
+    tln::proto::RoomSettings settings;
+    settings.name = "Frame bench";
+    settings.mode = 1;
+    settings.map = "crossroad";
+    settings.goal = 100;
+    settings.time_limit = 10;
+    return started_match(in_a_room_as(rig, settings));
+}
+
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The whole frame a player waits for in a match on the walk's map at
+// 1600 x 900 with the settings a new player has: the world, the HUD, the copy
+// into the window and the present, as the application's own loop runs them.
+// The first two seconds of the match run untimed (the programs compile at
+// their first use). "cpu_ms" is the processor time of every thread of the
+// process a frame.
+void BM_WalkMatchWholeFrame(benchmark::State& state)
+{
+    LiveMenus live;
+    if (!live.reach(state, in_crossroad_match, "no match under way")) return;
+    tln::App& app = *live.app;
+    const double warm = eng::now() + 2.0;
+    while (eng::now() < warm)
+        app.frame();
+    if (app.screen != tln::Screen::match || !app.world || !app.world->alive) {
+        state.SkipWithError("the match ended or its soldier is not alive");
+        return;
+    }
+    const double cpu_start = process_cpu_seconds();
+    for (auto _ : state)
+        app.frame();
+    const double n = double(state.iterations());
+    state.counters["cpu_ms"] = (process_cpu_seconds() - cpu_start) * 1000.0 / n;
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["window_width"] = float(app.window.width);
+    state.counters["sun_map_side"] = float(app.world->renderer.sun_map_side());
+}
+BENCHMARK(BM_WalkMatchWholeFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void BM_MatchOverToResult(benchmark::State& state)
 {

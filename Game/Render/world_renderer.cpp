@@ -25,7 +25,18 @@ void put3(float* out, eng::Vec3 v, float w)
     out[3] = w;
 }
 
+// What a caster's area in the sun's map gets round it, in texels: the
+// filtered lookup reads one texel beyond where it lands, and the rounding
+// of the matrices moves a vertex by far less than one.
+constexpr float caster_margin = 2.0f;
+
 } // namespace
+
+void Box::add(eng::Vec3 p)
+{
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+}
 
 // [SECTION] Set-up
 
@@ -177,7 +188,7 @@ void WorldRenderer::bind_common()
     device_->set_uniform_buffer(slot_bones, bones_buffer_.get());
     device_->set_sampler(slot_sampler, sampler_);
     device_->set_sampler(slot_shadow_sampler, shadow_sampler_);
-    eng::Texture* shadow = shadows_this_frame_ && shadow_map_ ? shadow_map_.get() : shadow_dummy_.get();
+    eng::Texture* shadow = shadows_this_frame_ && sun_map_ ? sun_map_ : shadow_dummy_.get();
     device_->set_texture(slot_shadow_map, shadow);
     device_->set_texture(slot_sky, textures.white().get());
     device_->set_raster(no_cull_);
@@ -233,17 +244,9 @@ bool WorldRenderer::begin_shadows(eng::Vec3 centre, float radius)
     eng::Mat4 view = view_along(centre, right, cross(forward, right), forward);
     float depth = radius * 2.0f;
     eng::Mat4 box = eng::Mat4::scale({1.0f / radius, 1.0f / radius, 1.0f / depth});
-    eng::Mat4 shadow = view * box;
-    std::memcpy(frame_.shadow_matrix, shadow.m, sizeof frame_.shadow_matrix);
-    frame_.to_sun[3] = 0.0f;
-    upload_frame_block();
-    device_->set_targets(nullptr, 0, shadow_map_.get(), 0);
-    device_->set_viewport({0, 0, float(shadow_map_size), float(shadow_map_size)});
-    device_->clear_depth(shadow_map_.get(), 0, 1.0f);
-    device_->set_raster(shadow_raster_);
-    device_->set_depth(depth_on_);
-    device_->set_blend(nullptr);
-    device_->set_texture(slot_shadow_map, nullptr);
+    sun_box_ = view * box;
+    casters_.clear();
+    casters_palettes_.clear();
     pass_ = Pass::shadow;
     return true;
 }
@@ -251,11 +254,116 @@ bool WorldRenderer::begin_shadows(eng::Vec3 centre, float radius)
 void WorldRenderer::end_shadows()
 {
     if (pass_ != Pass::shadow) return;
-    device_->finish_texture(shadow_map_.get());
+    draw_casters();
+    casters_.clear();
+    casters_palettes_.clear();
+    device_->finish_texture(sun_map_);
     shadows_this_frame_ = true;
     frame_.to_sun[3] = 1.0f;
     pass_ = Pass::world;
     bind_frame();
+}
+
+bool WorldRenderer::add_caster_area(const Caster& caster, float area[4]) const
+{
+    const RenderModel& model = *caster.model;
+    auto add_box = [&](const Box& b, const eng::Mat4& to_world) {
+        for (int corner = 0; corner < 8; ++corner) {
+            const eng::Vec3 p{corner & 1 ? b.high.x : b.low.x, corner & 2 ? b.high.y : b.low.y,
+                              corner & 4 ? b.high.z : b.low.z};
+            const eng::Vec3 s = sun_box_.transform_point(to_world.transform_point(p));
+            const float x = (s.x * 0.5f + 0.5f) * float(shadow_map_size);
+            const float y = (0.5f - s.y * 0.5f) * float(shadow_map_size);
+            area[0] = std::min(area[0], x);
+            area[1] = std::min(area[1], y);
+            area[2] = std::max(area[2], x);
+            area[3] = std::max(area[3], y);
+        }
+    };
+    if (caster.palette_count == 0) {
+        if (!model.box.empty()) add_box(model.box, caster.world);
+        return true;
+    }
+    if (!model.weights_whole) return false;
+    for (size_t bone = 0; bone < model.bone_boxes.size() && bone < caster.palette_count; ++bone)
+        if (!model.bone_boxes[bone].empty())
+            add_box(model.bone_boxes[bone],
+                    casters_palettes_[caster.palette_first + bone] * caster.world);
+    return true;
+}
+
+void WorldRenderer::draw_casters()
+{
+    // The smallest map, 64 << i texels a side, over the casters' area: its
+    // texels are the whole map's, so the casters cover the same ones, and
+    // its lookups outside it find what the whole map has there, no caster.
+    int32_t side = shadow_map_size, left = 0, top = 0;
+    float area[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    bool known = fit_sun_map;
+    for (const Caster& c : casters_)
+        if (known) known = add_caster_area(c, area);
+    sun_map_ = shadow_map_.get();
+    if (known) {
+        const float full = float(shadow_map_size);
+        const float x0 = std::clamp(std::floor(area[0]) - caster_margin, 0.0f, full);
+        const float y0 = std::clamp(std::floor(area[1]) - caster_margin, 0.0f, full);
+        const float x1 = std::clamp(std::ceil(area[2]) + caster_margin, 0.0f, full);
+        const float y1 = std::clamp(std::ceil(area[3]) + caster_margin, 0.0f, full);
+        const float need = std::max({x1 - x0, y1 - y0, 0.0f});
+        int index = 0;
+        while (index < 5 && float(64 << index) < need)
+            ++index;
+        if (index < 5) {
+            std::shared_ptr<eng::Texture>& map = sun_maps_[index];
+            if (!map) {
+                eng::TextureDesc desc;
+                desc.format = eng::PixelFormat::depth32f;
+                desc.width = desc.height = 64 << index;
+                desc.render_target = true;
+                map = device_->create_texture(desc, nullptr, 0);
+            }
+            if (map) {
+                side = 64 << index;
+                left = std::min(int32_t(x0), shadow_map_size - side);
+                top = std::min(int32_t(y0), shadow_map_size - side);
+                sun_map_ = map.get();
+            }
+        }
+    }
+    sun_map_side_ = side;
+    eng::Mat4 shadow = sun_box_;
+    if (side < shadow_map_size) {
+        // From the whole map's clip space to the part's: texel t of the whole
+        // map is texel t - left of the part (rows the same way, from the top).
+        eng::Mat4 part;
+        const float k = float(shadow_map_size) / float(side);
+        part.m[0] = k;
+        part.m[5] = k;
+        part.m[12] = float(shadow_map_size - 2 * left) / float(side) - 1.0f;
+        part.m[13] = 1.0f - float(shadow_map_size - 2 * top) / float(side);
+        shadow = sun_box_ * part;
+    }
+    std::memcpy(frame_.shadow_matrix, shadow.m, sizeof frame_.shadow_matrix);
+    frame_.to_sun[3] = 0.0f;
+    upload_frame_block();
+    device_->set_texture(slot_shadow_map, nullptr);
+    device_->set_targets(nullptr, 0, sun_map_, 0);
+    device_->set_viewport({0, 0, float(side), float(side)});
+    device_->clear_depth(sun_map_, 0, 1.0f);
+    device_->set_raster(shadow_raster_);
+    device_->set_depth(depth_on_);
+    device_->set_blend(nullptr);
+    device_->set_program(shadow_program_.get());
+    for (const Caster& c : casters_) {
+        const RenderModel& model = *c.model;
+        if (c.palette_count > 0)
+            device_->update_buffer(bones_buffer_.get(), casters_palettes_.data() + c.palette_first,
+                                   c.palette_count * sizeof(eng::Mat4));
+        set_object(c.world, Rgba{}, 0.0f, 0.0f, c.palette_count > 0, 0.5f);
+        for (const RenderMesh& mesh : model.meshes)
+            draw_mesh_range(model.vertices.get(), model.indices.get(), mesh.first, mesh.count,
+                            mesh.texture);
+    }
 }
 
 void WorldRenderer::bind_frame()
@@ -336,6 +444,23 @@ RenderHandle WorldRenderer::upload_model(const cv::Model& model, int mode)
             m.color = 0xFFFFFFFFu;
             vertices.push_back(m);
         }
+        for (uint32_t index : mesh.indices) {
+            // What the shader draws: weights as sent, bones held to its limit.
+            if (index >= mesh.vertices.size()) continue;
+            const MeshVertex& m = vertices[base + index];
+            const eng::Vec3 p{m.position[0], m.position[1], m.position[2]};
+            out->box.add(p);
+            float sum = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (m.weights[i] == 0.0f) continue;
+                if (m.weights[i] < 0.0f) out->weights_whole = false;
+                sum += m.weights[i];
+                const size_t bone = std::min<size_t>(m.bones[i], bone_limit - 1);
+                if (out->bone_boxes.size() <= bone) out->bone_boxes.resize(bone + 1);
+                out->bone_boxes[bone].add(p);
+            }
+            if (std::fabs(sum - 1.0f) > 1e-4f) out->weights_whole = false;
+        }
         RenderMesh rm;
         rm.first = static_cast<uint32_t>(indices.size());
         for (uint32_t index : mesh.indices)
@@ -370,23 +495,29 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
     for (float v : t)
         if (!std::isfinite(v)) return;
     bool skinned = false;
+    size_t bones = 0;
     if (palette && model->bones_needed > 0 && palette->size() >= model->bones_needed) {
-        size_t n = std::min(palette->size(), size_t(bone_limit));
-        for (size_t i = 0; i < n; ++i)
+        bones = std::min(palette->size(), size_t(bone_limit));
+        for (size_t i = 0; i < bones; ++i)
             if (!(*palette)[i].finite()) return;
-        device_->update_buffer(bones_buffer_.get(), palette->data(), n * sizeof(eng::Mat4));
         skinned = true;
     }
+    if (pass_ == Pass::shadow) {
+        Caster& c = casters_.emplace_back();
+        c.model = model;
+        c.world = world;
+        c.palette_first = uint32_t(casters_palettes_.size());
+        c.palette_count = uint32_t(bones);
+        if (skinned)
+            casters_palettes_.insert(casters_palettes_.end(), palette->begin(),
+                                     palette->begin() + std::ptrdiff_t(bones));
+        return;
+    }
+    if (skinned)
+        device_->update_buffer(bones_buffer_.get(), palette->data(), bones * sizeof(eng::Mat4));
     bool faded = tint.a < 0.999f;
     set_object(world, tint, std::isfinite(rim) ? rim : 0.0f, std::isfinite(flash) ? flash : 0.0f,
                skinned, faded ? 0.004f : 0.5f);
-    if (pass_ == Pass::shadow) {
-        device_->set_program(shadow_program_.get());
-        for (const RenderMesh& mesh : model->meshes)
-            draw_mesh_range(model->vertices.get(), model->indices.get(), mesh.first, mesh.count,
-                            mesh.texture);
-        return;
-    }
     for (const RenderMesh& mesh : model->meshes) {
         bool blended = faded || mesh.texture.blended;
         if (blended && pass_ == Pass::world && (sky_pending_ || see_through_pending_)) {

@@ -7,7 +7,8 @@
 // The level comes from the map's visuals, or, for a map without any, from
 // its collision mesh coloured by layer. Its textures go up a few at a time
 // (upload_step) so that a loading screen keeps drawing. Render models are
-// owned by the caller; the renderer keeps no pointer to them.
+// owned by the caller; the renderer keeps a pointer to them only from a draw
+// in the shadow pass to its end.
 //
 // Main thread only (the device's thread). A frame allocates nothing once the
 // sprite and line queues have grown to their size.
@@ -59,6 +60,13 @@ struct RenderMesh {
     WorldTexture texture;
 };
 
+// An axis-aligned box; empty while low lies above high.
+struct Box {
+    eng::Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    bool empty() const { return low.x > high.x; }
+    void add(eng::Vec3 p);
+};
+
 // A model's GPU copy. Mode 1: a first-person view model, drawn only in the
 // view-model pass and never into the shadow map; mode 2: a model of the
 // world (soldiers, third-person weapons, mode models, cases).
@@ -67,6 +75,14 @@ struct RenderModel {
     std::vector<RenderMesh> meshes;
     int mode = 2;
     uint32_t bones_needed = 0; // highest bone index a weighted vertex names, plus one
+    // Where its drawn vertices lie in its own space, for the sun's map: all
+    // of them unposed, and, by bone, those the bone moves. A posed vertex
+    // lies among its bones' moves of it only where its weights are at least
+    // 0 and add up to 1 (weights_whole); a model without that is bounded by
+    // nothing but the whole map.
+    Box box;
+    std::vector<Box> bone_boxes; // [bones_needed, at most bone_limit]
+    bool weights_whole = true;
 };
 using RenderHandle = std::unique_ptr<RenderModel>;
 
@@ -100,6 +116,13 @@ public:
     bool water_as_water = false;
     // The least renderer writes no surface targets.
     bool surface_programs() const { return false; }
+    // The sun's depth map is drawn only as large as the area its casters
+    // can reach needs, at the whole map's texel size and grid, which gives
+    // the same picture as the whole map for far less clearing and reading.
+    // Off draws the whole map.
+    bool fit_sun_map = true;
+    // The side in texels of the sun's map of this frame; 0 without one.
+    int32_t sun_map_side() const { return shadows_this_frame_ ? sun_map_side_ : 0; }
 
     std::vector<cv::MapZone> zones; // the map's, by set_map
 
@@ -141,7 +164,9 @@ public:
     void begin_frame(const Camera& camera, const LightRecord& light, double clock);
     // False when the sun is too weak (the way its light travels, as a unit
     // vector, has y at -0.05 or above: under 3 degrees over the horizon) or
-    // no depth map can be made.
+    // no depth map can be made. The models drawn in the pass are drawn into
+    // the map by end_shadows, once their area is known: they must live
+    // until then.
     bool begin_shadows(eng::Vec3 centre, float radius);
     void end_shadows();
     void begin_view_model(const Camera& camera, float fov);
@@ -209,13 +234,30 @@ private:
                          uint32_t count, const WorldTexture& texture);
     void set_object(const eng::Mat4& world, const Rgba& tint, float rim, float flash, bool skinned,
                     float alpha_cut);
+    // A model drawn in the shadow pass, waiting for the map.
+    struct Caster {
+        const RenderModel* model = nullptr;
+        eng::Mat4 world;
+        uint32_t palette_first = 0, palette_count = 0; // in casters_palettes_; 0 unskinned
+    };
+    // Picks the sun's map for the casters and its matrix, then draws them.
+    void draw_casters();
+    // Adds where the caster's vertices can lie, in the whole map's texels
+    // (x, y), to `area`; false when its model cannot say.
+    bool add_caster_area(const Caster& caster, float area[4]) const;
 
     eng::Device* device_ = nullptr;
     std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, shadow_program_, sky_program_,
         sky_day_program_, sprite_program_, line_program_;
     std::shared_ptr<eng::Buffer> frame_buffer_, object_buffer_, bones_buffer_, sky_quad_,
         sprite_vertices_, line_vertices_;
-    std::shared_ptr<eng::Texture> shadow_map_, shadow_dummy_;
+    // The whole sun's map and the smaller ones, 64 << i texels a side.
+    std::shared_ptr<eng::Texture> shadow_map_, shadow_dummy_, sun_maps_[5];
+    eng::Texture* sun_map_ = nullptr; // this frame's
+    int32_t sun_map_side_ = 0;
+    eng::Mat4 sun_box_; // the whole map's matrix
+    std::vector<Caster> casters_;
+    std::vector<eng::Mat4> casters_palettes_;
     eng::Sampler* sampler_ = nullptr;
     eng::Sampler* clamp_sampler_ = nullptr;
     eng::Sampler* shadow_sampler_ = nullptr;

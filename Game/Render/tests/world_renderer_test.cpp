@@ -356,6 +356,79 @@ TEST_F(RenderScene, TheSoldiersSunShadowDarkensTheFloorUnderHim)
     EXPECT_LT(brightness(shaded) * 10, brightness(lit) * 9) << lit << " " << shaded;
 }
 
+// The sun's map drawn only over its casters' area gives the whole map's
+// picture. The soldier's palette carries him a metre and more from where his
+// model and world matrix stand, so an area taken from those alone would miss
+// him; weights that add up to less than one leave only the whole map.
+TEST_F(RenderScene, TheSunsMapCutToItsCastersGivesTheWholeMapsPicture)
+{
+    cv::Map map = load("missile");
+    tln::LevelDraw level;
+    renderer.set_map(map, level);
+    while (!renderer.upload_step(12.0)) {
+    }
+    Soldier man = soldier("artc", "");
+    for (eng::Mat4& bone : man.palette)
+        bone = bone * eng::Mat4::translation({-400, 0, 300});
+    cv::Model light_weights = man.model;
+    for (cv::ModelMesh& mesh : light_weights.meshes)
+        for (cv::ModelVertex& v : mesh.vertices)
+            for (float& w : v.weights)
+                w *= 0.5f;
+    tln::RenderHandle whole = renderer.upload_model(man.model, 2);
+    tln::RenderHandle halved = renderer.upload_model(light_weights, 2);
+    tln::Camera camera;
+    camera.eye = {0, 400, -250};
+    camera.pitch = -60;
+    Camera::update(camera, float(width) / float(height));
+    tln::LightRecord light = light_of(map);
+    light.sun = {-0.1f, -1, 0.15f};
+    const eng::Mat4 place = soldier_matrix({400, -45, -300}, 90); // no turn
+    struct Case {
+        const tln::RenderModel* model;
+        bool cut; // to a smaller map
+    };
+    for (const Case c : {Case{whole.get(), true}, Case{halved.get(), false}}) {
+        int32_t side = -1;
+        auto draw = [&](bool shadows, bool fit) {
+            renderer.fit_sun_map = fit;
+            return frame(camera, light, [&] {
+                // Off the box's centre, so that the part's place counts.
+                if (shadows && renderer.begin_shadows({250, 0, -200}, 600)) {
+                    renderer.draw_model(c.model, place, &man.palette, tln::Rgba{});
+                    renderer.end_shadows();
+                }
+                side = renderer.sun_map_side();
+                renderer.draw_level(level, camera);
+            });
+        };
+        const eng::Image unshaded = draw(false, true);
+        const eng::Image cut = draw(true, true);
+        const int32_t cut_side = side;
+        const eng::Image full = draw(true, false);
+        EXPECT_EQ(side, tln::shadow_map_size);
+        if (c.cut)
+            EXPECT_LT(cut_side, tln::shadow_map_size / 4);
+        else
+            EXPECT_EQ(cut_side, tln::shadow_map_size);
+        int shaded = 0, apart = 0, largest = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb a = pixel(cut, x, y), b = pixel(full, x, y), u = pixel(unshaded, x, y);
+                const int d =
+                    std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                largest = std::max(largest, d);
+                apart += d > 0;
+                shaded += brightness(b) * 10 < brightness(u) * 9;
+            }
+        EXPECT_GT(shaded, 200) << "the shadow is out of sight";
+        EXPECT_EQ(apart, 0) << "largest difference " << largest;
+        if (c.cut) save(cut, "render_sun_map_cut");
+    }
+    renderer.fit_sun_map = true;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(RenderScene, AnisotropyIsHeldToOneToSixteen)
 {
     struct Case {
