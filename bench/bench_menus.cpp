@@ -45,7 +45,8 @@
 //                       it took.
 // The match as a player sees it:
 //   BM_WalkMatchWholeFrame  on This PC's server in the self-test walk's match
-//                       (Team Deathmatch on "crossroad"), 1600 x 900,
+//                       (Team Deathmatch on "crossroad", the rifle in
+//                       hand), 1600 x 900,
 //                       a new player's settings: one whole application
 //                       frame (world, HUD, copy, present) in wall time;
 //                       "fps", "cpu_ms" the processor time of every
@@ -116,6 +117,7 @@
 #include <imgui.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -705,8 +707,10 @@ BENCHMARK(BM_RoomPageFrame)->Unit(benchmark::kMicrosecond);
 // On This PC's server, in the first channel it may enter, in a Training
 // room of its own made as `training` asks (on the last map Training plays
 // when it names none); none when it did not get there.
-// Joined to This PC, in a room of its own made with `room`.
-std::unique_ptr<tln::App> in_a_room_as(benchrig::LiveRig& rig, tln::proto::RoomSettings room)
+// Joined to This PC, in a room of its own made with `room`; `in_lobby`, when
+// given, runs first in the lobby and may fail.
+std::unique_ptr<tln::App> in_a_room_as(benchrig::LiveRig& rig, tln::proto::RoomSettings room,
+                                       bool (*in_lobby)(tln::App&) = nullptr)
 {
     std::unique_ptr<tln::App> app = on_this_pcs_channels(rig);
     bool ready = app != nullptr;
@@ -719,6 +723,7 @@ std::unique_ptr<tln::App> in_a_room_as(benchrig::LiveRig& rig, tln::proto::RoomS
         ready = benchrig::LiveRig::frames_until(
             *app, [](tln::App& a) { return a.screen == tln::Screen::lobby; }, 10.0);
     }
+    if (ready && in_lobby) ready = in_lobby(*app);
     if (ready) {
         if (room.map.empty()) {
             const std::vector<std::string> maps = app->maps_for_mode(room.mode, false);
@@ -950,16 +955,48 @@ std::unique_ptr<tln::App> in_training_match(benchrig::LiveRig& rig)
     return started_match(in_a_training_room_as(rig, settings));
 }
 
-// The self-test walk's match: Team Deathmatch on "crossroad", one player.
+// The walk's rifle bought and carried, as the walk does in the lobby.
+bool carrying_the_rifle(tln::App& app)
+{
+    using benchrig::LiveRig;
+    static uint16_t rifle = tln::no_weapon;
+    for (const tln::WeaponInfo& w : tln::weapons())
+        if (w.code == "m4a1") rifle = w.id;
+    if (rifle == tln::no_weapon) return false;
+    app.session.buy(tln::shop_weapon, rifle, 0);
+    if (!LiveRig::frames_until(
+            app,
+            [](tln::App& a) {
+                const std::vector<uint16_t>& owned = a.session.owned_weapons;
+                return std::find(owned.begin(), owned.end(), rifle) != owned.end();
+            },
+            20.0))
+        return false;
+    tln::Loadout loadout = app.session.profile.loadout;
+    loadout.weapons[size_t(loadout.slot_of(rifle))] = rifle;
+    app.session.set_loadout(app.session.profile.force, loadout);
+    return LiveRig::frames_until(
+        app,
+        [](tln::App& a) {
+            const auto& carried = a.session.profile.loadout.weapons;
+            return std::find(carried.begin(), carried.end(), rifle) != carried.end();
+        },
+        20.0);
+}
+
+// The self-test walk's match: Team Deathmatch on "crossroad", one player,
+// who has bought the walk's rifle and carries it.
 std::unique_ptr<tln::App> in_crossroad_match(benchrig::LiveRig& rig)
 {
+    rig.standin.add_user("viper", "secret", "token-viper",
+                         tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0, 4000000000u});
     tln::proto::RoomSettings settings;
     settings.name = "Frame bench";
     settings.mode = 1;
     settings.map = "crossroad";
     settings.goal = 100;
     settings.time_limit = 10;
-    return started_match(in_a_room_as(rig, settings));
+    return started_match(in_a_room_as(rig, settings, carrying_the_rifle));
 }
 
 double process_cpu_seconds()
