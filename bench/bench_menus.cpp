@@ -984,10 +984,12 @@ bool carrying_the_rifle(tln::App& app)
         20.0);
 }
 
-// The self-test walk's match: Team Deathmatch on "crossroad", one player,
-// who has bought the walk's rifle and carries it.
+// The self-test walk's match: Team Deathmatch on "crossroad" (the walk's
+// fixture map, written beside the rig's data), one player, who has bought
+// the walk's rifle and carries it.
 std::unique_ptr<tln::App> in_crossroad_match(benchrig::LiveRig& rig)
 {
+    if (!cvtest::write_walk_fixture(rig.options.data_folder)) return nullptr;
     rig.standin.add_user("viper", "secret", "token-viper",
                          tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0, 4000000000u});
     tln::proto::RoomSettings settings;
