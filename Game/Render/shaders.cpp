@@ -64,9 +64,18 @@ namespace {
     "           Bones.bones[b.w] * w.w;\n"                                                         \
     "}\n"
 
-const char* const vs_mesh = "#version 300 es\n"
-                            "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
-                                TLN_BONES_BLOCK R"(
+// The place a mesh vertex is drawn at. Invariant, here and in the depth
+// program, so that both work it out alike: the level's shaded batches are
+// drawn where its depth went first, with an equal depth passing.
+#define TLN_MESH_PLACE                                                                             \
+    "invariant gl_Position;\n"                                                                     \
+    "highp vec4 mesh_place(highp mat4 s) {\n"                                                      \
+    "    return Object.world * (s * vec4(in_var_POSITION, 1.0));\n"                                \
+    "}\n"
+
+const char* const vs_mesh =
+    "#version 300 es\n"
+    "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK TLN_OBJECT_BLOCK TLN_BONES_BLOCK R"(
 in highp vec3 in_var_POSITION;
 in highp vec3 in_var_NORMAL;
 in highp vec2 in_var_TEXCOORD0;
@@ -77,10 +86,10 @@ out highp vec3 varying_POSITION;
 out highp vec3 varying_NORMAL;
 out highp vec2 varying_TEXCOORD0;
 out highp vec4 varying_COLOR0;
-)" TLN_SKIN R"(
+)" TLN_SKIN TLN_MESH_PLACE R"(
 void main() {
     highp mat4 s = skin();
-    highp vec4 p = Object.world * (s * vec4(in_var_POSITION, 1.0));
+    highp vec4 p = mesh_place(s);
     varying_POSITION = p.xyz;
     varying_NORMAL = mat3(Object.world) * (mat3(s) * in_var_NORMAL);
     varying_TEXCOORD0 = in_var_TEXCOORD0;
@@ -141,6 +150,20 @@ void main() {
     vec4 base = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0 * Object.tint;
     if (base.a < Object.params.w) discard;
     out_var_SV_Target = vec4(shade(base), base.a);
+}
+)";
+
+// The depth alone of what vs_mesh draws, for the level's first pass.
+const char* const vs_depth =
+    "#version 300 es\n"
+    "uniform highp vec4 dev_Flip;\n" TLN_FRAME_BLOCK TLN_OBJECT_BLOCK TLN_BONES_BLOCK R"(
+in highp vec3 in_var_POSITION;
+in highp uvec4 in_var_BLENDINDICES;
+in highp vec4 in_var_BLENDWEIGHT;
+)" TLN_SKIN TLN_MESH_PLACE R"(
+void main() {
+    gl_Position = Frame.view_projection * mesh_place(skin());
+    gl_Position.y *= dev_Flip.x;
 }
 )";
 
@@ -259,6 +282,7 @@ const eng::ShaderEntry world_entries[] = {
     {"vs_mesh", vs_mesh, 300},
     {"ps_mesh", ps_mesh, 300},
     {"ps_mesh_cut", ps_mesh_cut, 300},
+    {"vs_depth", vs_depth, 300},
     {"vs_shadow", vs_shadow, 300},
     {"ps_shadow", ps_shadow, 300},
     {"vs_sky", vs_sky, 300},

@@ -56,6 +56,7 @@ bool WorldRenderer::init(eng::Device* device)
     const Want wants[] = {
         {&mesh_program_, "vs_mesh", "ps_mesh", mesh_layout},
         {&mesh_cut_program_, "vs_mesh", "ps_mesh_cut", mesh_layout},
+        {&depth_program_, "vs_depth", "ps_shadow", mesh_layout},
         {&shadow_program_, "vs_shadow", "ps_shadow", mesh_layout},
         {&sky_program_, "vs_sky", "ps_sky", sky_elements},
         {&sky_day_program_, "vs_sky", "ps_sky_day", sky_elements},
@@ -83,6 +84,7 @@ bool WorldRenderer::init(eng::Device* device)
     depth_read_ = device->depth_state({true, false});
     blend_alpha_ = device->blend_state({true, 3, 4, 0, 1, 4, 0, 15, false});
     blend_add_ = device->blend_state({true, 3, 1, 0, 0, 1, 0, 15, false});
+    no_colour_ = device->blend_state({false, 1, 0, 0, 1, 0, 0, 0, false});
     no_cull_ = device->raster_state({0, 0, 0.0f, 0.0f});
     // The shadow map's slope offset keeps a surface from shading itself.
     shadow_raster_ = device->raster_state({0, 0, 2.5f, 0.01f});
@@ -602,9 +604,33 @@ void WorldRenderer::draw_level(const LevelDraw& level, const Camera&)
         draw_level_batches(level, true);
         return;
     }
+    if (level_depth_first) draw_level_depth(level);
     draw_level_batches(level, false);
     see_through_pending_ = &level;
     watch_pipe();
+}
+
+// Batches come by picture, not by distance, so a floor drawn before the
+// walls standing on it would be shaded, filtered fetches and all, where the
+// walls then cover it. Their depth alone costs far less on the software
+// renderer, and then only the nearest fragment of each pixel is shaded (the
+// shading program has no discard, so its depth test comes first). Cut-out
+// batches stay out: what they discard must not hide what lies behind.
+void WorldRenderer::draw_level_depth(const LevelDraw& level)
+{
+    set_object(eng::Mat4::identity(), Rgba{}, 0.0f, 0.0f, false, 0.0f);
+    device_->set_program(depth_program_.get());
+    device_->set_blend(no_colour_);
+    device_->set_depth(depth_on_);
+    for (const LevelBatch& batch : level.batches) {
+        WorldTexture texture;
+        if (batch.texture >= 0 && size_t(batch.texture) < level.textures.size())
+            texture = level.textures[size_t(batch.texture)];
+        if (batch.see_through || texture.blended || texture.cutout) continue;
+        draw_mesh_range(level.vertices.get(), level.indices.get(), batch.first, batch.count,
+                        texture);
+    }
+    device_->set_blend(nullptr);
 }
 
 void WorldRenderer::draw_level_batches(const LevelDraw& level, bool see_through_round)

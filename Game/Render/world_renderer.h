@@ -121,6 +121,10 @@ public:
     // the same picture as the whole map for far less clearing and reading.
     // Off draws the whole map.
     bool fit_sun_map = true;
+    // The level's opaque batches put their depth down first, then are
+    // shaded where it stands, so a pixel the level covers twice is shaded
+    // once. Off shades them as they come; the picture is the same.
+    bool level_depth_first = true;
     // The side in texels of the sun's map of this frame; 0 without one.
     int32_t sun_map_side() const { return shadows_this_frame_ ? sun_map_side_ : 0; }
 
@@ -223,6 +227,7 @@ private:
     void upload_frame_block();
     void draw_sky_now();
     void draw_level_batches(const LevelDraw& level, bool see_through_round);
+    void draw_level_depth(const LevelDraw& level);
     // Draws what waits for the opaque world (the sky, the see-through level
     // batches); called before anything that shows through, or reads, the
     // picture.
@@ -247,8 +252,8 @@ private:
     bool add_caster_area(const Caster& caster, float area[4]) const;
 
     eng::Device* device_ = nullptr;
-    std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, shadow_program_, sky_program_,
-        sky_day_program_, sprite_program_, line_program_;
+    std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, depth_program_, shadow_program_,
+        sky_program_, sky_day_program_, sprite_program_, line_program_;
     std::shared_ptr<eng::Buffer> frame_buffer_, object_buffer_, bones_buffer_, sky_quad_,
         sprite_vertices_, line_vertices_;
     // The whole sun's map and the smaller ones, 64 << i texels a side.
@@ -262,7 +267,7 @@ private:
     eng::Sampler* clamp_sampler_ = nullptr;
     eng::Sampler* shadow_sampler_ = nullptr;
     eng::DepthState *depth_on_ = nullptr, *depth_read_ = nullptr;
-    eng::BlendState *blend_alpha_ = nullptr, *blend_add_ = nullptr;
+    eng::BlendState *blend_alpha_ = nullptr, *blend_add_ = nullptr, *no_colour_ = nullptr;
     eng::RasterState *no_cull_ = nullptr, *shadow_raster_ = nullptr;
 
     eng::Texture* own_colour_ = nullptr;

@@ -429,6 +429,48 @@ TEST_F(RenderScene, TheSunsMapCutToItsCastersGivesTheWholeMapsPicture)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The level's depth put down first shades each pixel once and changes
+// nothing: on the walk's map, from the red spawn toward the crossing, the
+// street's floor runs on behind the blocks and the walls that cover it.
+TEST_F(RenderScene, TheLevelsDepthFirstGivesThePictureOfItsBatchesAlone)
+{
+    ASSERT_TRUE(cvtest::write_walk_fixture(folder.path));
+    ASSERT_TRUE(data.set_root(folder.path));
+    cv::Map map = load("crossroad");
+    tln::LevelDraw level;
+    renderer.set_map(map, level);
+    while (!renderer.upload_step(12.0)) {
+    }
+    ASSERT_GT(level.batches.size(), 1u);
+    tln::Camera camera;
+    camera.eye = {-900, 170, 0};
+    camera.yaw = 90;
+    camera.pitch = -5;
+    Camera::update(camera, float(width) / float(height));
+    auto draw = [&](bool depth_first, bool with_level) {
+        renderer.level_depth_first = depth_first;
+        return frame(camera, light_of(map), [&] {
+            renderer.draw_sky(level, camera);
+            if (with_level) renderer.draw_level(level, camera);
+        });
+    };
+    const eng::Image sky = draw(true, false);
+    const eng::Image first = draw(true, true);
+    const eng::Image as_they_come = draw(false, true);
+    renderer.level_depth_first = true;
+    int apart = 0, level_pixels = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb a = pixel(first, x, y), b = pixel(as_they_come, x, y), s = pixel(sky, x, y);
+            apart += a.r != b.r || a.g != b.g || a.b != b.b;
+            level_pixels += a.r != s.r || a.g != s.g || a.b != s.b;
+        }
+    EXPECT_EQ(apart, 0);
+    EXPECT_GT(level_pixels, width * height / 3) << "the level is out of sight";
+    save(first, "render_crossroad_depth_first");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(RenderScene, AnisotropyIsHeldToOneToSixteen)
 {
     struct Case {
