@@ -357,7 +357,7 @@ TEST_F(RenderScene, TheSoldiersSunShadowDarkensTheFloorUnderHim)
 }
 
 // The sun's map drawn only over its casters' area gives the whole map's
-// picture. The soldier's palette carries him a metre and more from where his
+// picture. The soldier's palette carries him five metres from where his
 // model and world matrix stand, so an area taken from those alone would miss
 // him; weights that add up to less than one leave only the whole map.
 TEST_F(RenderScene, TheSunsMapCutToItsCastersGivesTheWholeMapsPicture)
