@@ -19,12 +19,12 @@
 // frames after 30 untimed ones; the pipeline's begin and end (where the
 // picture is finished and waited for) stay outside it.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "client/app.h"
 #include "client/world/world.h"
 #include "data/tests/fixtures/corvane_fixture.h"
@@ -174,13 +174,6 @@ void BM_SixteenSoldiersFrame(benchmark::State& state)
 }
 BENCHMARK(BM_SixteenSoldiersFrame)->Unit(benchmark::kMicrosecond);
 
-double thread_cpu_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // The first frames compile the programs and fill the caches: they run
 // untimed, so the figure is that of a warm frame.
 constexpr int warm_up_frames = 30;
@@ -196,9 +189,9 @@ void BM_MatchFrameUpdateAndDraw(benchmark::State& state)
     }
     for (auto _ : state) {
         rig.begin();
-        const double start = thread_cpu_seconds();
+        const double start = cpu_seconds();
         rig.update_and_draw();
-        state.SetIterationTime(thread_cpu_seconds() - start);
+        state.SetIterationTime(cpu_seconds() - start);
         rig.end();
     }
     tln::GameWorld& w = *rig.app->world;
@@ -210,13 +203,6 @@ BENCHMARK(BM_MatchFrameUpdateAndDraw)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
-
-double process_cpu_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // The whole frame as a player waits for it, in wall time, at 1600 x 900:
 // update and draw, the picture finished, copied and presented (the software
@@ -231,14 +217,14 @@ void BM_MatchWholeFrame(benchmark::State& state)
         rig.update_and_draw();
         rig.end();
     }
-    const double cpu_start = process_cpu_seconds();
+    const double cpu_start = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         rig.begin();
         rig.update_and_draw();
         rig.end();
     }
     const double n = double(state.iterations());
-    state.counters["cpu_ms"] = (process_cpu_seconds() - cpu_start) * 1000.0 / n;
+    state.counters["cpu_ms"] = (cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start) * 1000.0 / n;
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MatchWholeFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(60);

@@ -115,7 +115,6 @@
 //                       three previews are drawn anew each time.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +124,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cpu_time.h"
 #include "bench/headless_gui.h"
 #include "bench/live_rig.h"
 #include "client/app.h"
@@ -1001,13 +1001,6 @@ std::unique_ptr<tln::App> in_crossroad_match(benchrig::LiveRig& rig)
     return started_match(in_a_room_as(rig, settings, carrying_the_rifle));
 }
 
-double process_cpu_seconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // The whole frame a player waits for in a match on the walk's map at
 // 1600 x 900 with the settings a new player has: the world, the HUD, the copy
 // into the window and the present, as the application's own loop runs them.
@@ -1026,11 +1019,11 @@ void BM_WalkMatchWholeFrame(benchmark::State& state)
         state.SkipWithError("the match ended or its soldier is not alive");
         return;
     }
-    const double cpu_start = process_cpu_seconds();
+    const double cpu_start = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
         app.frame();
     const double n = double(state.iterations());
-    state.counters["cpu_ms"] = (process_cpu_seconds() - cpu_start) * 1000.0 / n;
+    state.counters["cpu_ms"] = (cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start) * 1000.0 / n;
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["window_width"] = float(app.window.width);
     state.counters["sun_map_side"] = float(app.world->renderer.sun_map_side());

@@ -17,12 +17,11 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "Game/Render/shaders.h"
+#include "bench/cpu_time.h"
 #include "client/ui_state.h"
 #include "live_rig.h"
 #include "match_rig.h"
@@ -238,16 +237,13 @@ void BM_SignInFragmentsPerPixel(benchmark::State& state)
         app->frame();
     double area = 0;
     size_t triangles = 0;
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    const double cpu_start = double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9;
+    const double cpu_start = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         app->frame();
         area += gui_area(ImGui::GetDrawData(), &triangles);
     }
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    state.counters["cpu_ms"] = (double(cpu.tv_sec) + double(cpu.tv_nsec) * 1e-9 - cpu_start) *
-                               1000.0 / double(state.iterations());
+    state.counters["cpu_ms"] =
+        (cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start) * 1000.0 / double(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     const ImVec2 size = ImGui::GetIO().DisplaySize;

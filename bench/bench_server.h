@@ -2,12 +2,12 @@
 // free port, no identity check, its files in a fresh folder of its own.
 #pragma once
 
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "bench/cpu_time.h"
 #include "server/options.h"
 #include "server/tests/test_options.h"
 
@@ -17,13 +17,4 @@ inline tlns::ServerOptions bench_server_options(const std::string& name, std::st
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return tlns::test::test_server_options(folder);
-}
-
-// A thread's own CPU time, this one's unless another's clock is given: what a
-// loaded machine's preemptions do not lengthen.
-inline double cpu_seconds(clockid_t clock = CLOCK_THREAD_CPUTIME_ID)
-{
-    timespec t{};
-    clock_gettime(clock, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }

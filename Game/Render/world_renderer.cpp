@@ -30,6 +30,32 @@ void put3(float* out, eng::Vec3 v, float w)
 // of the matrices moves a vertex by far less than one.
 constexpr float caster_margin = 2.0f;
 
+// Adds a vertex a model draws to its boxes, as the shader takes it: the
+// weights as sent, the bones held to its limit.
+void add_drawn_vertex(RenderModel& model, const MeshVertex& m)
+{
+    const eng::Vec3 p{m.position[0], m.position[1], m.position[2]};
+    model.box.add(p);
+    float sum = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (m.weights[i] == 0.0f) continue;
+        if (m.weights[i] < 0.0f) model.weights_whole = false;
+        sum += m.weights[i];
+        const size_t bone = std::min<size_t>(m.bones[i], bone_limit - 1);
+        if (model.bone_boxes.size() <= bone) model.bone_boxes.resize(bone + 1);
+        model.bone_boxes[bone].add(p);
+    }
+    if (std::fabs(sum - 1.0f) > 1e-4f) model.weights_whole = false;
+}
+
+// The batch's picture; none for an index past the map's list.
+WorldTexture batch_texture(const LevelDraw& level, const LevelBatch& batch)
+{
+    if (batch.texture >= 0 && size_t(batch.texture) < level.textures.size())
+        return level.textures[size_t(batch.texture)];
+    return {};
+}
+
 } // namespace
 
 void Box::add(eng::Vec3 p)
@@ -56,6 +82,7 @@ bool WorldRenderer::init(eng::Device* device)
     const Want wants[] = {
         {&mesh_program_, "vs_mesh", "ps_mesh", mesh_layout},
         {&mesh_cut_program_, "vs_mesh", "ps_mesh_cut", mesh_layout},
+        // ps_shadow writes a constant; the depth pass writes no colour.
         {&depth_program_, "vs_depth", "ps_shadow", mesh_layout},
         {&shadow_program_, "vs_shadow", "ps_shadow", mesh_layout},
         {&sky_program_, "vs_sky", "ps_sky", sky_elements},
@@ -296,7 +323,8 @@ bool WorldRenderer::add_caster_area(const Caster& caster, float area[4]) const
 
 void WorldRenderer::draw_casters()
 {
-    // The smallest map, 64 << i texels a side, over the casters' area: its
+    // The smallest map of smallest_sun_map << i texels a side over the
+    // casters' area, else the whole one: its
     // texels are the whole map's, so the casters cover the same ones, and
     // its lookups outside it find what the whole map has there, no caster.
     int32_t side = shadow_map_size, left = 0, top = 0;
@@ -313,19 +341,19 @@ void WorldRenderer::draw_casters()
         const float y1 = std::clamp(std::ceil(area[3]) + caster_margin, 0.0f, full);
         const float need = std::max({x1 - x0, y1 - y0, 0.0f});
         int index = 0;
-        while (index < 5 && float(64 << index) < need)
+        while (index < smaller_sun_maps && float(smallest_sun_map << index) < need)
             ++index;
-        if (index < 5) {
+        if (index < smaller_sun_maps) {
             std::shared_ptr<eng::Texture>& map = sun_maps_[index];
             if (!map) {
                 eng::TextureDesc desc;
                 desc.format = eng::PixelFormat::depth32f;
-                desc.width = desc.height = 64 << index;
+                desc.width = desc.height = smallest_sun_map << index;
                 desc.render_target = true;
                 map = device_->create_texture(desc, nullptr, 0);
             }
             if (map) {
-                side = 64 << index;
+                side = smallest_sun_map << index;
                 left = std::min(int32_t(x0), shadow_map_size - side);
                 top = std::min(int32_t(y0), shadow_map_size - side);
                 sun_map_ = map.get();
@@ -446,23 +474,6 @@ RenderHandle WorldRenderer::upload_model(const cv::Model& model, int mode)
             m.color = 0xFFFFFFFFu;
             vertices.push_back(m);
         }
-        for (uint32_t index : mesh.indices) {
-            // What the shader draws: weights as sent, bones held to its limit.
-            if (index >= mesh.vertices.size()) continue;
-            const MeshVertex& m = vertices[base + index];
-            const eng::Vec3 p{m.position[0], m.position[1], m.position[2]};
-            out->box.add(p);
-            float sum = 0;
-            for (int i = 0; i < 4; ++i) {
-                if (m.weights[i] == 0.0f) continue;
-                if (m.weights[i] < 0.0f) out->weights_whole = false;
-                sum += m.weights[i];
-                const size_t bone = std::min<size_t>(m.bones[i], bone_limit - 1);
-                if (out->bone_boxes.size() <= bone) out->bone_boxes.resize(bone + 1);
-                out->bone_boxes[bone].add(p);
-            }
-            if (std::fabs(sum - 1.0f) > 1e-4f) out->weights_whole = false;
-        }
         RenderMesh rm;
         rm.first = static_cast<uint32_t>(indices.size());
         for (uint32_t index : mesh.indices)
@@ -470,6 +481,8 @@ RenderHandle WorldRenderer::upload_model(const cv::Model& model, int mode)
             if (index < mesh.vertices.size()) indices.push_back(base + index);
         indices.resize(rm.first + (indices.size() - rm.first) / 3 * 3);
         rm.count = static_cast<uint32_t>(indices.size()) - rm.first;
+        for (size_t i = rm.first; i < indices.size(); ++i)
+            add_drawn_vertex(*out, vertices[indices[i]]);
         if (mesh.texture >= 0 && size_t(mesh.texture) < model.textures.size()) {
             const cv::ModelTexture& t = model.textures[size_t(mesh.texture)];
             rm.texture = textures.load_entry(t.library, TextureOptions{}, t.key);
@@ -623,9 +636,7 @@ void WorldRenderer::draw_level_depth(const LevelDraw& level)
     device_->set_blend(no_colour_);
     device_->set_depth(depth_on_);
     for (const LevelBatch& batch : level.batches) {
-        WorldTexture texture;
-        if (batch.texture >= 0 && size_t(batch.texture) < level.textures.size())
-            texture = level.textures[size_t(batch.texture)];
+        const WorldTexture texture = batch_texture(level, batch);
         if (batch.see_through || texture.blended || texture.cutout) continue;
         draw_mesh_range(level.vertices.get(), level.indices.get(), batch.first, batch.count,
                         texture);
@@ -641,9 +652,7 @@ void WorldRenderer::draw_level_batches(const LevelDraw& level, bool see_through_
     eng::Program* sent_program = nullptr;
     // A batch may only be known as see-through once its picture is up.
     for (const LevelBatch& batch : level.batches) {
-        WorldTexture texture;
-        if (batch.texture >= 0 && size_t(batch.texture) < level.textures.size())
-            texture = level.textures[size_t(batch.texture)];
+        const WorldTexture texture = batch_texture(level, batch);
         bool see_through = batch.see_through || texture.blended;
         if (see_through != see_through_round) continue;
         const float cut = see_through ? 0.004f : texture.cutout ? 0.5f : 0.0f;

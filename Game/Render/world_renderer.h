@@ -102,6 +102,9 @@ inline constexpr int blend_alpha = 1;
 inline constexpr float night_grade_rgb[3] = {0.35f, 0.4f, 0.55f};
 inline constexpr float dark_day_grade_rgb[3] = {0.7f, 0.7f, 0.75f};
 inline constexpr int shadow_map_size = 2048;
+// The sun's smaller maps, for casters that cover a part of the whole one:
+// 64, 128, 256, 512 and 1024 texels a side.
+inline constexpr int smallest_sun_map = 64, smaller_sun_maps = 5;
 inline constexpr size_t sprite_limit = 8192; // queued per frame; more are dropped
 inline constexpr size_t line_limit = 16384;
 
@@ -256,8 +259,9 @@ private:
         sky_program_, sky_day_program_, sprite_program_, line_program_;
     std::shared_ptr<eng::Buffer> frame_buffer_, object_buffer_, bones_buffer_, sky_quad_,
         sprite_vertices_, line_vertices_;
-    // The whole sun's map and the smaller ones, 64 << i texels a side.
-    std::shared_ptr<eng::Texture> shadow_map_, shadow_dummy_, sun_maps_[5];
+    // The whole sun's map and the smaller ones, smallest_sun_map << i
+    // texels a side.
+    std::shared_ptr<eng::Texture> shadow_map_, shadow_dummy_, sun_maps_[smaller_sun_maps];
     eng::Texture* sun_map_ = nullptr; // this frame's
     int32_t sun_map_side_ = 0;
     eng::Mat4 sun_box_; // the whole map's matrix

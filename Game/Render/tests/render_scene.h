@@ -126,6 +126,14 @@ protected:
         return map ? std::move(*map) : cv::Map{};
     }
 
+    // The map set on the renderer with all its pictures up.
+    void upload_level(const cv::Map& map, tln::LevelDraw& level)
+    {
+        renderer.set_map(map, level);
+        while (!renderer.upload_step(12.0)) {
+        }
+    }
+
     static tln::LightRecord light_of(const cv::Map& map)
     {
         tln::LightRecord light;

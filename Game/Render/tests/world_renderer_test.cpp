@@ -218,9 +218,7 @@ TEST_F(RenderScene, NightGradeDarkensAnOrdinaryMapButNotAHorrorMapAtNight)
         SCOPED_TRACE(c.map);
         cv::Map map = load(c.map);
         tln::LevelDraw level;
-        renderer.set_map(map, level);
-        while (!renderer.upload_step(12.0)) {
-        }
+        upload_level(map, level);
         ASSERT_FALSE(level.batches.empty());
         const Camera camera = scene_camera();
         auto draw = [&](int hour, bool horror) {
@@ -326,9 +324,7 @@ TEST_F(RenderScene, TheSoldiersSunShadowDarkensTheFloorUnderHim)
 {
     cv::Map map = load("missile");
     tln::LevelDraw level;
-    renderer.set_map(map, level);
-    while (!renderer.upload_step(12.0)) {
-    }
+    upload_level(map, level);
     Soldier man = soldier("artc", "");
     tln::RenderHandle body = renderer.upload_model(man.model, 2);
     tln::Camera camera;
@@ -364,9 +360,7 @@ TEST_F(RenderScene, TheSunsMapCutToItsCastersGivesTheWholeMapsPicture)
 {
     cv::Map map = load("missile");
     tln::LevelDraw level;
-    renderer.set_map(map, level);
-    while (!renderer.upload_step(12.0)) {
-    }
+    upload_level(map, level);
     Soldier man = soldier("artc", "");
     for (eng::Mat4& bone : man.palette)
         bone = bone * eng::Mat4::translation({-400, 0, 300});
@@ -438,9 +432,7 @@ TEST_F(RenderScene, TheLevelsDepthFirstGivesThePictureOfItsBatchesAlone)
     ASSERT_TRUE(data.set_root(folder.path));
     cv::Map map = load("crossroad");
     tln::LevelDraw level;
-    renderer.set_map(map, level);
-    while (!renderer.upload_step(12.0)) {
-    }
+    upload_level(map, level);
     ASSERT_GT(level.batches.size(), 1u);
     tln::Camera camera;
     camera.eye = {-900, 170, 0};
@@ -486,9 +478,7 @@ TEST_F(RenderScene, ViewModelsDrawOnlyInTheViewModelPassAndOnTopOfTheWorld)
 {
     cv::Map map = load("missile");
     tln::LevelDraw level;
-    renderer.set_map(map, level);
-    while (!renderer.upload_step(12.0)) {
-    }
+    upload_level(map, level);
     cv::Model rig = cvtest::make_soldier_rig();
     cv::Model block = cvtest::make_piece(rig, {"Bip01"}, 10);
     tln::RenderHandle view_model = renderer.upload_model(block, 1);
@@ -525,9 +515,7 @@ TEST_F(RenderScene, BadInputIsDrawnWithoutItOrSkippedAndLeavesNoGlError)
     // A picture the data lacks: logged once, the batch drawn white.
     map.textures[1].key = "texture/missing.tga";
     tln::LevelDraw level;
-    renderer.set_map(map, level);
-    while (!renderer.upload_step(12.0)) {
-    }
+    upload_level(map, level);
     EXPECT_FALSE(renderer.textures.load(0, "texture/missing.tga"));
     EXPECT_EQ(logged_count("Texture texture/missing.tga: not found"), 1u);
     EXPECT_FALSE(level.textures[1].texture);
