@@ -260,6 +260,23 @@ void FramePipe::end()
         w = float(device_->width);
         h = float(device_->height);
     }
+    eng::TargetView window{device_->window_color(), 0};
+    // Where the area is the picture's own size each pixel reads one whole
+    // texel, which the smoothing may then fetch unfiltered.
+    const bool one_to_one = int32_t(w) == width_ && int32_t(h) == height_;
+    // The plain copy of the picture onto the whole window is the device's
+    // blit, the same texels at half the drawn copy's cost on the software
+    // renderer. It carries the picture's alpha, which the drawn copy sets to
+    // one: only where the window keeps none.
+    if (copy_by_blit && !description_.fidelity && one_to_one && x == 0.0f && y == 0.0f &&
+        int32_t(w) == device_->width && int32_t(h) == device_->height && !device_->window_alpha) {
+        device_->blit(window.texture, source);
+        device_->set_targets(&window, 1, nullptr, 0);
+        device_->set_viewport({0, 0, float(device_->width), float(device_->height)});
+        blitted_ = true;
+        return;
+    }
+    blitted_ = false;
     const FidelityStyle& f = description_.fidelity_style;
     PostBlock block{};
     block.tone[0] = std::clamp(f.exposure, 0.5f, 2.0f);
@@ -275,12 +292,8 @@ void FramePipe::end()
     block.texel[2] = float(frame_number_ % 64);
     device_->update_buffer(post_buffer_.get(), &block, sizeof block);
 
-    eng::TargetView window{device_->window_color(), 0};
     device_->set_targets(&window, 1, nullptr, 0);
     device_->set_viewport({x, y, w, h});
-    // Where the area is the picture's own size each pixel reads one whole
-    // texel, which the smoothing may then fetch unfiltered.
-    const bool one_to_one = int32_t(w) == width_ && int32_t(h) == height_;
     const int smooth = f.smooth_edges ? (one_to_one ? 2 : 1) : 0;
     device_->set_program(finish_program(
         finish_variant(description_.fidelity, smooth, std::clamp(f.curve, 0, 2), f.dither)));

@@ -56,6 +56,9 @@ public:
     std::vector<FrameLamp> lamps; // appended by the match, emptied by begin
     std::shared_ptr<eng::Texture> corona_picture;
     std::shared_ptr<eng::Texture> moon_picture;
+    // A plain copy onto the whole window goes by the device's blit; off, it
+    // is drawn as every other copy is.
+    bool copy_by_blit = true;
 
     // Whether the targets and passes could be set up.
     bool init(eng::Device* device);
@@ -84,6 +87,8 @@ public:
     int32_t height() const { return height_; }
     int32_t samples() const { return samples_; }
     const FrameDescription& description() const { return description_; }
+    // The last frame's picture went onto the window by the blit.
+    bool blitted() const { return blitted_; }
 
     ~FramePipe();
 
@@ -107,6 +112,7 @@ private:
     int32_t asked_width_ = 0, asked_height_ = 0, asked_samples_ = 0;
     FrameDescription description_;
     bool active_ = false;
+    bool blitted_ = false;
     uint32_t frame_number_ = 0;
     void (*before_finishing_)(void*) = nullptr;
     void* before_finishing_owner_ = nullptr;

@@ -224,6 +224,7 @@ public:
     int32_t width = 1, height = 1; // drawable size
     bool vsync = true;             // applied at the next present
     bool lost = false;             // the driver lost the context
+    bool window_alpha = false;     // the window's pixels keep an alpha channel
     uint32_t vendor_id = 0;        // PCI vendor as far as known, else 0
     std::string name;              // the GPU
 

@@ -140,6 +140,9 @@ bool DeviceGLES::init(void* native_window, int32_t w, int32_t h, const DeviceDes
             if (a == 0) break;
         }
     }
+    EGLint alpha = 0;
+    eglGetConfigAttrib(egl_display, egl_config, EGL_ALPHA_SIZE, &alpha);
+    window_alpha = alpha > 0;
     for (int minor : {2, 1, 0, -1}) {
         EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, minor,
                                EGL_NONE};

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "Game/Render/shaders.h"
 #include "Game/Render/tests/refusing_device.h"
@@ -54,6 +56,89 @@ TEST_F(RenderScene, EndCopiesIntoTheUiAreaAndKeepsTheLetterbox)
             EXPECT_TRUE(p.r > 250 && p.g < 5 && p.b > 250) << c.x << "," << c.y << " " << p;
     }
     EXPECT_FALSE(tln::FramePipe::current());
+}
+
+// Random blocks of 1 to 3 pixels, no two rows or columns alike: a copy that
+// turned, moved or filtered the picture would show on them.
+std::vector<uint32_t> block_texels(int32_t width, int32_t height)
+{
+    std::vector<uint32_t> texels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t seed = uint32_t(x / (1 + x % 3) * 7919 + y / (1 + y % 2) * 104729 + x * 31);
+            seed = seed * 1664525u + 1013904223u;
+            texels[size_t(y) * size_t(width) + size_t(x)] = (seed >> 4) | 0xFF000000u;
+        }
+    return texels;
+}
+
+TEST_F(RenderScene, APlainCopyOntoTheWholeWindowGoesByTheBlitAndGivesTheDrawnCopysPicture)
+{
+    const std::vector<uint32_t> texels = block_texels(width, height);
+    eng::TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    const eng::SubresourceData level{texels.data(), uint32_t(width) * 4};
+    std::shared_ptr<eng::Texture> picture = device->create_texture(desc, &level, 1);
+    ASSERT_TRUE(picture);
+    bool blitted = false;
+    auto frame = [&](const tln::FrameDescription& d, bool by_blit) {
+        pipe.copy_by_blit = by_blit;
+        device->begin_frame(magenta);
+        pipe.begin(d, green);
+        if (tln::FramePipe::current()) device->blit(pipe.colour_target(), picture.get());
+        pipe.end();
+        blitted = pipe.blitted();
+        eng::Image image;
+        EXPECT_TRUE(device->read_back(image));
+        device->present();
+        return image;
+    };
+    const eng::Image drawn = frame(whole_window(), false);
+    EXPECT_FALSE(blitted);
+    const eng::Image by_blit = frame(whole_window(), true);
+    EXPECT_TRUE(blitted);
+    ASSERT_EQ(by_blit.pixels.size(), drawn.pixels.size());
+    size_t apart = 0;
+    for (size_t i = 0; i < drawn.pixels.size(); ++i)
+        apart += by_blit.pixels[i] != drawn.pixels[i];
+    EXPECT_EQ(apart, 0u);
+    // Texel for pixel, the picture's top row at the window's top.
+    for (const int x : {0, 1, width / 2, width - 1})
+        for (const int y : {0, 1, height / 2, height - 1}) {
+            const uint32_t t = texels[size_t(y) * size_t(width) + size_t(x)];
+            const Rgb p = pixel(by_blit, x, y);
+            EXPECT_TRUE(p.r == int(t & 255) && p.g == int(t >> 8 & 255) &&
+                        p.b == int(t >> 16 & 255))
+                << x << "," << y << " " << p;
+        }
+
+    // Every other copy is drawn: a finished picture, a letterbox, a picture
+    // of another size than the window.
+    struct Case {
+        const char* name;
+        std::function<void(tln::FrameDescription&)> change;
+    };
+    const Case cases[] = {
+        {"finished", [](tln::FrameDescription& d) { d.fidelity = true; }},
+        {"letterboxed",
+         [](tln::FrameDescription& d) {
+             d.area_y = 10;
+             d.area_height -= 20;
+         }},
+        {"scaled",
+         [](tln::FrameDescription& d) {
+             d.picture_width /= 2;
+             d.picture_height /= 2;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tln::FrameDescription d = whole_window();
+        c.change(d);
+        frame(d, true);
+        EXPECT_FALSE(blitted);
+    }
 }
 
 TEST_F(RenderScene, PictureSizeFollowsTheDescriptionAndAZeroSizeSkipsTheFrame)
