@@ -404,18 +404,61 @@ void WorldRenderer::bind_frame()
     bind_common();
 }
 
+eng::Mat4 WorldRenderer::view_model_projection(const Camera& camera, float fov)
+{
+    float f = std::clamp(std::isfinite(fov) ? fov : 56.0f, 1.0f, 179.0f);
+    float tan_y = std::tan(f * 0.5f * 3.14159265f / 180.0f);
+    float aspect = camera.aspect > 0.01f ? camera.aspect : 16.0f / 9.0f;
+    return camera.view * perspective(tan_y * aspect, tan_y, 1.0f, 2000.0f);
+}
+
 void WorldRenderer::begin_view_model(const Camera& camera, float fov)
 {
     if (!device_ || pass_ == Pass::none) return;
     draw_behind_opaque();
-    float f = std::clamp(std::isfinite(fov) ? fov : 56.0f, 1.0f, 179.0f);
-    float tan_y = std::tan(f * 0.5f * 3.14159265f / 180.0f);
-    float aspect = camera.aspect > 0.01f ? camera.aspect : 16.0f / 9.0f;
-    eng::Mat4 vp = camera.view * perspective(tan_y * aspect, tan_y, 1.0f, 2000.0f);
+    const eng::Mat4 vp = view_model_projection(camera, fov);
     std::memcpy(frame_.view_projection, vp.m, sizeof frame_.view_projection);
     bind_frame();
     if (depth_) device_->clear_depth(depth_, 0, 1.0f);
     pass_ = Pass::view_model;
+}
+
+// The weapon in hand covers a good part of the picture, and the world it
+// covers would be shaded, filtered fetches and all, before the view-model
+// pass draws over it. Its opaque meshes' depth, put down first with the
+// view-model projection and the same vertex place as the shading, fails the
+// world behind them; the view-model pass clears the depth and covers the
+// same pixels with those meshes, which need nothing of what lies behind.
+void WorldRenderer::mask_view_model(const Camera& camera, float fov, const RenderModel* model,
+                                    const eng::Mat4& world, const std::vector<eng::Mat4>* palette)
+{
+    size_t bones = 0;
+    if (!device_ || pass_ != Pass::world || !colour_ || !drawable(model, world, palette, bones))
+        return;
+    float world_view[16];
+    std::memcpy(world_view, frame_.view_projection, sizeof world_view);
+    const eng::Mat4 vp = view_model_projection(camera, fov);
+    std::memcpy(frame_.view_projection, vp.m, sizeof frame_.view_projection);
+    upload_frame_block();
+    if (bones > 0)
+        device_->update_buffer(bones_buffer_.get(), palette->data(), bones * sizeof(eng::Mat4));
+    draw_opaque_depth(*model, world, bones > 0);
+    std::memcpy(frame_.view_projection, world_view, sizeof world_view);
+    upload_frame_block();
+}
+
+void WorldRenderer::draw_opaque_depth(const RenderModel& model, const eng::Mat4& world,
+                                      bool skinned)
+{
+    set_object(world, Rgba{}, 0.0f, 0.0f, skinned, 0.0f);
+    device_->set_program(depth_program_.get());
+    device_->set_blend(no_colour_);
+    device_->set_depth(depth_on_);
+    for (const RenderMesh& mesh : model.meshes)
+        if (!mesh.texture.blended && !mesh.texture.cutout && !mesh.texture.invisible)
+            draw_mesh_range(model.vertices.get(), model.indices.get(), mesh.first, mesh.count,
+                            mesh.texture);
+    device_->set_blend(nullptr);
 }
 
 // [SECTION] Models
@@ -499,24 +542,30 @@ RenderHandle WorldRenderer::upload_model(const cv::Model& model, int mode)
     return out;
 }
 
+bool WorldRenderer::drawable(const RenderModel* model, const eng::Mat4& world,
+                             const std::vector<eng::Mat4>* palette, size_t& bones)
+{
+    bones = 0;
+    if (!model || model->meshes.empty() || !world.finite()) return false;
+    if (palette && model->bones_needed > 0 && palette->size() >= model->bones_needed) {
+        bones = std::min(palette->size(), size_t(bone_limit));
+        for (size_t i = 0; i < bones; ++i)
+            if (!(*palette)[i].finite()) return false;
+    }
+    return true;
+}
+
 void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
                                const std::vector<eng::Mat4>* palette, const Rgba& tint, float rim,
                                float flash)
 {
-    if (!device_ || !model || model->meshes.empty() || pass_ == Pass::none) return;
+    size_t bones = 0;
+    if (!device_ || pass_ == Pass::none || !drawable(model, world, palette, bones)) return;
     if (model->mode == 1 && pass_ != Pass::view_model) return;
-    if (!world.finite()) return;
     const float t[4] = {tint.r, tint.g, tint.b, tint.a};
     for (float v : t)
         if (!std::isfinite(v)) return;
-    bool skinned = false;
-    size_t bones = 0;
-    if (palette && model->bones_needed > 0 && palette->size() >= model->bones_needed) {
-        bones = std::min(palette->size(), size_t(bone_limit));
-        for (size_t i = 0; i < bones; ++i)
-            if (!(*palette)[i].finite()) return;
-        skinned = true;
-    }
+    const bool skinned = bones > 0;
     if (pass_ == Pass::shadow) {
         Caster& c = casters_.emplace_back();
         c.model = model;
@@ -531,6 +580,11 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
     if (skinned)
         device_->update_buffer(bones_buffer_.get(), palette->data(), bones * sizeof(eng::Mat4));
     bool faded = tint.a < 0.999f;
+    // The weapon in hand covers much of the picture and itself many times
+    // over (its meshes are drawn both sides): its opaque meshes put their
+    // depth down first, so each of its pixels is shaded once.
+    if (pass_ == Pass::view_model && view_model_depth_first && !faded)
+        draw_opaque_depth(*model, world, skinned);
     set_object(world, tint, std::isfinite(rim) ? rim : 0.0f, std::isfinite(flash) ? flash : 0.0f,
                skinned, faded ? 0.004f : 0.5f);
     for (const RenderMesh& mesh : model->meshes) {

@@ -128,6 +128,10 @@ public:
     // shaded where it stands, so a pixel the level covers twice is shaded
     // once. Off shades them as they come; the picture is the same.
     bool level_depth_first = true;
+    // The view model's opaque meshes put their depth down before they are
+    // shaded, as the level's do. Off shades them as they come; the picture
+    // is the same.
+    bool view_model_depth_first = true;
     // The side in texels of the sun's map of this frame; 0 without one.
     int32_t sun_map_side() const { return shadows_this_frame_ ? sun_map_side_ : 0; }
 
@@ -177,6 +181,14 @@ public:
     bool begin_shadows(eng::Vec3 centre, float radius);
     void end_shadows();
     void begin_view_model(const Camera& camera, float fov);
+    // The depth of a view model's opaque meshes, put down in the world pass
+    // before the world is drawn, with the view-model pass's projection: the
+    // world behind them is then not shaded. Only for a model the view-model
+    // pass will draw at a full tint with the same matrix and palette, whose
+    // opaque meshes then cover those pixels whatever lies behind: the
+    // picture is the same.
+    void mask_view_model(const Camera& camera, float fov, const RenderModel* model,
+                         const eng::Mat4& world, const std::vector<eng::Mat4>* palette = nullptr);
     // Skipped when the world matrix or palette is not finite; a palette
     // shorter than the bones the model needs draws it unskinned.
     void draw_model(const RenderModel* model, const eng::Mat4& world,
@@ -242,6 +254,14 @@ private:
                          uint32_t count, const WorldTexture& texture);
     void set_object(const eng::Mat4& world, const Rgba& tint, float rim, float flash, bool skinned,
                     float alpha_cut);
+    // Whether draw_model draws the model with this matrix and palette, and
+    // how many of the palette's bones it then sends (0 unskinned).
+    static bool drawable(const RenderModel* model, const eng::Mat4& world,
+                         const std::vector<eng::Mat4>* palette, size_t& bones);
+    static eng::Mat4 view_model_projection(const Camera& camera, float fov);
+    // The depth alone of the model's meshes that are neither see-through
+    // nor cut out; its palette, if skinned, is sent.
+    void draw_opaque_depth(const RenderModel& model, const eng::Mat4& world, bool skinned);
     // A model drawn in the shadow pass, waiting for the map.
     struct Caster {
         const RenderModel* model = nullptr;

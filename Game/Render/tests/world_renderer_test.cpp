@@ -507,6 +507,74 @@ TEST_F(RenderScene, ViewModelsDrawOnlyInTheViewModelPassAndOnTopOfTheWorld)
     EXPECT_GT(white_in_view, 20);
 }
 
+TEST_F(RenderScene, TheViewModelsMaskAndDepthFirstGiveThePictureOfItsMeshesAsTheyCome)
+{
+    cv::Map map = load("missile");
+    tln::LevelDraw level;
+    upload_level(map, level);
+    Soldier man = soldier("mulan", "");
+    ASSERT_GT(man.model.meshes.size(), 1u);
+    // The first mesh cut out in stripes two texels wide over each of its
+    // faces: the world must show between them, so it stays out of the mask.
+    std::vector<cv::ModelVertex>& corners = man.model.meshes[0].vertices;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        corners[i].u = i % 4 == 1 || i % 4 == 2 ? 1.0f : 0.0f;
+        corners[i].v = i % 4 >= 2 ? 1.0f : 0.0f;
+    }
+    tln::RenderHandle arms = renderer.upload_model(man.model, 1);
+    ASSERT_GT(arms->bones_needed, 1u);
+    std::vector<uint32_t> stripes(16 * 16);
+    for (size_t i = 0; i < stripes.size(); ++i)
+        stripes[i] = i / 16 / 2 % 2 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    eng::TextureDesc desc;
+    desc.width = desc.height = 16;
+    const eng::SubresourceData texels{stripes.data(), 16 * 4};
+    arms->meshes[0].texture.texture = device->create_texture(desc, &texels, 1);
+    arms->meshes[0].texture.cutout = true;
+    const Camera camera = scene_camera();
+    // Close before the eye and below it, over the lower half of the picture.
+    const eng::Mat4 place = soldier_matrix({-220, 40, 10}, 250);
+    auto draw = [&](bool masked, bool depth_first, bool with_arms) {
+        renderer.view_model_depth_first = depth_first;
+        return frame(camera, light_of(map), [&] {
+            if (masked) renderer.mask_view_model(camera, 56.0f, arms.get(), place, &man.palette);
+            renderer.draw_sky(level, camera);
+            renderer.draw_level(level, camera);
+            if (!with_arms) return;
+            renderer.begin_view_model(camera, 56.0f);
+            renderer.draw_model(arms.get(), place, &man.palette, tln::Rgba{}, 0.12f, 0.0f);
+        });
+    };
+    const eng::Image world = draw(false, false, false);
+    const eng::Image as_they_come = draw(false, false, true);
+    int arm_pixels = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb a = pixel(as_they_come, x, y), w = pixel(world, x, y);
+            arm_pixels += a.r != w.r || a.g != w.g || a.b != w.b;
+        }
+    EXPECT_GT(arm_pixels, width * height / 8) << "the view model is out of sight";
+    // The mask before the world, the view model's depth before its shading:
+    // each alone and both give the picture drawn as it comes.
+    eng::Image masked;
+    for (const bool mask : {false, true})
+        for (const bool depth_first : {false, true}) {
+            if (!mask && !depth_first) continue;
+            SCOPED_TRACE(testing::Message() << "mask " << mask << " depth first " << depth_first);
+            masked = draw(mask, depth_first, true);
+            int apart = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const Rgb a = pixel(masked, x, y), b = pixel(as_they_come, x, y);
+                    apart += a.r != b.r || a.g != b.g || a.b != b.b;
+                }
+            EXPECT_EQ(apart, 0);
+        }
+    renderer.view_model_depth_first = true;
+    save(masked, "render_view_model_mask");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 // [SECTION] Bad input
 
 TEST_F(RenderScene, BadInputIsDrawnWithoutItOrSkippedAndLeavesNoGlError)

@@ -181,6 +181,16 @@ void GameWorld::draw()
     renderer.water_as_water = pipe.surface_bound() && style.water;
     renderer.begin_frame(camera, light, now);
 
+    // The weapon in hand is posed first: its opaque meshes' depth goes down
+    // before the world, which is then not shaded behind them.
+    const bool view_model = draw_first_person();
+    const bool scoped_now = scoped;
+    const ViewModel* held = nullptr;
+    if (view_model && !scoped_now && !options.hide_weapon) {
+        const auto entry = view_models.find(loadout[size_t(std::clamp(slot, 0, 5))]);
+        if (entry != view_models.end()) held = &entry->second;
+    }
+
     sun_shadows_drawn = false;
     if (options.shadows == 2) {
         const eng::Vec3 centre = vec::add(camera.eye, vec::scale(vec::direction(camera.yaw, camera.pitch), 800.0f));
@@ -192,6 +202,9 @@ void GameWorld::draw()
         }
     }
 
+    if (held)
+        renderer.mask_view_model(camera, options.viewmodel_fov, held->render.get(), fp_matrix,
+                                 &held->palette);
     renderer.surface_output = pipe.surface_bound() && renderer.surface_programs();
     renderer.draw_sky(level, camera);
     renderer.draw_level(level, camera);
@@ -206,8 +219,6 @@ void GameWorld::draw()
     draw_dropped_weapons();
     draw_cannon();
 
-    const bool view_model = draw_first_person();
-    const bool scoped_now = scoped;
     draw_tracers(now);
     draw_muzzle_flashes(now);
     draw_thrown_grenades();
@@ -232,11 +243,9 @@ void GameWorld::draw()
     renderer.draw_lines();
     renderer.draw_sprites(camera);
 
-    if (!view_model || scoped_now || options.hide_weapon) return;
-    const auto entry = view_models.find(loadout[size_t(std::clamp(slot, 0, 5))]);
-    if (entry == view_models.end()) return;
+    if (!held) return;
     renderer.begin_view_model(camera, options.viewmodel_fov);
-    renderer.draw_model(entry->second.render.get(), fp_matrix, &entry->second.palette, Rgba{}, 0.12f, 0);
+    renderer.draw_model(held->render.get(), fp_matrix, &held->palette, Rgba{}, 0.12f, 0);
     if (now - last_shot_at < 0.05) {
         const eng::Vec3 point = vec::add(fp_muzzle, vec::scale(fp_forward, 3.0f));
         if (const std::shared_ptr<eng::Texture>& flash = flash_pictures[flash_index % 3])
