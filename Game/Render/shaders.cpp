@@ -101,7 +101,9 @@ void main() {
 
 // The mesh shading, shared by the solid program and the alpha-tested one:
 // only the second may discard, since a discard anywhere in a program turns
-// off the early depth test for every fragment it shades.
+// off the early depth test for every fragment it shades. RIM 0 leaves out
+// the rim and flash, which add nothing where both are 0 (the level's
+// batches): the software renderer would work them out for every pixel.
 #define TLN_MESH_SHADING                                                                           \
     "uniform highp sampler2D SPIRV_Cross_CombinedTexSamp;\n"                                       \
     "uniform highp sampler2DShadow SPIRV_Cross_CombinedShadowMapShadowSamp;\n"                     \
@@ -115,7 +117,8 @@ void main() {
     "    vec4 s = Frame.shadow_matrix * vec4(p, 1.0);\n"                                           \
     "    vec3 c = vec3(s.x * 0.5 + 0.5, 0.5 - s.y * 0.5, s.z * 0.5 + 0.5);\n"                      \
     "    if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 1.0;\n"         \
-    "    return mix(0.45, 1.0, texture(SPIRV_Cross_CombinedShadowMapShadowSamp, vec3(c.xy, c.z - 0.002)));\n" \
+    "    return mix(0.45, 1.0, texture(SPIRV_Cross_CombinedShadowMapShadowSamp, vec3(c.xy, c.z - " \
+    "0.002)));\n"                                                                                  \
     "}\n"                                                                                          \
     "vec3 shade(vec4 base) {\n"                                                                    \
     "    vec3 n = varying_NORMAL;\n"                                                               \
@@ -123,29 +126,38 @@ void main() {
     "    n = len > 1e-5 ? n / len : vec3(0.0, 1.0, 0.0);\n"                                        \
     "    vec3 to_eye = Frame.eye.xyz - varying_POSITION;\n"                                        \
     "    float dist = length(to_eye);\n"                                                           \
-    "    vec3 v = dist > 1e-5 ? to_eye / dist : vec3(0.0, 1.0, 0.0);\n"                            \
     "    float diffuse = max(dot(n, Frame.to_sun.xyz), 0.0) * sun_shadow(varying_POSITION);\n"     \
     "    vec3 colour = base.rgb * (Frame.ambient.rgb + Frame.sun_color.rgb * diffuse);\n"          \
+    "#if RIM\n"                                                                                    \
+    "    vec3 v = dist > 1e-5 ? to_eye / dist : vec3(0.0, 1.0, 0.0);\n"                            \
     "    float edge = 1.0 - abs(dot(n, v));\n"                                                     \
     "    colour += vec3(Object.params.x * edge * edge) + vec3(Object.params.y);\n"                 \
+    "#endif\n"                                                                                     \
     "    colour *= Frame.grade.rgb * Frame.sun_color.w;\n"                                         \
-    "    float fog = clamp((dist - Frame.ambient.w) / max(Frame.grade.w - Frame.ambient.w, 1.0), 0.0, 1.0);\n" \
+    "    float fog = clamp((dist - Frame.ambient.w) / max(Frame.grade.w - Frame.ambient.w, 1.0), " \
+    "0.0, 1.0);\n"                                                                                 \
     "    colour = mix(colour, Frame.horizon.rgb * Frame.grade.rgb, fog);\n"                        \
     "    return colour;\n"                                                                         \
     "}\n"
 
-const char* const ps_mesh = "#version 300 es\n"
-                            "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
-                                TLN_MESH_SHADING R"(
-void main() {
-    vec4 base = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0 * Object.tint;
-    out_var_SV_Target = vec4(shade(base), base.a);
-}
-)";
+#define TLN_MESH_SOLID_MAIN                                                                        \
+    "void main() {\n"                                                                              \
+    "    vec4 base = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0 * "  \
+    "Object.tint;\n"                                                                               \
+    "    out_var_SV_Target = vec4(shade(base), base.a);\n"                                         \
+    "}\n"
 
-const char* const ps_mesh_cut = "#version 300 es\n"
-                                "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
-                                    TLN_MESH_SHADING R"(
+const char* const ps_mesh = "#version 300 es\n#define RIM 1\n"
+                            "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK
+                                TLN_MESH_SHADING TLN_MESH_SOLID_MAIN;
+
+const char* const ps_mesh_plain = "#version 300 es\n#define RIM 0\n"
+                                  "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK
+                                      TLN_OBJECT_BLOCK TLN_MESH_SHADING TLN_MESH_SOLID_MAIN;
+
+const char* const ps_mesh_cut =
+    "#version 300 es\n#define RIM 1\n"
+    "precision highp float;\n" TLN_FLIP TLN_FRAME_BLOCK TLN_OBJECT_BLOCK TLN_MESH_SHADING R"(
 void main() {
     vec4 base = texture(SPIRV_Cross_CombinedTexSamp, varying_TEXCOORD0) * varying_COLOR0 * Object.tint;
     if (base.a < Object.params.w) discard;
@@ -281,6 +293,7 @@ void main() { out_var_SV_Target = varying_COLOR0; }
 const eng::ShaderEntry world_entries[] = {
     {"vs_mesh", vs_mesh, 300},
     {"ps_mesh", ps_mesh, 300},
+    {"ps_mesh_plain", ps_mesh_plain, 300},
     {"ps_mesh_cut", ps_mesh_cut, 300},
     {"vs_depth", vs_depth, 300},
     {"vs_shadow", vs_shadow, 300},

@@ -82,6 +82,7 @@ bool WorldRenderer::init(eng::Device* device)
     const Want wants[] = {
         {&mesh_program_, "vs_mesh", "ps_mesh", mesh_layout},
         {&mesh_cut_program_, "vs_mesh", "ps_mesh_cut", mesh_layout},
+        {&mesh_plain_program_, "vs_mesh", "ps_mesh_plain", mesh_layout},
         // ps_shadow writes a constant; the depth pass writes no colour.
         {&depth_program_, "vs_depth", "ps_shadow", mesh_layout},
         {&shadow_program_, "vs_shadow", "ps_shadow", mesh_layout},
@@ -580,23 +581,28 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
     if (skinned)
         device_->update_buffer(bones_buffer_.get(), palette->data(), bones * sizeof(eng::Mat4));
     bool faded = tint.a < 0.999f;
+    // What the object block gets: with no rim or flash the plain program
+    // draws the same colours.
+    const float sent_rim = std::isfinite(rim) ? rim : 0.0f;
+    const float sent_flash = std::isfinite(flash) ? flash : 0.0f;
+    const bool plain = plain_shading && sent_rim == 0.0f && sent_flash == 0.0f;
     // The weapon in hand covers much of the picture and itself many times
     // over (its meshes are drawn both sides): its opaque meshes put their
     // depth down first, so each of its pixels is shaded once.
     if (pass_ == Pass::view_model && view_model_depth_first && !faded)
         draw_opaque_depth(*model, world, skinned);
-    set_object(world, tint, std::isfinite(rim) ? rim : 0.0f, std::isfinite(flash) ? flash : 0.0f,
-               skinned, faded ? 0.004f : 0.5f);
+    set_object(world, tint, sent_rim, sent_flash, skinned, faded ? 0.004f : 0.5f);
     for (const RenderMesh& mesh : model->meshes) {
         bool blended = faded || mesh.texture.blended;
         if (blended && pass_ == Pass::world && (sky_pending_ || see_through_pending_)) {
             // What shows through this mesh must be on the picture first.
             draw_behind_opaque();
-            set_object(world, tint, std::isfinite(rim) ? rim : 0.0f,
-                       std::isfinite(flash) ? flash : 0.0f, skinned, faded ? 0.004f : 0.5f);
+            set_object(world, tint, sent_rim, sent_flash, skinned, faded ? 0.004f : 0.5f);
         }
         bool cut = blended || mesh.texture.cutout || mesh.texture.invisible;
-        device_->set_program(cut ? mesh_cut_program_.get() : mesh_program_.get());
+        device_->set_program(cut     ? mesh_cut_program_.get()
+                             : plain ? mesh_plain_program_.get()
+                                     : mesh_program_.get());
         device_->set_blend(blended ? blend_alpha_ : nullptr);
         device_->set_depth(blended ? depth_read_ : depth_on_);
         draw_mesh_range(model->vertices.get(), model->indices.get(), mesh.first, mesh.count,
@@ -714,7 +720,9 @@ void WorldRenderer::draw_level_batches(const LevelDraw& level, bool see_through_
             set_object(eng::Mat4::identity(), Rgba{}, 0.0f, 0.0f, false, cut);
             sent_cut = cut;
         }
-        eng::Program* program = cut > 0.0f ? mesh_cut_program_.get() : mesh_program_.get();
+        eng::Program* program = cut > 0.0f      ? mesh_cut_program_.get()
+                                : plain_shading ? mesh_plain_program_.get()
+                                                : mesh_program_.get();
         if (program != sent_program) {
             device_->set_program(program);
             sent_program = program;

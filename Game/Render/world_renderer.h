@@ -132,6 +132,10 @@ public:
     // shaded, as the level's do. Off shades them as they come; the picture
     // is the same.
     bool view_model_depth_first = true;
+    // Draws with no rim and no flash (the level's batches, most models) go
+    // by a program that leaves both out. Off, they go by the full one; the
+    // picture is the same.
+    bool plain_shading = true;
     // The side in texels of the sun's map of this frame; 0 without one.
     int32_t sun_map_side() const { return shadows_this_frame_ ? sun_map_side_ : 0; }
 
@@ -275,8 +279,10 @@ private:
     bool add_caster_area(const Caster& caster, float area[4]) const;
 
     eng::Device* device_ = nullptr;
-    std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, depth_program_, shadow_program_,
-        sky_program_, sky_day_program_, sprite_program_, line_program_;
+    // The plain mesh program has no rim or flash.
+    std::shared_ptr<eng::Program> mesh_program_, mesh_cut_program_, mesh_plain_program_,
+        depth_program_, shadow_program_, sky_program_, sky_day_program_, sprite_program_,
+        line_program_;
     std::shared_ptr<eng::Buffer> frame_buffer_, object_buffer_, bones_buffer_, sky_quad_,
         sprite_vertices_, line_vertices_;
     // The whole sun's map and the smaller ones, smallest_sun_map << i

@@ -463,6 +463,39 @@ TEST_F(RenderScene, TheLevelsDepthFirstGivesThePictureOfItsBatchesAlone)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(RenderScene, ThePlainProgramGivesTheFullOnesPictureWhereRimAndFlashAreNone)
+{
+    cv::Map map = load("missile");
+    tln::LevelDraw level;
+    upload_level(map, level);
+    Soldier man = soldier("mulan", "");
+    tln::RenderHandle body = renderer.upload_model(man.model, 2);
+    const Camera camera = scene_camera();
+    const eng::Mat4 place = soldier_matrix(soldier_place, 270);
+    auto draw = [&](bool plain, float flash) {
+        renderer.plain_shading = plain;
+        return frame(camera, light_of(map), [&] {
+            renderer.draw_sky(level, camera);
+            renderer.draw_level(level, camera);
+            renderer.draw_model(body.get(), place, &man.palette, tln::Rgba{}, 0.0f, flash);
+        });
+    };
+    auto apart = [&](const eng::Image& a, const eng::Image& b) {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb p = pixel(a, x, y), q = pixel(b, x, y);
+                n += p.r != q.r || p.g != q.g || p.b != q.b;
+            }
+        return n;
+    };
+    const eng::Image plain = draw(true, 0.0f), full = draw(false, 0.0f);
+    EXPECT_EQ(apart(plain, full), 0);
+    // A flash still shows: its draws keep the full program.
+    EXPECT_GT(apart(draw(true, 1.0f), plain), 200);
+    renderer.plain_shading = true;
+}
+
 TEST_F(RenderScene, AnisotropyIsHeldToOneToSixteen)
 {
     struct Case {
