@@ -115,10 +115,12 @@ void App::frame()
 
     ui::Rect area = ui::area();
 
-    begin_device_frame();
-
     // The shades fold into the GUI beneath them only over a black window.
     bool picture_drawn = false;
+    // The match's picture is drawn into its own targets before the window's
+    // frame begins: asking the window's size and clearing it wait for the
+    // display server to take in the last frame's picture, which on the
+    // software path it then does while the world is drawn.
     if (world && frame_targets_ready && is_match_screen(screen) && world->ready()) {
         picture_drawn = true;
         FrameDescription description;
@@ -140,8 +142,9 @@ void App::frame()
         const float clear[4] = {0.02f, 0.02f, 0.018f, 1.0f};
         frame_pipe.begin(description, clear);
         world->draw();
-        frame_pipe.end();
     }
+    begin_device_frame();
+    if (picture_drawn) frame_pipe.end();
 
     gui_new_frame(ui::text_scale());
     if (screen == Screen::loading || is_match_screen(screen)) {
