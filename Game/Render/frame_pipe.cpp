@@ -273,6 +273,8 @@ void FramePipe::end()
         device_->blit(window.texture, source);
         device_->set_targets(&window, 1, nullptr, 0);
         device_->set_viewport({0, 0, float(device_->width), float(device_->height)});
+        device_->set_blend(nullptr);
+        device_->set_depth(nullptr);
         blitted_ = true;
         return;
     }

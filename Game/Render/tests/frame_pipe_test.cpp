@@ -58,6 +58,16 @@ TEST_F(RenderScene, EndCopiesIntoTheUiAreaAndKeepsTheLetterbox)
     EXPECT_FALSE(tln::FramePipe::current());
 }
 
+std::shared_ptr<eng::Texture> picture_of(eng::Device& device, const std::vector<uint32_t>& texels,
+                                         int32_t width, int32_t height)
+{
+    eng::TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    const eng::SubresourceData level{texels.data(), uint32_t(width) * 4};
+    return device.create_texture(desc, &level, 1);
+}
+
 // Random blocks of 1 to 3 pixels, no two rows or columns alike: a copy that
 // turned, moved or filtered the picture would show on them.
 std::vector<uint32_t> block_texels(int32_t width, int32_t height)
@@ -75,11 +85,7 @@ std::vector<uint32_t> block_texels(int32_t width, int32_t height)
 TEST_F(RenderScene, APlainCopyOntoTheWholeWindowGoesByTheBlitAndGivesTheDrawnCopysPicture)
 {
     const std::vector<uint32_t> texels = block_texels(width, height);
-    eng::TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    const eng::SubresourceData level{texels.data(), uint32_t(width) * 4};
-    std::shared_ptr<eng::Texture> picture = device->create_texture(desc, &level, 1);
+    std::shared_ptr<eng::Texture> picture = picture_of(*device, texels, width, height);
     ASSERT_TRUE(picture);
     bool blitted = false;
     auto frame = [&](const tln::FrameDescription& d, bool by_blit) {
@@ -99,10 +105,7 @@ TEST_F(RenderScene, APlainCopyOntoTheWholeWindowGoesByTheBlitAndGivesTheDrawnCop
     const eng::Image by_blit = frame(whole_window(), true);
     EXPECT_TRUE(blitted);
     ASSERT_EQ(by_blit.pixels.size(), drawn.pixels.size());
-    size_t apart = 0;
-    for (size_t i = 0; i < drawn.pixels.size(); ++i)
-        apart += by_blit.pixels[i] != drawn.pixels[i];
-    EXPECT_EQ(apart, 0u);
+    EXPECT_EQ(pixels_apart(by_blit, drawn), 0);
     // Texel for pixel, the picture's top row at the window's top.
     for (const int x : {0, 1, width / 2, width - 1})
         for (const int y : {0, 1, height / 2, height - 1}) {
@@ -324,11 +327,7 @@ TEST_F(RenderScene, TheUnfilteredSmoothingOfAnAreaOfThePicturesSizeDrawsTheFilte
             next();
             texels[size_t(y) * size_t(width) + size_t(x)] = next() | 0xFF000000u;
         }
-    eng::TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    const eng::SubresourceData level{texels.data(), uint32_t(width) * 4};
-    std::shared_ptr<eng::Texture> picture = device->create_texture(desc, &level, 1);
+    std::shared_ptr<eng::Texture> picture = picture_of(*device, texels, width, height);
     ASSERT_TRUE(picture);
     for (int curve = 0; curve < 3; ++curve)
         for (bool dither : {false, true}) {

@@ -46,6 +46,18 @@ inline Rgb pixel(const eng::Image& im, int x, int y)
     return {p[0], p[1], p[2]};
 }
 
+// How many pixels of two pictures of one size differ in colour.
+inline int pixels_apart(const eng::Image& a, const eng::Image& b)
+{
+    int apart = 0;
+    for (int y = 0; y < int(a.height); ++y)
+        for (int x = 0; x < int(a.width); ++x) {
+            const Rgb p = pixel(a, x, y), q = pixel(b, x, y);
+            apart += p.r != q.r || p.g != q.g || p.b != q.b;
+        }
+    return apart;
+}
+
 inline std::ostream& operator<<(std::ostream& o, const Rgb& c)
 {
     return o << "(" << c.r << "," << c.g << "," << c.b << ")";

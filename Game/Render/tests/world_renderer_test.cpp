@@ -480,19 +480,10 @@ TEST_F(RenderScene, ThePlainProgramGivesTheFullOnesPictureWhereRimAndFlashAreNon
             renderer.draw_model(body.get(), place, &man.palette, tln::Rgba{}, 0.0f, flash);
         });
     };
-    auto apart = [&](const eng::Image& a, const eng::Image& b) {
-        int n = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const Rgb p = pixel(a, x, y), q = pixel(b, x, y);
-                n += p.r != q.r || p.g != q.g || p.b != q.b;
-            }
-        return n;
-    };
     const eng::Image plain = draw(true, 0.0f), full = draw(false, 0.0f);
-    EXPECT_EQ(apart(plain, full), 0);
+    EXPECT_EQ(pixels_apart(plain, full), 0);
     // A flash still shows: its draws keep the full program.
-    EXPECT_GT(apart(draw(true, 1.0f), plain), 200);
+    EXPECT_GT(pixels_apart(draw(true, 1.0f), plain), 200);
     renderer.plain_shading = true;
 }
 
@@ -580,13 +571,8 @@ TEST_F(RenderScene, TheViewModelsMaskAndDepthFirstGiveThePictureOfItsMeshesAsThe
     };
     const eng::Image world = draw(false, false, false);
     const eng::Image as_they_come = draw(false, false, true);
-    int arm_pixels = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Rgb a = pixel(as_they_come, x, y), w = pixel(world, x, y);
-            arm_pixels += a.r != w.r || a.g != w.g || a.b != w.b;
-        }
-    EXPECT_GT(arm_pixels, width * height / 8) << "the view model is out of sight";
+    EXPECT_GT(pixels_apart(as_they_come, world), width * height / 8)
+        << "the view model is out of sight";
     // The mask before the world, the view model's depth before its shading:
     // each alone and both give the picture drawn as it comes.
     eng::Image masked;
@@ -595,13 +581,7 @@ TEST_F(RenderScene, TheViewModelsMaskAndDepthFirstGiveThePictureOfItsMeshesAsThe
             if (!mask && !depth_first) continue;
             SCOPED_TRACE(testing::Message() << "mask " << mask << " depth first " << depth_first);
             masked = draw(mask, depth_first, true);
-            int apart = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const Rgb a = pixel(masked, x, y), b = pixel(as_they_come, x, y);
-                    apart += a.r != b.r || a.g != b.g || a.b != b.b;
-                }
-            EXPECT_EQ(apart, 0);
+            EXPECT_EQ(pixels_apart(masked, as_they_come), 0);
         }
     renderer.view_model_depth_first = true;
     save(masked, "render_view_model_mask");
