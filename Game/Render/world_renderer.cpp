@@ -48,6 +48,13 @@ void add_drawn_vertex(RenderModel& model, const MeshVertex& m)
     if (std::fabs(sum - 1.0f) > 1e-4f) model.weights_whole = false;
 }
 
+// A mesh with this picture is drawn by the solid program and covers what
+// lies behind it: not see-through, nothing cut out.
+bool solid(const WorldTexture& texture)
+{
+    return !texture.blended && !texture.cutout && !texture.invisible;
+}
+
 // The batch's picture; none for an index past the map's list.
 WorldTexture batch_texture(const LevelDraw& level, const LevelBatch& batch)
 {
@@ -456,7 +463,7 @@ void WorldRenderer::draw_opaque_depth(const RenderModel& model, const eng::Mat4&
     device_->set_blend(no_colour_);
     device_->set_depth(depth_on_);
     for (const RenderMesh& mesh : model.meshes)
-        if (!mesh.texture.blended && !mesh.texture.cutout && !mesh.texture.invisible)
+        if (solid(mesh.texture))
             draw_mesh_range(model.vertices.get(), model.indices.get(), mesh.first, mesh.count,
                             mesh.texture);
     device_->set_blend(nullptr);
@@ -599,7 +606,7 @@ void WorldRenderer::draw_model(const RenderModel* model, const eng::Mat4& world,
             draw_behind_opaque();
             set_object(world, tint, sent_rim, sent_flash, skinned, faded ? 0.004f : 0.5f);
         }
-        bool cut = blended || mesh.texture.cutout || mesh.texture.invisible;
+        bool cut = blended || !solid(mesh.texture);
         device_->set_program(cut     ? mesh_cut_program_.get()
                              : plain ? mesh_plain_program_.get()
                                      : mesh_program_.get());

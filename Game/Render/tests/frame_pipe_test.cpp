@@ -58,16 +58,6 @@ TEST_F(RenderScene, EndCopiesIntoTheUiAreaAndKeepsTheLetterbox)
     EXPECT_FALSE(tln::FramePipe::current());
 }
 
-std::shared_ptr<eng::Texture> picture_of(eng::Device& device, const std::vector<uint32_t>& texels,
-                                         int32_t width, int32_t height)
-{
-    eng::TextureDesc desc;
-    desc.width = width;
-    desc.height = height;
-    const eng::SubresourceData level{texels.data(), uint32_t(width) * 4};
-    return device.create_texture(desc, &level, 1);
-}
-
 // Random blocks of 1 to 3 pixels, no two rows or columns alike: a copy that
 // turned, moved or filtered the picture would show on them.
 std::vector<uint32_t> block_texels(int32_t width, int32_t height)

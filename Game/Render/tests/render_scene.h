@@ -58,6 +58,17 @@ inline int pixels_apart(const eng::Image& a, const eng::Image& b)
     return apart;
 }
 
+// A plain picture of RGBA8 texels, rows from the top.
+inline std::shared_ptr<eng::Texture>
+picture_of(eng::Device& device, const std::vector<uint32_t>& texels, int32_t width, int32_t height)
+{
+    eng::TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    const eng::SubresourceData level{texels.data(), uint32_t(width) * 4};
+    return device.create_texture(desc, &level, 1);
+}
+
 inline std::ostream& operator<<(std::ostream& o, const Rgb& c)
 {
     return o << "(" << c.r << "," << c.g << "," << c.b << ")";

@@ -450,15 +450,8 @@ TEST_F(RenderScene, TheLevelsDepthFirstGivesThePictureOfItsBatchesAlone)
     const eng::Image first = draw(true, true);
     const eng::Image as_they_come = draw(false, true);
     renderer.level_depth_first = true;
-    int apart = 0, level_pixels = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const Rgb a = pixel(first, x, y), b = pixel(as_they_come, x, y), s = pixel(sky, x, y);
-            apart += a.r != b.r || a.g != b.g || a.b != b.b;
-            level_pixels += a.r != s.r || a.g != s.g || a.b != s.b;
-        }
-    EXPECT_EQ(apart, 0);
-    EXPECT_GT(level_pixels, width * height / 3) << "the level is out of sight";
+    EXPECT_EQ(pixels_apart(first, as_they_come), 0);
+    EXPECT_GT(pixels_apart(first, sky), width * height / 3) << "the level is out of sight";
     save(first, "render_crossroad_depth_first");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -550,10 +543,7 @@ TEST_F(RenderScene, TheViewModelsMaskAndDepthFirstGiveThePictureOfItsMeshesAsThe
     std::vector<uint32_t> stripes(16 * 16);
     for (size_t i = 0; i < stripes.size(); ++i)
         stripes[i] = i / 16 / 2 % 2 ? 0xFFFFFFFFu : 0x00FFFFFFu;
-    eng::TextureDesc desc;
-    desc.width = desc.height = 16;
-    const eng::SubresourceData texels{stripes.data(), 16 * 4};
-    arms->meshes[0].texture.texture = device->create_texture(desc, &texels, 1);
+    arms->meshes[0].texture.texture = picture_of(*device, stripes, 16, 16);
     arms->meshes[0].texture.cutout = true;
     const Camera camera = scene_camera();
     // Close before the eye and below it, over the lower half of the picture.

@@ -183,10 +183,8 @@ void GameWorld::draw()
 
     // The weapon in hand is posed first: its opaque meshes' depth goes down
     // before the world, which is then not shaded behind them.
-    const bool view_model = draw_first_person();
-    const bool scoped_now = scoped;
     const ViewModel* held = nullptr;
-    if (view_model && !scoped_now && !options.hide_weapon) {
+    if (draw_first_person() && !scoped && !options.hide_weapon) {
         const auto entry = view_models.find(loadout[size_t(std::clamp(slot, 0, 5))]);
         if (entry != view_models.end()) held = &entry->second;
     }
