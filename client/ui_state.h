@@ -287,6 +287,7 @@ struct UiState {
     std::string id_card_name;  // the code name whose card is shown or awaited
     int id_card_tab = 0;       // 0 the record, 1 as dressed, 2 the weapons
     bool card_line_editing = false;
+    bool card_line_focus = false; // the line's field takes the keyboard on its next draw
     std::string card_line_text;
     // The soldier menu opens on the next draw while `soldier_menu_open` is
     // set; `soldier_menu_soldier` is the soldier's id on this server (0

@@ -194,8 +194,15 @@ void own_words(App& app, const IdCard& c)
                                     568)) {
             u.card_line_text = c.message;
             u.card_line_editing = true;
+            u.card_line_focus = true;
         }
         return;
+    }
+    // Once, as the field appears: asked every frame it would take the mouse
+    // press back from Save before Save could see its release.
+    if (u.card_line_focus) {
+        ImGui::SetKeyboardFocusHere(0);
+        u.card_line_focus = false;
     }
     const bool entered = ui::classic_edit(9910, u.card_line_text, 60, "A line about yourself", false,
                                           true, 258, 544, 672, 568, 0xaa000000, value_colour);
@@ -280,6 +287,7 @@ void open_id_card(App& app, const std::string& code_name)
     u.id_card_name = code_name;
     u.id_card_tab = 0;
     u.card_line_editing = false;
+    u.card_line_focus = false;
     app.session.id_card.reset();
     app.session.request_id_card(code_name);
 }

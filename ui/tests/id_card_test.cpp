@@ -186,12 +186,12 @@ struct IdCardModal : menutest::MenuPageRig {
         draw = [this] {
             if (app.ui->id_card_open) tln::id_card_modal(app);
         };
-        link.standin.route("POST", "/v1/idcard", [](const tlntest::StandinRequest& r) {
+        link.standin.route("POST", "/v1/idcard", [this](const tlntest::StandinRequest& r) {
             const std::string name = r.json().find("name").as_string();
             eng::json::Value doc(eng::json::Kind::object);
             doc["found"] = name == "Vex" || name == "Me";
             doc["code_name"] = name;
-            doc["message"] = name == "Me" ? "" : "Hello there";
+            doc["message"] = name == "Me" ? own_line : "Hello there";
             return tlntest::StandinAnswer::json(200, doc);
         });
     }
@@ -202,6 +202,7 @@ struct IdCardModal : menutest::MenuPageRig {
         link.settle(app);
         run(2);
     }
+    std::string own_line; // what the service holds on the own card
 };
 
 TEST_F(IdCardModal, TabsChooseTheViewAndCloseEndsTheModal)
@@ -247,6 +248,35 @@ TEST_F(IdCardModal, TheOwnLineIsWrittenAndSavedUnchanged)
     open("Vex");
     click_at(722, 556);
     EXPECT_FALSE(app.ui->card_line_editing);
+}
+
+// Keys typed straight after Write, with no click into the field, are the
+// line Save sends; the line the card held is selected, so they replace it.
+TEST_F(IdCardModal, WriteGivesTheFieldTheKeyboardSoTheTypedLineIsSaved)
+{
+    own_line = "Old words";
+    open("Me");
+    ASSERT_EQ(tln::card_view(app.session, "Me"), tln::CardView::card);
+    click_at(722, 556); // Write
+    ASSERT_TRUE(app.ui->card_line_editing);
+    type("New words");
+    EXPECT_EQ(app.ui->card_line_text, "New words");
+    click_at(722, 556); // Save, still at the mouse
+    link.settle(app);
+    EXPECT_FALSE(app.ui->card_line_editing);
+    const std::vector<tlntest::StandinRequest> saved = link.standin.requests_to("/v1/card");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].json().find("text").as_string(), "New words");
+
+    // Written again, Enter saves what was typed just as well.
+    click_at(722, 556);
+    ASSERT_TRUE(app.ui->card_line_editing);
+    type("Third");
+    key(ImGuiKey_Enter);
+    link.settle(app);
+    EXPECT_FALSE(app.ui->card_line_editing);
+    ASSERT_EQ(link.standin.requests_to("/v1/card").size(), 2u);
+    EXPECT_EQ(link.standin.requests_to("/v1/card")[1].json().find("text").as_string(), "Third");
 }
 
 TEST_F(IdCardModal, ARefusedOrUnansweredRequestNeverStopsTheFrames)
