@@ -65,16 +65,24 @@ TEST_F(BuyDialog, TermsFollowWhatIsHeldTheSpAndTheSale)
         bool can_confirm;
         const char* reason;
         uint32_t price;
+        const char* balance; // what is left after it, or what is missing
     };
     const Case cases[] = {
-        {"enough for the first", 1000, 0, true, 0, true, "", 1000},
-        {"exactly the price", 5000, 0, true, 1, true, "", 5000},
-        {"short by one", 4999, 0, true, 1, false, "Not enough SP", 5000},
-        {"offer past the end held to the last", 9000, 0, true, 7, true, "", 5000},
-        {"negative offer counts as the first", 9000, 0, true, UINT32_MAX, true, "", 1000},
-        {"owned for good", 9000, tln::proto::held_for_good, true, 0, false, "Not enough SP", 1000},
-        {"rented: renting again", 9000, 3600, true, 0, true, "", 1000},
-        {"not on sale", 9000, 0, false, 0, false, "Not on sale", 1000},
+        {"enough for the first", 1000, 0, true, 0, true, "", 1000, "You have SP 1,000; after it, SP 0"},
+        {"exactly the price", 5000, 0, true, 1, true, "", 5000, "You have SP 5,000; after it, SP 0"},
+        {"short by one", 4999, 0, true, 1, false, "Not enough SP", 5000, "You have SP 4,999; SP 1 short"},
+        {"far short", 250, 0, true, 1, false, "Not enough SP", 5000, "You have SP 250; SP 4,750 short"},
+        {"offer past the end held to the last", 9000, 0, true, 7, true, "", 5000,
+         "You have SP 9,000; after it, SP 4,000"},
+        {"negative offer counts as the first", 9000, 0, true, UINT32_MAX, true, "", 1000,
+         "You have SP 9,000; after it, SP 8,000"},
+        {"owned for good", 9000, tln::proto::held_for_good, true, 0, false, "Not enough SP", 1000,
+         "You have SP 9,000; after it, SP 9,000"},
+        {"owned for good and short", 400, tln::proto::held_for_good, true, 0, false, "Not enough SP", 1000,
+         "You have SP 400; SP 600 short"},
+        {"rented: renting again", 9000, 3600, true, 0, true, "", 1000, "You have SP 9,000; after it, SP 8,000"},
+        {"not on sale", 9000, 0, false, 0, false, "Not on sale", 1000, "You have SP 9,000; after it, SP 9,000"},
+        {"not on sale and short", 999, 0, false, 0, false, "Not on sale", 1000, "You have SP 999; SP 1 short"},
     };
     for (const Case& c : cases) {
         s.owned_weapons.clear();
@@ -90,6 +98,7 @@ TEST_F(BuyDialog, TermsFollowWhatIsHeldTheSpAndTheSale)
         EXPECT_EQ(t.can_confirm, c.can_confirm) << c.name;
         EXPECT_EQ(t.reason, c.reason) << c.name;
         EXPECT_EQ(t.price, c.price) << c.name;
+        EXPECT_EQ(tln::buy_balance_line(t, s.sp), c.balance) << c.name;
     }
 }
 
@@ -322,13 +331,17 @@ TEST_F(BuyDialog, AGiftNeedsAListedFriendAndTheGiftPrice)
         uint32_t sp;
         bool can_confirm;
         const char* reason;
+        const char* balance; // against the gift price, 500
     };
     const Case cases[] = {
-        {"", 5000, false, "Choose the friend who will receive the gift"},
-        {"Asker", 5000, false, "Choose the friend who will receive the gift"}, // a request, not a friend
-        {"kestrel", 5000, false, "Choose the friend who will receive the gift"},
-        {"Kestrel", 499, false, "Not enough SP"},
-        {"Kestrel", 500, true, ""},
+        {"", 5000, false, "Choose the friend who will receive the gift", "You have SP 5,000; after it, SP 5,000"},
+        {"Asker", 5000, false, "Choose the friend who will receive the gift", // a request, not a friend
+         "You have SP 5,000; after it, SP 5,000"},
+        {"kestrel", 5000, false, "Choose the friend who will receive the gift",
+         "You have SP 5,000; after it, SP 5,000"},
+        {"", 100, false, "Choose the friend who will receive the gift", "You have SP 100; SP 400 short"},
+        {"Kestrel", 499, false, "Not enough SP", "You have SP 499; SP 1 short"},
+        {"Kestrel", 500, true, "", "You have SP 500; after it, SP 0"},
     };
     for (const Case& c : cases) {
         u.gift_to = c.to;
@@ -337,6 +350,7 @@ TEST_F(BuyDialog, AGiftNeedsAListedFriendAndTheGiftPrice)
         EXPECT_EQ(t.can_confirm, c.can_confirm) << c.to << " " << c.sp;
         EXPECT_EQ(t.reason, c.reason) << c.to << " " << c.sp;
         EXPECT_EQ(t.price, 500u);
+        EXPECT_EQ(tln::buy_balance_line(t, s.sp), c.balance) << c.to << " " << c.sp;
     }
     // With no list yet nobody can be chosen.
     s.friends.reset();

@@ -121,6 +121,14 @@ std::string balance_line(uint64_t sp, uint64_t after)
     return "You have SP " + sp_text(sp) + "; after it, SP " + sp_text(after);
 }
 
+std::string buy_balance_line(const BuyTerms& t, uint64_t sp)
+{
+    if (t.can_confirm) return balance_line(sp, sp - t.price);
+    // "after it" with the SP unchanged would read as if it cost nothing.
+    if (t.price > sp) return "You have SP " + sp_text(sp) + "; SP " + sp_text(t.price - sp) + " short";
+    return balance_line(sp, sp);
+}
+
 void buy_dialog(App& app)
 {
     UiState& u = *app.ui;
@@ -193,7 +201,7 @@ void buy_dialog(App& app)
 
     const uint64_t sp = app.session.sp;
     const bool grey_balance = t.can_confirm || (!t.as_gift && t.held == -1);
-    ui::classic_text(balance_line(sp, t.can_confirm ? sp - t.price : sp), grey_balance ? balance_grey : balance_red,
+    ui::classic_text(buy_balance_line(t, sp), grey_balance ? balance_grey : balance_red,
                      0, false, 318, bottom - 92, 706, bottom - 72, 11);
 
     const char* confirm_help = t.can_confirm ? (t.as_gift ? "Send the gift" : "Buy it") : t.reason.c_str();

@@ -61,6 +61,10 @@ GiftFriends gift_friends(const App& app);
 std::string buy_note(const BuyTerms& terms);
 // "You have SP %s; after it, SP %s".
 std::string balance_line(uint64_t sp, uint64_t after);
+// The buy dialog's balance: what is left after it when it can be bought,
+// what is missing ("You have SP %s; SP %s short") when the SP does not
+// reach the price, the SP itself otherwise.
+std::string buy_balance_line(const BuyTerms& terms, uint64_t sp);
 
 // [SECTION] The use dialog's terms
 
