@@ -16,6 +16,7 @@
 #include <string>
 
 #include "eng/log.h"
+#include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/rules/modes.h"
 #include "game/rules/ranks.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr uint32_t bot_id_bit = 0x80000000u;
 constexpr uint64_t golden_gamma = 0x9E3779B97F4A7C15ull;
-// Shown names count from here on when the table has been used once over.
-constexpr uint32_t first_numbered_bot = 21;
 constexpr size_t shown_ranks = 12;
 
 constexpr double bot_step_min = 1.0 / 30.0;
@@ -90,10 +89,10 @@ void Match::add_bots()
         ++bot_serial;
         bot.id = bot_serial | bot_id_bit;
         bot.account_id = 0;
-        // In 64 bits: a seed near the top of its range must not wrap before
-        // the modulo picks the name.
-        bot.name = std::string("[BOT] ") + bot_names[(uint64_t(seed) + i) % bot_names.size()];
-        if (bot_serial >= first_numbered_bot) bot.name += std::to_string(bot_serial);
+        // The name the room listed it under ("[BOT] Hard 2"), so that the
+        // room, the scoreboard and the kill lines speak of one soldier; the
+        // serial counts as the room's list does and never repeats in a match.
+        bot.name = eng::format("[BOT] %s %u", tln::bot_level_name(settings.bot_level), unsigned(bot_serial));
 
         if (mode_info.teams) {
             size_t red = 0, blue = 0;

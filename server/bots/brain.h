@@ -41,12 +41,6 @@ inline const BotLevel& bot_level(uint8_t level)
     return bot_levels[level < bot_levels.size() ? level : bot_levels.size() - 1];
 }
 
-inline constexpr std::array<const char*, 20> bot_names{
-    "Viper", "Hawk",  "Raven", "Cobra",   "Wolf",   "Falcon", "Mamba",
-    "Ghost", "Talon", "Saber", "Jackal",  "Lynx",   "Fox",    "Bison",
-    "Orca",  "Kestrel", "Shrike", "Puma", "Badger", "Condor",
-};
-
 struct BotBrain {
     uint8_t level = 0;
     uint64_t rng = 0; // xorshift64* state (tln::xorshift_draw)

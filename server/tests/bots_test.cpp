@@ -213,22 +213,24 @@ TEST(BotCreation, TeamsBalanceAndSlotsTakeTheSmallestFreeNumber)
     }
 }
 
+// Names are the room list's: the level's name and the count, whatever the
+// seed, which only seeds the brains.
 TEST(BotCreation, IdsNamesAndBrainsFollowTheSerialAndTheSeed)
 {
     struct Case {
         uint32_t seed;
+        uint8_t level;
         const char* first;
         const char* second;
     };
-    // The second row wraps in 32 bits (0xFFFFFFFF + 1) but not in the
-    // table's arithmetic: 4294967296 mod 20 is 16.
-    const Case cases[] = {{1234, "[BOT] Orca", "[BOT] Kestrel"},
-                          {0xFFFFFFFFu, "[BOT] Kestrel", "[BOT] Shrike"},
-                          {0, "[BOT] Viper", "[BOT] Hawk"}};
+    const Case cases[] = {{1234, 1, "[BOT] Normal 1", "[BOT] Normal 2"},
+                          {0xFFFFFFFFu, 3, "[BOT] Target 1", "[BOT] Target 2"},
+                          {0, 0, "[BOT] Easy 1", "[BOT] Easy 2"},
+                          {77, 2, "[BOT] Hard 1", "[BOT] Hard 2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
         BotRig rig(game_mode::tdm, c.seed);
-        rig.add_bots(2);
+        rig.add_bots(2, c.level);
         ASSERT_EQ(rig.bots().size(), 2u);
         EXPECT_EQ(rig.bot(0).name, c.first);
         EXPECT_EQ(rig.bot(1).name, c.second);
@@ -240,18 +242,21 @@ TEST(BotCreation, IdsNamesAndBrainsFollowTheSerialAndTheSeed)
     }
 }
 
-TEST(BotCreation, TheTwentyFirstBotCarriesItsSerial)
+TEST(BotCreation, ASecondCallGoesOnCountingSoNoNameRepeats)
 {
     BotRig rig(game_mode::sb, 7);
     rig.add_bots(15, 1, 40);
-    rig.add_bots(8, 1, 40); // a second call goes on counting
+    rig.add_bots(8, 1, 40);
     ASSERT_EQ(rig.bots().size(), 23u);
     EXPECT_EQ(rig.match->bot_serial, 23u);
-    EXPECT_EQ(rig.bot(19).name, "[BOT] Lynx"); // (7 + 4) mod 20, serial 20: no number
-    // The second call's i starts again at 0: (7 + 5) mod 20 = 12, Fox.
-    EXPECT_EQ(rig.bot(20).name, "[BOT] Fox21");
-    EXPECT_EQ(rig.bot(22).name, "[BOT] Orca23");
+    EXPECT_EQ(rig.bot(14).name, "[BOT] Normal 15");
+    EXPECT_EQ(rig.bot(15).name, "[BOT] Normal 16");
+    EXPECT_EQ(rig.bot(22).name, "[BOT] Normal 23");
     EXPECT_EQ(rig.bot(22).id, 23u | 0x80000000u);
+    std::vector<std::string> names;
+    for (const MatchPlayer* b : rig.bots()) names.push_back(b->name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
 
 TEST(BotCreation, ForceRankLoadoutAndStateOfEveryBot)

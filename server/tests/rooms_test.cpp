@@ -13,6 +13,7 @@
 #include "game/proto/framing.h"
 #include "game/proto/join.h"
 #include "game/proto/lobby.h"
+#include "game/proto/match_world.h"
 #include "game/proto/server_settings.h"
 #include "game/rules/modes.h"
 #include "server/tests/test_options.h"
@@ -738,6 +739,53 @@ TEST_F(Rooms, RoomStateShowsSeatsThenBots)
                                                 std::to_string(i - 2));
         }
         EXPECT_EQ(got, c.entries) << int(c.mode) << " " << int(c.players) << " " << int(c.bots);
+    }
+}
+
+// A bot plays the match under the name the room listed it by: what the
+// room's members read in the room is what the match's load names.
+TEST_F(Rooms, BotsKeepTheRoomsNamesInTheMatch)
+{
+    const struct {
+        uint8_t mode, players, bots, level;
+        size_t expected; // bots listed
+    } cases[] = {
+        {1, 8, 3, 2, 3},                    // team deathmatch, Hard
+        {2, 6, 4, 0, 4},                    // free for all, Easy
+        {uint8_t(tln::training_mode), 8, 0, 0, 6}, // Training: six Target bots
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        Soldier& host = soldier("host" + std::to_string(n));
+        Soldier& guest = soldier("guest" + std::to_string(n));
+        ++n;
+        for (Soldier* s : {&host, &guest}) enter(*s, 11);
+        tln::proto::RoomSettings settings = settings_of(c.mode, c.players);
+        settings.bots = c.bots;
+        settings.bot_level = c.level;
+        create(host, settings);
+        const uint16_t number = host.peer->room;
+        ASSERT_NE(number, 0);
+        join(guest, number);
+        ready(guest);
+        Texts listed;
+        for (const tln::proto::SeatInfo& seat : room_state(host).seats)
+            if (seat.id >= tln::proto::first_bot_seat_id) listed.push_back(seat.name);
+        ASSERT_EQ(listed.size(), c.expected);
+
+        send(host, tln::proto::encode_empty(Msg::StartMatch));
+        ASSERT_NE(server.find_room(number)->match, nullptr);
+        tln::proto::MatchSetup setup;
+        const auto loads = of(take(host), Msg::MatchLoad);
+        ASSERT_EQ(loads.size(), 1u);
+        ASSERT_TRUE(tln::proto::read_match_setup(loads[0], setup));
+        Texts played;
+        for (const tln::proto::MatchPlayer& p : setup.players)
+            if (uint32_t(p.id) & 0x80000000u) played.push_back(p.name);
+        std::sort(listed.begin(), listed.end());
+        std::sort(played.begin(), played.end());
+        EXPECT_EQ(played, listed);
     }
 }
 
