@@ -47,7 +47,8 @@ std::string given_data_folder_problem(const std::string& folder)
     const std::filesystem::file_status status = std::filesystem::status(folder, ec);
     if (cv1::data::is_data_folder(folder)) return {};
     if (!std::filesystem::exists(status))
-        return "The folder given with --data does not exist:\n" + folder;
+        return "The folder given with --data does not exist:\n" + folder +
+               "\nGive Corvane's data folder, the one that holds the area and lobby folders.";
     if (!std::filesystem::is_directory(status))
         return "The path given with --data is a file, not a folder:\n" + folder;
     return "The folder given with --data holds no Corvane game data (no area and lobby "

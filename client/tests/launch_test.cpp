@@ -129,18 +129,20 @@ TEST(Launch, AGivenDataFolderThatIsNoneSaysWhichOfTheThreeWithItsPath)
     struct Case {
         std::string path;
         const char* text;
+        const char* then; // after the path: what the folder must be
     } cases[] = {
-        {home.path + "/missing", "The folder given with --data does not exist:\n"},
-        {home.path + "/a-file", "The path given with --data is a file, not a folder:\n"},
+        {home.path + "/missing", "The folder given with --data does not exist:\n",
+         "\nGive Corvane's data folder, the one that holds the area and lobby folders.\n"},
+        {home.path + "/a-file", "The path given with --data is a file, not a folder:\n", "\n"},
         {home.path + "/given",
-         "The folder given with --data holds no Corvane game data (no area and lobby folders):\n"},
+         "The folder given with --data holds no Corvane game data (no area and lobby folders):\n", "\n"},
     };
     for (const Case& c : cases) {
         Ran r = run_program({"--data", c.path}, home.path, "");
         EXPECT_EQ(r.status, 1) << c.path;
-        EXPECT_TRUE(contains(r.err, std::string("Tessaline: ") + c.text + c.path + "\n")) << r.err;
+        EXPECT_TRUE(contains(r.err, std::string("Tessaline: ") + c.text + c.path + c.then)) << r.err;
         std::string log = eng::fs::read_text(home.path + "/config/tessaline/game.log").value_or("");
-        EXPECT_TRUE(contains(log, std::string("[error] Tessaline: ") + c.text + c.path)) << log;
+        EXPECT_TRUE(contains(log, std::string("[error] Tessaline: ") + c.text + c.path + c.then)) << log;
         EXPECT_FALSE(contains(log, "Corvane data: "));
     }
 }
