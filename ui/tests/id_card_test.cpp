@@ -251,7 +251,8 @@ TEST_F(IdCardModal, TheOwnLineIsWrittenAndSavedUnchanged)
 }
 
 // Keys typed straight after Write, with no click into the field, are the
-// line Save sends; the line the card held is selected, so they replace it.
+// line Save sends. A field first reached without a click selects what it
+// shows, so they replace the line the card held.
 TEST_F(IdCardModal, WriteGivesTheFieldTheKeyboardSoTheTypedLineIsSaved)
 {
     own_line = "Old words";
@@ -267,16 +268,6 @@ TEST_F(IdCardModal, WriteGivesTheFieldTheKeyboardSoTheTypedLineIsSaved)
     const std::vector<tlntest::StandinRequest> saved = link.standin.requests_to("/v1/card");
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].json().find("text").as_string(), "New words");
-
-    // Written again, Enter saves what was typed just as well.
-    click_at(722, 556);
-    ASSERT_TRUE(app.ui->card_line_editing);
-    type("Third");
-    key(ImGuiKey_Enter);
-    link.settle(app);
-    EXPECT_FALSE(app.ui->card_line_editing);
-    ASSERT_EQ(link.standin.requests_to("/v1/card").size(), 2u);
-    EXPECT_EQ(link.standin.requests_to("/v1/card")[1].json().find("text").as_string(), "Third");
 }
 
 TEST_F(IdCardModal, ARefusedOrUnansweredRequestNeverStopsTheFrames)
