@@ -35,6 +35,7 @@ constexpr float sight_distance = 700;
 constexpr int most_retries = 3;
 constexpr uint8_t target_bot_level = 3; // the self-test's dummy
 constexpr double match_wait_most = 120;
+constexpr double spray_wait_most = 4; // of the match: the server answers in the tick that reads it
 
 int32_t ware = -1;               // the M4A1 the scenario rents and buys, -1 none
 uint32_t kept_before = 0;        // recordings kept on this PC before the match
@@ -50,6 +51,8 @@ bool seek_done = false;
 bool hit_photographed = false;
 bool scores_photographed = false;
 int spray_tries = 0;
+double spray_wait = 0; // the match seconds stage 1021 has waited for the spray
+double sprayed_at = 0; // the clock at the spray key
 uint32_t picked_match = 0;
 
 GameWorld* match_world(App& app)
@@ -282,11 +285,13 @@ void stage_1017(Step& s)
     room.map = app.options.map.empty() ? "crossroad" : app.options.map;
     room.goal = 100;
     room.time_limit = 1;
-    // A bot of the Target level, which never fires: the map is small and
-    // its spawns face each other down one street, so a bot that fights
-    // kills the soldier while he faces the wall for the spray, and the
-    // server drops the spray of a soldier it has down. The bot is the
-    // burst's target later all the same.
+    // A bot of the Target level, which never fires, is asked for: the map
+    // is small and its spawns face each other down one street, so a bot
+    // that fights kills the soldier while he faces the wall for the spray,
+    // and the server drops the spray of a soldier it has down. The room's
+    // rules keep that level for Training rooms only, so this bot is a Hard
+    // one that fights: the spray stages try again after a kill. The bot is
+    // the burst's target later all the same.
     room.bots = 1;
     room.bot_level = target_bot_level;
     app.session.create_room(room);
@@ -353,7 +358,29 @@ void stage_1021(Step& s)
 {
     App& app = s.app;
     GameWorld* world = match_world(app);
-    if (!(world && !world->sprays.empty()) && !s.waited(4.0)) return;
+    // The match's seconds, the frames' steps added up, not the clock's: a
+    // frame steps the match by at most 0.1 s, and on a loaded machine four
+    // seconds of the clock can be a handful of frames, too few for the spray
+    // to go to this PC's server, starved as much, and its answer to come back.
+    if (s.entered) {
+        spray_wait = 0;
+        sprayed_at = app.autotest_time; // the frame of the spray key
+    } else {
+        spray_wait += double(app.dt);
+    }
+    const bool shown = world && !world->sprays.empty();
+    // The server drops the spray of a soldier it has down, and the bot's
+    // shot may be on its way as the key is pressed: a soldier killed since
+    // then faces the wall again after the respawn.
+    if (!shown && world && (!world->alive || world->died_at >= sprayed_at) &&
+        spray_tries < most_retries) {
+        ++spray_tries;
+        eng::log_message(1,
+                         "autotest: shop: killed as the spray went; once more after the respawn");
+        advance(app, 1019);
+        return;
+    }
+    if (!shown && spray_wait <= spray_wait_most) return;
     const size_t sprays = world ? world->sprays.size() : 0;
     report("shop: %zu spray(s) on the walls%s", sprays,
            sprays ? "" : "  <-- FAILED (the server never showed it)");

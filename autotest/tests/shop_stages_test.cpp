@@ -1,9 +1,10 @@
 // The shop and wear scenarios' stages on a bare application with its clock
 // set by the test: the week a rental must last, the saved shop's line, the
 // target stage's retries of a burst that hit nobody, the spray tried again
-// after the soldier was killed, the match wait holding the watchdog off, the
-// fatal waits of refused staff edits and shop requests, and the bag and
-// horror lines' marks on and off the official server.
+// after the soldier was killed and waited for by the match's time, the
+// match wait holding the watchdog off, the fatal waits of refused staff
+// edits and shop requests, and the bag and horror lines' marks on and off
+// the official server.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -252,6 +253,89 @@ TEST_F(ShopStages, ASoldierKilledBeforeTheSprayFacesTheWallAgainThreeTimesThenTh
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("autotest: shop: the spray key: nothing to spray on (alive no, spray 0, used no,"))
         << lines[0];
+}
+
+// The spray goes to this PC's server and its answer comes back in frames
+// of the match: the stage waits 4 s of the match, the frames' steps added
+// up (at most 0.1 s each), for it. At four frames a second that is 10 s of
+// the clock, and a spray shown at 9 s is taken; at twenty a second, 4 s.
+TEST_F(ShopStages, TheSprayIsWaitedForFourSecondsOfTheMatchAtAnyFrameRate)
+{
+    struct Case {
+        double frame;   // seconds of the clock
+        double waiting; // the clock seconds by which the stage still waits
+        double over;    // and those by which it has given up
+    };
+    const Case cases[] = {{0.05, 3.9, 4.2}, {0.25, 9.5, 10.5}};
+    const std::string none =
+        "autotest: shop: 0 spray(s) on the walls  <-- FAILED (the server never showed it)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        log.clear();
+        tln::GameWorld& w = world_with_bot(app);
+        enter(1021);
+        run_for(c.waiting, c.frame);
+        EXPECT_EQ(app.autotest_step, 1021);
+        EXPECT_EQ(log.count(1, none), 0);
+        run_for(c.over - c.waiting, c.frame, {}, true);
+        EXPECT_EQ(app.autotest_step, 1022);
+        EXPECT_EQ(log.count(1, none), 1);
+        EXPECT_NE(w.test_move_flags & tln::test_fire, 0) << "the burst after the spray";
+
+        // The spray shown late in the wait is taken, with no failure.
+        log.clear();
+        tln::GameWorld& again = world_with_bot(app);
+        enter(1021);
+        run_for(c.waiting, c.frame);
+        ASSERT_EQ(app.autotest_step, 1021);
+        again.sprays.push_back({{0, 100, 50}, {0, 0, -1}, 3, 1, clock});
+        run_for(c.frame, c.frame, {}, true);
+        EXPECT_EQ(app.autotest_step, 1022);
+        EXPECT_EQ(log.count(1, "autotest: shop: 1 spray(s) on the walls"), 1);
+        EXPECT_TRUE(failing().empty()) << testing::PrintToString(failing());
+    }
+}
+
+// The server drops the spray of a soldier it has down, and the bot's shot
+// can be on its way as the key is pressed: a kill seen while the spray is
+// awaited, the soldier still down or already back, sends him to face the
+// wall again, within the same three tries as a kill before the key. With
+// the tries spent the wait runs out and the line says so.
+TEST_F(ShopStages, ASoldierKilledAsTheSprayWentSpraysAgainAfterTheRespawn)
+{
+    const std::string again =
+        "autotest: shop: killed as the spray went; once more after the respawn";
+    app.screen = tln::Screen::room;
+    enter(1018); // where the tries are counted from
+    run_for(1.1, 0.05, {}, true);
+    ASSERT_EQ(app.autotest_step, 1019);
+    tln::GameWorld& w = world_with_bot(app);
+    const bool back_already[] = {false, true, false};
+    int go = 0;
+    for (bool back : back_already) {
+        ++go;
+        w.alive = true;
+        enter(1021);
+        run_for(1.0);
+        EXPECT_EQ(app.autotest_step, 1021) << go;
+        w.alive = back;
+        w.died_at = clock;
+        run_for(0.1, 0.05, {}, true);
+        EXPECT_EQ(app.autotest_step, 1019) << go;
+        EXPECT_EQ(log.count(1, again), go);
+    }
+    w.alive = true;
+    enter(1021);
+    run_for(1.0);
+    w.alive = false;
+    w.died_at = clock;
+    run_for(3.3, 0.05, {}, true);
+    EXPECT_EQ(app.autotest_step, 1022);
+    EXPECT_EQ(log.count(1, again), 3);
+    EXPECT_EQ(
+        log.count(
+            1, "autotest: shop: 0 spray(s) on the walls  <-- FAILED (the server never showed it)"),
+        1);
 }
 
 TEST_F(ShopStages, TheMatchWaitHoldsTheWatchdogOffUntilItsOwnBound)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "autotest/driver.h"
@@ -23,7 +24,8 @@ struct StageRig : testing::Test {
         tln::autotest::advance(app, stage);
     }
     // Steps of `dt` until `seconds` passed, the run finished or the stage
-    // changed (when `stop_on_change`).
+    // changed (when `stop_on_change`). Each steps the match by `dt`, at
+    // most 0.1 s, as the App caps a frame's step.
     void run_for(double seconds, double dt = 0.05, const std::function<void()>& each = {},
                  bool stop_on_change = false)
     {
@@ -32,7 +34,7 @@ struct StageRig : testing::Test {
         while (clock < end - 1e-9 && !app.quit) {
             clock += dt;
             app.frame_time = clock;
-            app.dt = float(dt);
+            app.dt = float(std::min(dt, 0.1));
             tln::autotest::run(app);
             if (each) each();
             if (stop_on_change && app.autotest_step != stage) return;

@@ -44,6 +44,7 @@ struct StandinDev : testing::Test {
     std::string token;
     void SetUp() override
     {
+        standin.enable_dev_routes();
         ASSERT_TRUE(standin.start());
         Answer made = send(standin, "POST", "/v1/account/create",
                            R"({"username": "autotest", "password": "TlnDryrunok#4"})");
@@ -52,6 +53,37 @@ struct StandinDev : testing::Test {
         ASSERT_FALSE(token.empty());
     }
 };
+
+// The development paths take no token, so a stand-in not started for the
+// tests (the service scripts/run starts for a player) answers them as paths
+// it does not know, and nothing changes.
+TEST(StandinDevOff, WithoutTheTestSwitchTheDevelopmentPathsAreUnknown)
+{
+    tlntest::QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    Answer made = send(standin, "POST", "/v1/account/create",
+                       R"({"username": "autotest", "password": "TlnDryrunok#4"})");
+    ASSERT_EQ(made.status, 200);
+    const std::string token = made.json.find("token").as_string();
+    const struct {
+        const char* path;
+        const char* body;
+    } paths[] = {
+        {"/v1/dev/role", R"({"username": "autotest", "role": 3})"},
+        {"/v1/dev/settings", R"({"dev_shop_roll": 5})"},
+    };
+    for (const auto& p : paths) {
+        Answer a = send(standin, "POST", p.path, p.body);
+        EXPECT_EQ(a.status, 404) << p.path;
+        EXPECT_EQ(a.json.find("code").as_string(), "not_found") << p.path;
+    }
+    EXPECT_EQ(send(standin, "GET", "/v1/me", "", token).json.find("global_role").as_int(-1), 0);
+
+    standin.enable_dev_routes();
+    for (const auto& p : paths)
+        EXPECT_EQ(send(standin, "POST", p.path, p.body).status, 200) << p.path;
+    EXPECT_EQ(send(standin, "GET", "/v1/me", "", token).json.find("global_role").as_int(-1), 3);
+}
 
 TEST_F(StandinDev, RoleSetsTheAccountsGlobalRoleAndItsNews)
 {

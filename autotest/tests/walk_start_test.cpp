@@ -268,6 +268,7 @@ TEST_F(WalkStart, NamingAServerJoinsItAsTestServer)
 TEST_F(WalkStart, AServiceOnThisMachineGetsTheRoleOncePerProcess)
 {
     tlntest::QuasStandin standin;
+    standin.enable_dev_routes(); // as the self-test's service has them
     ASSERT_TRUE(standin.start());
     app.options.server = "127.0.0.1:9";
     enter(4);

@@ -92,6 +92,9 @@ struct LiveApp : ::testing::Test {
         std::string error;
         ASSERT_TRUE(cvtest::write_corvane_fixture(scratch.path + "/data", &error)) << error;
         prepare_data(scratch.path + "/data");
+        // A test's service, as the self-test's is: the self-test's walk
+        // makes its account Game Master through the development paths.
+        standin.enable_dev_routes();
         ASSERT_TRUE(standin.start());
         standin.add_user("viper", "secret", "token-viper",
                          tlntest::StandinAccount{2001, "Viper", 0, 0, 0, 1, 0});

@@ -1,15 +1,24 @@
 // The stand-in's development paths, which a development instance of the
 // service has and the real one does not: the self-test gives its own
-// account a global role with them. They need no token: the stand-in serves
-// only on 127.0.0.1. Test code.
+// account a global role with them. They need no token, so only a stand-in
+// started for the tests has them: the service scripts/run starts for a
+// player answers them as any unknown path. Test code.
 #include <string>
 
 #include "tests/quas_standin/standin.h"
 
 namespace tlntest {
 
-void QuasStandin::add_dev_routes()
+void QuasStandin::enable_dev_routes()
 {
+    route("POST", "/v1/dev/settings", [](const StandinRequest& request) {
+        if (request.json().kind != eng::json::Kind::object)
+            return StandinAnswer::error(400, "Those settings cannot be read.", "bad_request");
+        eng::json::Value doc;
+        doc["ok"] = true;
+        return StandinAnswer::json(200, doc);
+    });
+
     route("POST", "/v1/dev/role", [this](const StandinRequest& request) {
         const eng::json::Value body = request.json();
         const eng::json::Value& name = body.find("username");

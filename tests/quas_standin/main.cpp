@@ -7,25 +7,43 @@
 //   --silent <path>           never answers the path
 // With --official every game server that beats its heart here is told it is
 // an official one (the wear run's duffle bags). Its service shop sells the
-// self-test fixture's duffle bag. As the local service scripts/run starts:
-//   --accounts <file>  keeps the accounts made here in that file
+// self-test fixture's duffle bag. The tests and the self-test add:
+//   --dev-routes       the development paths (/v1/dev/...), which take no
+//                      token; scripts/run never passes it
+// As the local service scripts/run starts:
+//   --accounts <file>  keeps the accounts made here in that file, one service
+//                      per file (local_service.h): while another service
+//                      holds it, says so and ends with status 3; writes its
+//                      address beside it
+//   --users <file>     with --accounts: stops by itself, as if terminated,
+//                      once no process holds a shared lock on that file
 //   --starter-kit      new accounts own the starter weapons and some SP
 #include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/quas_standin/local_service.h"
 #include "tests/quas_standin/standin.h"
+
+namespace {
+
+// How often a service watching its users looks whether any are left.
+constexpr long users_look_ns = 250'000'000;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     int port = 0;
     bool official = false;
     bool starter_kit = false;
-    std::string accounts_file;
+    bool dev_routes = false;
+    std::string accounts_file, users_file;
     std::vector<std::pair<std::string, tlntest::StandinFault>> faults;
     auto number = [](const char* text, double low, double high, double& out) {
         char* end = nullptr;
@@ -57,30 +75,68 @@ int main(int argc, char** argv)
             starter_kit = true;
         } else if (arg == "--accounts" && i + 1 < argc && argv[i + 1][0] != '\0') {
             accounts_file = argv[++i];
+        } else if (arg == "--users" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            users_file = argv[++i];
+        } else if (arg == "--dev-routes") {
+            dev_routes = true;
         } else if (arg == "--silent" && has_path) {
             tlntest::StandinFault fault;
             fault.silent = true;
             faults.emplace_back(argv[i + 1], fault);
             ++i;
         } else {
-            std::fprintf(stderr, "usage: quas_standin [--port N] [--slow PATH SECONDS] "
-                                 "[--refuse PATH STATUS] [--silent PATH] [--official] "
-                                 "[--accounts FILE] [--starter-kit]...\n");
+            std::fprintf(stderr,
+                         "usage: quas_standin [--port N] [--slow PATH SECONDS] "
+                         "[--refuse PATH STATUS] [--silent PATH] [--official] "
+                         "[--dev-routes] [--accounts FILE [--users FILE]] [--starter-kit]...\n");
             return 2;
         }
+    }
+    if (!users_file.empty() && accounts_file.empty()) {
+        std::fprintf(stderr, "quas_standin: --users goes with --accounts\n");
+        return 2;
     }
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
     // Blocked before the serving threads start, so they inherit the mask and
-    // only sigwait below sees the signals.
+    // only the wait below sees the signals.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    // The lock before anything reads or writes the accounts file or its
+    // neighbours, so a second service changes nothing of the first's.
+    if (!accounts_file.empty()) {
+        std::string error;
+        const tlntest::AccountsLock lock = tlntest::lock_accounts(accounts_file, &error);
+        if (lock == tlntest::AccountsLock::held) {
+            std::fprintf(
+                stderr,
+                "quas_standin: another local service is using the accounts file %s "
+                "(its address is in %s): use that one, or stop it before starting another\n",
+                accounts_file.c_str(), tlntest::accounts_address_path(accounts_file).c_str());
+            return 3;
+        }
+        if (lock == tlntest::AccountsLock::failed) {
+            std::fprintf(stderr, "quas_standin: cannot lock the accounts file %s: %s\n",
+                         accounts_file.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    tlntest::UsersWatch users;
+    if (!users_file.empty()) {
+        std::string error;
+        if (!users.open(users_file, &error)) {
+            std::fprintf(stderr, "quas_standin: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     tlntest::QuasStandin standin;
     for (auto& [path, fault] : faults) standin.set_fault(path, std::move(fault));
     standin.seed_fixture_shop();
     standin.set_starter_kit(starter_kit);
+    if (dev_routes) standin.enable_dev_routes();
     if (!accounts_file.empty()) {
         std::string error;
         if (!standin.keep_accounts(accounts_file, &error)) {
@@ -98,10 +154,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quas_standin: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
+    if (!accounts_file.empty()) {
+        if (!tlntest::write_address(accounts_file, standin.port())) {
+            std::fprintf(stderr, "quas_standin: cannot write %s\n",
+                         tlntest::accounts_address_path(accounts_file).c_str());
+            return 1;
+        }
+        std::fprintf(stderr,
+                     "quas_standin: serving on http://127.0.0.1:%d with the accounts file %s\n",
+                     standin.port(), accounts_file.c_str());
+    }
     std::printf("%d\n", standin.port());
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&signals, &sig);
+    const timespec look{0, users_look_ns};
+    for (;;) {
+        const int sig = sigtimedwait(&signals, nullptr, users_file.empty() ? nullptr : &look);
+        if (sig == SIGTERM || sig == SIGINT) break;
+        if (!users_file.empty() && users.unused()) {
+            std::fprintf(stderr, "quas_standin: nothing uses the service any more: stopping\n");
+            break;
+        }
+    }
+    // Gone first, so nobody finds a service that is stopping.
+    if (!accounts_file.empty()) tlntest::remove_address(accounts_file);
     standin.stop();
     return 0;
 }

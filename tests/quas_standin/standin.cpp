@@ -541,14 +541,6 @@ void QuasStandin::add_default_routes()
         return StandinAnswer::json(200, doc);
     });
 
-    route("POST", "/v1/dev/settings", [](const StandinRequest& request) {
-        if (request.json().kind != eng::json::Kind::object)
-            return StandinAnswer::error(400, "Those settings cannot be read.", "bad_request");
-        eng::json::Value doc;
-        doc["ok"] = true;
-        return StandinAnswer::json(200, doc);
-    });
-
     route("POST", "/v1/server/profile", [this](const StandinRequest& request) {
         const uint64_t aid = request.json().find("account").as_uint(0);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -608,7 +600,6 @@ void QuasStandin::add_default_routes()
         });
 
     add_account_routes();
-    add_dev_routes();
 
     route("POST", "/v1/server/report", [this](const StandinRequest& request) {
         eng::json::Value report;

@@ -16,6 +16,7 @@
 //                           "global_role"}: that user's global role (the
 //                           self-test makes itself Game Master, 2); 400
 //                           "bad_request", 404 "no_account"
+//                           These two only after enable_dev_routes.
 //   POST /v1/session        {"username", "password"} of a user (add_user)
 //                           -> {"token", "username", "must_change", "me"};
 //                           401 "bad_login" otherwise
@@ -275,6 +276,10 @@ public:
     std::string base() const; // "http://127.0.0.1:<port>"
 
     void route(const std::string& method, const std::string& path, Handler handler);
+    // The development paths /v1/dev/settings and /v1/dev/role, which take
+    // no token: for the tests and the self-test only, never for the
+    // service a player runs. Without them those paths are unknown (404).
+    void enable_dev_routes();
     void set_fault(const std::string& path, StandinFault fault);
     void clear_faults();
 
@@ -412,7 +417,6 @@ private:
     std::string known_code_name(const std::string& name) const; // mutex_ held
     eng::json::Value* friend_named(const std::string& name);    // mutex_ held
     void add_default_routes();
-    void add_dev_routes();
     // The daily rewards (rewards_routes.cpp).
     void add_rewards_routes(const AccountRoute& account_route);
     struct Rewards {

@@ -7,7 +7,11 @@
 #    the program and stopped when the program ends, whatever its status;
 # 2. Ctrl+C on the script stops the program and the service, also when it
 #    is pressed again while the program is ending;
-# 3. with --quas nothing is started and the address given goes through.
+# 3. with --quas nothing is started and the address given goes through;
+# 4. a second run uses the service the first started on the same accounts,
+#    which serves until the last of them ends, also when both start at the
+#    same moment; the service itself refuses a second start on its accounts
+#    file, and has no development paths unless told.
 set -uo pipefail
 # Job control, so that the script under test gets Ctrl+C as from a terminal:
 # without it a background job ignores SIGINT and cannot trap it.
@@ -21,8 +25,9 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # The program: writes its arguments, one a line, then asks the service it
-# was given for its status unless there is none, then waits for the file
-# "$work/end" to name its exit status.
+# was given for its status unless there is none and makes the account
+# $FAKE_USER there, then waits for the file "$FAKE_OUT/end" to name its exit
+# status.
 cat >"$work/program" <<'PROGRAM'
 #!/usr/bin/env bash
 printf '%s\n' "$@" >"$FAKE_OUT/args"
@@ -39,7 +44,7 @@ if [ -n "$port" ] && exec 3<>"/dev/tcp/127.0.0.1/$port" 2>/dev/null; then
   printf 'GET /v1/status HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
   head -n 1 <&3 >"$FAKE_OUT/status"
   exec 3<&-
-  body='{"username":"newcomer","password":"pw"}'
+  body="{\"username\":\"$FAKE_USER\",\"password\":\"pw\"}"
   if exec 3<>"/dev/tcp/127.0.0.1/$port" 2>/dev/null; then
     printf 'POST /v1/account/create HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s' \
       "${#body}" "$body" >&3
@@ -68,11 +73,33 @@ gone_within() {
   return 1
 }
 
+# The status line of a request to the service on the port.
+ask() { # <port> <method> <path> [JSON body]
+  timeout 10 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 1
+    printf "%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s" \
+      "$2" "$3" "${#4}" "$4" >&3
+    head -n 1 <&3' _ "$1" "$2" "$3" "${4:-}" 2>/dev/null
+}
+create() { ask "$1" POST /v1/account/create "{\"username\":\"$2\",\"password\":\"pw\"}"; }
+# The port of the --quas address the program of a run was given.
+quas_port() { sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)$|\1|p' "$1/out/args" 2>/dev/null | head -n 1; }
+# Waits up to 10 s for the first line of the file.
+first_line() {
+  for _ in $(seq 100); do
+    if [ -s "$1" ] && [ "$(tail -c 1 "$1" | od -An -c | tr -d ' ')" = '\n' ]; then head -n 1 "$1"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# The case's cache folder is its own unless $cache names one; the program
+# makes the account $user (newcomer).
 start_run() { # <case folder> <program's arguments...>
   local dir=$1
   shift
   mkdir -p "$dir/out"
-  FAKE_OUT="$dir/out" FAKE_SLOW_STOP="${slow_stop:-}" DISPLAY=:0 XDG_CACHE_HOME="$dir/cache" TLN_TESSALINE="$work/program" \
+  FAKE_OUT="$dir/out" FAKE_SLOW_STOP="${slow_stop:-}" FAKE_USER="${user:-newcomer}" DISPLAY=:0 \
+    XDG_CACHE_HOME="${cache:-$dir/cache}" TLN_TESSALINE="$work/program" \
     TLN_STANDIN="$standin" TLN_MAKE_FIXTURE=/bin/true \
     bash "$here/scripts/run" "$@" >"$dir/stdout" 2>"$dir/stderr" &
   run_pid=$!
@@ -89,6 +116,10 @@ pid=$(service_pid "$case1/stdout")
 grep -q '^HTTP/1.[01] 200' "$case1/out/status" 2>/dev/null ||
   fail "the program's --quas address did not answer"
 grep -qx -- '--size' "$case1/out/args" || fail "the program's own options were lost"
+# The development paths take no token: the player's service has none.
+port=$(quas_port "$case1")
+answer=$(ask "$port" POST /v1/dev/role '{"username":"newcomer","role":3}')
+[[ "$answer" =~ ^HTTP/1.[01]\ 404 ]] || fail "the player's service answered a development path: $answer"
 echo 7 >"$case1/out/end"
 wait "$run_pid"
 status=$?
@@ -134,6 +165,110 @@ wait "$run_pid"
 ! grep -q 'local central service' "$case3/stdout" || fail "a service was started beside --quas"
 [ "$(grep -c -- '--quas' "$case3/out/args")" = 1 ] && grep -qx 'http://127.0.0.1:1' "$case3/out/args" ||
   fail "the given --quas did not reach the program alone"
+
+# [SECTION] A second run while the first is running
+# alice through the first run, bob through the second, a change through
+# each, the first ended while the second still plays: one service holds all.
+shared="$work/shared"
+user=alice cache="$shared/cache" start_run "$shared/first"
+first_run=$run_pid
+wait_for "$shared/first/out/started" || fail "the first program never started: $(cat "$shared/first/stderr")"
+user=bob cache="$shared/cache" start_run "$shared/second"
+second_run=$run_pid
+wait_for "$shared/second/out/started" || fail "the second program never started: $(cat "$shared/second/stderr")"
+pid=$(service_pid "$shared/first/stdout")
+port=$(quas_port "$shared/first")
+[ -n "$port" ] && [ "$(quas_port "$shared/second")" = "$port" ] ||
+  fail "the second run did not use the running service ($port): $(cat "$shared/second/out/args")"
+grep -q "using the local central service already running on http://127.0.0.1:$port " "$shared/second/stdout" &&
+  ! grep -q 'started the local central service' "$shared/second/stdout" ||
+  fail "the second run did not say it used the running service: $(cat "$shared/second/stdout")"
+for who in alice bob; do
+  grep -q '^HTTP/1.[01] 200' "$shared/$([ $who = alice ] && echo first || echo second)/out/created" 2>/dev/null ||
+    fail "$who's account was not made"
+done
+[[ "$(create "$port" carol)" =~ ^HTTP/1.[01]\ 200 ]] || fail "carol's account was not made"
+echo 0 >"$shared/first/out/end"
+wait "$first_run"
+# The second program still plays: its service stays.
+sleep 1
+[ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || fail "the service stopped under the second run's program"
+[[ "$(create "$port" dave)" =~ ^HTTP/1.[01]\ 200 ]] || fail "the service did not answer after the first run ended"
+echo 0 >"$shared/second/out/end"
+wait "$second_run"
+[ -n "$pid" ] && gone_within "$pid" || fail "the service outlived the last program"
+for who in alice bob carol dave; do
+  grep -q "\"$who\"" "$shared/cache/tessaline/service/accounts.json" 2>/dev/null ||
+    fail "$who's account is not in the accounts file"
+done
+[ ! -e "$shared/cache/tessaline/service/accounts.json.address" ] || fail "the stopped service left its address"
+
+# [SECTION] Two runs started at the same moment, three times
+for round in 1 2 3; do
+  dir="$work/together-$round"
+  user=first cache="$dir/cache" start_run "$dir/a"
+  run_a=$run_pid
+  user=second cache="$dir/cache" start_run "$dir/b"
+  run_b=$run_pid
+  wait_for "$dir/a/out/started" && wait_for "$dir/b/out/started" ||
+    fail "round $round: a program never started: $(cat "$dir/a/stderr" "$dir/b/stderr")"
+  port=$(quas_port "$dir/a")
+  [ -n "$port" ] && [ "$(quas_port "$dir/b")" = "$port" ] ||
+    fail "round $round: the two programs were given different services"
+  [ "$(cat "$dir/a/stdout" "$dir/b/stdout" | grep -c 'started the local central service')" = 1 ] &&
+    [ "$(cat "$dir/a/stdout" "$dir/b/stdout" | grep -c 'using the local central service already running')" = 1 ] ||
+    fail "round $round: not one service started and one used: $(cat "$dir/a/stdout" "$dir/b/stdout")"
+  for side in a b; do
+    grep -q '^HTTP/1.[01] 200' "$dir/$side/out/status" 2>/dev/null &&
+      grep -q '^HTTP/1.[01] 200' "$dir/$side/out/created" 2>/dev/null ||
+      fail "round $round: program $side could not use its service"
+  done
+  pid=$(service_pid "$dir/a/stdout")
+  [ -n "$pid" ] || pid=$(service_pid "$dir/b/stdout")
+  log="$dir/cache/tessaline/service/service.log"
+  grep -q "serving on http://127.0.0.1:$port " "$log" 2>/dev/null && ! grep -q 'another local service' "$log" ||
+    fail "round $round: service.log is not the log of the service in use: $(cat "$log" 2>&1)"
+  leftovers=$(find "$dir/cache/tessaline/service" -name '.port.*' -o -name '.service.log.*')
+  [ -z "$leftovers" ] || fail "round $round: files of a run are left: $leftovers"
+  echo 0 >"$dir/a/out/end"
+  echo 0 >"$dir/b/out/end"
+  wait "$run_a"
+  wait "$run_b"
+  [ -n "$pid" ] && gone_within "$pid" || fail "round $round: the service outlived both programs"
+  for who in first second; do
+    grep -q "\"$who\"" "$dir/cache/tessaline/service/accounts.json" 2>/dev/null ||
+      fail "round $round: the $who account is not in the accounts file"
+  done
+done
+
+# [SECTION] The service alone: one per accounts file, development paths on request
+alone="$work/alone"
+mkdir -p "$alone"
+"$standin" --accounts "$alone/accounts.json" >"$alone/port" 2>"$alone/log" &
+first=$!
+port=$(first_line "$alone/port") || fail "the service did not start: $(cat "$alone/log")"
+[ "$(head -n 1 "$alone/accounts.json.address" 2>/dev/null)" = "http://127.0.0.1:$port" ] ||
+  fail "the service's address is not beside its accounts file"
+timeout 20 "$standin" --accounts "$alone/accounts.json" >"$alone/port2" 2>"$alone/log2"
+status=$?
+[ "$status" = 3 ] && [ ! -s "$alone/port2" ] &&
+  grep -q "another local service is using the accounts file $alone/accounts.json" "$alone/log2" ||
+  fail "a second service on the accounts file ended with $status: $(cat "$alone/log2")"
+[ "$(head -n 1 "$alone/accounts.json.address" 2>/dev/null)" = "http://127.0.0.1:$port" ] ||
+  fail "the refused service changed the first's address"
+[[ "$(create "$port" erin)" =~ ^HTTP/1.[01]\ 200 ]] || fail "the first service stopped answering"
+[[ "$(ask "$port" POST /v1/dev/settings '{}')" =~ ^HTTP/1.[01]\ 404 ]] ||
+  fail "a service without --dev-routes answered /v1/dev/settings"
+kill -TERM "$first"
+gone_within "$first" || fail "the service did not stop on TERM"
+[ ! -e "$alone/accounts.json.address" ] || fail "the stopped service left its address"
+"$standin" --dev-routes --accounts "$alone/accounts.json" >"$alone/port3" 2>"$alone/log3" &
+again=$!
+port=$(first_line "$alone/port3") || fail "no service started after the first stopped: $(cat "$alone/log3")"
+answer=$(ask "$port" POST /v1/dev/role '{"username":"erin","role":2}')
+[[ "$answer" =~ ^HTTP/1.[01]\ 200 ]] || fail "--dev-routes: /v1/dev/role answered $answer"
+kill -TERM "$again"
+gone_within "$again" || fail "the second service did not stop on TERM"
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "scripts/run: all cases passed"

@@ -7,9 +7,11 @@
 // at most --seconds (default 300); the service serves on after it.
 //
 //   autotest_social_standin [--port N] [--user CODE_NAME] [--seconds S]
+//                           [--dev-routes]
 //
 // --user is the self-test's code name (its own "--user"), "Autotest" when
-// not given.
+// not given; --dev-routes, which scripts/autotest passes, adds the
+// development paths, as quas_standin's does.
 #include <signal.h>
 
 #include <atomic>
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
     int port = 0;
     double seconds = 300.0;
     std::string user = tln::autotest::fixture_own_code_name;
+    bool dev_routes = false;
     for (int i = 1; i < argc; ++i) {
         const bool value = i + 1 < argc;
         if (std::strcmp(argv[i], "--port") == 0 && value) {
@@ -38,10 +41,11 @@ int main(int argc, char** argv)
             user = argv[++i];
         } else if (std::strcmp(argv[i], "--seconds") == 0 && value) {
             seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--dev-routes") == 0) {
+            dev_routes = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: autotest_social_standin [--port N] [--user CODE_NAME] "
-                         "[--seconds S]\n");
+            std::fprintf(stderr, "usage: autotest_social_standin [--port N] [--user CODE_NAME] "
+                                 "[--seconds S] [--dev-routes]\n");
             return 2;
         }
     }
@@ -54,6 +58,7 @@ int main(int argc, char** argv)
 
     tlntest::QuasStandin standin;
     standin.seed_social_fixture(user);
+    if (dev_routes) standin.enable_dev_routes();
     if (!standin.start(port)) {
         std::fprintf(stderr, "autotest_social_standin: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
