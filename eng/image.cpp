@@ -115,8 +115,9 @@ bool looks_like_tga(const uint8_t* b, size_t size) {
 //   a component whose quantisation table no DQT segment defined is
 //   dequantised with whatever the heap held: the picture then shows our own
 //   leftover memory (stb's blocks now start zeroed, which covers every such
-//   road; these files are still refused rather than shown flat). Every table a scan uses must have come earlier (in
-//   progressive files DC first scans use DC tables, AC scans AC tables);
+//   road; these files are still refused rather than shown flat). Every
+//   table a scan uses must have come earlier (in progressive files DC first
+//   scans use DC tables, AC scans AC tables);
 // - a component no scan decodes (for progressive files: one without its DC
 //   first scan, which is what clears its coefficients) is drawn from
 //   memory never written, so the end marker is reached only with every

@@ -133,8 +133,9 @@ void set_log_file(const std::string& path)
         opened = s.file != nullptr;
     }
     if (all_held)
-        log_message(2, "Log: other copies of the program are running and write %s and %s to %s; "
-                       "this copy logs to standard error only",
+        log_message(2,
+                    "Log: other copies of the program are running and write %s and %s to %s; "
+                    "this copy logs to standard error only",
                     path.c_str(), numbered_path(path, 2).c_str(),
                     numbered_path(path, 1 + log_fallback_files).c_str());
     else if (!own_path.empty() && opened)

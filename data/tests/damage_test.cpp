@@ -74,7 +74,8 @@ TEST_F(DamagedFiles, ALayoutOrAtlasThatDoesNotParseIsNotedOnce)
     ASSERT_TRUE(data.set_root(folder));
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_FALSE(cv1::data::TextDocument::load(data, "Broken"));
-        EXPECT_TRUE(cv1::data::TextDocument::load(data, "PageServer")) << "a sound layout is not noted";
+        EXPECT_TRUE(cv1::data::TextDocument::load(data, "PageServer"))
+            << "an intact layout is not noted";
         cv1::data::LobbyAtlases atlases;
         EXPECT_TRUE(cv1::data::load_lobby_atlases(atlases, data)) << "the other atlases stay";
     }
