@@ -1,5 +1,6 @@
 #include "data/atlases.h"
 
+#include "data/damage.h"
 #include "data/document.h"
 #include "data/game_data.h"
 #include "eng/log.h"
@@ -38,8 +39,10 @@ bool load_lobby_atlases(LobbyAtlases& atlases, GameData& data)
         Status status = Status::ok;
         auto root = TextDocument::parse(text, &status, &line);
         if (!root) {
-            eng::log_message(2, "CV: %s: %s at line %d", listed.key.c_str(), status_text(status),
-                             line);
+            const std::string why = eng::format("%s at line %d", status_text(status), line);
+            eng::log_message(2, "CV: %s: %s", listed.key.c_str(), why.c_str());
+            // Its sprites are missing from every page: the player is told which file.
+            note_damaged_file(listed.key, why);
             continue;
         }
         // Sheets of this document first, so sprites may name them in any order.

@@ -56,7 +56,8 @@ struct LobbyAtlases {
 };
 
 // Replaces the sheets and sprites with those the atlas documents describe.
-// False, leaving the set empty, when no document names a sheet. Logs
+// False, leaving the set empty, when no document names a sheet. A document
+// that does not parse is skipped, logged and noted as a damaged file. Logs
 // "CV: lobby atlases: %zu sheets, %zu sprites".
 bool load_lobby_atlases(LobbyAtlases& atlases, GameData& data);
 

@@ -1,5 +1,6 @@
 // Damaged files of the Corvane data: a reader that skips a file it cannot
-// use (a truncated archive, an empty or unreadable sound table) notes it
+// use (a truncated archive, an empty or unreadable sound table, a page
+// layout or sprite atlas that does not parse) notes it
 // here besides its log line, so the application can tell the player once
 // which file it is. Remembers at most damaged_files_max distinct paths and
 // counts the rest. Any thread.

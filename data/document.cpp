@@ -2,8 +2,10 @@
 
 #include <climits>
 
+#include "data/damage.h"
 #include "data/game_data.h"
 #include "eng/log.h"
+#include "eng/text.h"
 
 namespace cv1::data {
 
@@ -266,8 +268,12 @@ std::optional<TextNode> TextDocument::load(GameData& data, std::string_view name
     Status parsed = Status::ok;
     auto root = parse(text, &parsed, &line);
     if (status) *status = parsed;
-    if (!root)
-        eng::log_message(2, "CV: %s: %s at line %d", file.c_str(), status_text(parsed), line);
+    if (!root) {
+        const std::string why = eng::format("%s at line %d", status_text(parsed), line);
+        eng::log_message(2, "CV: %s: %s", file.c_str(), why.c_str());
+        // The page it lays out shows empty: the player is told which file.
+        note_damaged_file(file, why);
+    }
     return root;
 }
 

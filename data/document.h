@@ -65,8 +65,8 @@ bool parse_decimal(std::string_view text, int& out);
 struct TextDocument {
     // ".txt" is appended unless the name already ends in exactly ".txt"; the
     // file is read from the lobby library. None when it is missing or does
-    // not parse (logged as "CV: <file>: parse error ..."). `status`, when
-    // given, tells which.
+    // not parse (logged as "CV: <file>: parse error ..." and noted as a
+    // damaged file). `status`, when given, tells which.
     static std::optional<TextNode> load(GameData& data, std::string_view name,
                                         Status* status = nullptr);
     // `error_line`, when given, receives the line of the first fault.

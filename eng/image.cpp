@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +19,17 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
+// Every block stb takes starts zeroed, growth included: stb writes only what
+// a file's data reaches, and a JPEG scan that ends early (at an interval not
+// followed by its restart marker, say) is still a success, so the blocks
+// after it would show whatever the heap held before. Zeroed, they are flat,
+// whatever road a file finds to leave a plane unwritten.
 // A PNG's compressed data may inflate far past what its header promises;
 // stb keeps doubling the buffer. No single block is allowed past what the
 // largest allowed picture needs (16-bit RGBA rows of max_image_pixels).
 #define STBI_MALLOC(size) eng::stb_malloc(size)
 #define STBI_REALLOC(p, size) eng::stb_realloc(p, size)
-#define STBI_FREE(p) std::free(p)
+#define STBI_FREE(p) eng::stb_free(p)
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 
@@ -34,10 +40,37 @@ namespace {
 // 16-bit RGBA rows of a 4096 x 4096 picture take 128 MiB.
 constexpr size_t kMaxStbBlock = size_t(160) << 20;
 
+// Each block keeps its size in front, so that growth knows which tail to
+// clear; the header keeps the malloc alignment stb's SIMD code expects.
+constexpr size_t kStbHeader = alignof(std::max_align_t);
+
+unsigned char* stb_header(void* p) { return static_cast<unsigned char*>(p) - kStbHeader; }
+
 } // namespace
 
-void* stb_malloc(size_t size) { return size > kMaxStbBlock ? nullptr : std::malloc(size); }
-void* stb_realloc(void* p, size_t size) { return size > kMaxStbBlock ? nullptr : std::realloc(p, size); }
+void* stb_malloc(size_t size) {
+    if (size > kMaxStbBlock) return nullptr;
+    auto* block = static_cast<unsigned char*>(std::calloc(1, kStbHeader + size));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    return block + kStbHeader;
+}
+
+void* stb_realloc(void* p, size_t size) {
+    if (!p) return stb_malloc(size);
+    if (size > kMaxStbBlock) return nullptr;
+    size_t old = 0;
+    std::memcpy(&old, stb_header(p), sizeof old);
+    auto* block = static_cast<unsigned char*>(std::realloc(stb_header(p), kStbHeader + size));
+    if (!block) return nullptr;
+    if (size > old) std::memset(block + kStbHeader + old, 0, size - old);
+    std::memcpy(block, &size, sizeof size);
+    return block + kStbHeader;
+}
+
+void stb_free(void* p) {
+    if (p) std::free(stb_header(p));
+}
 
 } // namespace eng
 
@@ -81,8 +114,10 @@ bool looks_like_tga(const uint8_t* b, size_t size) {
 //   with a Huffman table no DHT segment defined reads past that table, and
 //   a component whose quantisation table no DQT segment defined is
 //   dequantised with whatever the heap held: the picture then shows our own
-//   leftover memory. Every table a scan uses must have come earlier (in
-//   progressive files DC first scans use DC tables, AC scans AC tables);
+//   leftover memory (stb's blocks now start zeroed, which covers every such
+//   road; these files are still refused rather than shown flat). Every
+//   table a scan uses must have come earlier (in progressive files DC first
+//   scans use DC tables, AC scans AC tables);
 // - a component no scan decodes (for progressive files: one without its DC
 //   first scan, which is what clears its coefficients) is drawn from
 //   memory never written, so the end marker is reached only with every

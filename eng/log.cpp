@@ -89,15 +89,21 @@ FILE* open_locked_log(const std::string& path, bool* held_elsewhere)
     return file;
 }
 
-// "game.log" becomes "game-4242.log"; a name without an extension gets the
+// "game.log" becomes "game-2.log"; a name without an extension gets the
 // number at its end.
-std::string path_for_process(const std::string& path)
+std::string numbered_path(const std::string& path, int number)
 {
     const size_t slash = path.rfind('/');
     const size_t name = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = path.rfind('.');
     if (dot == std::string::npos || dot <= name) dot = path.size();
-    return path.substr(0, dot) + "-" + std::to_string(getpid()) + path.substr(dot);
+    return path.substr(0, dot) + "-" + std::to_string(number) + path.substr(dot);
+}
+
+void close_file(LogState& s)
+{
+    if (s.file && s.file != stderr) fclose(s.file);
+    s.file = nullptr;
 }
 
 } // namespace
@@ -106,21 +112,33 @@ void set_log_file(const std::string& path)
 {
     LogState& s = log_state();
     std::string own_path;
+    bool all_held = false;
+    bool opened = false;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.file) {
-            fclose(s.file);
-            s.file = nullptr;
-        }
+        close_file(s);
         if (path.empty()) return;
         bool held_elsewhere = false;
         s.file = open_locked_log(path, &held_elsewhere);
-        if (held_elsewhere) {
-            own_path = path_for_process(path);
+        // The lock ends with the copy that held it, so a name is taken
+        // again, and truncated, by the next copy that finds it free.
+        for (int n = 2; held_elsewhere && n < 2 + log_fallback_files; ++n) {
+            own_path = numbered_path(path, n);
             s.file = open_locked_log(own_path, &held_elsewhere);
         }
+        if (held_elsewhere) {
+            all_held = true;
+            s.file = stderr;
+        }
+        opened = s.file != nullptr;
     }
-    if (!own_path.empty())
+    if (all_held)
+        log_message(2,
+                    "Log: other copies of the program are running and write %s and %s to %s; "
+                    "this copy logs to standard error only",
+                    path.c_str(), numbered_path(path, 2).c_str(),
+                    numbered_path(path, 1 + log_fallback_files).c_str());
+    else if (!own_path.empty() && opened)
         log_message(2, "Log: another copy of the program is running and writes %s; this copy logs to %s",
                     path.c_str(), own_path.c_str());
 }
@@ -129,10 +147,7 @@ void close_log()
 {
     LogState& s = log_state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.file) {
-        fclose(s.file);
-        s.file = nullptr;
-    }
+    close_file(s);
     s.sink = nullptr;
 }
 

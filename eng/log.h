@@ -15,8 +15,17 @@ namespace eng {
 
 using LogSink = std::function<void(int level, const std::string& text)>;
 
-// Opens the log file (truncating it); an empty path or a failed open leaves
-// the log without a file.
+// A second copy of the program finds the log held by the first and logs
+// beside it to the first of these numbered names no running copy holds
+// ("game-2.log" to "game-9.log"), so the names are reused as copies end and
+// a folder never gathers more than nine logs. Eight covers what one machine
+// runs at once (a host's server and a few clients to try it); a copy that
+// finds all of them held logs to standard error only, and says so there.
+inline constexpr int log_fallback_files = 8;
+
+// Opens the log file (truncating it), or the first free numbered name beside
+// it while other copies hold it; an empty path or a failed open leaves the
+// log without a file.
 void set_log_file(const std::string& path);
 void close_log();
 void set_log_sink(LogSink sink);

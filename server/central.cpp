@@ -62,25 +62,35 @@ eng::json::Value string_array(const std::vector<std::string>& texts)
 
 // Drops from the front of a waiting list the entries kept before the
 // `end`-th of the run that are still there.
-void drop_acknowledged(eng::json::Value& list, uint64_t& gone, uint64_t end)
+void drop_acknowledged(WaitingList& list, uint64_t end)
 {
-    if (end <= gone) return;
-    const size_t count = size_t(std::min<uint64_t>(end - gone, list.items.size()));
+    if (end <= list.gone) return;
+    const size_t count = size_t(std::min<uint64_t>(end - list.gone, list.items.size()));
     list.items.erase(list.items.begin(), list.items.begin() + ptrdiff_t(count));
-    gone += count;
+    list.gone += count;
 }
 
 // Keeps an entry at the end of a waiting list; a full list loses its oldest
-// entry first, and says so.
-void keep_waiting(eng::json::Value& list, uint64_t& gone, eng::json::Value entry, const char* what)
+// entry first, counted for the next heartbeat's log line.
+void keep_waiting(WaitingList& list, eng::json::Value entry)
 {
     if (list.items.size() >= staff_waiting_max) {
-        list.items.erase(list.items.begin());
-        ++gone;
-        eng::log_message(2, "QUAS: %zu %s wait for the service; the oldest is dropped",
-                         staff_waiting_max, what);
+        list.items.pop_front();
+        ++list.gone;
+        ++list.dropped;
     }
     list.push_back(std::move(entry));
+}
+
+// One line for what a full list pushed out since the last heartbeat, however
+// much it was.
+void tell_dropped(WaitingList& list, const char* what)
+{
+    if (list.dropped == 0) return;
+    eng::log_message(
+        2, "QUAS: %zu %s wait for the service; older ones dropped since the last heartbeat: %llu",
+        staff_waiting_max, what, (unsigned long long)list.dropped);
+    list.dropped = 0;
 }
 
 } // namespace
@@ -130,6 +140,13 @@ std::vector<ReachJob> reach_jobs_from(const eng::json::Value& reply, size_t room
 
 // [SECTION] Heartbeat
 
+eng::json::Value WaitingList::array() const
+{
+    eng::json::Value out(eng::json::Kind::array);
+    out.items.assign(items.begin(), items.end());
+    return out;
+}
+
 eng::json::Value Server::heartbeat_body() const
 {
     eng::json::Value body(eng::json::Kind::object);
@@ -151,8 +168,8 @@ eng::json::Value Server::heartbeat_body() const
     body["pack_bytes"] = packs.total_bytes();
     body["packs"] = string_array(packs.names());
     body["uptime"] = int64_t(std::max(0.0, clock - started_at));
-    body["staff_log"] = staff_log;
-    body["done"] = done_commands;
+    body["staff_log"] = staff_log.array();
+    body["done"] = done_commands.array();
     eng::json::Value items(eng::json::Kind::array);
     const tln::pack::Registry& registry = tln::pack::registry();
     for (const tln::WeaponInfo& w : registry.weapons)
@@ -172,6 +189,8 @@ void Server::heartbeat(bool forced)
     if (!forced && heartbeat_in_flight) return;
     last_heartbeat_at = clock;
     heartbeat_in_flight = true;
+    tell_dropped(done_commands, "staff command results");
+    tell_dropped(staff_log, "staff log entries");
     const eng::json::Value body = heartbeat_body();
     // The staff log and the commands' results go whole with every heartbeat
     // and stay until a 2xx answer to one that carried them, so that a lost
@@ -185,8 +204,8 @@ void Server::heartbeat(bool forced)
 
 HeartbeatCarried Server::heartbeat_carried() const
 {
-    return {done_commands_gone + done_commands.items.size(),
-            staff_log_gone + staff_log.items.size()};
+    return {done_commands.gone + done_commands.items.size(),
+            staff_log.gone + staff_log.items.size()};
 }
 
 void Server::on_heartbeat(const QuasReply& reply, const HeartbeatCarried& carried)
@@ -197,8 +216,8 @@ void Server::on_heartbeat(const QuasReply& reply, const HeartbeatCarried& carrie
         return;
     }
     // The service has what this heartbeat carried; what came since waits on.
-    drop_acknowledged(done_commands, done_commands_gone, carried.done_commands_end);
-    drop_acknowledged(staff_log, staff_log_gone, carried.staff_log_end);
+    drop_acknowledged(done_commands, carried.done_commands_end);
+    drop_acknowledged(staff_log, carried.staff_log_end);
     const eng::json::Value& doc = reply.json;
     const uint64_t given = doc.find("tier").as_uint(0);
     const int32_t now_tier = given > 2 ? 0 : int32_t(given);
@@ -233,11 +252,19 @@ void Server::on_heartbeat(const QuasReply& reply, const HeartbeatCarried& carrie
     sp_percent = percent_member(events, "sp_pct");
     xp_percent = percent_member(events, "xp_pct");
 
-    for (const eng::json::Value& command : doc.find("commands").items) {
+    const std::vector<eng::json::Value>& commands = doc.find("commands").items;
+    const size_t run = std::min(commands.size(), central_commands_per_reply);
+    if (run < commands.size())
+        eng::log_message(
+            2,
+            "QUAS: a heartbeat reply carries %zu staff commands; the first %zu are run, "
+            "the rest refused",
+            commands.size(), run);
+    for (size_t i = 0; i < run; ++i) {
         eng::json::Value result(eng::json::Kind::object);
-        result["id"] = command.find("id").as_uint(0);
-        run_central_command(command, result);
-        keep_waiting(done_commands, done_commands_gone, std::move(result), "staff command results");
+        result["id"] = commands[i].find("id").as_uint(0);
+        run_central_command(commands[i], result);
+        keep_waiting(done_commands, std::move(result));
     }
 
     const uint64_t given_rev = doc.find("qu_shop_rev").as_uint(0);
@@ -284,8 +311,13 @@ void Server::run_central_command(const eng::json::Value& command, eng::json::Val
         }
         result["result"] = "not here";
     } else if (op == "unlist") {
-        options.listed = false;
-        heartbeat(true);
+        // Told at once only when it changes the listing: each forced
+        // heartbeat's reply may carry more commands, so one reply of many
+        // "unlist"s would otherwise multiply into heartbeats without end.
+        if (options.listed) {
+            options.listed = false;
+            heartbeat(true);
+        }
         result["result"] = "unlisted";
     } else if (op == "broadcast") {
         for (const auto& [id, peer] : peers)
@@ -335,7 +367,7 @@ void Server::log_staff_action(const Account& actor, const Account* target, const
     entry["why"] = why;
     entry["detail"] = detail;
     entry["at"] = now();
-    keep_waiting(staff_log, staff_log_gone, std::move(entry), "staff log entries");
+    keep_waiting(staff_log, std::move(entry));
 }
 
 void Server::refresh_account(const eng::json::Value& json)

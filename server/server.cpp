@@ -45,7 +45,7 @@ bool is_own_address(uint32_t ip)
 
 // [SECTION] Construction and the main thread's side
 
-Server::Server() : done_commands(eng::json::Kind::array), staff_log(eng::json::Kind::array)
+Server::Server()
 {
     // Seeded once from the system device, which is closed again at once.
     random.seed(seed_from_device());

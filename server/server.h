@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -110,6 +111,14 @@ inline constexpr double join_time_limit = 300.0;
 // service's staff commands, wait for the service to acknowledge them; past
 // it the oldest goes.
 inline constexpr size_t staff_waiting_max = 500;
+// The staff commands one heartbeat reply may have the server run; the rest
+// are refused (no result, so the service may send them again) with one log
+// line. Staff send these by hand, a few between two heartbeats; 32 leaves
+// room for a burst (a kick for each of a team of cheaters, the rooms of a
+// channel closed) while a reply's cost stays that of 32 commands, each at
+// most a notice to every player, and stays well within the results that
+// may wait.
+inline constexpr size_t central_commands_per_reply = 32;
 inline constexpr double save_interval = 20.0;
 inline constexpr const char* joining_too_long = "Joining took too long.";
 
@@ -135,6 +144,22 @@ inline constexpr BudgetRule replay_request_budget{4.0, 1.0 / 15.0};
 // once, however many download it): four of the largest.
 inline constexpr uint64_t replay_bytes_held_max = uint64_t(4) << 28;
 
+// Entries that wait for the service, oldest first: a deque, so that a full
+// list drops its oldest entry at the cost of one entry. `gone` counts the
+// entries that have left the front, acknowledged or pushed out: the entry
+// kept n-th in the run is at index n - gone while it waits. `dropped`
+// counts those pushed out since the log last said so.
+struct WaitingList {
+    std::deque<eng::json::Value> items;
+    uint64_t gone = 0;
+    uint64_t dropped = 0;
+
+    void push_back(eng::json::Value entry) { items.push_back(std::move(entry)); }
+    const eng::json::Value& at(size_t index) const { return items.at(index); }
+    // The entries as the heartbeat sends them.
+    eng::json::Value array() const;
+};
+
 // How far into the server's two waiting lists (done_commands, staff_log) a
 // heartbeat reached: the count of entries kept in the run before it was
 // built, gone ones included.
@@ -153,13 +178,10 @@ public:
     bool heartbeat_in_flight = false;
     // What waits for the service: every heartbeat carries both lists whole,
     // and a 2xx answer to it drops the entries it carried (staff_waiting_max
-    // each at most). `*_gone` counts the entries that have left the front of
-    // the list, acknowledged or pushed out: the entry kept n-th in the run is
-    // at index n - gone while it waits.
-    eng::json::Value done_commands;
-    eng::json::Value staff_log;
-    uint64_t done_commands_gone = 0;
-    uint64_t staff_log_gone = 0;
+    // each at most; what was pushed out is logged once with the next
+    // heartbeat).
+    WaitingList done_commands;
+    WaitingList staff_log;
     std::vector<std::string> dropped_items;
     uint16_t sp_percent = 100;
     uint16_t xp_percent = 100;

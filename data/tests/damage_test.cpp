@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "data/atlases.h"
 #include "data/damage.h"
+#include "data/document.h"
 #include "data/sound_table.h"
 #include "data/tests/data_test_util.h"
 
@@ -60,6 +62,30 @@ TEST_F(DamagedFiles, AnEmptyOrBrokenSoundTableIsNotedButAMissingOneIsNot)
             EXPECT_EQ(noted.files[0].path, "cvsound.xml");
         }
     }
+}
+
+// A page layout or sprite atlas that does not parse leaves a page empty or
+// its pictures missing; each is noted once, however often it is read.
+TEST_F(DamagedFiles, ALayoutOrAtlasThatDoesNotParseIsNotedOnce)
+{
+    ASSERT_TRUE(eng::fs::write_text_atomic(folder + "/lobby/Broken.txt", "A {\n B {\n}\n"));
+    ASSERT_TRUE(eng::fs::write_text_atomic(folder + "/lobby/broken.atlas.txt",
+                                           "SHEET { NAME x; FILE x.png }\n}\n"));
+    ASSERT_TRUE(data.set_root(folder));
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FALSE(cv1::data::TextDocument::load(data, "Broken"));
+        EXPECT_TRUE(cv1::data::TextDocument::load(data, "PageServer"))
+            << "an intact layout is not noted";
+        cv1::data::LobbyAtlases atlases;
+        EXPECT_TRUE(cv1::data::load_lobby_atlases(atlases, data)) << "the other atlases stay";
+    }
+    cv1::data::DamagedFiles noted = take_damaged_files();
+    ASSERT_EQ(noted.files.size(), 2u);
+    EXPECT_EQ(noted.files[0].path, "Broken.txt");
+    EXPECT_EQ(noted.files[0].why, "parse error at line 4");
+    EXPECT_EQ(noted.files[1].path, "broken.atlas.txt");
+    EXPECT_EQ(noted.files[1].why, "parse error at line 2");
+    EXPECT_EQ(noted.more, 0u);
 }
 
 TEST_F(DamagedFiles, PastTheBoundTheRestAreOnlyCounted)

@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -505,6 +507,133 @@ TEST(DecodeImage, JpegTablesAndComponentsMustBeDefinedBeforeUse) {
             EXPECT_EQ(error, c.error) << c.what;
             EXPECT_TRUE(img.pixels.empty()) << c.what;
         }
+    }
+}
+
+namespace jpeg_fixture {
+
+// A 64 x 64 picture of one component with a restart interval of one block
+// and the data of its first `blocks` blocks, each but the last followed by
+// its restart marker. A block's data is the one DC code (a difference of 0)
+// and, in a baseline file, the one AC code (end of block), padded with ones.
+Bytes restarted(bool progressive, int blocks) {
+    Bytes file = picture_bytes::jpeg_header(64, 64, progressive);
+    put_before(file, 0xDA, {0xFF, 0xDD, 0x00, 4, 0x00, 1});
+    Bytes data;
+    for (int i = 0; i < blocks; ++i) {
+        if (i > 0) append(data, {0xFF, 0xD0 + (i - 1) % 8});
+        data.push_back(progressive ? 0x7F : 0x3F);
+    }
+    put_before(file, 0xD9, data);
+    return file;
+}
+
+bool all_grey_128(const Image& img) {
+    for (size_t i = 0; i < img.pixels.size(); i += 4)
+        if (img.pixels[i] != 128 || img.pixels[i + 1] != 128 || img.pixels[i + 2] != 128 || img.pixels[i + 3] != 255)
+            return false;
+    return true;
+}
+
+// Frees blocks holding a secret where the decoder's next allocations come
+// from: a block left allocated after them keeps them off the heap's top, so
+// the allocator hands their memory out again as it is.
+class SecretInFreedMemory {
+public:
+    static constexpr char kSecret[] = "password=hunter2;";
+    SecretInFreedMemory() {
+        std::vector<char*> blocks;
+        for (int i = 0; i < 128; ++i) {
+            char* b = static_cast<char*>(std::malloc(4096));
+            for (size_t at = 0; at + sizeof kSecret - 1 <= 4096; at += sizeof kSecret - 1)
+                std::memcpy(b + at, kSecret, sizeof kSecret - 1);
+            blocks.push_back(b);
+        }
+        guard_ = std::malloc(64);
+        for (char* b : blocks) std::free(b);
+    }
+    ~SecretInFreedMemory() { std::free(guard_); }
+
+private:
+    void* guard_;
+};
+
+} // namespace jpeg_fixture
+
+// With a restart interval stb ends a scan at the first interval not followed
+// by a restart marker, reports success and never writes the blocks after it:
+// a file cut there must give flat pixels, not whatever the heap held.
+TEST(DecodeImage, JpegScanCutAtARestartIntervalShowsNoLeftoverMemory) {
+    using namespace jpeg_fixture;
+    for (bool progressive : {false, true}) {
+        Bytes file = restarted(progressive, 1);
+        Image img;
+        std::string error;
+        {
+            SecretInFreedMemory secret;
+            ASSERT_TRUE(decode(file, img, &error)) << progressive << " " << error;
+        }
+        ASSERT_EQ(img.pixels.size(), size_t(64) * 64 * 4);
+        std::string red;
+        for (size_t i = 0; i < img.pixels.size(); i += 4) red.push_back(char(img.pixels[i]));
+        EXPECT_EQ(red.find("password"), std::string::npos) << progressive;
+        // The first block is decoded; the 63 blocks never written are one
+        // flat value.
+        EXPECT_PX(img, 0, 0, 128, 128, 128, 255);
+        EXPECT_PX(img, 7, 7, 128, 128, 128, 255);
+        const Px flat = px(img, 8, 0);
+        size_t differing = 0;
+        for (uint32_t y = 0; y < 64; ++y)
+            for (uint32_t x = 0; x < 64; ++x) {
+                if (x < 8 && y < 8) continue;
+                const Px p = px(img, x, y);
+                if (p.r != flat.r || p.g != flat.g || p.b != flat.b || p.a != flat.a) ++differing;
+            }
+        EXPECT_EQ(differing, 0u) << progressive;
+    }
+}
+
+// Files whose every block is there decode whole: restart markers between all
+// blocks, segments between a progressive file's scans, several DQT segments.
+TEST(DecodeImage, JpegRestartsAndSegmentsBetweenScansDecode) {
+    using namespace jpeg_fixture;
+    auto with = [](Bytes file, auto change) {
+        change(file);
+        return file;
+    };
+    // The AC table and an AC scan, after the progressive file's DC scan.
+    const Bytes ac_table = {0xFF, 0xC4, 0x00, 20, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes ac_scan = {0xFF, 0xDA, 0x00, 8, 1, 1, 0x00, 1, 63, 0};
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"baseline, a restart after every block", restarted(false, 64)},
+        {"progressive, a restart after every block", restarted(true, 64)},
+        {"progressive, a comment, an APP1 and the AC table between scans",
+         with(picture_bytes::jpeg_header(64, 64, true),
+              [&](Bytes& f) {
+                  put_before(f, 0xD9, {0xFF, 0xFE, 0x00, 5, 'h', 'i', '!'});
+                  put_before(f, 0xD9, {0xFF, 0xE1, 0x00, 6, 'E', 'x', 0, 0});
+                  put_before(f, 0xD9, ac_table);
+                  put_before(f, 0xD9, ac_scan);
+              })},
+        {"two DQT segments, the frame using the second's table",
+         with(picture_bytes::jpeg_header(64, 64, false),
+              [](Bytes& f) {
+                  Bytes dqt = {0xFF, 0xDB, 0x00, 67, 0x01};
+                  dqt.insert(dqt.end(), 64, 1);
+                  put_before(f, 0xC0, dqt);
+                  find(f, 0xC0)[12] = 1;
+              })},
+    };
+    for (const Case& c : cases) {
+        Image img;
+        std::string error;
+        ASSERT_TRUE(decode(c.file, img, &error)) << c.what << ": " << error;
+        EXPECT_EQ(img.width, 64u) << c.what;
+        EXPECT_TRUE(all_grey_128(img)) << c.what;
     }
 }
 

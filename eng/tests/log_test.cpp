@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -127,7 +130,7 @@ pid_t in_second_process(Body body)
 TEST_F(LogFile, ASecondCopyKeepsTheFirstOnesLogAndSaysSo)
 {
     eng::log_message(1, "First: before");
-    const pid_t second = in_second_process([this] {
+    in_second_process([this] {
         eng::set_log_file(path_);
         eng::log_message(1, "Second: hello");
     });
@@ -138,7 +141,7 @@ TEST_F(LogFile, ASecondCopyKeepsTheFirstOnesLogAndSaysSo)
     EXPECT_THAT(first_lines[0], ::testing::EndsWith("First: before"));
     EXPECT_THAT(first_lines[1], ::testing::EndsWith("First: after"));
 
-    const std::string own = dir_ + "/game-" + std::to_string(second) + ".log";
+    const std::string own = dir_ + "/game-2.log";
     auto second_lines = lines_of(own);
     ASSERT_EQ(second_lines.size(), 2u);
     EXPECT_THAT(second_lines[0], ::testing::EndsWith(" [warn ] Log: another copy of the program is running and writes " +
@@ -159,34 +162,157 @@ TEST_F(LogFile, AClosedLogIsTakenAndTruncatedByTheNextCopy)
     EXPECT_THAT(lines[0], ::testing::EndsWith("Second: new run"));
 }
 
-TEST(LogLock, TheSecondCopysLogIsNamedWithItsProcessNumber)
+TEST(LogLock, TheSecondCopysLogIsNamedWithTheFirstFreeNumber)
 {
-    struct Case {
-        std::string name, own_prefix, own_suffix;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"game.log", "game-2.log"},
+        {"log", "log-2"},
+        {"old.d/log", "old.d/log-2"},
+        {"old.d/game.v2.log", "old.d/game.v2-2.log"},
     };
-    const std::vector<Case> cases = {
-        {"game.log", "game-", ".log"},
-        {"log", "log-", ""},
-        {"old.d/log", "old.d/log-", ""},
-        {"old.d/game.v2.log", "old.d/game.v2-", ".log"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [name, own_name] : cases) {
+        SCOPED_TRACE(name);
         engtest::TempFolder folder{"log-lock"};
         std::filesystem::create_directories(folder.path + "/old.d");
-        const std::string path = folder.path + "/" + c.name;
+        const std::string path = folder.path + "/" + name;
         eng::set_log_file(path);
-        const pid_t second = in_second_process([&] {
+        in_second_process([&] {
             eng::set_log_file(path);
             eng::log_message(1, "Second: here");
         });
         eng::close_log();
-        const std::string own = folder.path + "/" + c.own_prefix + std::to_string(second) + c.own_suffix;
+        const std::string own = folder.path + "/" + own_name;
         auto lines = lines_of(own);
         ASSERT_EQ(lines.size(), 2u) << own;
         EXPECT_THAT(lines[1], ::testing::EndsWith("Second: here"));
         EXPECT_TRUE(lines_of(path).empty());
     }
+}
+
+// A copy of the program that has taken its log and logged `line`, and runs
+// until end() is called.
+class RunningCopy {
+public:
+    RunningCopy(const std::string& path, const std::string& line)
+    {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) {
+            ADD_FAILURE() << "pipe";
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            eng::set_log_file(path);
+            eng::log_message(1, "%s", line.c_str());
+            char c = 1;
+            if (write(ready[1], &c, 1) != 1) _exit(1);
+            // A byte, not the end of the pipe: later copies hold its write end too.
+            if (read(release[0], &c, 1) != 1) _exit(1);
+            eng::close_log();
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        char c = 0;
+        EXPECT_EQ(read(ready[0], &c, 1), 1) << "the copy took its log";
+        close(ready[0]);
+        release_ = release[1];
+    }
+    RunningCopy(const RunningCopy&) = delete;
+    RunningCopy& operator=(const RunningCopy&) = delete;
+    ~RunningCopy() { end(); }
+
+    void end()
+    {
+        if (release_ < 0) return;
+        const char c = 1;
+        EXPECT_EQ(write(release_, &c, 1), 1);
+        close(release_);
+        release_ = -1;
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+};
+
+std::set<std::string> names_in(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+// Copies running at once each log to a name of their own; the names are
+// taken again once their copies have ended, so the folder does not fill up
+// with the logs of copies long gone.
+TEST_F(LogFile, SecondCopiesShareAFewNamesNoneAtOnce)
+{
+    auto own = [this](int n) { return dir_ + "/game-" + std::to_string(n) + ".log"; };
+    {
+        std::vector<std::unique_ptr<RunningCopy>> copies;
+        for (int i = 0; i < 3; ++i)
+            copies.push_back(std::make_unique<RunningCopy>(path_, "Copy: " + std::to_string(i)));
+        for (int i = 0; i < 3; ++i) {
+            auto lines = lines_of(own(2 + i));
+            ASSERT_EQ(lines.size(), 2u) << own(2 + i);
+            EXPECT_THAT(lines[1], ::testing::EndsWith("Copy: " + std::to_string(i)));
+        }
+        // The first of them ends: the next copy takes its name, the others keep theirs.
+        copies[0]->end();
+        RunningCopy next(path_, "Copy: next");
+        auto lines = lines_of(own(2));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_THAT(lines[1], ::testing::EndsWith("Copy: next"));
+        EXPECT_THAT(lines_of(own(3)).back(), ::testing::EndsWith("Copy: 1"));
+    }
+    // With all of them ended, copy after copy takes the first name again.
+    for (int i = 0; i < 6; ++i)
+        in_second_process([&] {
+            eng::set_log_file(path_);
+            eng::log_message(1, "Later: %d", i);
+        });
+    auto lines = lines_of(own(2));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[1], ::testing::EndsWith("Later: 5"));
+    EXPECT_EQ(names_in(dir_), (std::set<std::string>{"game.log", "game-2.log", "game-3.log", "game-4.log"}));
+}
+
+TEST_F(LogFile, WithEveryNameHeldACopyLogsToStandardErrorOnlyAndSaysSo)
+{
+    std::vector<int> held;
+    std::set<std::string> names = {"game.log"};
+    for (int n = 2; n < 2 + eng::log_fallback_files; ++n) {
+        const std::string name = "game-" + std::to_string(n) + ".log";
+        names.insert(name);
+        const int fd = open((dir_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        held.push_back(fd);
+    }
+    EXPECT_EQ(names.size(), 9u) << "game.log and game-2.log to game-9.log";
+    const std::string errors = folder_.path + "-stderr.txt";
+    in_second_process([&] {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0 || dup2(fd, 2) < 0) _exit(1);
+        eng::set_log_file(path_);
+        eng::log_message(1, "Second: here");
+    });
+    for (int fd : held) close(fd);
+    auto lines = lines_of(errors);
+    std::filesystem::remove(errors);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], ::testing::EndsWith(" [warn ] Log: other copies of the program are running and write " + path_ +
+                                              " and " + dir_ + "/game-2.log to " + dir_ +
+                                              "/game-9.log; this copy logs to standard error only"));
+    EXPECT_THAT(lines[1], ::testing::EndsWith("Second: here"));
+    EXPECT_EQ(names_in(dir_), names) << "no other file is made";
+    for (const std::string& name : names) EXPECT_TRUE(lines_of(dir_ + "/" + name).empty()) << name;
 }
 
 TEST_F(LogFile, WithoutFileOnlyTheSinkIsReached)

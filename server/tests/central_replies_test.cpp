@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eng/files.h"
+#include "eng/text.h"
 #include "game/proto/lobby.h"
 #include "game/proto/round_score.h"
 #include "game/rules/boxes.h"
@@ -33,6 +34,15 @@ eng::json::Value doc(const char* text)
 }
 
 class CentralReplies : public test::LinkedRig {};
+
+// A JSON array of `count` staff commands of the op, with ids from 1 up.
+std::string commands_of(const char* op, int count)
+{
+    std::string out = "[";
+    for (int i = 1; i <= count; ++i)
+        out += eng::format(R"(%s{"op":"%s","id":%d})", i > 1 ? "," : "", op, i);
+    return out + "]";
+}
 
 // [SECTION] The heartbeat reply
 
@@ -292,33 +302,98 @@ TEST_F(CentralReplies, CommandsOfOneReplyRunInOrder)
     EXPECT_TRUE(server.done_commands.items.empty());
 }
 
-TEST_F(CentralReplies, AtMostFiveHundredResultsWaitTheOldestGoesAndIsLogged)
+// A hostile service's reply of 50000 commands runs as many as an honest one
+// could need, with one log line for the rest; those get no result, so a
+// service may send them again.
+TEST_F(CentralReplies, OneReplyRunsAtMost32CommandsAndRefusesTheRestInOneLine)
 {
     start();
-    std::string commands = "[";
-    for (int i = 1; i <= 502; ++i)
-        commands +=
-            (i > 1 ? "," : "") + std::string(R"({"op":"reboot","id":)") + std::to_string(i) + "}";
-    commands += "]";
     eng::json::Value reply(Kind::object);
-    reply["commands"] = doc(commands.c_str());
+    reply["commands"] = doc(commands_of("reboot", 50000).c_str());
     {
         LogLines log;
         ASSERT_TRUE(beat(reply));
-        EXPECT_EQ(log.count(2, "QUAS: 500 staff command results wait for the service; the "
-                               "oldest is dropped"),
-                  2u);
+        EXPECT_EQ(log.count(1, "QUAS: Tessaline Staff command: reboot"),
+                  central_commands_per_reply);
+        EXPECT_EQ(log.count(2, "QUAS: "), 1u);
+        EXPECT_TRUE(log.has_line(2, "QUAS: a heartbeat reply carries 50000 staff commands; the "
+                                    "first 32 are run, the rest refused"));
+    }
+    ASSERT_EQ(server.done_commands.items.size(), central_commands_per_reply);
+    EXPECT_EQ(server.done_commands.items.front().find("id").as_int(0), 1);
+    EXPECT_EQ(server.done_commands.items.back().find("id").as_int(0), 32);
+    // A reply of exactly the bound refuses nothing.
+    reply["commands"].items.resize(central_commands_per_reply);
+    {
+        LogLines log;
+        ASSERT_TRUE(beat(reply));
+        EXPECT_EQ(log.count(2, "QUAS: "), 0u);
+    }
+    EXPECT_EQ(server.done_commands.items.size(), central_commands_per_reply);
+}
+
+// "unlist" tells the service at once, but only when it changes the listing:
+// each heartbeat's reply may carry more "unlist"s.
+TEST_F(CentralReplies, ManyUnlistsSendOneHeartbeat)
+{
+    start();
+    server.options.listed = true;
+    eng::json::Value reply(Kind::object);
+    reply["commands"] = doc(commands_of("unlist", 10).c_str());
+    standin.clear_requests();
+    ASSERT_TRUE(beat(reply));
+    // Every heartbeat the reply made the server send is in.
+    server.central.drain(5.0);
+    ASSERT_TRUE(rig.run_until([&] { return !server.heartbeat_in_flight; }));
+    EXPECT_EQ(standin.count("/v1/server/heartbeat"), 2u)
+        << "the beat and one forced by the first unlist";
+    EXPECT_FALSE(
+        standin.requests_to("/v1/server/heartbeat").at(1).json().find("listed").as_bool(true));
+    ASSERT_EQ(server.done_commands.items.size(), 10u);
+    EXPECT_EQ(server.done_commands.items.back().find("result").as_string(), "unlisted");
+}
+
+// Results that come while a heartbeat is on its way wait past its answer;
+// past 500 the oldest go, each at the cost of one, and the next heartbeat
+// says how many in one line.
+TEST_F(CentralReplies, ResultsPastFiveHundredPushOutTheOldestToldOnceWithTheNextHeartbeat)
+{
+    start();
+    const std::string reply = R"({"commands":)" + commands_of("reboot", 32) + "}";
+    standin.set_fault(
+        "/v1/server/heartbeat",
+        {.status = 200, .body = reply, .content_type = "application/json", .times = 1});
+    {
+        LogLines log;
+        server.heartbeat(true);
+        for (int i = 0; i < 490; ++i) {
+            eng::json::Value result(Kind::object);
+            result["id"] = 1000 + i;
+            server.done_commands.push_back(result);
+        }
+        ASSERT_TRUE(rig.run_until([&] { return !server.heartbeat_in_flight; }));
+        EXPECT_EQ(log.count(2, "QUAS: "), 0u) << "nothing is logged for each";
     }
     ASSERT_EQ(server.done_commands.items.size(), 500u);
-    EXPECT_EQ(server.done_commands.items.front().find("id").as_int(0), 3);
-    EXPECT_EQ(server.done_commands.items.back().find("id").as_int(0), 502);
-    // The 500 go with the next heartbeat, and its answer takes them in.
+    EXPECT_EQ(server.done_commands.items.front().find("id").as_int(0), 1022);
+    EXPECT_EQ(server.done_commands.items.back().find("id").as_int(0), 32);
+    // The 500 go with the next heartbeat, which says what was dropped, and
+    // its answer takes them in; the one after says nothing of it.
     standin.clear_requests();
-    ASSERT_TRUE(beat(R"({})"));
+    {
+        LogLines log;
+        ASSERT_TRUE(beat(R"({})"));
+        EXPECT_EQ(log.count(2, "QUAS: "), 1u);
+        EXPECT_TRUE(log.has_line(2, "QUAS: 500 staff command results wait for the service; older "
+                                    "ones dropped since the last heartbeat: 22"));
+    }
     const eng::json::Value hb = standin.requests_to("/v1/server/heartbeat").at(0).json();
     ASSERT_EQ(hb.find("done").items.size(), 500u);
-    EXPECT_EQ(hb.find("done").at(0).find("id").as_int(0), 3);
+    EXPECT_EQ(hb.find("done").at(0).find("id").as_int(0), 1022);
     EXPECT_TRUE(server.done_commands.items.empty());
+    LogLines log;
+    ASSERT_TRUE(beat(R"({})"));
+    EXPECT_EQ(log.count(2, "QUAS: "), 0u);
 }
 
 // [SECTION] Staff action log
@@ -354,12 +429,11 @@ TEST_F(CentralReplies, StaffActionsAreLoggedAndWaitForTheServiceFiveHundredAtMos
         server.log_staff_action(actor, nullptr, "channel.save", "", std::to_string(i));
     ASSERT_EQ(server.staff_log.items.size(), 500u);
     {
-        // The 501st waits in place of the oldest, and the log says so.
+        // The 501st waits in place of the oldest; the next heartbeat says so.
         LogLines log;
         server.log_staff_action(actor, nullptr, "channel.save", "", "the 501st");
         EXPECT_TRUE(log.has("the 501st"));
-        EXPECT_TRUE(log.has_line(
-            2, "QUAS: 500 staff log entries wait for the service; the oldest is dropped"));
+        EXPECT_EQ(log.count(2, "QUAS: "), 0u);
     }
     ASSERT_EQ(server.staff_log.items.size(), 500u);
     EXPECT_EQ(server.staff_log.items.front().find("action").as_string(), "motd");
@@ -368,7 +442,12 @@ TEST_F(CentralReplies, StaffActionsAreLoggedAndWaitForTheServiceFiveHundredAtMos
     // An answered heartbeat takes in the 500 it carried; the staff actions
     // after it, past the 500th of the run, are kept and sent in their turn.
     standin.clear_requests();
-    ASSERT_TRUE(beat(R"({})"));
+    {
+        LogLines log;
+        ASSERT_TRUE(beat(R"({})"));
+        EXPECT_TRUE(log.has_line(2, "QUAS: 500 staff log entries wait for the service; older ones "
+                                    "dropped since the last heartbeat: 1"));
+    }
     const eng::json::Value hb = standin.requests_to("/v1/server/heartbeat").at(0).json();
     ASSERT_EQ(hb.find("staff_log").items.size(), 500u);
     EXPECT_EQ(hb.find("staff_log").items.back().find("detail").as_string(), "the 501st");

@@ -322,7 +322,7 @@ TEST_F(Central, StaffLogAndCommandsGoWholeWithEveryHeartbeatDroppedItemsOnce)
 
 TEST_F(Central, AnAnsweredHeartbeatDropsWhatItCarriedWhatCameSinceWaitsForTheNext)
 {
-    auto actions = [](const eng::json::Value& list, const char* member) {
+    auto actions = [](const auto& list, const char* member) {
         std::vector<std::string> out;
         for (const eng::json::Value& e : list.items)
             out.push_back(e.find(member).as_string());
