@@ -486,6 +486,9 @@ void GameWorld::autotest_sample_kill()
     d.from_killer = {104, 3};
     d.to_killer = {77, 2};
     death = d;
+    // A sample death stands for a real one, which only a soldier in play
+    // can meet.
+    spawned_once = true;
     alive = false;
     died_at = app->frame_time;
 }

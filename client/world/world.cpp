@@ -141,6 +141,7 @@ void GameWorld::spawn_local(const proto::Spawn& message)
     yaw = spawn_yaw;
     pitch = 0;
     alive = true;
+    spawned_once = true;
     spray_used = false;
     health = message.health;
 

@@ -353,6 +353,9 @@ struct GameWorld {
     float stair_offset = 0, stair_offset_prev = 0;
     float yaw = 0, pitch = 0;
     bool alive = false;
+    // Set by the first spawn: before it the soldier is not yet in play, not
+    // down, and the death screen has nothing to say.
+    bool spawned_once = false;
     int32_t health = 0;
     uint8_t team = 0;
     std::array<uint16_t, 6> loadout{no_weapon, no_weapon, no_weapon,
