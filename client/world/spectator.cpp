@@ -45,6 +45,11 @@ constexpr float degrees = 3.14159265f / 180.0f;
 constexpr uint8_t watcher_team = 3;
 constexpr uint8_t mode_horror = 6, mode_horror_2 = 10;
 constexpr size_t net_samples_kept = 60;
+// Nearer than this to a soldier's eye a camera behind him sees his head
+// across more than about a quarter of the picture at the usual fields of
+// view (a 25 cm head at 70 cm spans some 20 degrees): it looks from his
+// eyes instead. The full chase distance is some 220 cm.
+constexpr float nearest_chase = 70.0f;
 constexpr double net_sample_interval = 0.05;
 
 const char* const camera_words[3] = {"EYES", "CHASE", "FREE"};
@@ -226,30 +231,46 @@ void GameWorld::follow_step(int direction)
 
 // [SECTION] Camera placement
 
+eng::Vec3 GameWorld::spectator_eye(const Soldier& s) const
+{
+    return vec::add(s.position, {0, Stance::height(tuning, uint8_t(s.flags)), 0});
+}
+
 bool GameWorld::place_spectator_camera(uint32_t id, int view)
 {
     const auto found = soldiers.find(id);
     if (found == soldiers.end()) return false;
     const Soldier& s = found->second;
-    const eng::Vec3 eye = vec::add(s.position, {0, stance_height(tuning, uint8_t(s.flags)), 0});
+    const eng::Vec3 eye = spectator_eye(s);
     camera.yaw = s.yaw;
-    if (view == 0 && s.alive) {
-        camera.eye = eye;
-        camera.pitch = s.pitch;
-    } else {
+    camera.eye = eye;
+    camera.pitch = s.pitch;
+    if (view != 0 || !s.alive) {
         const float tilt = std::clamp(s.pitch / 2, -35.0f, 35.0f) - 10.0f;
-        camera.pitch = tilt;
-        const eng::Vec3 wanted =
+        eng::Vec3 placed =
             vec::add(vec::sub(eye, vec::scale(view_direction(s.yaw, tilt), 220.0f)), {0, 40, 0});
-        camera.eye = wanted;
         if (collision) {
-            const eng::CollisionHit hit = collision->ray_cast(eye, wanted);
+            const eng::CollisionHit hit = collision->ray_cast(eye, placed);
             if (vec::blocked(hit))
-                camera.eye = vec::add(eye, vec::scale(vec::sub(wanted, eye), std::max(hit.fraction - 0.05f, 0.1f)));
+                placed = vec::add(eye, vec::scale(vec::sub(placed, eye), std::max(hit.fraction - 0.05f, 0.1f)));
+        }
+        // A wall close behind a live soldier would put the camera in his
+        // head: it stays at his eyes, where the draw leaves his body out.
+        // A fallen body lies on the ground, well below the eye point.
+        if (!s.alive || vec::length(vec::sub(placed, eye)) >= nearest_chase) {
+            camera.eye = placed;
+            camera.pitch = tilt;
         }
     }
     settle_camera();
     return true;
+}
+
+bool GameWorld::camera_in_head(uint32_t id) const
+{
+    const auto found = soldiers.find(id);
+    return found != soldiers.end() && found->second.alive &&
+           vec::length(vec::sub(camera.eye, spectator_eye(found->second))) < nearest_chase;
 }
 
 void GameWorld::settle_camera()
