@@ -692,9 +692,12 @@ TEST_F(Spectator, NetworkGraphKeepsTheNewestSixtySamples)
     size_t bars = 0;
     for (const ImDrawVert& v : drawn) bars += v.col == 0xDC46C86Eu;
     EXPECT_EQ(bars, 4u * 60);
+    // Bottom centre, 240 x 44, 8 above the bottom edge.
     const ImVec4 box = modetest::colour_bounds(drawn, 0x78000000u);
-    EXPECT_FLOAT_EQ(box.x, 1600 - 270);
-    EXPECT_FLOAT_EQ(box.w, 900 - 206);
+    EXPECT_FLOAT_EQ(box.x, 800 - 120);
+    EXPECT_FLOAT_EQ(box.z, 800 + 120);
+    EXPECT_FLOAT_EQ(box.y, 900 - 52);
+    EXPECT_FLOAT_EQ(box.w, 900 - 8);
 
     app.settings.show_netgraph = false;
     EXPECT_TRUE(front([&] { w->draw_net_line(app.frame_time); }).empty());
@@ -710,12 +713,12 @@ TEST_F(Spectator, NetworkBarsColouredByPing)
     const struct {
         uint32_t colour;
         float x, height;
-    } bars[] = {{0xDC46C86Eu, 1600 - 30 - 12, 8.8f}, {0xDC3CAAE6u, 1600 - 30 - 8, 26.4f}, {0xDC3C50E6u, 1600 - 30 - 4, 44}};
+    } bars[] = {{0xDC46C86Eu, 920 - 12, 8.8f}, {0xDC3CAAE6u, 920 - 8, 26.4f}, {0xDC3C50E6u, 920 - 4, 44}};
     for (const auto& b : bars) {
         const ImVec4 r = modetest::colour_bounds(drawn, b.colour);
         EXPECT_NEAR(r.x, b.x, 0.01f);
         EXPECT_NEAR(r.z - r.x, 3, 0.01f);
-        EXPECT_NEAR(r.w, 900 - 206, 0.01f);
+        EXPECT_NEAR(r.w, 900 - 8, 0.01f);
         EXPECT_NEAR(r.w - r.y, b.height, 0.01f);
     }
 }

@@ -472,15 +472,21 @@ void GameWorld::draw_net_line(double now)
 
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const float W = ui::width(), H = ui::height();
-    list->AddRectFilled(ui::to_screen(W - 270, H - 250), ui::to_screen(W - 30, H - 206), 0x78000000u);
+    // Bottom centre, between the player panel (to x 300) and the ammunition
+    // panel, the undead's skill bar and the carried weapons (from W - 350):
+    // the only stretch of the HUD's edge that no other element draws on at
+    // any UI width of 1100 or more. The right side above the ammunition
+    // panel is the carried weapons' list, up to six rows from H - 206.
+    const float left = W / 2 - 120, right = W / 2 + 120, bottom = H - 8, top = bottom - 44;
+    list->AddRectFilled(ui::to_screen(left, top), ui::to_screen(right, bottom), 0x78000000u);
     const size_t n = ping_samples.size();
     for (size_t i = 0; i < n; ++i) {
         const float ping = ping_samples[i];
-        const float x = W - 30 - 4 * float(n - i);
+        const float x = right - 4 * float(n - i);
         // A missing link reads -1: no bar below the baseline.
         const float rise = std::clamp(ping / 200.0f, 0.0f, 1.0f) * 44.0f;
         const uint32_t colour = ping < 80 ? 0xDC46C86Eu : ping < 160 ? 0xDC3CAAE6u : 0xDC3C50E6u;
-        list->AddRectFilled(ui::to_screen(x, H - 206 - rise), ui::to_screen(x + 3, H - 206), colour);
+        list->AddRectFilled(ui::to_screen(x, bottom - rise), ui::to_screen(x + 3, bottom), colour);
     }
     const float low = *std::min_element(frame_samples.begin(), frame_samples.end());
     const std::string text =
@@ -488,7 +494,7 @@ void GameWorld::draw_net_line(double now)
             ? eng::format("offline   %.0f fps (low %.0f)", double(frame_samples.back()), double(low))
             : eng::format("ping %.0f ms   %.0f fps (low %.0f)", double(ping_samples.back()),
                           double(frame_samples.back()), double(low));
-    ui::draw_text(list, ui::font_regular(), palette(13), text, ui::AlignLeft, 12, W - 270, H - 268, true);
+    ui::draw_text(list, ui::font_regular(), palette(13), text, ui::AlignLeft, 12, left, top - 18, true);
 }
 
 // [SECTION] Self-test samples
