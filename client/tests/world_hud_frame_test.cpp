@@ -17,9 +17,11 @@
 #include "data/names.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/tests/temp_folder.h"
+#include "game/proto/match_world.h"
 #include "game/rules/movement.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/space.h"
+#include "ui/kit/text.h"
 
 namespace {
 
@@ -357,6 +359,39 @@ TEST_F(HudFrame, UndeadSkillBarAtTheBottomRightBelowTheItemKeysWhileHePlaysAnUnd
         EXPECT_NEAR(keys.x, 1600 - 66, 1.0f);
         EXPECT_LT(keys.w, 900 - 130);
     }
+}
+
+// Loaded and waiting for the first spawn the soldier is not alive, yet not
+// down either: the death screen waits for a death in play.
+TEST_F(HudFrame, NoDeathScreenBeforeTheFirstSpawn)
+{
+    w->settings.mode = 1; // respawns: "Back in ..."
+    const auto death_lines = [&] {
+        std::vector<tln::ui::DrawnText> texts;
+        tln::ui::record_drawn_texts(&texts);
+        frame();
+        tln::ui::record_drawn_texts(nullptr);
+        std::vector<std::string> lines;
+        for (const tln::ui::DrawnText& t : texts)
+            if (t.text.rfind("YOU ", 0) == 0 || t.text.rfind("Back in", 0) == 0) lines.push_back(t.text);
+        return lines;
+    };
+    const auto receive = [&](const tln::proto::Bytes& message) { w->on_message(message.data(), message.size()); };
+    ASSERT_FALSE(w->alive);
+    app.frame_time += 5; // long after anything began
+    EXPECT_EQ(death_lines(), std::vector<std::string>{});
+
+    tln::proto::Spawn spawn;
+    spawn.id = 1;
+    receive(tln::proto::encode_spawn(spawn));
+    ASSERT_TRUE(w->alive);
+    EXPECT_EQ(death_lines(), std::vector<std::string>{});
+
+    tln::proto::Kill fall;
+    fall.killer = fall.victim = 1;
+    receive(tln::proto::encode_kill(fall));
+    ASSERT_FALSE(w->alive);
+    EXPECT_EQ(death_lines(), (std::vector<std::string>{"YOU TOOK YOURSELF OUT", "Back in 3.0 s"}));
 }
 
 TEST_F(HudFrame, DeathScreenHeldBackUntilTheUndeadKindIsChosen)

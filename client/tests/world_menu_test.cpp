@@ -265,4 +265,25 @@ TEST_F(MatchWindows, SlidersEditTheSettingsAndOnlySaveWritesThem)
     EXPECT_EQ(read.view_framings, r.app.settings.view_framings);
 }
 
+// A settings file that cannot be written: Save says so and names the file,
+// and the framing dragged still holds in memory.
+TEST_F(MatchWindows, SaveThatCannotWriteTheFileSaysSoAndNamesIt)
+{
+    engtest::TempFolder tmp{"view-tuner-unwritable"};
+    // A plain file where the settings file's folder should be.
+    const std::string blocker = tmp.path + "/not-a-folder";
+    ASSERT_TRUE(eng::fs::write_text_atomic(blocker, "x"));
+    const std::string file = blocker + "/settings.cfg";
+    tln::Settings::set_path(file);
+    hold(tln::class_pistol);
+    frame([&] { tuner(); });
+    click(1600 - 480 + 2, 160 + 6, [&] { tuner(); });
+    ASSERT_TRUE(click_item("##viewtune", "Save", [&] { tuner(); }));
+    tln::Settings::set_path("");
+    EXPECT_FALSE(eng::fs::read_text(file));
+    EXPECT_EQ(toasts, (std::vector<std::string>{"3 The settings could not be saved to " + file +
+                                                "; they apply until the game ends."}));
+    EXPECT_FLOAT_EQ(r.app.settings.view_framings[tln::class_pistol].arm_length, 15);
+}
+
 } // namespace

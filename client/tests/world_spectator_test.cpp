@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -81,7 +82,7 @@ struct Spectator : testing::Test {
     }
     eng::Vec3 eye_of(const GameWorld::Soldier& s) const
     {
-        return {s.position.x, s.position.y + tln::stance_height(w->tuning, uint8_t(s.flags)), s.position.z};
+        return {s.position.x, s.position.y + tln::Stance::height(w->tuning, uint8_t(s.flags)), s.position.z};
     }
 
     // One frame with that key or button down for the first time.
@@ -204,25 +205,98 @@ TEST_F(Spectator, FreeCameraStartsAboveTheFollowedOrAtTheDefaultAndFlies)
     EXPECT_NEAR(distance(w->camera.eye, mid), 900, 0.1f);
 }
 
+TEST_F(Spectator, CamerasLookFromTheStancesEyeNotTheTopOfTheBody)
+{
+    const struct {
+        uint16_t flags;
+        float eye; // cm above the feet
+    } cases[] = {{0, 164}, {tln::stance_crouched | tln::stance_on_ground, 127}};
+    for (const auto& c : cases) {
+        GameWorld::Soldier& s = soldier(5, 0, true, {0, 50, 0});
+        s.flags = c.flags;
+        ASSERT_TRUE(w->place_spectator_camera(5, 0));
+        EXPECT_NEAR(w->camera.eye.y, 50 + c.eye, 0.01f) << c.flags;
+        // Behind him the camera climbs 220 x sin 10 + 40 above that eye.
+        ASSERT_TRUE(w->place_spectator_camera(5, 1));
+        EXPECT_NEAR(w->camera.eye.y, 50 + c.eye + 220 * std::sin(10 * pi / 180) + 40, 0.05f) << c.flags;
+    }
+}
+
 TEST_F(Spectator, ChaseCameraIsPulledInByAWallButNotBelowATenth)
 {
     const struct {
+        bool alive;
         float wall_z; // 0: no wall
-        float kept;   // share of the way to the wanted point
-    } cases[] = {{0, 1.0f}, {-100, 0.0f}, {-10, 0.1f}};
+        float kept;   // share of the way to the wanted point; 0: at his eyes
+    } cases[] = {
+        {true, 0, 1.0f}, {true, -100, -1}, {false, 0, 1.0f}, {false, -100, -1}, {false, -10, 0.1f},
+        // As near as that a live soldier's head would fill the picture.
+        {true, -10, 0},
+    };
     for (const auto& c : cases) {
-        GameWorld::Soldier& s = soldier(5, 0, true);
+        SCOPED_TRACE(testing::Message() << c.alive << " " << c.wall_z);
+        GameWorld::Soldier& s = soldier(5, 0, c.alive);
+        s.pitch = 8;
         w->collision = c.wall_z != 0 ? wall_at(c.wall_z) : nullptr;
         ASSERT_TRUE(w->place_spectator_camera(5, 1));
         const eng::Vec3 eye = eye_of(s);
-        const float tilt = -10 * pi / 180;
+        if (c.kept == 0) {
+            EXPECT_LT(distance(w->camera.eye, eye), 0.01f);
+            EXPECT_FLOAT_EQ(w->camera.pitch, 8);
+            continue;
+        }
+        const float tilt = -6 * pi / 180;
         const eng::Vec3 wanted{0, eye.y - 220 * std::sin(tilt) + 40, -220 * std::cos(tilt)};
-        float kept = c.kept;
-        if (c.wall_z == -100) kept = 100 / (220 * std::cos(tilt)) - 0.05f;
-        EXPECT_NEAR(w->camera.eye.z, eye.z + (wanted.z - eye.z) * kept, 0.05f) << c.wall_z;
-        EXPECT_NEAR(w->camera.eye.y, eye.y + (wanted.y - eye.y) * kept, 0.05f) << c.wall_z;
+        // Against the wall at 100 the camera stops 5 % of the way short.
+        const float kept = c.kept > 0 ? c.kept : 100 / (220 * std::cos(tilt)) - 0.05f;
+        EXPECT_NEAR(w->camera.eye.z, eye.z + (wanted.z - eye.z) * kept, 0.05f);
+        EXPECT_NEAR(w->camera.eye.y, eye.y + (wanted.y - eye.y) * kept, 0.05f);
+        EXPECT_FLOAT_EQ(w->camera.pitch, -6);
     }
     EXPECT_FALSE(w->place_spectator_camera(99, 0));
+}
+
+// A wall right behind the watched soldier: the camera that follows him
+// looks from his eyes and the draw leaves his body out, in a recording and
+// in the live match's view from behind alike; away from the wall it is
+// behind him again and his body is drawn.
+TEST_F(Spectator, AWallRightBehindTheWatchedSoldierPutsTheCameraAtHisEyesAndHidesHim)
+{
+    GameWorld::Soldier& s = soldier(5, 0, true, {0, 0, 0});
+    s.pitch = 12;
+    const struct {
+        const char* what;
+        std::function<void()> follow;
+    } views[] = {
+        {"a recording's chase camera",
+         [&] {
+             w->showing_recording = true;
+             w->spectator_view = 1;
+             w->update_spectator(1.0f / 60);
+         }},
+        {"the live match's view from behind",
+         [&] {
+             w->showing_recording = false;
+             w->alive = false;
+             w->settings.mode = team_deathmatch;
+             w->spectator_behind = true;
+             w->spectator_input();
+         }},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.what);
+        w->collision = wall_at(-30);
+        view.follow();
+        ASSERT_EQ(w->followed_id, 5u);
+        EXPECT_LT(distance(w->camera.eye, eye_of(s)), 0.01f);
+        EXPECT_FLOAT_EQ(w->camera.pitch, 12);
+        EXPECT_EQ(w->followed_player(), 5u);
+
+        w->collision = wall_at(-400);
+        view.follow();
+        EXPECT_GT(distance(w->camera.eye, eye_of(s)), 200);
+        EXPECT_EQ(w->followed_player(), 0u);
+    }
 }
 
 TEST_F(Spectator, TabShowsTheScoresUnlessTheGuiHasTheKeyboard)
@@ -618,9 +692,12 @@ TEST_F(Spectator, NetworkGraphKeepsTheNewestSixtySamples)
     size_t bars = 0;
     for (const ImDrawVert& v : drawn) bars += v.col == 0xDC46C86Eu;
     EXPECT_EQ(bars, 4u * 60);
+    // Bottom centre, 240 x 44, 8 above the bottom edge.
     const ImVec4 box = modetest::colour_bounds(drawn, 0x78000000u);
-    EXPECT_FLOAT_EQ(box.x, 1600 - 270);
-    EXPECT_FLOAT_EQ(box.w, 900 - 206);
+    EXPECT_FLOAT_EQ(box.x, 800 - 120);
+    EXPECT_FLOAT_EQ(box.z, 800 + 120);
+    EXPECT_FLOAT_EQ(box.y, 900 - 52);
+    EXPECT_FLOAT_EQ(box.w, 900 - 8);
 
     app.settings.show_netgraph = false;
     EXPECT_TRUE(front([&] { w->draw_net_line(app.frame_time); }).empty());
@@ -636,12 +713,12 @@ TEST_F(Spectator, NetworkBarsColouredByPing)
     const struct {
         uint32_t colour;
         float x, height;
-    } bars[] = {{0xDC46C86Eu, 1600 - 30 - 12, 8.8f}, {0xDC3CAAE6u, 1600 - 30 - 8, 26.4f}, {0xDC3C50E6u, 1600 - 30 - 4, 44}};
+    } bars[] = {{0xDC46C86Eu, 920 - 12, 8.8f}, {0xDC3CAAE6u, 920 - 8, 26.4f}, {0xDC3C50E6u, 920 - 4, 44}};
     for (const auto& b : bars) {
         const ImVec4 r = modetest::colour_bounds(drawn, b.colour);
         EXPECT_NEAR(r.x, b.x, 0.01f);
         EXPECT_NEAR(r.z - r.x, 3, 0.01f);
-        EXPECT_NEAR(r.w, 900 - 206, 0.01f);
+        EXPECT_NEAR(r.w, 900 - 8, 0.01f);
         EXPECT_NEAR(r.w - r.y, b.height, 0.01f);
     }
 }

@@ -45,6 +45,11 @@ constexpr float degrees = 3.14159265f / 180.0f;
 constexpr uint8_t watcher_team = 3;
 constexpr uint8_t mode_horror = 6, mode_horror_2 = 10;
 constexpr size_t net_samples_kept = 60;
+// Nearer than this to a soldier's eye a camera behind him sees his head
+// across more than about a quarter of the picture at the usual fields of
+// view (a 25 cm head at 70 cm spans some 20 degrees): it looks from his
+// eyes instead. The full chase distance is some 220 cm.
+constexpr float nearest_chase = 70.0f;
 constexpr double net_sample_interval = 0.05;
 
 const char* const camera_words[3] = {"EYES", "CHASE", "FREE"};
@@ -226,30 +231,46 @@ void GameWorld::follow_step(int direction)
 
 // [SECTION] Camera placement
 
+eng::Vec3 GameWorld::spectator_eye(const Soldier& s) const
+{
+    return vec::add(s.position, {0, Stance::height(tuning, uint8_t(s.flags)), 0});
+}
+
 bool GameWorld::place_spectator_camera(uint32_t id, int view)
 {
     const auto found = soldiers.find(id);
     if (found == soldiers.end()) return false;
     const Soldier& s = found->second;
-    const eng::Vec3 eye = vec::add(s.position, {0, stance_height(tuning, uint8_t(s.flags)), 0});
+    const eng::Vec3 eye = spectator_eye(s);
     camera.yaw = s.yaw;
-    if (view == 0 && s.alive) {
-        camera.eye = eye;
-        camera.pitch = s.pitch;
-    } else {
+    camera.eye = eye;
+    camera.pitch = s.pitch;
+    if (view != 0 || !s.alive) {
         const float tilt = std::clamp(s.pitch / 2, -35.0f, 35.0f) - 10.0f;
-        camera.pitch = tilt;
-        const eng::Vec3 wanted =
+        eng::Vec3 placed =
             vec::add(vec::sub(eye, vec::scale(view_direction(s.yaw, tilt), 220.0f)), {0, 40, 0});
-        camera.eye = wanted;
         if (collision) {
-            const eng::CollisionHit hit = collision->ray_cast(eye, wanted);
+            const eng::CollisionHit hit = collision->ray_cast(eye, placed);
             if (vec::blocked(hit))
-                camera.eye = vec::add(eye, vec::scale(vec::sub(wanted, eye), std::max(hit.fraction - 0.05f, 0.1f)));
+                placed = vec::add(eye, vec::scale(vec::sub(placed, eye), std::max(hit.fraction - 0.05f, 0.1f)));
+        }
+        // A wall close behind a live soldier would put the camera in his
+        // head: it stays at his eyes, where the draw leaves his body out.
+        // A fallen body lies on the ground, well below the eye point.
+        if (!s.alive || vec::length(vec::sub(placed, eye)) >= nearest_chase) {
+            camera.eye = placed;
+            camera.pitch = tilt;
         }
     }
     settle_camera();
     return true;
+}
+
+bool GameWorld::camera_in_head(uint32_t id) const
+{
+    const auto found = soldiers.find(id);
+    return found != soldiers.end() && found->second.alive &&
+           vec::length(vec::sub(camera.eye, spectator_eye(found->second))) < nearest_chase;
 }
 
 void GameWorld::settle_camera()
@@ -451,15 +472,21 @@ void GameWorld::draw_net_line(double now)
 
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const float W = ui::width(), H = ui::height();
-    list->AddRectFilled(ui::to_screen(W - 270, H - 250), ui::to_screen(W - 30, H - 206), 0x78000000u);
+    // Bottom centre, between the player panel (to x 300) and the ammunition
+    // panel, the undead's skill bar and the carried weapons (from W - 350):
+    // the only stretch of the HUD's edge that no other element draws on at
+    // any UI width of 1100 or more. The right side above the ammunition
+    // panel is the carried weapons' list, up to six rows from H - 206.
+    const float left = W / 2 - 120, right = W / 2 + 120, bottom = H - 8, top = bottom - 44;
+    list->AddRectFilled(ui::to_screen(left, top), ui::to_screen(right, bottom), 0x78000000u);
     const size_t n = ping_samples.size();
     for (size_t i = 0; i < n; ++i) {
         const float ping = ping_samples[i];
-        const float x = W - 30 - 4 * float(n - i);
+        const float x = right - 4 * float(n - i);
         // A missing link reads -1: no bar below the baseline.
         const float rise = std::clamp(ping / 200.0f, 0.0f, 1.0f) * 44.0f;
         const uint32_t colour = ping < 80 ? 0xDC46C86Eu : ping < 160 ? 0xDC3CAAE6u : 0xDC3C50E6u;
-        list->AddRectFilled(ui::to_screen(x, H - 206 - rise), ui::to_screen(x + 3, H - 206), colour);
+        list->AddRectFilled(ui::to_screen(x, bottom - rise), ui::to_screen(x + 3, bottom), colour);
     }
     const float low = *std::min_element(frame_samples.begin(), frame_samples.end());
     const std::string text =
@@ -467,7 +494,7 @@ void GameWorld::draw_net_line(double now)
             ? eng::format("offline   %.0f fps (low %.0f)", double(frame_samples.back()), double(low))
             : eng::format("ping %.0f ms   %.0f fps (low %.0f)", double(ping_samples.back()),
                           double(frame_samples.back()), double(low));
-    ui::draw_text(list, ui::font_regular(), palette(13), text, ui::AlignLeft, 12, W - 270, H - 268, true);
+    ui::draw_text(list, ui::font_regular(), palette(13), text, ui::AlignLeft, 12, left, top - 18, true);
 }
 
 // [SECTION] Self-test samples
@@ -486,6 +513,9 @@ void GameWorld::autotest_sample_kill()
     d.from_killer = {104, 3};
     d.to_killer = {77, 2};
     death = d;
+    // A sample death stands for a real one, which only a soldier in play
+    // can meet.
+    spawned_once = true;
     alive = false;
     died_at = app->frame_time;
 }

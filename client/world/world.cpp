@@ -141,6 +141,7 @@ void GameWorld::spawn_local(const proto::Spawn& message)
     yaw = spawn_yaw;
     pitch = 0;
     alive = true;
+    spawned_once = true;
     spray_used = false;
     health = message.health;
 
@@ -217,9 +218,15 @@ bool GameWorld::local_player_out() const
 
 uint32_t GameWorld::followed_player() const
 {
-    if (showing_recording) return spectator_view == 0 ? followed_id : 0;
-    if (alive || spectator_behind) return 0;
-    return followed_id;
+    if (showing_recording) {
+        if (spectator_view == 0) return followed_id;
+    } else {
+        if (alive || followed_id == 0) return 0;
+        if (!spectator_behind) return followed_id;
+    }
+    // Behind him or flying free, a camera up against his head sees from
+    // his eyes too.
+    return followed_id != 0 && camera_in_head(followed_id) ? followed_id : 0;
 }
 
 } // namespace tln

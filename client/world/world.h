@@ -353,6 +353,9 @@ struct GameWorld {
     float stair_offset = 0, stair_offset_prev = 0;
     float yaw = 0, pitch = 0;
     bool alive = false;
+    // Set by the first spawn: before it the soldier is not yet in play, not
+    // down, and the death screen has nothing to say.
+    bool spawned_once = false;
     int32_t health = 0;
     uint8_t team = 0;
     std::array<uint16_t, 6> loadout{no_weapon, no_weapon, no_weapon,
@@ -989,8 +992,13 @@ struct GameWorld {
     // side, the first alive from there on.
     void spectator_step(int direction);
     // At the soldier's eyes (view 0, while he lives) or behind him, pulled in
-    // by the map; false when he is not in the match.
+    // by the map, and at his eyes again when that would bring the camera up
+    // to a live soldier's head; false when he is not in the match.
     bool place_spectator_camera(uint32_t id, int view);
+    // The eye point of his stance, where the watching cameras look from.
+    eng::Vec3 spectator_eye(const Soldier& s) const;
+    // The camera is so near that live soldier's eye that it is in his head.
+    bool camera_in_head(uint32_t id) const;
     // The local soldier is down: next or previous live soldier, the view
     // switch and the camera.
     void spectator_input();

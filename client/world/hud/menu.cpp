@@ -110,8 +110,13 @@ void GameWorld::view_model_tuner()
     ImGui::Dummy(gap);
 
     if (ui::text_button("Save", 1, true, 130, 36)) {
-        app->save_settings();
-        ui::toast(1, "%s", "View model framing saved.");
+        // Worded as the Options' Confirm says it: the framing still holds
+        // for this run.
+        if (app->save_settings())
+            ui::toast(ui::ToastSuccess, "%s", "View model framing saved.");
+        else
+            ui::toast(ui::ToastError, "The settings could not be saved to %s; they apply until the game ends.",
+                      Settings::path().c_str());
     }
     ImGui::SameLine();
     if (ui::text_button("Reset class", 0, true, 140, 36)) {
