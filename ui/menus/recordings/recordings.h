@@ -17,7 +17,7 @@ class App;
 
 void recordings_page(App& app);
 
-// One list row per recording, its match number as the row's id:
+// One list row per recording, its place in `rows` as the row's id:
 // number, date, game, players, map, result.
 std::vector<ui::ListRow> recording_list_rows(App& app, const std::vector<KeptRecording>& rows);
 // "Lost", "Won", "Draw" or "-" for the server's rows, "Saved" for those
