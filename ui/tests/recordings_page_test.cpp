@@ -13,6 +13,7 @@
 #include "eng/files.h"
 #include "game/proto/content.h"
 #include "game/proto/match_world.h"
+#include "game/rules/modes.h"
 #include "game/rules/recording.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/text.h"
@@ -79,12 +80,19 @@ TEST(RecordingRows, CellsAndColoursByWhereTheMatchIsKept)
         const char* result;
         uint32_t colour;
     };
-    KeptRecording training = row(9, 1768519800, true, 2);
-    training.mode = 7;
+    // Nothing counts in Training, whatever outcome a server sends for it.
+    const auto training = [](KeptRecording r) {
+        r.mode = tln::training_mode;
+        return r;
+    };
     const std::vector<Case> cases = {
         {row(1, 1782907500, true, 0), "2026-07-01 14:05", "Lost", red},
         {row(2, 1768519800, true, 1), "2026-01-16 00:30", "Won", green},
-        {training, "2026-01-16 00:30", "Draw", soft},
+        {row(3, 1768519800, true, 2), "2026-01-16 00:30", "Draw", soft},
+        {training(row(9, 1768519800, true, 0)), "2026-01-16 00:30", "-", soft},
+        {training(row(10, 1768519800, true, 1)), "2026-01-16 00:30", "-", soft},
+        {training(row(11, 1768519800, true, 2)), "2026-01-16 00:30", "-", soft},
+        {training(row(12, 1768519800, false, 1)), "2026-01-16 00:30", "Saved", dim},
         {row(4, 0, true, 3), "-", "-", soft},
         {row(5, 0, true, 200), "-", "-", soft},
         {row(4294967295u, 1782907500, false, 1), "2026-07-01 14:05", "Saved", dim},
@@ -101,7 +109,7 @@ TEST(RecordingRows, CellsAndColoursByWhereTheMatchIsKept)
         ASSERT_EQ(r.cells.size(), 6u);
         EXPECT_EQ(r.cells[0].text, std::to_string(c.in.match));
         EXPECT_EQ(r.cells[1].text, c.date);
-        EXPECT_EQ(r.cells[2].text, c.in.mode == 7 ? "Training" : "Team Battle");
+        EXPECT_EQ(r.cells[2].text, c.in.mode == tln::training_mode ? "Training" : "Team Battle");
         EXPECT_EQ(r.cells[3].text, "8");
         EXPECT_EQ(r.cells[4].text, "no_such_map"); // a map nobody knows keeps its name
         EXPECT_EQ(r.cells[5].text, c.result);

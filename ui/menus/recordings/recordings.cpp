@@ -117,6 +117,8 @@ void draw_download(App& app)
 std::string recording_result(const KeptRecording& row)
 {
     if (!row.on_server) return "Saved";
+    // Nothing is won or lost in Training, whatever the server's list says.
+    if (row.mode == training_mode) return "-";
     switch (row.outcome) {
     case 0: return "Lost";
     case 1: return "Won";
@@ -128,6 +130,7 @@ std::string recording_result(const KeptRecording& row)
 uint32_t recording_result_colour(const KeptRecording& row)
 {
     if (!row.on_server) return dim;
+    if (row.mode == training_mode) return soft;
     if (row.outcome == 0) return 0xff5468ec;
     if (row.outcome == 1) return 0xff5ad66e;
     return soft;
