@@ -1141,7 +1141,8 @@ void BM_RecordingsPageFrame(benchmark::State& state)
         state.SkipWithError("no fixture data");
         return;
     }
-    bench.app.ui->recordings_selected = 990;
+    for (const tln::KeptRecording& row : tln::list_kept_recordings(bench.app.session))
+        if (row.match == 990) bench.app.ui->recordings_selected = tln::recording_row_key(row);
     for (int i = 0; i < 4; ++i) bench.frame(tln::recordings_page);
     state.counters["rows"] = double(tln::list_kept_recordings(bench.app.session).size());
     for (auto _ : state) bench.frame(tln::recordings_page);

@@ -115,7 +115,7 @@ struct UiState {
     // [SECTION] Recordings
     bool server_recordings_asked = false;
     bool keep_recordings = false; // "Keep each match you finish on %s"
-    uint32_t recordings_selected = 0; // match number of the selected row, 0 none
+    std::string recordings_selected; // recording_row_key of the selected row, empty none
     bool memo_editing = false;
     std::string memo_text; // the memo's edit buffer
 

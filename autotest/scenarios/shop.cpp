@@ -559,7 +559,7 @@ void stage_1025(Step& s)
     report("shop: Replay lists %d match(es), %d kept on this PC", int(listed), int(kept));
     const std::vector<KeptRecording> rows = list_kept_recordings(app.session);
     picked_match = rows.empty() ? 0 : rows.front().match;
-    if (picked_match) app.ui->recordings_selected = picked_match;
+    if (picked_match) app.ui->recordings_selected = recording_row_key(rows.front());
     advance(app, 1026);
 }
 

@@ -322,7 +322,9 @@ void Session::on_replay_chunk(std::span<const uint8_t> message, double time)
     replay_total = chunk.size;
     replay_bytes.insert(replay_bytes.end(), chunk.data.begin(), chunk.data.end());
     replay_received += uint32_t(chunk.data.size());
-    replay_progress_at = time;
+    // Only bytes are progress: a server sending empty parts would hold the
+    // download, and every later one, for as long as the player stays.
+    if (!chunk.data.empty()) replay_progress_at = time;
     replay_done = replay_received >= replay_total;
 }
 

@@ -88,9 +88,9 @@ void Session::update(double time)
         else
             join_failed("The server stopped sending its packs.");
     }
-    // A server can keep the link alive and never answer, or send queue
-    // places and stray chunks for ever; the time the player spends deciding
-    // on a download is not the server's.
+    // A server can keep the link alive and never answer, or send stray
+    // chunks for ever; the time the player spends deciding on a download,
+    // or waiting in the server's queue, is not the server's.
     if (state != joined && join_phase != phase_asking &&
         now - join_started_at > join_deadline_seconds)
         join_failed(join_took_too_long);
@@ -462,6 +462,13 @@ void Session::on_content_chunk(const proto::ContentChunk& chunk, double time)
     }
     if (chunk.data.empty()) {
         download->queue_place = chunk.queue_place;
+        // A player waiting his turn is not held by a silent server: while
+        // notices keep coming neither clock runs, and one that falls
+        // silent is given up on a whole deadline after its last notice.
+        if (chunk.queue_place != 0) {
+            download->last_activity = time;
+            join_started_at = time;
+        }
         return;
     }
     // Data means the wait is over, but only bytes that fit are progress: a

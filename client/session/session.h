@@ -81,7 +81,7 @@ struct Session {
         int32_t offset = 0; // asked for in the last ContentRequest
         uint16_t queue_place = 0;
         int32_t failures = 0; // digest mismatches and stall retries of the current pack
-        double last_activity = 0.0; // the last request, or chunk that fitted it
+        double last_activity = 0.0; // the last request, queue notice, or chunk that fitted it
         double asked_at = 0.0;      // when the player was asked to accept the download
     };
 
@@ -524,8 +524,9 @@ struct Session {
     uint64_t auto_accept_bytes = 0x500000; // 5 MiB
     double pack_stall_seconds = 30.0;
     // From the connect to Welcome, whatever the phase, less the time the
-    // player is asked; a pack chunk that fits starts it again, so a moving
-    // download is never cut short while a stalled or silent server is.
+    // player is asked; a pack chunk that fits or a queue notice starts it
+    // again, so a moving download or a waiting player is never cut short
+    // while a stalled or silent server is.
     double join_deadline_seconds = 60.0;
     double join_started_at = 0.0;
     MountPacks mount_packs;
@@ -606,7 +607,7 @@ struct Session {
     // A download that gains nothing for this long fails: a server that
     // never answers would otherwise hold it, and every later one, for ever.
     double replay_stall_seconds = 30.0;
-    double replay_progress_at = 0.0; // the request, or the last part taken
+    double replay_progress_at = 0.0; // the request, or the last part that brought bytes
     std::optional<proto::VoteState> vote;
     double vote_time = 0.0;
 

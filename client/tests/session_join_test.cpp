@@ -2,9 +2,11 @@
 // started on a packs folder, the stand-in central service signing the
 // tickets, and client sessions that download into caches in a scratch
 // folder, mount and are welcomed. Five at once: four served, the fifth told
-// its place; then a second join finds everything cached.
+// its place, however long it waits; then a second join finds everything
+// cached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -241,6 +243,44 @@ TEST_F(RealJoin, FiveDownloadAtOnceThenASecondJoinFindsAllCached)
     ASSERT_TRUE(again[0]->session.welcomed) << again[0]->session.failure_text;
     ASSERT_EQ(again[0]->missing_at_mount.size(), 1u);
     EXPECT_EQ(again[0]->missing_at_mount[0], 0u);
+}
+
+// Five join at once, their packs longer to send than the join's deadline:
+// the last to be served waits in the server's queue longer than the
+// deadline, told his place each second, and is welcomed like the others.
+// The default upload rate and two 6 MB packs, scaled down by four in both:
+// the same timings for a quarter of the bytes.
+TEST_F(RealJoin, APlayerQueuedLongerThanTheJoinsDeadlineIsWelcomed)
+{
+    for (const char* id : {"art_one", "art_two"}) {
+        const std::vector<uint8_t> image = picture_pack(id, 1500000);
+        ASSERT_TRUE(eng::fs::write_file_atomic(options.packs_dir + "/" + id + ".tlnpack",
+                                               image.data(), image.size()));
+    }
+    restart([](tlns::ServerOptions& o) { o.upload_rate = tlns::ServerOptions{}.upload_rate / 4; });
+    std::vector<std::unique_ptr<Player>> players;
+    for (uint64_t i = 0; i < 5; ++i)
+        players.push_back(player(2101 + i, scratch.path + "/cache" + std::to_string(i)));
+    ASSERT_TRUE(hold_until_joins_sent(players, 30.0));
+    std::vector<double> queued(players.size(), 0.0); // seconds spent with a queue place
+    const double end = eng::now() + 240.0;
+    bool done = false;
+    while (!done && eng::now() < end) {
+        server.tick(t);
+        eng::sleep_for(0.0002);
+        done = true;
+        for (size_t i = 0; i < players.size(); ++i) {
+            Session& s = players[i]->session;
+            s.update(t);
+            s.flush(t);
+            if (s.download && s.download->queue_place != 0) queued[i] += 0.01;
+            done = done && (s.welcomed || s.state == Session::failed);
+        }
+        t += 0.01;
+    }
+    for (auto& p : players) EXPECT_TRUE(p->session.welcomed) << p->session.failure_text;
+    EXPECT_GT(*std::max_element(queued.begin(), queued.end()),
+              players[0]->session.join_deadline_seconds);
 }
 
 TEST_F(RealJoin, EachServerFaultFailsTheJoinWithItsText)

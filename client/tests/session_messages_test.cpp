@@ -663,6 +663,42 @@ TEST(SessionMessages, ARecordingDownloadThatStopsMovingFails)
     }
 }
 
+// Only bytes that extend the download are progress: parts of no bytes
+// every 20 s, after a first part or without one, do not hold it past the
+// stall time from the last bytes (or from the request).
+TEST(SessionMessages, EmptyRecordingPartsAreNoProgress)
+{
+    struct Case {
+        const char* name;
+        size_t first;         // bytes of the first part, sent 2 s after the request
+        double last_bytes_at; // when the stall time starts
+    };
+    const Case cases[] = {
+        {"one part, then empty ones", 100, 102.0},
+        {"empty parts only", 0, 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Joined joined;
+        Session& s = joined.session;
+        ASSERT_EQ(s.replay_stall_seconds, 30.0);
+        s.update(100.0);
+        s.request_recording(7);
+        if (c.first) joined.take(replay_part(7, 1000, 0, c.first), 102.0);
+        double failed_at = -1.0;
+        // Half-second frames from 102.5 s; an empty part at 122, 142, 162...
+        for (int half = 205; half <= 400 && failed_at < 0; ++half) {
+            const double t = half / 2.0;
+            if (half % 40 == 4) joined.take(replay_part(7, 1000, uint32_t(c.first), 0), t);
+            s.update(t);
+            if (!s.replay_error.empty()) failed_at = t;
+        }
+        EXPECT_EQ(s.replay_error, Session::replay_stalled);
+        EXPECT_GT(failed_at - c.last_bytes_at, 30.0);
+        EXPECT_LE(failed_at - c.last_bytes_at, 30.5);
+    }
+}
+
 TEST(SessionMessages, MatchRewardsMergeIntoTheResultAndSetTheXpLimit)
 {
     proto::RewardRow mine, other, newcomer;

@@ -458,56 +458,70 @@ TEST(SessionPacks, OnlyFittingChunksKeepTheStallCheckAway)
     }
 }
 
-// A server that only ever reports a queue place keeps the stall check off;
-// the join's deadline ends it. The time spent asking the player does not
-// count, and an honest queue shorter than the deadline ends in a welcome.
-TEST(SessionPacks, TheJoinHasADeadlineThatQueueNoticesCannotPostpone)
+// The join's deadline ends a server that falls silent, counted from the
+// connect, from the player's answer to the download question, or from the
+// last queue notice; a player told his place each second waits as long as
+// the queue lasts and is welcomed once served.
+TEST(SessionPacks, TheJoinsDeadlineSparesAPlayerWaitingInTheQueue)
 {
     const OfferedPack a = offered("alpha", filler(10000, 22));
+    enum Then { served, silent };
     struct Case {
         const char* name;
-        double deadline;
         double asking; // seconds the player takes to accept; 0: not asked
-        double queued; // seconds of queue notices before the server serves
-        bool welcomed;
-        double failed_by; // at most this long after the Join, when it fails
+        double queued; // seconds of queue notices, one each second
+        Then then;
     };
-    const std::vector<Case> cases = {
-        {"the default, queued for ever", Session{}.join_deadline_seconds, 0.0, 1e9, false, 61.0},
-        {"queued for ever", 20.0, 0.0, 1e9, false, 20.2},
-        {"served just before the deadline", 20.0, 0.0, 19.0, true, 0.0},
-        {"asking does not count", 20.0, 50.0, 15.0, true, 0.0},
-        {"asking, then queued for ever", 20.0, 50.0, 1e9, false, 70.3},
+    const Case cases[] = {
+        {"queued well past the deadline, then served", 0.0, 150.0, served},
+        {"silent from the start", 0.0, 0.0, silent},
+        {"queued past the deadline, then silent", 0.0, 90.0, silent},
+        {"asked, then silent", 50.0, 0.0, silent},
+        {"asked, queued, then served", 50.0, 100.0, served},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         PackRig rig;
-        rig.session.join_deadline_seconds = c.deadline;
-        rig.session.pack_stall_seconds = 2.0;
+        const double deadline = rig.session.join_deadline_seconds;
+        ASSERT_EQ(deadline, 60.0);
+        rig.session.pack_stall_seconds = 1000.0; // the deadline alone
         if (c.asking > 0) rig.session.auto_accept_bytes = 0;
         rig.offer({a});
-        rig.server.queue_place = 2;
-        const double joined_at = rig.now;
+        rig.server.queue_place = c.queued > 0 ? 1 : 0;
+        if (c.queued == 0 && c.then == silent) rig.server.faults = 0x10;
+        const double dt = 0.1;
         rig.join();
-        const double dt = c.deadline > 100 ? 0.5 : 0.01;
-        double asked_for = 0; // from the question to the answer
+        // What the deadline counts from: the connect, plus the time asked.
+        double counted_from = rig.now;
         if (c.asking > 0) {
             rig.wait(c.asking, dt);
-            ASSERT_EQ(rig.session.join_phase, Session::phase_asking) << c.name;
-            asked_for = rig.now - rig.session.download->asked_at;
+            ASSERT_EQ(rig.session.join_phase, Session::phase_asking);
+            counted_from += rig.now - rig.session.download->asked_at;
             rig.session.accept_packs();
         }
-        const double served_at = rig.now + c.queued;
-        while (rig.now < joined_at + c.asking + c.deadline + 5.0 && !rig.session.welcomed &&
-               rig.session.state != Session::failed) {
-            if (rig.now >= served_at) rig.server.queue_place = 0;
-            rig.step(dt);
+        if (c.queued > 0) {
+            const double queue_ends = rig.now + c.queued;
+            while (rig.now < queue_ends && rig.session.state != Session::failed) rig.step(dt);
+            ASSERT_NE(rig.session.state, Session::failed) << rig.session.failure_text;
+            ASSERT_TRUE(rig.session.download);
+            EXPECT_EQ(rig.session.download->queue_place, 1u);
+            // Silent now: nothing is sent any more, neither notices nor data.
+            if (c.then == silent) rig.server.serving.reset();
+            rig.server.queue_place = 0;
+            counted_from = rig.server.last_notice;
         }
-        EXPECT_EQ(rig.session.welcomed, c.welcomed) << c.name << ": " << rig.session.failure_text;
-        if (c.welcomed) continue;
-        EXPECT_EQ(rig.session.failure_text, Session::join_took_too_long) << c.name;
-        EXPECT_GT(rig.now - joined_at, asked_for + c.deadline) << c.name;
-        EXPECT_LT(rig.now - joined_at, c.failed_by) << c.name;
-        EXPECT_TRUE(rig.server.readies.empty()) << c.name;
+        const double end = rig.now + deadline + 5.0;
+        while (rig.now < end && !rig.session.welcomed && rig.session.state != Session::failed)
+            rig.step(dt);
+        if (c.then == served) {
+            EXPECT_TRUE(rig.session.welcomed) << rig.session.failure_text;
+            continue;
+        }
+        ASSERT_EQ(rig.session.state, Session::failed);
+        EXPECT_EQ(rig.session.failure_text, Session::join_took_too_long);
+        EXPECT_GT(rig.now - counted_from, deadline);
+        EXPECT_LT(rig.now - counted_from, deadline + 1.0);
+        EXPECT_TRUE(rig.server.readies.empty());
     }
 }
 

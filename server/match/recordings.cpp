@@ -30,6 +30,7 @@
 #include "eng/log.h"
 #include "eng/ini.h"
 #include "eng/text.h"
+#include "game/rules/modes.h"
 #include "server/server.h"
 
 namespace tlns {
@@ -81,10 +82,11 @@ uint64_t decimal_or(std::string_view text, uint64_t absent, uint64_t high)
     return first ? 0 : std::min(read_unsigned(t), high);
 }
 
-// How the match went for the player of `account`, on `team`.
+// How the match went for the player of `account`, on `team`. Nothing
+// counts in Training: its winner names no one who won.
 uint8_t outcome_for(const RecordingInfo& info, uint8_t team, uint64_t account)
 {
-    if (!info.finished) return 3;
+    if (!info.finished || info.mode == tln::training_mode) return 3;
     if (team <= 1) return info.winner == 2 ? 2 : info.winner == team ? 1 : 0;
     if (team == 2) return info.winner_account == account ? 1 : 0;
     return 3;

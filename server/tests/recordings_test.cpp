@@ -14,6 +14,7 @@
 #include "eng/log.h"
 #include "game/proto/framing.h"
 #include "game/proto/staff.h"
+#include "game/rules/modes.h"
 #include "server/server.h"
 #include "server/tests/loopback_soldiers.h"
 #include "server/tests/test_options.h"
@@ -327,6 +328,7 @@ TEST_F(Recordings, EachEntryTellsThePlayersTeamAndOutcome)
         uint64_t winner_account;
         uint8_t team;
         uint8_t outcome;
+        uint8_t mode = 0;
     } cases[] = {
         {{0, 1}, true, 0, 0, 0, 1},
         {{1, 0}, true, 0, 0, 1, 0},
@@ -336,6 +338,10 @@ TEST_F(Recordings, EachEntryTellsThePlayersTeamAndOutcome)
         {{3, 0}, true, 0, 0, 3, 3},  // an observer has no outcome
         {{0, 1}, false, 0, 0, 0, 3}, // not finished
         {{}, true, 2, me, 2, 1},     // teams shorter than the accounts
+        // Nothing is won or lost in Training, whoever the match names.
+        {{0, 1}, true, 0, 0, 0, 3, tln::training_mode},
+        {{1, 0}, true, 0, 0, 1, 3, tln::training_mode},
+        {{2, 2}, true, 2, me, 2, 3, tln::training_mode},
     };
     uint32_t match = 1;
     for (const auto& c : cases) {
@@ -346,6 +352,7 @@ TEST_F(Recordings, EachEntryTellsThePlayersTeamAndOutcome)
         info.finished = c.finished;
         info.winner = c.winner;
         info.winner_account = c.winner_account;
+        info.mode = c.mode;
         server.recordings[info.match] = info;
     }
     const std::vector<tln::proto::ReplayEntry> entries = list_of(0);

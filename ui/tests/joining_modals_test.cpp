@@ -60,7 +60,14 @@ TEST_F(JoiningModals, DownloadAcceptsThePacksAndNotNowDeclinesThem)
 
 TEST_F(JoiningModals, CancelEndsTheJoinAndItsToastWithCancelled)
 {
-    auto draw = [&] { tln::joining_modal(app); };
+    std::string said;
+    auto draw = [&] {
+        // The GUI library's log takes every text the window draws.
+        ImGui::LogToBuffer();
+        tln::joining_modal(app);
+        said = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        ImGui::LogFinish();
+    };
     app.ui->joining = true;
     app.ui->join_started = clock - 5.0;
     app.ui->join_toast = uint32_t(tln::ui::toast_sticky("Joining Somewhere..."));
@@ -72,6 +79,10 @@ TEST_F(JoiningModals, CancelEndsTheJoinAndItsToastWithCancelled)
     d.queue_place = 3;
     settle(draw);
     ASSERT_TRUE(shown("Joining"));
+    // A player waiting in the server's queue is told his place.
+    EXPECT_NE(said.find("Waiting for a download slot: you are number 3 in the queue."),
+              std::string::npos)
+        << said;
     ASSERT_TRUE(click("Joining", "Cancel", draw));
     EXPECT_FALSE(app.ui->joining);
     EXPECT_EQ(app.ui->join_toast, 0u);

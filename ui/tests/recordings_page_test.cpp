@@ -13,6 +13,7 @@
 #include "eng/files.h"
 #include "game/proto/content.h"
 #include "game/proto/match_world.h"
+#include "game/rules/modes.h"
 #include "game/rules/recording.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/text.h"
@@ -79,12 +80,19 @@ TEST(RecordingRows, CellsAndColoursByWhereTheMatchIsKept)
         const char* result;
         uint32_t colour;
     };
-    KeptRecording training = row(9, 1768519800, true, 2);
-    training.mode = 7;
+    // Nothing counts in Training, whatever outcome a server sends for it.
+    const auto training = [](KeptRecording r) {
+        r.mode = tln::training_mode;
+        return r;
+    };
     const std::vector<Case> cases = {
         {row(1, 1782907500, true, 0), "2026-07-01 14:05", "Lost", red},
         {row(2, 1768519800, true, 1), "2026-01-16 00:30", "Won", green},
-        {training, "2026-01-16 00:30", "Draw", soft},
+        {row(3, 1768519800, true, 2), "2026-01-16 00:30", "Draw", soft},
+        {training(row(9, 1768519800, true, 0)), "2026-01-16 00:30", "-", soft},
+        {training(row(10, 1768519800, true, 1)), "2026-01-16 00:30", "-", soft},
+        {training(row(11, 1768519800, true, 2)), "2026-01-16 00:30", "-", soft},
+        {training(row(12, 1768519800, false, 1)), "2026-01-16 00:30", "Saved", dim},
         {row(4, 0, true, 3), "-", "-", soft},
         {row(5, 0, true, 200), "-", "-", soft},
         {row(4294967295u, 1782907500, false, 1), "2026-07-01 14:05", "Saved", dim},
@@ -97,11 +105,11 @@ TEST(RecordingRows, CellsAndColoursByWhereTheMatchIsKept)
         const Case& c = cases[i];
         SCOPED_TRACE(c.in.match);
         const tln::ui::ListRow& r = rows[i];
-        EXPECT_EQ(r.id, int(c.in.match));
+        EXPECT_EQ(r.id, int(i)); // its place: two rows may carry one number
         ASSERT_EQ(r.cells.size(), 6u);
         EXPECT_EQ(r.cells[0].text, std::to_string(c.in.match));
         EXPECT_EQ(r.cells[1].text, c.date);
-        EXPECT_EQ(r.cells[2].text, c.in.mode == 7 ? "Training" : "Team Battle");
+        EXPECT_EQ(r.cells[2].text, c.in.mode == tln::training_mode ? "Training" : "Team Battle");
         EXPECT_EQ(r.cells[3].text, "8");
         EXPECT_EQ(r.cells[4].text, "no_such_map"); // a map nobody knows keeps its name
         EXPECT_EQ(r.cells[5].text, c.result);
@@ -222,6 +230,13 @@ struct RecordingsPage : menutest::MenuPageRig {
         link.received.clear();
         return out;
     }
+    // The match number of the row the page has selected, 0 none.
+    uint32_t picked_match()
+    {
+        for (const KeptRecording& r : tln::list_kept_recordings(app.session))
+            if (tln::names_recording_row(r, app.ui->recordings_selected)) return r.match;
+        return 0;
+    }
     // The server's list as the session holds it once it answered.
     void listed(std::vector<tln::proto::ReplayEntry> entries) { app.session.replay_list = entries; }
     std::string memo_file()
@@ -262,7 +277,7 @@ TEST_F(RecordingsPage, ARowPickedShowsItsDetailsAndTheMemoIsKeptCleaned)
     listed({server_entry(11, 2000), server_entry(10, 1000)});
     run(3);
     click_at(list_x, row_y(1));
-    EXPECT_EQ(app.ui->recordings_selected, 10u);
+    EXPECT_EQ(picked_match(), 10u);
     click_at(memo_x, memo_y);
     ASSERT_TRUE(app.ui->memo_editing);
     click_at(800, 500); // into the field
@@ -277,7 +292,7 @@ TEST_F(RecordingsPage, ARowPickedShowsItsDetailsAndTheMemoIsKeptCleaned)
     click_at(800, 500);
     type(" more");
     click_at(list_x, row_y(0));
-    EXPECT_EQ(app.ui->recordings_selected, 11u);
+    EXPECT_EQ(picked_match(), 11u);
     EXPECT_FALSE(app.ui->memo_editing);
     EXPECT_EQ(kept_recordings().memos["This PC#10"], "a # note // here");
 
@@ -341,7 +356,7 @@ TEST_F(RecordingsPage, DeletingThisPcsCopyKeepsTheServersRowAndDropsALocalOne)
     run(3);
     // Newest first: 12 (here only), then 10.
     click_at(list_x, row_y(1));
-    ASSERT_EQ(app.ui->recordings_selected, 10u);
+    ASSERT_EQ(picked_match(), 10u);
     click_at(delete_x, delete_y);
     EXPECT_FALSE(std::filesystem::exists(file_of(10, 1000)));
     ASSERT_FALSE(toasts.empty());
@@ -363,6 +378,65 @@ TEST_F(RecordingsPage, DeletingThisPcsCopyKeepsTheServersRowAndDropsALocalOne)
     rows = tln::list_kept_recordings(app.session);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].match, 10u);
+}
+
+// Two rows of match 7 kept here under two names, from two servers, with or
+// without the server's own row of it: the row picked is the one whose
+// details show, that plays and whose file is deleted, never the other.
+TEST_F(RecordingsPage, EachOfTwoRowsOfOneNumberIsShownPlayedAndDeletedAsPicked)
+{
+    struct File {
+        std::string name, server, map;
+        int players;
+    };
+    const File files[] = {{"5000_7.replay", "This PC", "shanghai", 2},
+                          {"5000_7_2.replay", "Elsewhere", "crossroad", 3}};
+    for (bool listed_too : {false, true}) {
+        for (size_t pick = 0; pick < 2; ++pick) {
+            SCOPED_TRACE(std::string(listed_too ? "the server lists it, " : "kept here only, ") +
+                         files[pick].name);
+            std::filesystem::create_directories(folder);
+            for (const File& f : files) {
+                const Bytes bytes = menutest::recording(scratch, 7, 5000, f.server, f.map, f.players);
+                ASSERT_FALSE(bytes.empty());
+                ASSERT_TRUE(
+                    eng::fs::write_file_atomic(folder + "/" + f.name, bytes.data(), bytes.size()));
+            }
+            tln::rescan_kept_recordings();
+            if (listed_too)
+                listed({server_entry(7, 5000)}); // 8 players, on "This PC"
+            else
+                app.session.replay_list.reset();
+            app.ui->recordings_selected.clear();
+            run(3);
+            const std::vector<KeptRecording> rows = tln::list_kept_recordings(app.session);
+            ASSERT_EQ(rows.size(), 2u);
+            ASSERT_EQ(rows[pick].path, folder + "/" + files[pick].name);
+
+            click_at(list_x, row_y(int(pick)));
+            std::vector<tln::ui::DrawnText> texts;
+            tln::ui::record_drawn_texts(&texts);
+            run(1);
+            tln::ui::record_drawn_texts(nullptr);
+            const int soldiers = listed_too && pick == 0 ? 8 : files[pick].players;
+            const std::string count = std::to_string(soldiers) + " soldiers";
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                    [&](const tln::ui::DrawnText& t) { return t.text == count; }))
+                << count;
+
+            click_at(watch_x, watch_y);
+            ASSERT_TRUE(app.replay);
+            EXPECT_EQ(app.replay->map, files[pick].map);
+            app.leave_replay();
+            app.screen = Screen::recordings;
+            run(2);
+
+            click_at(delete_x, delete_y);
+            EXPECT_FALSE(std::filesystem::exists(folder + "/" + files[pick].name));
+            EXPECT_TRUE(std::filesystem::exists(folder + "/" + files[1 - pick].name));
+            std::filesystem::remove_all(folder);
+        }
+    }
 }
 
 TEST_F(RecordingsPage, WatchingAServerRowFetchesItWithItsBarAndHoldsTheButtons)
@@ -408,7 +482,7 @@ TEST_F(RecordingsPage, NothingIsWatchedFromTheResultScreen)
     keep_file(12, 3000);
     run(3);
     click_at(list_x, row_y(0));
-    ASSERT_EQ(app.ui->recordings_selected, 12u);
+    ASSERT_EQ(picked_match(), 12u);
     app.screen = Screen::result;
     click_at(watch_x, watch_y);
     click_at(list_x, row_y(0), true);

@@ -201,6 +201,17 @@ std::string memo_key(const KeptRecording& row)
     return row.server + "#" + std::to_string(row.match);
 }
 
+std::string recording_row_key(const KeptRecording& row)
+{
+    return row.on_server ? "server " + memo_key(row) : "file " + row.path;
+}
+
+bool names_recording_row(const KeptRecording& row, const std::string& key)
+{
+    if (key.empty()) return false;
+    return key == recording_row_key(row) || (!row.path.empty() && key == "file " + row.path);
+}
+
 void rescan_kept_recordings() { kept_recordings().stale = true; }
 
 bool save_memos()
@@ -334,18 +345,13 @@ void keep_recording(App& app)
 
 // [SECTION] Playing a row
 
-bool play_kept_recording(App& app, uint32_t match)
+bool play_kept_recording(App& app, const KeptRecording& row)
 {
     KeptRecordings& kept = kept_recordings();
-    const std::vector<KeptRecording> rows = list_kept_recordings(app.session);
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [&](const KeptRecording& r) { return r.match == match; });
-    if (row == rows.end()) return false;
-
-    if (!row->path.empty()) {
+    if (!row.path.empty()) {
         // A kept file came from a download no larger than the reader holds.
         std::optional<std::vector<uint8_t>> bytes =
-            eng::fs::read_file_bounded(row->path, recording_load_max);
+            eng::fs::read_file_bounded(row.path, recording_load_max);
         if (!bytes) {
             ui::toast(ui::ToastError, "That recording could not be read from this PC.");
             rescan_kept_recordings();
@@ -359,12 +365,20 @@ bool play_kept_recording(App& app, uint32_t match)
         return true;
     }
 
-    if (!row->on_server || kept.request_pending) return false;
-    kept.request_match = match;
+    if (!row.on_server || kept.request_pending) return false;
+    kept.request_match = row.match;
     kept.request_watch = true;
     kept.request_pending = true;
-    app.session.request_recording(match);
+    app.session.request_recording(row.match);
     return true;
+}
+
+bool play_kept_recording(App& app, uint32_t match)
+{
+    const std::vector<KeptRecording> rows = list_kept_recordings(app.session);
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const KeptRecording& r) { return r.match == match; });
+    return row != rows.end() && play_kept_recording(app, *row);
 }
 
 } // namespace tln

@@ -56,6 +56,13 @@ KeptRecordings& kept_recordings();
 std::string replays_folder();
 // Server name, "#", the match number in decimal.
 std::string memo_key(const KeptRecording& row);
+// A row's name, one to a row of the list: the server's rows by server and
+// number, since their file on this PC comes and goes; this PC's own by
+// file, since another server may have used the same number.
+std::string recording_row_key(const KeptRecording& row);
+// True when `key` names the row: by its own key, or by its file, which a
+// row kept here alone keeps once joined to the server's row of it.
+bool names_recording_row(const KeptRecording& row, const std::string& key);
 void rescan_kept_recordings();
 
 // The server's rows (taken fresh from the session), joined by key with the
@@ -63,8 +70,10 @@ void rescan_kept_recordings();
 std::vector<KeptRecording> list_kept_recordings(Session& session);
 // The rows of the list; `kept`, when given, receives those with a path.
 uint32_t count_kept_recordings(App& app, uint32_t* kept);
-// Watches the first row of that match, from this PC or by asking the
-// server; false when there is none, it is nowhere, or a request is pending.
+// Watches that row, from this PC or by asking the server; false when it
+// is nowhere or a request is pending.
+bool play_kept_recording(App& app, const KeptRecording& row);
+// The same for the first row of that match; false also when there is none.
 bool play_kept_recording(App& app, uint32_t match);
 // Once a frame, from the application's session events.
 void keep_recording(App& app);

@@ -38,15 +38,14 @@ bool in_a_match(const App& app)
 
 const char* mode_name(uint8_t mode) { return mode_info(mode).name; }
 
-// The last row carrying the selected number: with two servers' rows of one
-// number, the details show the lower one.
-const KeptRecording* selected_row(const std::vector<KeptRecording>& rows, uint32_t selected)
+// The row the player picked, told apart from another server's row of the
+// same number; null when it has left the list.
+const KeptRecording* selected_row(const std::vector<KeptRecording>& rows,
+                                  const std::string& selected)
 {
-    if (selected == 0) return nullptr;
-    const KeptRecording* found = nullptr;
     for (const KeptRecording& r : rows)
-        if (r.match == selected) found = &r;
-    return found;
+        if (names_recording_row(r, selected)) return &r;
+    return nullptr;
 }
 
 void keep_memo(UiState& u, const KeptRecording& row)
@@ -118,6 +117,8 @@ void draw_download(App& app)
 std::string recording_result(const KeptRecording& row)
 {
     if (!row.on_server) return "Saved";
+    // Nothing is won or lost in Training, whatever the server's list says.
+    if (row.mode == training_mode) return "-";
     switch (row.outcome) {
     case 0: return "Lost";
     case 1: return "Won";
@@ -129,6 +130,7 @@ std::string recording_result(const KeptRecording& row)
 uint32_t recording_result_colour(const KeptRecording& row)
 {
     if (!row.on_server) return dim;
+    if (row.mode == training_mode) return soft;
     if (row.outcome == 0) return 0xff5468ec;
     if (row.outcome == 1) return 0xff5ad66e;
     return soft;
@@ -147,7 +149,7 @@ std::vector<ui::ListRow> recording_list_rows(App& app, const std::vector<KeptRec
             last_title = app.map_title(r.map);
         }
         ui::ListRow row;
-        row.id = int(r.match);
+        row.id = int(out.size());
         row.cells = {
             {std::to_string(r.match), dim, 1, false, {}, {}},
             {staff_local_time(r.start), soft, 1, false, {}, {}},
@@ -205,14 +207,16 @@ void recordings_page(App& app)
 
         static const std::string titles[] = {"No.", "Date", "Game", "Players", "Map", "Result"};
         const std::vector<ui::ListRow> list = recording_list_rows(app, rows);
-        const ui::ListClick click = ui::node_listbox(page, 25, list.data(), int(list.size()),
-                                                     int(u.recordings_selected), titles, 6);
+        const int chosen_id = chosen ? int(chosen - rows.data()) : -1;
+        const ui::ListClick click =
+            ui::node_listbox(page, 25, list.data(), int(list.size()), chosen_id, titles, 6);
         bool watch = false;
-        if (click.row_id != -1 && (click.clicked || click.double_clicked)) {
-            u.recordings_selected = uint32_t(click.row_id);
+        if (click.row_id >= 0 && size_t(click.row_id) < rows.size() &&
+            (click.clicked || click.double_clicked)) {
+            chosen = &rows[size_t(click.row_id)];
+            u.recordings_selected = recording_row_key(*chosen);
             u.memo_editing = false; // the edit is dropped unsaved
-            chosen = selected_row(rows, u.recordings_selected);
-            watch = click.double_clicked && chosen && !pending && !match_on;
+            watch = click.double_clicked && !pending && !match_on;
         }
         if (rows.empty())
             ui::classic_text(s.replay_list ? "No recordings yet: finish a match and it is here."
@@ -244,7 +248,7 @@ void recordings_page(App& app)
         draw_status_line(app, "Replay");
         // Last, so that the row it names is not taken out of the list above
         // while it is drawn.
-        if (watch) play_kept_recording(app, u.recordings_selected);
+        if (watch && chosen) play_kept_recording(app, *chosen);
     }
     ui::end_classic_page();
     page_command(app, command);

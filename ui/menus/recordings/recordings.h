@@ -17,11 +17,11 @@ class App;
 
 void recordings_page(App& app);
 
-// One list row per recording, its match number as the row's id:
+// One list row per recording, its place in `rows` as the row's id:
 // number, date, game, players, map, result.
 std::vector<ui::ListRow> recording_list_rows(App& app, const std::vector<KeptRecording>& rows);
-// "Lost", "Won", "Draw" or "-" for the server's rows, "Saved" for those
-// kept only here; and its colour.
+// "Lost", "Won", "Draw" or "-" for the server's rows ("-" for every
+// Training match), "Saved" for those kept only here; and its colour.
 std::string recording_result(const KeptRecording& row);
 uint32_t recording_result_colour(const KeptRecording& row);
 // The details node's lines for a row.
