@@ -113,11 +113,13 @@ bool set_aside_unusable(const std::string& path, const std::string& original,
                      "); it is copied, as it was, to " + copy;
         return false;
     }
+    const bool one = unusable.size() == 1;
     if (notice)
-        *notice = std::to_string(unusable.size()) + (unusable.size() == 1 ? " entry" : " entries") +
-                  " could not be used and were left out (" + which +
+        *notice = std::to_string(unusable.size()) + (one ? " entry" : " entries") +
+                  " could not be used and " + (one ? "was" : "were") + " left out (" + which +
                   "); every other account is kept. The file as it was is kept at " + copy +
-                  ": mend those entries there and put it back in place to have them again.";
+                  ": mend " + (one ? "that entry" : "those entries") +
+                  " there and put it back in place to have " + (one ? "it" : "them") + " again.";
     return true;
 }
 
