@@ -452,10 +452,10 @@ TEST_F(Account, PasswordChangeAndItsRefusal)
 TEST_F(Account, CodeNameIsReadBackOrRefusedWithAnErrorNotice)
 {
     sign_in();
-    session->set_code_name("Xy", 0);
+    session->set_code_name("Rookie_5", 0);
     ASSERT_TRUE(pump([&] { return !session->notices.empty(); }));
     EXPECT_EQ(session->notices.back().kind, 3);
-    EXPECT_EQ(session->notices.back().text, "A code name has 3 to 16 letters.");
+    EXPECT_EQ(session->notices.back().text, "A code name has only letters and digits, not \"_\".");
     session->set_code_name("Sidewinder", 7);
     ASSERT_TRUE(pump([&] { return session->code_name_set_event; }));
     EXPECT_EQ(session->code_name, "Sidewinder");

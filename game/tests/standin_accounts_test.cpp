@@ -1,10 +1,18 @@
 // The local service scripts/run starts: a stand-in that keeps its accounts
 // in a file, so a player made one day signs in the next, and that gives new
 // players the starter kit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "eng/files.h"
 #include "eng/http.h"
@@ -12,6 +20,8 @@
 #include "eng/tests/temp_folder.h"
 #include "game/service/self_test_fixture.h"
 #include "tests/quas_standin/standin.h"
+
+extern char** environ;
 
 namespace {
 
@@ -117,8 +127,6 @@ TEST(StandinAccounts, AFileThatCannotBeReadIsRefusedAndLeftAlone)
         {"not json"},
         {"{\"version\": 2, \"users\": []}"},
         {"{\"version\": 1}"},
-        {"{\"version\": 1, \"users\": [{\"name\": \"a\", \"token\": \"t\", \"salt\": \"00\", "
-         "\"hash\": \"00\", \"aid\": 5}]}"},
     };
     for (const Case& c : cases) {
         const std::string file = dir.path + "/accounts.json";
@@ -166,6 +174,247 @@ TEST(StandinAccounts, WithoutTheStarterKitANewAccountHoldsNothing)
         json_of(post(standin, "/v1/account/create", sign_in_body("bare", "pw"))).find("me");
     EXPECT_EQ(me.find("sp").as_uint(1), 0u);
     EXPECT_EQ(me.find("record").kind, eng::json::Kind::null);
+}
+
+// [SECTION] Entries the file cannot use
+
+// The file a service left with the accounts made through it.
+eng::json::Value file_with_users(const std::string& file, std::initializer_list<const char*> names)
+{
+    {
+        QuasStandin maker;
+        std::string error;
+        EXPECT_TRUE(maker.keep_accounts(file, &error)) << error;
+        EXPECT_TRUE(maker.start());
+        for (const char* name : names)
+            EXPECT_EQ(post(maker, "/v1/account/create", sign_in_body(name, "pw")).status, 200)
+                << name;
+    }
+    eng::json::Value doc;
+    EXPECT_TRUE(eng::json::parse(eng::fs::read_text_bounded(file, 1 << 20).value_or(""), doc));
+    return doc;
+}
+
+TEST(StandinAccounts, AnUnusableEntryIsLeftOutTheOthersKeptAndTheFileCopiedBesideIt)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    eng::json::Value doc = file_with_users(file, {"alice", "bob"});
+    ASSERT_EQ(doc.find("users").items.size(), 2u);
+    const eng::json::Value alice = doc.find("users").at(0), bob = doc.find("users").at(1);
+
+    // Each a copy of alice's entry with one fault, between the two good ones.
+    struct Case {
+        const char* member;
+        eng::json::Value value; // null: the member taken out
+        const char* told;
+    };
+    const Case cases[] = {
+        {"name", eng::json::Value(std::string(300, 'x')), "entry 2: no username of 1 to 256 bytes"},
+        {"hash", eng::json::Value(), "entry 3 (\"carol\"): no usable password hash"},
+        {"aid", eng::json::Value(0), "entry 4 (\"carol\"): no account id"},
+        {"name", eng::json::Value("alice"),
+         "entry 5 (\"alice\"): the username of an earlier entry"},
+        {"token", eng::json::Value(alice.find("token").as_string()),
+         "entry 6 (\"carol\"): the token of an earlier entry"},
+    };
+    eng::json::Value& users = doc["users"] = eng::json::Value(eng::json::Kind::array);
+    users.push_back(alice);
+    uint64_t last_aid = 0;
+    for (const Case& c : cases) {
+        eng::json::Value damaged(eng::json::Kind::object);
+        for (const auto& member : alice.members)
+            if (member->first != c.member) damaged[member->first] = member->second;
+        const std::string member = c.member;
+        if (member != "name") damaged["name"] = "carol";
+        if (member != "token") damaged["token"] = "token-of-carol";
+        if (member != "aid") damaged["aid"] = last_aid = 6001 + users.items.size();
+        if (c.value.kind != eng::json::Kind::null) damaged[c.member] = c.value;
+        users.push_back(std::move(damaged));
+    }
+    users.push_back(eng::json::Value(7));
+    users.push_back(bob);
+    const std::string damaged_text = doc.dump();
+
+    {
+        QuasStandin reader;
+        std::string error;
+        std::vector<std::string> unusable;
+        ASSERT_TRUE(reader.read_accounts(damaged_text, &error, &unusable)) << error;
+        ASSERT_EQ(unusable.size(), std::size(cases) + 1);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(unusable[i], cases[i].told);
+        EXPECT_EQ(unusable.back(), "entry 7: not an object");
+    }
+
+    ASSERT_TRUE(eng::fs::write_text_atomic(file, damaged_text));
+    QuasStandin standin;
+    std::string error, notice;
+    ASSERT_TRUE(standin.keep_accounts(file, &error, &notice)) << error;
+    const std::string copy = file + ".damaged";
+    EXPECT_NE(notice.find("6 entries could not be used"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(cases[0].told), std::string::npos) << notice;
+    EXPECT_NE(notice.find("and 3 more"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("kept at " + copy + ":"), std::string::npos) << notice;
+    // Nothing is lost: the file as it was beside it, for its owner only.
+    EXPECT_EQ(eng::fs::read_text_bounded(copy, 1 << 20).value_or(""), damaged_text);
+    struct stat st {};
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(standin.start());
+    for (const char* name : {"alice", "bob"})
+        EXPECT_EQ(post(standin, "/v1/session", sign_in_body(name, "pw")).status, 200) << name;
+    EXPECT_EQ(post(standin, "/v1/session", sign_in_body("carol", "pw")).status, 401);
+    // The ids of entries left out are not given again: they may be mended.
+    auto made = post(standin, "/v1/account/create", sign_in_body("dave", "pw"));
+    EXPECT_EQ(json_of(made).find("me").find("id").as_uint(0), last_aid + 1);
+
+    // The file was written again with the usable ones: the next start is quiet.
+    {
+        QuasStandin again;
+        std::string again_error, again_notice;
+        ASSERT_TRUE(again.keep_accounts(file, &again_error, &again_notice)) << again_error;
+        EXPECT_EQ(again_notice, "");
+        EXPECT_NE(again.accounts_text().find("\"dave\""), std::string::npos);
+    }
+    EXPECT_NE(access((file + ".damaged-2").c_str(), F_OK), 0);
+
+    // A second damaged file does not take the place of the first copy.
+    const std::string second_text = "{\"version\": 1, \"users\": [5]}";
+    ASSERT_TRUE(eng::fs::write_text_atomic(file, second_text));
+    QuasStandin later;
+    notice.clear();
+    ASSERT_TRUE(later.keep_accounts(file, &error, &notice)) << error;
+    EXPECT_NE(notice.find(file + ".damaged-2"), std::string::npos) << notice;
+    EXPECT_EQ(eng::fs::read_text_bounded(copy, 1 << 20).value_or(""), damaged_text);
+    EXPECT_EQ(eng::fs::read_text_bounded(file + ".damaged-2", 1 << 20).value_or(""), second_text);
+}
+
+TEST(StandinAccounts, TheProgramStartsOnAFileWithAnUnusableEntryAndSaysWhereTheCopyIs)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    eng::json::Value doc = file_with_users(file, {"alice"});
+    eng::json::Value long_name = doc.find("users").at(0);
+    long_name["name"] = std::string(300, 'x');
+    long_name["token"] = "another-token";
+    doc["users"].push_back(std::move(long_name));
+    const std::string damaged_text = doc.dump();
+    ASSERT_TRUE(eng::fs::write_text_atomic(file, damaged_text));
+
+    const std::string log = dir.path + "/service.log";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = TLN_QUAS_STANDIN_PROGRAM, accounts = "--accounts", path = file;
+    char* argv[] = {program.data(), accounts.data(), path.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    ASSERT_EQ(spawned, 0) << program;
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 30000) == 1 && read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(out[0]);
+    const bool serving = std::atoi(line.c_str()) > 0;
+    kill(pid, SIGTERM);
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(serving) << eng::fs::read_text_bounded(log, 1 << 16).value_or("");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string said = eng::fs::read_text_bounded(log, 1 << 16).value_or("");
+    const std::string told =
+        "the accounts file " + file + ": 1 entry could not be used and was left out";
+    EXPECT_NE(said.find(told), std::string::npos) << said;
+    EXPECT_NE(said.find("entry 2: no username of 1 to 256 bytes"), std::string::npos) << said;
+    EXPECT_NE(said.find("kept at " + file + ".damaged:"), std::string::npos) << said;
+    EXPECT_EQ(eng::fs::read_text_bounded(file + ".damaged", 1 << 20).value_or(""), damaged_text);
+}
+
+// [SECTION] The names the windows ask for
+
+TEST(StandinAccounts, AUsernameTheFileCouldNotHoldIsRefusedAndTheNextStartKeepsEveryAccount)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    {
+        QuasStandin first;
+        std::string error;
+        ASSERT_TRUE(first.keep_accounts(file, &error)) << error;
+        ASSERT_TRUE(first.start());
+        ASSERT_EQ(post(first, "/v1/account/create", sign_in_body("alice", "pw")).status, 200);
+        const std::string long_name(300, 'a');
+        auto refused = post(first, "/v1/account/create", sign_in_body(long_name.c_str(), "pw"));
+        EXPECT_EQ(refused.status, 400) << refused.body;
+        EXPECT_EQ(json_of(refused).find("code").as_string(), "bad_name");
+    }
+    QuasStandin second;
+    std::string error, notice;
+    ASSERT_TRUE(second.keep_accounts(file, &error, &notice)) << error;
+    EXPECT_EQ(notice, "");
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(post(second, "/v1/session", sign_in_body("alice", "pw")).status, 200);
+}
+
+TEST(StandinAccounts, UsernamesAndCodeNamesKeepTheRulesTheWindowsShowAndARefusalNamesTheRule)
+{
+    QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    struct Case {
+        std::string name;
+        int status;
+        const char* error; // the text the client shows
+    };
+    const Case usernames[] = {
+        {"new-player", 400, "A username has only letters, digits or _, not \"-\"."},
+        {"new player", 400, "A username has only letters, digits or _, not a space."},
+        {"j\xc3\xb6rg", 400, "A username has only letters, digits or _, not other characters."},
+        {"ab", 400, "A username has 3 to 16 letters, digits or _; this one has 2."},
+        {std::string(17, 'a'), 400,
+         "A username has 3 to 16 letters, digits or _; this one has 17."},
+        {"abc", 200, ""},
+        {"Rookie_5", 200, ""},
+        {std::string(16, 'b'), 200, ""},
+    };
+    std::string token;
+    for (const Case& c : usernames) {
+        auto r = post(standin, "/v1/account/create", sign_in_body(c.name.c_str(), "pw"));
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body;
+        EXPECT_EQ(json_of(r).find("error").as_string(), c.error) << c.name;
+        if (r.status == 200) token = json_of(r).find("token").as_string();
+    }
+    const std::string longest(255, 'p'), too_long(256, 'p');
+    EXPECT_EQ(post(standin, "/v1/account/create", sign_in_body("pass255", longest.c_str())).status,
+              200);
+    auto r = post(standin, "/v1/account/create", sign_in_body("pass256", too_long.c_str()));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(json_of(r).find("error").as_string(), "A password has at most 255 characters.");
+
+    ASSERT_FALSE(token.empty());
+    const Case code_names[] = {
+        {"X", 400, "A code name has 2 to 16 letters and digits; this one has 1."},
+        {"Rookie_5", 400, "A code name has only letters and digits, not \"_\"."},
+        {"Two words", 400, "A code name has only letters and digits, not a space."},
+        {std::string(17, 'C'), 400, "A code name has 2 to 16 letters and digits; this one has 17."},
+        {"Xy", 200, ""},
+        {"Rookie5", 200, ""},
+        {std::string(16, 'D'), 200, ""},
+    };
+    for (const Case& c : code_names) {
+        auto answer = post(standin, "/v1/account/codename", "{\"name\":\"" + c.name + "\"}", token);
+        EXPECT_EQ(answer.status, c.status) << c.name << ": " << answer.body;
+        EXPECT_EQ(json_of(answer).find("error").as_string(), c.error) << c.name;
+        if (c.status == 200) {
+            EXPECT_EQ(json_of(answer).find("code_name").as_string(), c.name);
+        }
+    }
 }
 
 } // namespace

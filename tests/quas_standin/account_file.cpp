@@ -4,13 +4,21 @@
 //   {"version": 1, "next_id": <the next account id>,
 //    "users": [{"name", "salt": 32 hex digits, "hash": 64 hex digits,
 //               "token", "aid", "cn", "xp", "rank", "grole", "rev", "sp",
-//               "coins", "record": the profile's record document}]}
+//               "coins", "record": the profile's record document,
+//               "rewards": {"signed_day", "week_at", "boxes"} when the
+//               account has any}]}
 //
 // The password is kept as SHA-256 iterated over the salt and the password,
-// never itself. Reading checks every member's kind and range; a user whose
-// name, token or hash is unusable is refused with the whole file, so a
-// damaged file is never half-read and then overwritten.
+// never itself. Reading checks every member's kind and range. A file that
+// is not such a document is refused whole, so it is never overwritten; a
+// user whose name, token, hash or id is unusable is left out, and before
+// the file is written again without them it is copied, as it was, beside
+// itself, so no entry is ever lost.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -28,10 +36,92 @@ using eng::json::Kind;
 using eng::json::Value;
 
 constexpr size_t accounts_file_max = 64u << 20;
-constexpr size_t users_max = 100000;
 constexpr size_t json_values_max = size_t(1) << 24; // room for every user's record
 constexpr size_t text_max = 256;                    // a name, a token, a code name or an item code
 constexpr int hash_rounds = 4096;
+constexpr size_t set_aside_names = 100; // .damaged, .damaged-2 ... before giving up
+constexpr size_t unusable_told = 3;     // entries named in the notice; the rest counted
+
+// A user entry's name for a line about it: entry 3 ("bob"), the name only
+// when it is short and printable.
+std::string entry_label(size_t index, const Value& name)
+{
+    std::string label = "entry " + std::to_string(index + 1);
+    const bool printable = name.kind == Kind::string && !name.text.empty() &&
+                           name.text.size() <= 32 &&
+                           std::all_of(name.text.begin(), name.text.end(),
+                                       [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (printable) label += " (\"" + name.text + "\")";
+    return label;
+}
+
+// `text` in a new file `path`, for its owner's eyes only; false when the
+// file exists or cannot be written whole.
+bool write_new_private(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    const bool whole = done == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!whole) ::unlink(path.c_str());
+    return whole;
+}
+
+// A copy of the file's text beside it, under the first free name of
+// `path`.damaged, `path`.damaged-2 ...; the copy's path, or empty.
+std::string set_aside(const std::string& path, const std::string& text)
+{
+    for (size_t i = 1; i <= set_aside_names; ++i) {
+        std::string copy = path + ".damaged";
+        if (i > 1) copy += '-' + std::to_string(i);
+        if (write_new_private(copy, text)) return copy;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// A file whose entries `unusable` were left out: the copy of `original`
+// made beside it, then the file written again with the rest (`saved`), and
+// `notice` saying which entries they were and where the copy is. False,
+// with `error`, when either cannot be done.
+bool set_aside_unusable(const std::string& path, const std::string& original,
+                        const std::string& saved, const std::vector<std::string>& unusable,
+                        std::string* error, std::string* notice)
+{
+    std::string which;
+    for (size_t i = 0; i < unusable.size() && i < unusable_told; ++i)
+        which += (i ? "; " : "") + unusable[i];
+    if (unusable.size() > unusable_told)
+        which += "; and " + std::to_string(unusable.size() - unusable_told) + " more";
+    const std::string copy = set_aside(path, original);
+    if (copy.empty()) {
+        if (error)
+            *error = "has entries that cannot be used (" + which +
+                     "), and no copy of it could be made beside it";
+        return false;
+    }
+    if (!eng::fs::write_file_atomic_private(path, saved.data(), saved.size())) {
+        if (error)
+            *error = "cannot be written again without the entries it cannot use (" + which +
+                     "); it is copied, as it was, to " + copy;
+        return false;
+    }
+    const bool one = unusable.size() == 1;
+    if (notice)
+        *notice = std::to_string(unusable.size()) + (one ? " entry" : " entries") +
+                  " could not be used and " + (one ? "was" : "were") + " left out (" + which +
+                  "); every other account is kept. The file as it was is kept at " + copy +
+                  ": mend " + (one ? "that entry" : "those entries") +
+                  " there and put it back in place to have " + (one ? "it" : "them") + " again.";
+    return true;
+}
 
 std::string hash_password(const std::string& salt, const std::string& password)
 {
@@ -145,12 +235,15 @@ std::string QuasStandin::accounts_text() const
         entry["sp"] = a.sp;
         entry["coins"] = a.coins;
         entry["record"] = record_json(a.record);
+        if (Value rewards = rewards_document(a.aid); rewards.kind == Kind::object)
+            entry["rewards"] = std::move(rewards);
         users.push_back(std::move(entry));
     }
     return doc.dump();
 }
 
-bool QuasStandin::read_accounts(std::string_view text, std::string* error)
+bool QuasStandin::read_accounts(std::string_view text, std::string* error,
+                                std::vector<std::string>* unusable)
 {
     auto fail = [error](std::string why) {
         if (error) *error = std::move(why);
@@ -164,22 +257,39 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error)
     if (doc.find("version").as_uint(0) != 1) return fail("not version 1");
     const Value& users = doc.find("users");
     if (users.kind != Kind::array) return fail("no users list");
-    if (users.items.size() > users_max) return fail("too many users");
+    if (users.items.size() > users_most) return fail("too many users");
 
     std::map<std::string, User> read_users;
     std::map<std::string, StandinAccount> read_accounts;
+    std::map<uint64_t, Rewards> read_rewards;
     uint64_t next_id = std::min<uint64_t>(doc.find("next_id").as_uint(0), UINT64_MAX / 2);
-    for (const Value& u : users.items) {
+    for (size_t index = 0; index < users.items.size(); ++index) {
+        const Value& u = users.items[index];
         const Value &name = u.find("name"), &token = u.find("token");
         User user{u.find("salt").as_string(), u.find("hash").as_string(), token.as_string()};
-        if (!usable_text(name) || !usable_text(token) || !is_hex(user.salt, 32) ||
-            !is_hex(user.hash, 64))
-            return fail("a user without a usable name, token or password hash");
-        if (read_users.count(name.text) || read_accounts.count(token.text))
-            return fail("a name or token twice");
         StandinAccount a;
         a.aid = u.find("aid").as_uint(0);
-        if (a.aid == 0 || a.aid >= UINT64_MAX / 2) return fail("a user without an account id");
+        // An id is never given twice, not even one of an entry left out.
+        if (a.aid < UINT64_MAX / 2) next_id = std::max(next_id, a.aid + 1);
+        const char* why = nullptr;
+        if (u.kind != Kind::object)
+            why = "not an object";
+        else if (!usable_text(name))
+            why = "no username of 1 to 256 bytes";
+        else if (!usable_text(token))
+            why = "no token of 1 to 256 bytes";
+        else if (!is_hex(user.salt, 32) || !is_hex(user.hash, 64))
+            why = "no usable password hash";
+        else if (a.aid == 0 || a.aid >= UINT64_MAX / 2)
+            why = "no account id";
+        else if (read_users.count(name.text))
+            why = "the username of an earlier entry";
+        else if (read_accounts.count(token.text))
+            why = "the token of an earlier entry";
+        if (why) {
+            if (unusable) unusable->push_back(entry_label(index, name) + ": " + why);
+            continue;
+        }
         a.cn = u.find("cn").as_string().substr(0, text_max);
         a.xp = number_in<uint32_t>(u.find("xp"), UINT32_MAX);
         a.rank = number_in<int32_t>(u.find("rank"), INT32_MAX);
@@ -188,7 +298,8 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error)
         a.sp = number_in<uint32_t>(u.find("sp"), UINT32_MAX);
         a.coins = number_in<uint32_t>(u.find("coins"), UINT32_MAX);
         a.record = read_record(u.find("record"));
-        next_id = std::max(next_id, a.aid + 1);
+        if (const Value& rewards = u.find("rewards"); rewards.kind == Kind::object)
+            read_rewards[a.aid] = rewards_from(rewards);
         read_users[name.text] = std::move(user);
         read_accounts[token.text] = std::move(a);
     }
@@ -197,13 +308,17 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error)
         users_[name] = std::move(user);
     for (auto& [token, account] : read_accounts)
         accounts_[token] = std::move(account);
+    for (auto& [aid, rewards] : read_rewards)
+        rewards_[aid] = rewards;
     next_account_id_ = std::max(next_account_id_, next_id);
     return true;
 }
 
-bool QuasStandin::keep_accounts(const std::string& path, std::string* error)
+bool QuasStandin::keep_accounts(const std::string& path, std::string* error, std::string* notice)
 {
     std::error_code ec;
+    std::vector<std::string> unusable;
+    std::string original;
     if (std::filesystem::exists(path, ec)) {
         std::optional<std::string> text = eng::fs::read_text_bounded(path, accounts_file_max);
         if (!text) {
@@ -214,9 +329,12 @@ bool QuasStandin::keep_accounts(const std::string& path, std::string* error)
             if (error) *error = "is larger than 64 MiB";
             return false;
         }
-        if (!read_accounts(*text, error)) return false;
+        if (!read_accounts(*text, error, &unusable)) return false;
+        original = std::move(*text);
     }
     const std::string saved = accounts_text();
+    if (!unusable.empty() && !set_aside_unusable(path, original, saved, unusable, error, notice))
+        return false;
     std::lock_guard<std::mutex> lock(mutex_);
     accounts_path_ = path;
     accounts_saved_ = saved;

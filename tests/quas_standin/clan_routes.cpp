@@ -93,13 +93,18 @@ void QuasStandin::add_clan_routes(const AccountRoute& account_route)
         }
         return StandinAnswer::json(200, doc);
     });
-    account_route("POST", "/v1/clan", [this](const StandinRequest& request, const StandinAccount& a) {
+    account_route("POST", "/v1/clan", [this](const StandinRequest& request, const StandinAccount&) {
         const eng::json::Value body = request.json();
         const std::string op = body.find("op").as_string();
         eng::json::Value doc;
         doc["ok"] = true;
         if (op == "chat") return StandinAnswer::json(200, doc);
         std::lock_guard<std::mutex> lock(mutex_);
+        // The code name as it is now: a rename may have come in since the
+        // token was checked.
+        const StandinAccount* held = bearer_account(request);
+        if (!held) return signed_out();
+        const StandinAccount& a = *held;
         if (op == "create") {
             const std::string name = body.find("name").as_string();
             if (clan_of(a.cn))

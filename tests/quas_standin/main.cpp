@@ -138,12 +138,15 @@ int main(int argc, char** argv)
     standin.set_starter_kit(starter_kit);
     if (dev_routes) standin.enable_dev_routes();
     if (!accounts_file.empty()) {
-        std::string error;
-        if (!standin.keep_accounts(accounts_file, &error)) {
+        std::string error, notice;
+        if (!standin.keep_accounts(accounts_file, &error, &notice)) {
             std::fprintf(stderr, "quas_standin: cannot use the accounts file %s: %s\n",
                          accounts_file.c_str(), error.c_str());
             return 1;
         }
+        if (!notice.empty())
+            std::fprintf(stderr, "quas_standin: the accounts file %s: %s\n", accounts_file.c_str(),
+                         notice.c_str());
     }
     if (official) {
         eng::json::Value tier(eng::json::Kind::object);

@@ -1,15 +1,19 @@
 // The stand-in's daily rewards, as far as the self-test's walk goes: the
 // day's sign-in reward claimed once, and reward boxes a staff member grants
 // and the player opens. No quests, no playing-time steps, no events: the
-// rewards state lists none. Test code.
+// rewards state lists none. Days are UTC days. What an account has of them
+// is kept in the accounts file with the account. Test code.
 //
 //   GET  /v1/rewards        {"now", "day_ends", "minutes": 0, "play": [],
 //                           "week": seven days of {"sp", "box"}, "week_at":
-//                           0, "signed_today", "quests": [], "boxes": ten
-//                           counts, "events": [], "tables": []}
-//   POST /v1/rewards/claim  {"kind": "sign_in"} -> {"ok", "text", "me"};
-//                           409 "claimed" a second time in a day, 400
-//                           "nothing_to_claim" for the other kinds
+//                           the day of the week paid next, "signed_today",
+//                           "quests": [], "boxes": ten counts, "events": [],
+//                           "tables": []}
+//   POST /v1/rewards/claim  {"kind": "sign_in"} -> {"ok", "text", "me"}:
+//                           the SP of the week's day at "week_at", which
+//                           moves on to the next day (after the seventh the
+//                           first); 409 "claimed" a second time in a day,
+//                           400 "nothing_to_claim" for the other kinds
 //   POST /v1/rewards/box    {"box": 0..9} -> {"ok", "kind": 0 (SP),
 //                           "amount", "item": 0, "text", "me"}; 404
 //                           "no_box" without one of that kind
@@ -36,6 +40,13 @@ namespace {
 
 constexpr uint32_t week_sp[7] = {100, 150, 200, 250, 300, 400, 500};
 constexpr uint32_t box_prize_sp = 500;
+constexpr uint64_t day_seconds = 86400;
+constexpr uint32_t boxes_most = 10000; // of one kind, as grant_box keeps them
+
+uint64_t today()
+{
+    return uint64_t(std::time(nullptr)) / day_seconds;
+}
 
 eng::json::Value object() { return eng::json::Value(eng::json::Kind::object); }
 eng::json::Value array() { return eng::json::Value(eng::json::Kind::array); }
@@ -117,21 +128,49 @@ bool QuasStandin::grant_box(uint64_t aid, const std::string& key, uint64_t count
         if (key != tln::box_kind_info(unsigned(kind)).key) continue;
         if (count == 0 || count > 100) return false;
         uint32_t& held = rewards_[aid].boxes[size_t(kind)];
-        held = uint32_t(std::min<uint64_t>(uint64_t(held) + count, 10000));
+        held = uint32_t(std::min<uint64_t>(uint64_t(held) + count, boxes_most));
         return true;
     }
     return false;
+}
+
+eng::json::Value QuasStandin::rewards_document(uint64_t aid) const
+{
+    auto it = rewards_.find(aid);
+    if (it == rewards_.end()) return {};
+    const Rewards& held = it->second;
+    const bool any_box =
+        std::any_of(held.boxes.begin(), held.boxes.end(), [](uint32_t n) { return n != 0; });
+    if (held.signed_day == 0 && held.week_at == 0 && !any_box) return {};
+    eng::json::Value doc = object();
+    doc["signed_day"] = held.signed_day;
+    doc["week_at"] = held.week_at;
+    doc["boxes"] = array();
+    for (uint32_t count : held.boxes) doc["boxes"].push_back(count);
+    return doc;
+}
+
+QuasStandin::Rewards QuasStandin::rewards_from(const eng::json::Value& document)
+{
+    Rewards held;
+    held.signed_day = document.find("signed_day").as_uint(0);
+    held.week_at = uint8_t(std::min<uint64_t>(document.find("week_at").as_uint(0), 6));
+    const eng::json::Value& boxes = document.find("boxes");
+    for (size_t i = 0; i < held.boxes.size(); ++i)
+        held.boxes[i] = uint32_t(std::min<uint64_t>(boxes.at(i).as_uint(0), boxes_most));
+    return held;
 }
 
 void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
 {
     account_route("GET", "/v1/rewards", [this](const StandinRequest&, const StandinAccount& account) {
         std::lock_guard<std::mutex> lock(mutex_);
-        const Rewards& held = rewards_[account.aid];
+        auto kept = rewards_.find(account.aid);
+        const Rewards held = kept == rewards_.end() ? Rewards{} : kept->second;
         const uint64_t now = uint64_t(std::time(nullptr));
         eng::json::Value doc;
         doc["now"] = now;
-        doc["day_ends"] = now - now % 86400 + 86400;
+        doc["day_ends"] = now - now % day_seconds + day_seconds;
         doc["minutes"] = 0;
         doc["play"] = eng::json::Value(eng::json::Kind::array);
         doc["play_claimed"] = 0;
@@ -142,8 +181,8 @@ void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
             day["sp"] = sp;
             day["box"] = tln::box_none;
         }
-        doc["week_at"] = 0;
-        doc["signed_today"] = held.signed_today;
+        doc["week_at"] = held.week_at;
+        doc["signed_today"] = held.signed_day == now / day_seconds;
         doc["quests"] = eng::json::Value(eng::json::Kind::array);
         doc["all_quests_sp"] = 0;
         doc["all_quests_box"] = tln::box_none;
@@ -157,20 +196,24 @@ void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/rewards/claim", [this](const StandinRequest& request,
-                                                      const StandinAccount& account) {
+                                                      const StandinAccount&) {
         if (request.json().find("kind").as_string() != "sign_in")
             return StandinAnswer::error(400, "There is nothing of that kind to claim.", "nothing_to_claim");
         std::lock_guard<std::mutex> lock(mutex_);
-        Rewards& held = rewards_[account.aid];
-        if (held.signed_today)
+        StandinAccount* owner = bearer_account(request);
+        if (!owner) return signed_out();
+        Rewards& held = rewards_[owner->aid];
+        const uint64_t day = today();
+        if (held.signed_day == day)
             return StandinAnswer::error(409, "Today's sign-in reward is claimed already.", "claimed");
-        held.signed_today = true;
-        StandinAccount* owner = account_with_id(account.aid);
-        if (owner) owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + week_sp[0], UINT32_MAX));
+        const uint32_t paid = week_sp[held.week_at % 7];
+        held.signed_day = day;
+        held.week_at = uint8_t((held.week_at + 1) % 7);
+        owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + paid, UINT32_MAX));
         eng::json::Value doc;
         doc["ok"] = true;
-        doc["text"] = "Signed in today: " + std::to_string(week_sp[0]) + " SP.";
-        doc["me"] = changed_profile(account.aid);
+        doc["text"] = "Signed in today: " + std::to_string(paid) + " SP.";
+        doc["me"] = changed_profile(owner->aid);
         return StandinAnswer::json(200, doc);
     });
 
@@ -198,22 +241,23 @@ void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/rewards/box", [this](const StandinRequest& request,
-                                                    const StandinAccount& account) {
+                                                    const StandinAccount&) {
         const uint64_t box = request.json().find("box").as_uint(uint64_t(tln::box_kind_count));
         std::lock_guard<std::mutex> lock(mutex_);
-        Rewards& held = rewards_[account.aid];
+        StandinAccount* owner = bearer_account(request);
+        if (!owner) return signed_out();
+        Rewards& held = rewards_[owner->aid];
         if (box >= uint64_t(tln::box_kind_count) || held.boxes[size_t(box)] == 0)
             return StandinAnswer::error(404, "You have no box of that kind.", "no_box");
         --held.boxes[size_t(box)];
-        StandinAccount* owner = account_with_id(account.aid);
-        if (owner) owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + box_prize_sp, UINT32_MAX));
+        owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + box_prize_sp, UINT32_MAX));
         eng::json::Value doc;
         doc["ok"] = true;
         doc["kind"] = uint8_t(tln::BoxPrizeKind::Sp);
         doc["amount"] = box_prize_sp;
         doc["item"] = 0;
         doc["text"] = std::to_string(box_prize_sp) + " SP";
-        doc["me"] = changed_profile(account.aid);
+        doc["me"] = changed_profile(owner->aid);
         return StandinAnswer::json(200, doc);
     });
 }

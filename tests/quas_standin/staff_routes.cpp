@@ -24,6 +24,21 @@ void QuasStandin::add_card_and_staff_routes(const AccountRoute& account_route)
             doc["xp"] = account.xp;
             auto message = card_messages_.find(account.aid);
             doc["message"] = message == card_messages_.end() ? std::string() : message->second;
+            const eng::json::Value clan = clan_profile(account.cn);
+            if (clan.kind == eng::json::Kind::object) {
+                doc["clan"] = clan.find("name");
+                doc["clan_mark"] = clan.find("mark");
+            }
+            // The soldier as game servers dress them from the record: no
+            // force sent is the first force, a slot not sent carries nothing.
+            doc["force"] = std::max(account.record.force, 0);
+            eng::json::Value& loadout = doc["loadout"] = eng::json::Value(eng::json::Kind::array);
+            for (size_t slot = 0; slot < 6; ++slot)
+                loadout.push_back(slot < account.record.loadout.size()
+                                      ? account.record.loadout[slot]
+                                      : std::string());
+            // The record holds no character parts: the force's own uniform.
+            doc["parts"] = eng::json::Value(eng::json::Kind::array);
             return StandinAnswer::json(200, doc);
         }
         doc["found"] = false;

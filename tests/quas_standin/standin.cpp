@@ -65,6 +65,43 @@ std::string path_of(const std::string& target)
     return target.substr(0, target.find('?'));
 }
 
+// The request's bearer token; empty without one.
+std::string bearer_token(const StandinRequest& request)
+{
+    const std::string auth = request.header("authorization");
+    return auth.starts_with("Bearer ") ? auth.substr(7) : std::string();
+}
+
+// The names the sign-in window and the code name page ask for: a username
+// of 3 to 16 letters, digits or _, a code name of 2 to 16 letters and
+// digits (ASCII). Either fits the accounts file, whose texts may be 256
+// bytes. Empty when the name keeps the rule, else the refusal, naming the
+// rule it breaks.
+constexpr size_t name_most = 16;
+
+std::string name_refusal(const std::string& name, const char* what, size_t least, bool underscore)
+{
+    const char* allowed = underscore ? "letters, digits or _" : "letters and digits";
+    for (char c : name) {
+        const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || (underscore && c == '_');
+        if (fits) continue;
+        const unsigned char u = static_cast<unsigned char>(c);
+        const std::string shown = u == ' '               ? std::string("a space")
+                                  : u > 0x20 && u < 0x7f ? "\"" + std::string(1, c) + "\""
+                                                         : std::string("other characters");
+        return eng::format("%s has only %s, not %s.", what, allowed, shown.c_str());
+    }
+    if (name.size() < least || name.size() > name_most)
+        return eng::format("%s has %zu to %zu %s; this one has %zu.", what, least, name_most,
+                           allowed, name.size());
+    return {};
+}
+
+// The sign-in window's password field holds 255 bytes; a longer one would
+// only cost its hashing.
+constexpr size_t password_most = 255;
+
 } // namespace
 
 // [SECTION] Requests and answers
@@ -617,6 +654,19 @@ void QuasStandin::add_default_routes()
 
 // [SECTION] The player's account
 
+StandinAccount* QuasStandin::bearer_account(const StandinRequest& request)
+{
+    const std::string token = bearer_token(request);
+    if (token.empty()) return nullptr;
+    auto it = accounts_.find(token);
+    return it == accounts_.end() ? nullptr : &it->second;
+}
+
+StandinAnswer QuasStandin::signed_out()
+{
+    return StandinAnswer::error(401, "Please sign in again.", "signed_out");
+}
+
 std::optional<StandinAccount> QuasStandin::bearer(const StandinRequest& request) const
 {
     const std::string auth = request.header("authorization");
@@ -647,58 +697,61 @@ eng::json::Value QuasStandin::profile_of(const StandinAccount& account) const
 
 void QuasStandin::add_account_routes()
 {
-    auto signed_in = [this](const std::string& username, const std::string& token) {
-        std::lock_guard<std::mutex> lock(mutex_);
+    // The answer to a sign-in, made under the same hold of mutex_ as the
+    // account was found or made in, so a sign-out cannot come in between.
+    auto signed_in = [this](const std::string& username, const std::string& token,
+                            const StandinAccount& account) {
         eng::json::Value doc;
         doc["token"] = token;
         doc["username"] = username;
         doc["must_change"] = false;
-        doc["me"] = profile_of(accounts_.at(token));
+        doc["me"] = profile_of(account);
         return StandinAnswer::json(200, doc);
     };
     route("POST", "/v1/session", [this, signed_in](const StandinRequest& request) {
         const eng::json::Value body = request.json();
         const std::string name = body.find("username").as_string();
-        std::string token;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = users_.find(name);
-            if (it != users_.end() &&
-                password_matches(it->second, body.find("password").as_string()) &&
-                accounts_.count(it->second.token))
-                token = it->second.token;
-        }
-        if (token.empty())
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = users_.find(name);
+        auto held = it == users_.end() ? accounts_.end() : accounts_.find(it->second.token);
+        if (held == accounts_.end() ||
+            !password_matches(it->second, body.find("password").as_string()))
             return StandinAnswer::error(401, "That name and password do not match.", "bad_login");
-        return signed_in(name, token);
+        return signed_in(name, held->first, held->second);
     });
     route("POST", "/v1/account/create", [this, signed_in](const StandinRequest& request) {
         const eng::json::Value body = request.json();
         const std::string name = body.find("username").as_string();
-        if (name.empty() || body.find("password").as_string().empty())
+        const std::string password = body.find("password").as_string();
+        if (name.empty() || password.empty())
             return StandinAnswer::error(400, "Give a name and a password.", "bad_request");
-        std::string token;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (users_.count(name))
-                return StandinAnswer::error(409, "That name is taken.", "name_taken");
-            token = fresh_token();
-            StandinAccount account;
-            account.aid = next_account_id_++;
-            if (name == tln::autotest::fixture_account) {
-                account.record.loadout.assign(std::begin(tln::autotest::fixture_loadout),
-                                              std::end(tln::autotest::fixture_loadout));
-            } else if (starter_kit_) {
-                for (const char* code : starter_weapons)
-                    account.record.weapons[code] = {};
-                account.record.loadout = {
-                    starter_weapons[0], starter_weapons[1], starter_weapons[2], "", "", ""};
-                account.sp = starter_sp;
-            }
-            users_[name] = make_user(body.find("password").as_string(), token);
-            accounts_[token] = account;
+        if (const std::string refusal = name_refusal(name, "A username", 3, true); !refusal.empty())
+            return StandinAnswer::error(400, refusal, "bad_name");
+        if (password.size() > password_most)
+            return StandinAnswer::error(
+                400, eng::format("A password has at most %zu characters.", password_most),
+                "bad_request");
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (users_.count(name))
+            return StandinAnswer::error(409, "That name is taken.", "name_taken");
+        if (users_.size() >= users_most)
+            return StandinAnswer::error(503, "This service holds no more accounts.", "full");
+        const std::string token = fresh_token();
+        StandinAccount account;
+        account.aid = next_account_id_++;
+        if (name == tln::autotest::fixture_account) {
+            account.record.loadout.assign(std::begin(tln::autotest::fixture_loadout),
+                                          std::end(tln::autotest::fixture_loadout));
+        } else if (starter_kit_) {
+            for (const char* code : starter_weapons)
+                account.record.weapons[code] = {};
+            account.record.loadout = {
+                starter_weapons[0], starter_weapons[1], starter_weapons[2], "", "", ""};
+            account.sp = starter_sp;
         }
-        return signed_in(name, token);
+        users_[name] = make_user(password, token);
+        accounts_[token] = account;
+        return signed_in(name, token, account);
     });
 
     // The rest needs the bearer's token.
@@ -708,7 +761,7 @@ void QuasStandin::add_account_routes()
                                     handler) {
         route(method, path, [this, handler](const StandinRequest& request) {
             std::optional<StandinAccount> account = bearer(request);
-            if (!account) return StandinAnswer::error(401, "Please sign in again.", "signed_out");
+            if (!account) return signed_out();
             return handler(request, *account);
         });
     };
@@ -719,7 +772,7 @@ void QuasStandin::add_account_routes()
     account_route("POST", "/v1/session/end", [this](const StandinRequest& request,
                                                     const StandinAccount&) {
         std::lock_guard<std::mutex> lock(mutex_);
-        const std::string token = request.header("authorization").substr(7);
+        const std::string token = bearer_token(request);
         // A user's account outlives the token: the next sign-in hands out
         // a new one for it.
         auto held = accounts_.find(token);
@@ -733,13 +786,13 @@ void QuasStandin::add_account_routes()
         return StandinAnswer::json(200, eng::json::Value(eng::json::Kind::object));
     });
     account_route("POST", "/v1/account/password",
-                  [this](const StandinRequest& request, const StandinAccount& account) {
+                  [this](const StandinRequest& request, const StandinAccount&) {
                       const eng::json::Value body = request.json();
                       std::lock_guard<std::mutex> lock(mutex_);
+                      if (!bearer_account(request)) return signed_out();
+                      const std::string token = bearer_token(request);
                       for (auto& [name, user] : users_) {
-                          if (accounts_.count(user.token) == 0 ||
-                              accounts_.at(user.token).aid != account.aid)
-                              continue;
+                          if (user.token != token) continue;
                           if (!password_matches(user, body.find("old").as_string()))
                               return StandinAnswer::error(403, "The old password is wrong.",
                                                           "bad_password");
@@ -752,15 +805,15 @@ void QuasStandin::add_account_routes()
     account_route("POST", "/v1/account/codename",
                   [this](const StandinRequest& request, const StandinAccount&) {
                       const std::string name = request.json().find("name").as_string();
-                      if (name.size() < 3 || name.size() > 16)
-                          return StandinAnswer::error(400, "A code name has 3 to 16 letters.",
-                                                      "bad_name");
+                      if (const std::string refusal = name_refusal(name, "A code name", 2, false);
+                          !refusal.empty())
+                          return StandinAnswer::error(400, refusal, "bad_name");
                       std::lock_guard<std::mutex> lock(mutex_);
-                      StandinAccount& held =
-                          accounts_.at(request.header("authorization").substr(7));
-                      held.cn = name;
-                      ++held.rev;
-                      return StandinAnswer::json(200, profile_of(held));
+                      StandinAccount* held = bearer_account(request);
+                      if (!held) return signed_out();
+                      held->cn = name;
+                      ++held->rev;
+                      return StandinAnswer::json(200, profile_of(*held));
                   });
     account_route("POST", "/v1/social/settings", [](const StandinRequest&, const StandinAccount&) {
         eng::json::Value doc;

@@ -22,12 +22,17 @@
 //                           401 "bad_login" otherwise
 //   POST /v1/account/create the same for a new name, with a random token
 //                           (and the starter kit, set_starter_kit); 409
-//                           "name_taken"
+//                           "name_taken"; 400 "bad_name" for a username
+//                           that is not 3 to 16 letters, digits or _, 400
+//                           "bad_request" without a password or with one
+//                           over 255 bytes (the sign-in window's rules)
 //   GET  /v1/me             the profile of the bearer's account
 //   POST /v1/session/end    forgets the bearer's token; a user's account
 //                           stays for the next sign-in, under a new one
 //   POST /v1/account/password {"old", "new"}; 403 "bad_password"
-//   POST /v1/account/codename {"name"} -> the profile with that code name
+//   POST /v1/account/codename {"name"} -> the profile with that code name;
+//                           400 "bad_name" unless it is 2 to 16 letters and
+//                           digits (the code name page's rule)
 //   POST /v1/social/settings -> {"ok": true}
 //   POST /v1/poll           the next reply queued by push_poll_reply, else
 //                           {"cursor": the one sent, "events": []}, with
@@ -93,8 +98,10 @@
 //   Any of these that the record cannot follow (nothing held) answers
 //   {"ok": true, "text": "Done."} and changes nothing.
 //   POST /v1/idcard         {"name"} -> {"found", "code_name", "xp",
-//                           "message"} of the account that has the code
-//                           name (capitals aside), else {"found": false}
+//                           "message", "clan", "clan_mark", "force",
+//                           "loadout", "parts"} of the account that has the
+//                           code name (capitals aside), from its record,
+//                           else {"found": false}
 //   POST /v1/card           {"text"} -> {"ok", "text"}: the bearer's card
 //                           line; 400 "too_long" past 60 characters
 //   POST /v1/staff/find     {"q"} -> {"results": the accounts whose code
@@ -334,14 +341,24 @@ public:
     // hash, token, profile and record) live in `path`, read now and written
     // again, atomically and for its owner's eyes only (0600), after every
     // request that changed them. A missing file is an empty one; false, with
-    // `error` set, when the file is there but cannot be used, so nobody's
-    // accounts are overwritten. Also bounds the request record, since such a
-    // service runs for days.
-    bool keep_accounts(const std::string& path, std::string* error);
+    // `error` set, when the file is there but cannot be read as such a file,
+    // so nobody's accounts are overwritten. A file with entries that cannot
+    // be used is copied, as it is, beside itself (`path`.damaged, or
+    // .damaged-2 and on when that is taken) and written again with the
+    // others; `notice` then says which entries were left out and where the
+    // copy is (false, and nothing written, when no copy can be made). Also
+    // bounds the request record, since such a service runs for days.
+    bool keep_accounts(const std::string& path, std::string* error, std::string* notice = nullptr);
     // The accounts `text` (the file's contents) holds, added to these; false
-    // with `error` for a text that is not such a file. Call before start.
-    bool read_accounts(std::string_view text, std::string* error);
+    // with `error` for a text that is not such a file. A user entry that
+    // cannot be used (no usable name, token, password hash or account id, or
+    // the name or token of an earlier entry) is left out, the others are
+    // kept, and `unusable` gets one line on each left out. Call before start.
+    bool read_accounts(std::string_view text, std::string* error,
+                       std::vector<std::string>* unusable = nullptr);
     std::string accounts_text() const;
+    // The most users the file holds; /v1/account/create makes no more.
+    static constexpr size_t users_most = 100000;
     // New accounts start with what a first match needs: the starter weapons
     // owned for good and in their slots, and starter_sp to buy one more.
     void set_starter_kit(bool on);
@@ -370,6 +387,11 @@ private:
     bool wait_fault(const StandinFault& fault);
     std::optional<StandinAnswer> check_signed(const StandinRequest& request);
     std::optional<StandinAccount> bearer(const StandinRequest& request) const;
+    // The account of the request's bearer token as it stands now, found once
+    // by the token; null once the token is gone (a sign-out in between).
+    // mutex_ held. signed_out() is the answer then.
+    StandinAccount* bearer_account(const StandinRequest& request);
+    static StandinAnswer signed_out();
     eng::json::Value profile_of(const StandinAccount& account) const; // mutex_ held
     void add_account_routes();
     using AccountRoute = std::function<void(
@@ -420,11 +442,16 @@ private:
     // The daily rewards (rewards_routes.cpp).
     void add_rewards_routes(const AccountRoute& account_route);
     struct Rewards {
-        bool signed_today = false;
+        uint64_t signed_day = 0;          // the day (Unix days) the sign-in was last paid; 0 never
+        uint8_t week_at = 0;              // the day of the sign-in week paid next, 0 to 6
         std::array<uint32_t, 10> boxes{}; // unopened, by box kind
     };
     std::map<uint64_t, Rewards> rewards_; // by account id
     eng::json::Value rewards_config_;     // null until first asked for or saved
+    // What the accounts file keeps of an account's rewards, null when there
+    // is nothing to keep (mutex_ held), and what such a document holds.
+    eng::json::Value rewards_document(uint64_t aid) const;
+    static Rewards rewards_from(const eng::json::Value& document);
 
     mutable std::mutex mutex_;
     std::condition_variable stopping_cv_;

@@ -199,10 +199,12 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
     };
 
     account_route("POST", "/v1/shop/repair", [this, changed](const StandinRequest& request,
-                                                             const StandinAccount& bearer) {
+                                                             const StandinAccount&) {
         const std::string code = request.json().find("weapon").as_string();
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         eng::json::Value doc = done_reply("Done.");
         doc["weapon"] = code;
         auto held = account.record.weapons.find(code);
@@ -220,11 +222,13 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/shop/sell", [this, changed](const StandinRequest& request,
-                                                           const StandinAccount& bearer) {
+                                                           const StandinAccount&) {
         const eng::json::Value body = request.json();
         const std::string code = body.find("item").as_string();
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         eng::json::Value doc = done_reply("Done.");
         auto held = account.record.weapons.find(code);
         const tln::WeaponInfo* weapon = tln::weapon_by_name(code);
@@ -241,23 +245,27 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/shop/coins", [this, changed](const StandinRequest& request,
-                                                            const StandinAccount& bearer) {
+                                                            const StandinAccount&) {
         const uint64_t n = request.json().find("n").as_uint(0);
         if (n == 0 || n > coins_most)
             return refused(400, eng::format("Buy 1 to %u coins.", coins_most), "bad_count");
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + n, UINT32_MAX));
         return changed(account, done_reply("Done."));
     });
 
     account_route("POST", "/v1/shop/horror", [this, changed](const StandinRequest& request,
-                                                             const StandinAccount& bearer) {
+                                                             const StandinAccount&) {
         const eng::json::Value body = request.json();
         const uint64_t item = body.find("item").as_uint(UINT64_MAX);
         const uint64_t n = body.find("n").as_uint(0);
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         if (item >= account.record.horror.size())
             return refused(404, "No horror item has that number.", "no_item");
         if (n == 0 || n > horror_most)
@@ -268,10 +276,12 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/spray", [this, changed](const StandinRequest& request,
-                                                       const StandinAccount& bearer) {
+                                                       const StandinAccount&) {
         const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         const bool held = std::any_of(account.record.sprays.begin(), account.record.sprays.end(),
                                       [&](const auto& spray) { return spray.first == id; });
         if (held || id == 0) account.record.spray = uint16_t(id);
@@ -279,10 +289,12 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/loadout", [this, changed](const StandinRequest& request,
-                                                         const StandinAccount& bearer) {
+                                                         const StandinAccount&) {
         const eng::json::Value body = request.json();
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         const eng::json::Value& weapons = body.find("weapons");
         if (weapons.kind == eng::json::Kind::array && weapons.items.size() == 6) {
             account.record.loadout.clear();
@@ -295,14 +307,16 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/shop/bag/buy", [this, changed](const StandinRequest& request,
-                                                              const StandinAccount& bearer) {
+                                                              const StandinAccount&) {
         const eng::json::Value body = request.json();
         const uint64_t id = body.find("id").as_uint(UINT64_MAX);
         const uint64_t n = body.find("n").as_uint(0);
         if (n == 0 || n > bags_most)
             return refused(400, eng::format("Buy 1 to %u bags.", bags_most), "bad_count");
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         tln::ShopConfig service_shop;
         const tln::ShopCapsule* bag = nullptr;
         if (id <= 65535 && tln::shop_config_from_json(central_shop_, service_shop))
@@ -320,10 +334,12 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
     });
 
     account_route("POST", "/v1/shop/bag/open", [this, changed](const StandinRequest& request,
-                                                               const StandinAccount& bearer) {
+                                                               const StandinAccount&) {
         const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
         std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount& account = *account_with_id(bearer.aid);
+        StandinAccount* held_account = bearer_account(request);
+        if (!held_account) return signed_out();
+        StandinAccount& account = *held_account;
         auto held = id <= 65535 ? account.record.bags.find(uint16_t(id)) : account.record.bags.end();
         tln::ShopConfig service_shop;
         const tln::ShopCapsule* bag = nullptr;
