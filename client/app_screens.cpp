@@ -1,6 +1,7 @@
 // Screen switching and the fixed order of the page, its overlays, windows
 // and modals. Main thread only.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "client/app.h"
 #include "client/app_hooks.h"
@@ -35,7 +36,13 @@ void App::go(Screen next)
     screen = next;
     screen_entered = frame_time;
     ui::forget_timers(screen_name(next));
-    if (ImGui::GetCurrentContext()) ImGui::SetWindowFocus(nullptr);
+    if (ImGui::GetCurrentContext()) {
+        ImGui::SetWindowFocus(nullptr);
+        // One screen at a time: the old page's windows close without the
+        // fading copies a closing window leaves, which would lie over the
+        // new page (and stay there while a match's first frames load).
+        TlnGui::ForgetClosingWindows();
+    }
     if (next == Screen::channels || next == Screen::lobby) {
         TlnGui::ClearNotifications();
         // Toasts become notice lines of the lobby chat, held to the chat's

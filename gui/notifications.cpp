@@ -30,6 +30,40 @@ struct State {
 
 State state;
 
+// The windows drawn this frame, newest first. They go above every other
+// window, a modal too, only once the frame ends: a click on a window's empty
+// space brings that window to the front as the frame ends, after the
+// notifications were drawn. Their order only, never the focus: a modal
+// keeps the keyboard.
+struct Drawn {
+    ImGuiContext* context = nullptr;
+    int frame = -1;
+    int count = 0;
+    ImGuiID windows[max_entries] = {};
+};
+
+Drawn drawn;
+
+void raise_drawn(ImGuiContext* context, ImGuiContextHook*)
+{
+    if (drawn.context != context || drawn.frame != context->FrameCount) return;
+    // Oldest first, so that the newest ends in front.
+    for (int i = drawn.count; i-- > 0;)
+        if (ImGuiWindow* window = ImGui::FindWindowByID(drawn.windows[i]))
+            ImGui::BringWindowToDisplayFront(window);
+}
+
+// Once in each context that draws notifications.
+void hook_raise(ImGuiContext& g)
+{
+    for (const ImGuiContextHook& hook : g.Hooks)
+        if (hook.Callback == raise_drawn) return;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_EndFramePost;
+    hook.Callback = raise_drawn;
+    ImGui::AddContextHook(&g, &hook);
+}
+
 Notification* find(int id)
 {
     if (id == 0) return nullptr;
@@ -239,6 +273,11 @@ void RenderNotifications()
     int frame = ImGui::GetFrameCount();
     if (frame == state.last_frame || state.count == 0) return;
     state.last_frame = frame;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    hook_raise(g);
+    drawn.context = &g;
+    drawn.frame = frame;
+    drawn.count = 0;
 
     const float S = ImGui::GetFontSize() / 13.0f;
     const float margin = 20.0f * S;
@@ -298,7 +337,9 @@ void RenderNotifications()
             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
             ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoDocking;
-        if (ImGui::Begin(name, nullptr, flags)) {
+        const bool open = ImGui::Begin(name, nullptr, flags);
+        if (drawn.count < max_entries) drawn.windows[drawn.count++] = ImGui::GetCurrentWindow()->ID;
+        if (open) {
             ImDrawList* list = ImGui::GetWindowDrawList();
             ImVec2 P = ImGui::GetWindowPos();
             ImVec2 W = ImGui::GetWindowSize();

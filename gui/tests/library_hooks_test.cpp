@@ -395,6 +395,109 @@ TEST_F(LibraryHooks, ClosedWindowFadesForATenthOfASecond)
     EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
 }
 
+// A change of screen, told to the library between two frames or inside a
+// frame once the old page was drawn, as the application's screen switch is.
+struct ScreenChange {
+    const char* name;
+    bool inside_frame;
+};
+constexpr ScreenChange screen_changes[] = {
+    {"between frames", false},
+    {"inside the frame, after the old page", true},
+};
+
+TEST_F(LibraryHooks, AChangeOfScreenLeavesNoCopyOfTheOldPage)
+{
+    static bool old_page = true, closed = true, shared = true;
+    auto window = [](const char* name, float x) {
+        ImGui::SetNextWindowPos(ImVec2(x, 10));
+        ImGui::SetNextWindowSize(ImVec2(150, 100));
+        ImGui::Begin(name);
+        ImGui::Text("%s", name);
+        ImGui::End();
+    };
+    auto body = [&] {
+        if (old_page) window("Old page", 10);
+        if (!closed) window("Closed just before", 170);
+        if (shared) window("On every screen", 330);
+    };
+    for (const ScreenChange& c : screen_changes) {
+        SCOPED_TRACE(c.name);
+        old_page = shared = true;
+        closed = false;
+        for (int i = 0; i < 20; ++i) frame(body);
+        // A window closed a frame before the change: its copy is fading.
+        closed = true;
+        frame(body);
+        ASSERT_EQ(ctx->ClosingWindowSnapshots.Size, 1);
+        if (c.inside_frame) {
+            frame([&] {
+                body();
+                TlnGui::ForgetClosingWindows();
+            });
+        } else {
+            TlnGui::ForgetClosingWindows();
+        }
+        EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+        old_page = false;
+        frame(body);
+        EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+        frame(body);
+        EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+        // What stays open past the change fades as ever when it closes.
+        shared = false;
+        frame(body);
+        EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 1);
+        for (int i = 0; i < 15; ++i) frame(body);
+        ASSERT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+    }
+}
+
+TEST_F(LibraryHooks, AModalThatClosesWithAChangeOfScreenLeavesNoFadingDim)
+{
+    // The old screen's modal is no longer drawn on the new one; the change
+    // takes the focus away, which closes the popups.
+    static bool modal = true;
+    auto body = [] {
+        if (!modal) return;
+        if (!ImGui::IsPopupOpen("Modal")) ImGui::OpenPopup("Modal");
+        if (ImGui::BeginPopupModal("Modal")) {
+            ImGui::Text("Modal");
+            ImGui::EndPopup();
+        }
+    };
+    auto change = [] {
+        ImGui::SetWindowFocus(nullptr);
+        TlnGui::ForgetClosingWindows();
+    };
+    auto dim_drawn = [this] {
+        for (const ImDrawList* l : ImGui::GetDrawData()->CmdLists)
+            if (l == ctx->MotionDimDrawList) return true;
+        return false;
+    };
+    for (const ScreenChange& c : screen_changes) {
+        SCOPED_TRACE(c.name);
+        modal = true;
+        for (int i = 0; i < 30; ++i) frame(body);
+        ASSERT_NE(ctx->MotionDimColor, 0u);
+        if (c.inside_frame) {
+            frame([&] {
+                body();
+                change();
+            });
+        } else {
+            change();
+        }
+        modal = false;
+        for (int i = 0; i < 3; ++i) {
+            frame(body);
+            EXPECT_FALSE(dim_drawn()) << "frame " << i;
+        }
+        EXPECT_EQ(ctx->ClosingWindowSnapshots.Size, 0);
+        for (int i = 0; i < 30; ++i) frame(body);
+    }
+}
+
 // What a renderer backend does with the frame's textures before it draws
 // its commands, as the OpenGL one does: it creates and updates what asks
 // for it and destroys what the atlas gave up once a frame has passed.

@@ -296,4 +296,70 @@ TEST_F(Notifications, TheTimeLineTakesTheKindColourAtAFractionOfTheFade)
     EXPECT_TRUE(has_exact(IM_COL32(0x42, 0x85, 0xF4, 255))); // the accent bar
 }
 
+// A page with a modal dialog over its whole right part, a text field in
+// it holding the keyboard, then the notifications, as the client draws them.
+struct ModalPage {
+    ImGuiWindow* modal = nullptr;
+    ImGuiID field = 0;
+
+    void frame(bool press_on_empty_space)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(1000, 600); // the dialog's empty space
+        io.AddMouseButtonEvent(0, press_on_empty_space);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1600, 900));
+        ImGui::Begin("Page", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (!ImGui::IsPopupOpen("Dialog")) ImGui::OpenPopup("Dialog");
+        ImGui::SetNextWindowPos(ImVec2(400, 0));
+        ImGui::SetNextWindowSize(ImVec2(1200, 800));
+        if (ImGui::BeginPopupModal("Dialog", nullptr, ImGuiWindowFlags_NoDecoration)) {
+            modal = ImGui::GetCurrentWindow();
+            static char text[32] = "";
+            if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+            ImGui::InputText("##name", text, sizeof text);
+            field = ImGui::GetItemID();
+            ImGui::EndPopup();
+        }
+        ImGui::End();
+        TlnGui::RenderNotifications();
+        ImGui::Render();
+    }
+};
+
+// Where a window's list stands in the frame's draw data (-1: not drawn).
+int drawn_at(const ImGuiWindow* w)
+{
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdLists.Size; ++i)
+        if (data->CmdLists[i] == w->DrawList) return i;
+    return -1;
+}
+
+TEST_F(Notifications, AreDrawnOverAModalThatKeepsTheKeyboard)
+{
+    ModalPage page;
+    page.frame(false);
+    const int id = TlnGui::NotifyErrorFor(60000.0f, "There is no soldier called Nobody42.");
+    page.frame(false);
+    page.frame(false);
+    ASSERT_NE(page.modal, nullptr);
+    ImGuiWindow* toast = window_of(id);
+    ASSERT_NE(toast, nullptr);
+    // In the dialog's corner, where only the order says which shows.
+    ASSERT_GT(toast->Pos.x, page.modal->Pos.x);
+    ASSERT_LT(toast->Pos.y + toast->Size.y, page.modal->Pos.y + page.modal->Size.y);
+    EXPECT_GT(drawn_at(toast), drawn_at(page.modal));
+    EXPECT_EQ(GImGui->NavWindow, page.modal);
+    EXPECT_EQ(GImGui->ActiveId, page.field);
+    // A press on the dialog's empty space brings it to the front as that
+    // frame ends, after the notifications were drawn.
+    page.frame(true);
+    EXPECT_GT(drawn_at(toast), drawn_at(page.modal));
+    EXPECT_EQ(GImGui->NavWindow, page.modal);
+    page.frame(false);
+    EXPECT_GT(drawn_at(toast), drawn_at(page.modal));
+}
+
 } // namespace

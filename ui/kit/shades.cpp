@@ -147,9 +147,11 @@ bool plain_quad(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4& 
 // Cuts the rectangle of triangles at and at + 1 (plain_quad's) along the
 // shade's sides: the part under the shade and up to four bands about it,
 // each with its own corners and the coordinates the whole had there. The
-// indices after it in its list move up; every triangle record is stale.
-// Without keep_inside the part under the rectangle is left out, and there
-// must be a part outside it.
+// indices after it in its list move up, and the commands and triangle
+// records that name them with them: only the records of the rectangle
+// itself are stale, its indices now holding the first piece. Without
+// keep_inside the part under the rectangle is left out, and there must be
+// a part outside it.
 bool cut_quad(ImDrawData* data, const Triangle& at, const ImVec4& quad, const ImVec4& uv,
               const ImVec4& shade, bool keep_inside = true)
 {
@@ -205,8 +207,15 @@ bool cut_quad(ImDrawData* data, const Triangle& at, const ImVec4& quad, const Im
     list->_VtxWritePtr = list->VtxBuffer.Data + list->VtxBuffer.Size;
     list->_IdxWritePtr = list->IdxBuffer.Data + list->IdxBuffer.Size;
     list->_VtxCurrentIdx += unsigned(count) * 4;
-    for (int c = at.command + 1; c < list->CmdBuffer.Size; ++c)
-        list->CmdBuffer[c].IdxOffset += unsigned(added);
+    // By where their indices lie, not by their order: the GUI draws a
+    // modal's dimming first in its window's list, its indices last.
+    const uint32_t after = at.first + 6;
+    for (int c = 0; c < list->CmdBuffer.Size; ++c)
+        if (c != at.command && list->CmdBuffer[c].IdxOffset >= after)
+            list->CmdBuffer[c].IdxOffset += unsigned(added);
+    const int list_index = at.list;
+    for (Triangle& t : triangles)
+        if (t.list == list_index && t.first >= after) t.first += uint32_t(added);
     data->TotalIdxCount += added;
     data->TotalVtxCount += count * 4;
     return true;
@@ -342,7 +351,7 @@ bool cut_under(ImDrawData* data, size_t shade, const ImVec4& rect)
         cuts.push_back(c);
     }
     if (cuts.empty()) return false;
-    // From the last, so that the places of the earlier ones stay.
+    // Each cut moves the records of the quads still to cut with their indices.
     for (size_t k = cuts.size(); k-- > 0;)
         if (!cut_quad(data, triangles[cuts[k].at], cuts[k].quad, cuts[k].uv, rect))
             return k + 1 < cuts.size();
@@ -391,8 +400,8 @@ int drop_hidden(ImDrawData* data)
         ImVec4 cover;
         if (triangles[k].gone || !opaque_cover(data, triangles[k], triangles[k + 1], cover))
             continue;
-        // From the last down: a cut moves only the indices after it, so the
-        // records before it stay.
+        // From the last down; a cut moves the records it does not cut with
+        // their indices.
         bool cut = false;
         for (size_t i = k; i-- > 0;) {
             Triangle& t = triangles[i];
@@ -420,7 +429,7 @@ int drop_hidden(ImDrawData* data)
             ++changed;
             cut = true;
         }
-        // The records after the cuts are stale: the look starts over.
+        // The pieces have no records of their own: the look starts over.
         if (cut) {
             collect(data, unused);
             k = 0;

@@ -1,14 +1,22 @@
 // The loading and result pages on a real device, read back: the map's
 // loading picture under its dark foot with the title and mode line in
 // their colours, and the pay panel's lines each in its own colour, or the
-// countdown alone when the match paid the player nothing; a watched
-// recording's loading view and bar. The shots are
-// kept in the build folder.
+// countdown alone when the match paid the player nothing; the loading page
+// from its first frame after the room page, with nothing of the room left
+// over it; a watched recording's loading view and bar. The shots are kept
+// in the build folder.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <string>
+#include <vector>
 
 #include "client/app.h"
 #include "client/world/world.h"
+#include "eng/files.h"
+#include "eng/image.h"
 #include "game/rules/modes.h"
+#include "gui/motion.h"
 #include "ui/kit/timers.h"
 #include "ui/tests/app_pictures_rig.h"
 
@@ -129,6 +137,59 @@ TEST_F(MatchPagePictures, LoadingShowsTheMapsPictureUnderItsTitleAndModeLine)
     EXPECT_TRUE(near(brightest(shot, 60, 735, 400, 775), rgb(10))); // the title
     EXPECT_TRUE(near(brightest(shot, 60, 784, 400, 802), rgb(11))); // mode and time of day
     EXPECT_EQ(app.screen, tln::Screen::loading);
+}
+
+TEST_F(MatchPagePictures, TheLoadingScreenShowsNothingOfTheRoomFromItsFirstFrame)
+{
+    // A closing window leaves a fading copy, as in the game.
+    TlnGui::GetMotionSettings()->window_animations = true;
+    tln::proto::RoomState room;
+    room.room = 1;
+    room.settings.name = "Rookie's room";
+    room.settings.mode = tln::training_mode;
+    room.settings.map = "shanghai";
+    tln::proto::SeatInfo me;
+    me.id = 5;
+    me.name = "Rookie";
+    me.host = 1;
+    room.seats = {me};
+    app.session.room = room;
+    app.screen = tln::Screen::boot;
+    app.go(tln::Screen::room);
+    auto frame = [&](eng::Image* out) {
+        begin();
+        app.frame_time = clock;
+        tln::ui::set_time(clock);
+        app.draw_screen();
+        end(out);
+        clock += 0.02;
+    };
+    // The room page shown whole: no window still fading in.
+    const auto appearing = [] {
+        for (const ImGuiWindow* w : GImGui->Windows)
+            if (w->Active && w->AppearTime >= 0.0) return true;
+        return false;
+    };
+    for (int i = 0; i < 1000 && (i < 3 || appearing()); ++i) frame(nullptr);
+    ASSERT_FALSE(appearing());
+    ASSERT_EQ(app.screen, tln::Screen::room);
+
+    app.world = std::make_unique<tln::GameWorld>(app);
+    app.world->settings = room.settings;
+    app.go(tln::Screen::loading);
+    eng::Image first;
+    frame(&first);
+    const std::vector<uint8_t> png = eng::encode_png(first);
+    EXPECT_TRUE(eng::fs::write_file_atomic(std::string(TLN_TEST_HELPER_DIR) + "/loading_after_room.png",
+                                           png.data(), png.size()));
+    EXPECT_EQ(GImGui->ClosingWindowSnapshots.Size, 0);
+    // Above its dark foot the loading page is the fixture's plain green
+    // picture, veiled a tenth dark, and nothing else.
+    int other = 0;
+    for (int y = 0; y < 690; y += 2)
+        for (int x = 0; x < 1600; x += 2)
+            other += near(brightest(first, float(x), float(y), float(x + 1), float(y + 1)), 0x00E600u, 8) ? 0 : 1;
+    EXPECT_EQ(other, 0);
 }
 
 } // namespace

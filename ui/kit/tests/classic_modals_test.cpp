@@ -2,12 +2,15 @@
 // sheets on the device, the mouse and Escape given through the GUI's input
 // events: the modal's look by its rectangle, closing by its button and by
 // Escape (not while a field is edited, not after the guard), kit buttons by
-// frame count, headings, panels, radio buttons and check boxes; and a
-// picture of a dialog over the fixture page ("ui_classic_modal.png").
+// frame count, headings, panels, radio buttons and check boxes; a picture
+// of a dialog over the fixture page ("ui_classic_modal.png"); and the same
+// picture of a dialog with a window over or under it whether the shades
+// fold into what lies beneath them or not.
 #include "ui/kit/classic/modals.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/notifications.h"
 #include "ui/kit/classic/draw.h"
+#include "ui/kit/shades.h"
 #include "ui/kit/tests/classic_rig.h"
 
 namespace {
@@ -413,6 +418,102 @@ TEST_F(ClassicModals, ADialogOverThePage)
     const ImVec2 off = tln::ui::classic_to_screen(680, 555);
     EXPECT_TRUE(pixel_is(shot, on.x, on.y, 0xFF5A5A5A, 6));
     EXPECT_LT(brightness(shot, off), 3 * 0x5A - 30);
+}
+
+// A dialog as the friends window draws it (a dark list panel, a line in it,
+// a button below), over a page with a block that reaches from under the
+// panel out of the dialog, and a window over or under the dialog. Drawn
+// until the dialog's dimming is whole; the number of shades folded.
+struct OverDialog {
+    const char* name;
+    bool notification; // a notification, drawn over every window
+};
+
+class DialogShades : public ClassicModals {
+protected:
+    static int& folded()
+    {
+        static int n = -1;
+        return n;
+    }
+
+    eng::Image dialog(bool fold, const OverDialog& c)
+    {
+        host.draw_data_fn = fold ? +[](ImDrawData* data) { return folded() = tln::ui::fold_shades(data); }
+                                 : nullptr;
+        folded() = -1;
+        eng::Image shot;
+        for (int frame = 0; frame < 1000 && shot.pixels.empty(); ++frame) {
+            begin();
+            tln::ui::begin_classic_page("##dialog_page");
+            tln::ui::classic_fill(0xFF406080, 100, 300, 400, 700);
+            tln::ui::classic_text_fit("A line on the page beneath.", 0xFFC8CECE, 40, 60, 400, 80, 12);
+            if (!c.notification) {
+                ImGui::SetNextWindowPos(ImVec2(1100, 40));
+                ImGui::SetNextWindowSize(ImVec2(360, 48));
+                ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+                ImGui::Begin("Beneath", nullptr, ImGuiWindowFlags_NoDecoration);
+                ImGui::PopStyleVar();
+                // A bar along its edge, rounded, as a notification's is: its
+                // smoothed rim reaches past the clip inside the border.
+                const ImVec2 at = ImGui::GetWindowPos();
+                ImGui::GetWindowDrawList()->AddRectFilled(
+                    at, ImVec2(at.x + 4, at.y + ImGui::GetWindowHeight()), 0xFF3543EA, 6,
+                    ImDrawFlags_RoundCornersLeft);
+                ImGui::TextUnformatted("A window under the dialog.");
+                ImGui::End();
+            }
+            if (tln::ui::begin_classic_modal("Friends", "FRIENDS", &open, 142, 92, 882, 676)) {
+                tln::ui::classic_panel(162, 218, 862, 570);
+                tln::ui::classic_text_fit("No friends yet: ask a soldier by code name above.",
+                                          0xFFC8CECE, 200, 300, 800, 330, 12);
+                tln::ui::classic_kit_button(7, "c_three", true, "Close", 3, 720, 620, 862, 660);
+                tln::ui::end_classic_modal();
+            }
+            tln::ui::end_classic_page();
+            // The font atlas takes in new glyph sizes over the first frames.
+            end(frame >= 3 && GImGui->DimBgRatio >= 1.0f ? &shot : nullptr);
+        }
+        host.draw_data_fn = nullptr;
+        return shot;
+    }
+};
+
+TEST_F(DialogShades, AWindowOverOrUnderADialogDrawsTheSamePictureFoldedOrNot)
+{
+    tln::ui::set_area({0, 0, 1600, 900}, 1600, 900);
+    // Still: the notification's fade and slide, colours at their ends.
+    TlnGui::GetMotionSettings()->duration_scale = 0.0f;
+    TlnGui::SetNotificationCorner(2);
+    const OverDialog cases[] = {
+        {"a notification over the dialog", true},
+        {"a window under the dialog", false},
+    };
+    for (const OverDialog& c : cases) {
+        SCOPED_TRACE(c.name);
+        TlnGui::ClearNotifications();
+        const int id =
+            c.notification ? TlnGui::NotifyErrorFor(1e9f, "There is no soldier called Nobody42.") : 0;
+        const eng::Image plain = dialog(false, c);
+        const eng::Image folded_picture = dialog(true, c);
+        ASSERT_FALSE(plain.pixels.empty());
+        ASSERT_FALSE(folded_picture.pixels.empty());
+        const std::string name = std::string("ui_dialog_with_") + (c.notification ? "notification" : "window") + ".png";
+        const std::vector<uint8_t> png = eng::encode_png(folded_picture);
+        EXPECT_TRUE(eng::fs::write_file_atomic(std::string(TLN_TEST_HELPER_DIR) + "/" + name, png.data(), png.size()));
+        EXPECT_GT(folded(), 0);
+        // Each layer's colour is rounded once more: a step or two at most.
+        EXPECT_LE(uitest::largest_difference(plain, folded_picture), 2);
+        if (!c.notification) continue;
+        // Its accent bar in its own colour, not dimmed with the page.
+        const std::string window = "##notify_" + std::to_string(id);
+        const ImGuiWindow* toast = ImGui::FindWindowByName(window.c_str());
+        ASSERT_NE(toast, nullptr);
+        EXPECT_TRUE(pixel_is(folded_picture, toast->Pos.x + 2, toast->Pos.y + toast->Size.y / 2,
+                             0xFF3543EA, 6));
+    }
+    TlnGui::ClearNotifications();
+    TlnGui::SetNotificationCorner(0);
 }
 
 } // namespace

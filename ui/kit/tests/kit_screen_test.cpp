@@ -1,6 +1,6 @@
 // One screen of the kit on a real display: a panel, the six text button
 // styles, sprite buttons and the four frames of a sprite from the fixture's
-// sheets, notifications of the four kinds and a modal over them, saved as
+// sheets, a modal and notifications of the four kinds over it, saved as
 // "ui_kit_screen.png" in the build folder and checked by region.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -130,8 +130,8 @@ TEST_F(KitScreen, APanelButtonsNotificationsAndAModal)
     float behind = 51.0f * 0.45f;
     auto body = [&](int c) { return int(c * 219.0f / 255.0f + behind * 36.0f / 255.0f + 0.5f); };
     expect_near(picture, mx + 200, my + 180, {body(0x1E), body(0x1E), body(0x1C)}, "modal body");
-    // Behind the modal the first panel's stripe and the notifications'
-    // accent bars, dimmed to 45 %.
+    // Behind the modal the first panel's stripe, dimmed to 45 %; over it the
+    // notifications' accent bars in their own colours.
     expect_near(picture, 70, 74, {int(0xD5 * 0.45f), int(0xAC * 0.45f), int(0x55 * 0.45f)},
                 "panel stripe");
     const Rgb accents[4] = {{0x42, 0x85, 0xF4}, {0x34, 0xA8, 0x53}, {0xFB, 0xBC, 0x04},
@@ -141,8 +141,7 @@ TEST_F(KitScreen, APanelButtonsNotificationsAndAModal)
         std::snprintf(name, sizeof name, "##notify_%d", ids[i]);
         ImGuiWindow* w = ImGui::FindWindowByName(name);
         ASSERT_NE(w, nullptr);
-        Rgb want{int(accents[i].r * 0.45f), int(accents[i].g * 0.45f), int(accents[i].b * 0.45f)};
-        expect_near(picture, int(w->Pos.x) + 2, int(w->Pos.y + w->Size.y / 2), want, texts[i]);
+        expect_near(picture, int(w->Pos.x) + 2, int(w->Pos.y + w->Size.y / 2), accents[i], texts[i]);
     }
 }
 
