@@ -55,7 +55,8 @@ TEST_F(RunFixtureModels, EveryWeaponOfTheCatalogueIsHeldAndSeen)
         for (const cv::CarriedAsset& a : assets)
             if (a.name == w.code) asset = &a;
         if (!asset) {
-            ADD_FAILURE() << w.name << " (" << w.code << "): no first-person model, the hands are empty";
+            ADD_FAILURE() << w.name << " (" << w.code
+                          << "): no first-person model, the hands are empty";
             continue;
         }
         std::string why;
@@ -82,11 +83,13 @@ TEST_F(RunFixtureModels, EveryForceHasABody)
         // as the force's code.
         const std::vector<cv::CharacterAsset> assets = cv::character_asset_paths(*data, force.code);
         if (assets.empty()) {
-            ADD_FAILURE() << force.name << " (" << force.code << "): no character, its soldiers are unseen";
+            ADD_FAILURE() << force.name << " (" << force.code
+                          << "): no character, its soldiers are unseen";
             continue;
         }
         std::string why;
-        const std::optional<cv::Model> body = cv::assemble_character(*data, assets.front(), "", {}, &why);
+        const std::optional<cv::Model> body =
+            cv::assemble_character(*data, assets.front(), "", {}, &why);
         EXPECT_TRUE(body && !body->meshes.empty()) << force.code << ": " << why;
     }
 }

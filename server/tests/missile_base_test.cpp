@@ -87,7 +87,8 @@ TEST(MissileBase, NoWalkRunOrJumpLeavesTheHall)
         eng::Vec3 at;
     } starts[] = {
         {"the first personal spawn", spawns.front().position},
-        {"the tower's top", {cvtest::ladder_spot.x, cvtest::ladder_top + 50, cvtest::ladder_spot.z + 330}},
+        {"the tower's top",
+         {cvtest::ladder_spot.x, cvtest::ladder_top + 50, cvtest::ladder_spot.z + 330}},
     };
     for (const auto& start : starts) {
         const eng::Vec3 ground = tln::ground_below(tuning, map->world, start.at);
@@ -106,13 +107,15 @@ TEST(MissileBase, NoWalkRunOrJumpLeavesTheHall)
             for (int step = 0; step < 20 * 64; ++step) {
                 tln::Movement::step(state, input, tuning, map->world, step_seconds, 1.0f);
                 lowest = std::min(lowest, state.pos.y);
-                furthest = std::max(furthest, std::hypot(state.pos.x - ground.x, state.pos.z - ground.z));
+                furthest =
+                    std::max(furthest, std::hypot(state.pos.x - ground.x, state.pos.z - ground.z));
             }
-            EXPECT_GT(furthest, 300.0f) << "from " << start.from << " at " << yaw << " degrees: he never got going";
-            EXPECT_GT(lowest, -1.0f) << "from " << start.from << " at " << yaw
-                                     << (jumping ? " degrees, jumping" : " degrees")
-                                     << ": he fell off the map, at (" << state.pos.x << " "
-                                     << state.pos.y << " " << state.pos.z << ")";
+            EXPECT_GT(furthest, 300.0f)
+                << "from " << start.from << " at " << yaw << " degrees: he never got going";
+            EXPECT_GT(lowest, -1.0f)
+                << "from " << start.from << " at " << yaw
+                << (jumping ? " degrees, jumping" : " degrees") << ": he fell off the map, at ("
+                << state.pos.x << " " << state.pos.y << " " << state.pos.z << ")";
         }
     }
 }
@@ -148,7 +151,8 @@ TEST_P(MissileTraining, TheTargetsComeInAwayFromThePlayer)
     ASSERT_TRUE(rig.run_until([&] {
         if (match->state != Match::State::playing || !match->map) return false;
         size_t alive = 0;
-        for (const auto& [id, p] : match->players) alive += p.alive;
+        for (const auto& [id, p] : match->players)
+            alive += p.alive;
         return alive == 7;
     }));
     ASSERT_EQ(match->map->name, "missile");

@@ -52,10 +52,11 @@ TEST_F(RunFixtureArt, EveryTabAndButtonOfTheShopAndInventoryPagesHasASpriteOfIts
 {
     ASSERT_TRUE(data);
     for (const char* layout : {"PageCharShop", "PageCharacter", "PageWeapon", "PageItem"}) {
-        const auto bytes = data->read_named(lobby_library, eng::to_lower(std::string(layout) + ".txt"));
+        const auto bytes =
+            data->read_named(lobby_library, eng::to_lower(std::string(layout) + ".txt"));
         ASSERT_TRUE(bytes) << layout;
-        const std::optional<cv1::data::TextNode> page =
-            cv1::data::TextDocument::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        const std::optional<cv1::data::TextNode> page = cv1::data::TextDocument::parse(
+            std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         ASSERT_TRUE(page) << layout;
         std::vector<const cv1::data::TextNode*> nodes;
         page->collect("TAB", nodes);
@@ -66,7 +67,8 @@ TEST_F(RunFixtureArt, EveryTabAndButtonOfTheShopAndInventoryPagesHasASpriteOfIts
         for (size_t i = 0; i < nodes.size(); ++i) {
             const cv1::data::TextNode& node = *nodes[i];
             const std::string name = node.attribute("UNITTEX");
-            const std::string where = std::string(layout) + " " + node.type + " " + std::to_string(node.id());
+            const std::string where =
+                std::string(layout) + " " + node.type + " " + std::to_string(node.id());
             EXPECT_TRUE(seen.insert(name).second) << where << " shares its sprite " << name;
             const cv1::data::AtlasSprite* s = find(name);
             if (!s) {
@@ -77,7 +79,8 @@ TEST_F(RunFixtureArt, EveryTabAndButtonOfTheShopAndInventoryPagesHasASpriteOfIts
             ASSERT_TRUE(node.rect(left, top, right, bottom)) << where;
             // The tab bar shows the picked tab in the sprite's last frame.
             if (i < tabs) {
-                EXPECT_GE(s->bottom - s->top, 2 * (bottom - top)) << where << ": " << name << " has one frame";
+                EXPECT_GE(s->bottom - s->top, 2 * (bottom - top))
+                    << where << ": " << name << " has one frame";
             }
         }
     }
@@ -86,7 +89,8 @@ TEST_F(RunFixtureArt, EveryTabAndButtonOfTheShopAndInventoryPagesHasASpriteOfIts
 TEST_F(RunFixtureArt, EveryForceHasItsMark)
 {
     for (const tln::ForceInfo& force : tln::forces())
-        EXPECT_TRUE(find(tln::force_mark_sprite(force))) << force.name << ": no " << tln::force_mark_sprite(force);
+        EXPECT_TRUE(find(tln::force_mark_sprite(force)))
+            << force.name << ": no " << tln::force_mark_sprite(force);
 }
 
 TEST_F(RunFixtureArt, TheSpritesTheKitsWidgetsDrawByName)
