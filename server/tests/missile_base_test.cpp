@@ -85,13 +85,16 @@ TEST(MissileBase, NoWalkRunOrJumpLeavesTheHall)
     const struct {
         const char* from;
         eng::Vec3 at;
+        float stands_at; // the height he stands at there
     } starts[] = {
-        {"the first personal spawn", spawns.front().position},
+        {"the first personal spawn", spawns.front().position, spawns.front().position.y},
         {"the tower's top",
-         {cvtest::ladder_spot.x, cvtest::ladder_top + 50, cvtest::ladder_spot.z + 330}},
+         {cvtest::ladder_spot.x, cvtest::ladder_top + 50, cvtest::ladder_spot.z + 330},
+         cvtest::ladder_top},
     };
     for (const auto& start : starts) {
         const eng::Vec3 ground = tln::ground_below(tuning, map->world, start.at);
+        ASSERT_NEAR(ground.y, start.stands_at, 1.0f) << start.from;
         for (int heading = 0; heading < 16; ++heading) {
             const float yaw = 22.5f * float(heading);
             const bool jumping = heading % 2 == 1;
