@@ -23,8 +23,8 @@ TEST_F(Atlases, LoadsTheSheetsAndSpritesOfTheAtlasDocuments)
     ASSERT_LT(main_sheet, atlases.sheets.size());
     EXPECT_EQ(atlases.sheets[main_sheet].file, "sheet_main.png");
     EXPECT_TRUE(data.read_named(lobby, atlases.sheets[main_sheet].file));
-    EXPECT_EQ(atlases.sprites.size(), 79u);
-    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 8 sheets, 79 sprites"));
+    EXPECT_EQ(atlases.sprites.size(), 95u);
+    EXPECT_TRUE(log.any_containing("CV: lobby atlases: 8 sheets, 95 sprites"));
 
     const AtlasSprite* ok = atlases.find_sprite("btn_ok");
     ASSERT_TRUE(ok);
@@ -48,7 +48,7 @@ TEST_F(Atlases, ASheetNamePicksAmongSpritesOfTheSameName)
     LobbyAtlases atlases;
     ASSERT_TRUE(load_lobby_atlases(atlases, data));
     EXPECT_EQ(atlases.sheets.size(), 9u);
-    EXPECT_EQ(atlases.sprites.size(), 80u); // "lost" and "norect" are dropped
+    EXPECT_EQ(atlases.sprites.size(), 96u); // "lost" and "norect" are dropped
 
     const AtlasSprite* first = atlases.find_sprite("btn_ok");
     const AtlasSprite* on_extra = atlases.find_sprite("btn_ok", "EXTRA");

@@ -61,7 +61,12 @@ TEST_F(MapTest, ScriptPartReadsSpawnsObjectsLightsAndLamps)
     std::vector<std::string> spawns;
     for (const cv::MapSpawn& s : map->spawns)
         spawns.push_back(std::to_string(s.team) + s.name);
-    EXPECT_EQ(spawns, (std::vector<std::string>{"0red_1", "0red_2", "1blue_1", "2solo_1"}));
+    // Red, blue, personal, each in script order: the personal ones are
+    // numbered as the script lists them.
+    std::vector<std::string> expected = {"0red_1", "0red_2", "1blue_1"};
+    for (int i = 1; i <= 24; ++i)
+        expected.push_back("2solo_" + std::to_string(i));
+    EXPECT_EQ(spawns, expected);
     EXPECT_EQ(map->spawns[1].position, (eng::Vec3{-400, 0, 60}));
     EXPECT_FLOAT_EQ(map->spawns[2].yaw, 270.0f);
     ASSERT_EQ(map->objects.size(), 2u);
