@@ -14,6 +14,7 @@
 #include "data/document.h"
 #include "data/game_data.h"
 #include "data/tests/fixtures/corvane_fixture.h"
+#include "eng/image.h"
 #include "eng/tests/temp_folder.h"
 #include "eng/text.h"
 #include "game/rules/forces.h"
@@ -120,3 +121,31 @@ TEST_F(RunFixtureArt, TheSpritesTheKitsWidgetsDrawByName)
 }
 
 } // namespace
+
+// A dialog's title bar stretches this sprite across its whole width under
+// the title, so any mark drawn in it shows through every title bar; only
+// the fixture's rim, one pixel round each sprite, may differ.
+TEST_F(RunFixtureArt, TheDialogTitleBackdropIsOnePlainColour)
+{
+    ASSERT_TRUE(data);
+    const cv1::data::AtlasSprite* s = find("title_box_1");
+    ASSERT_NE(s, nullptr);
+    ASSERT_LT(s->sheet, atlases.sheets.size());
+    const auto bytes = data->read_named(lobby_library, eng::to_lower(atlases.sheets[s->sheet].file));
+    ASSERT_TRUE(bytes) << atlases.sheets[s->sheet].file;
+    eng::Image sheet;
+    std::string error;
+    ASSERT_TRUE(eng::decode_image(bytes->data(), bytes->size(), sheet, &error)) << error;
+    ASSERT_TRUE(s->left + 2 < s->right && s->top + 2 < s->bottom);
+    ASSERT_LE(uint32_t(s->right), sheet.width);
+    ASSERT_LE(uint32_t(s->bottom), sheet.height);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &sheet.pixels[(size_t(y) * sheet.width + size_t(x)) * 4];
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    };
+    const uint32_t first = pixel(s->left + 1, s->top + 1);
+    int differing = 0;
+    for (int y = s->top + 1; y + 1 < s->bottom; ++y)
+        for (int x = s->left + 1; x + 1 < s->right; ++x) differing += pixel(x, y) != first;
+    EXPECT_EQ(differing, 0);
+}
