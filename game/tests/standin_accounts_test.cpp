@@ -330,9 +330,11 @@ TEST(StandinAccounts, TheProgramStartsOnAFileWithAnUnusableEntryAndSaysWhereTheC
     EXPECT_TRUE(serving) << eng::fs::read_text_bounded(log, 1 << 16).value_or("");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string said = eng::fs::read_text_bounded(log, 1 << 16).value_or("");
-    const std::string told =
-        "the accounts file " + file + ": 1 entry could not be used and was left out";
-    EXPECT_NE(said.find(told), std::string::npos) << said;
+    // On a line of its own that scripts/run shows the player.
+    const std::string told = "quas_standin: notice: the accounts file " + file +
+                             ": 1 entry could not be used and was left out";
+    const size_t at = said.find(told);
+    EXPECT_TRUE(at != std::string::npos && (at == 0 || said[at - 1] == '\n')) << said;
     EXPECT_NE(said.find("entry 2: no username of 1 to 256 bytes"), std::string::npos) << said;
     EXPECT_NE(said.find("kept at " + file + ".damaged:"), std::string::npos) << said;
     EXPECT_EQ(eng::fs::read_text_bounded(file + ".damaged", 1 << 20).value_or(""), damaged_text);
