@@ -330,9 +330,11 @@ TEST(StandinAccounts, TheProgramStartsOnAFileWithAnUnusableEntryAndSaysWhereTheC
     EXPECT_TRUE(serving) << eng::fs::read_text_bounded(log, 1 << 16).value_or("");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string said = eng::fs::read_text_bounded(log, 1 << 16).value_or("");
-    const std::string told =
-        "the accounts file " + file + ": 1 entry could not be used and was left out";
-    EXPECT_NE(said.find(told), std::string::npos) << said;
+    // On a line of its own that scripts/run shows the player.
+    const std::string told = "quas_standin: notice: the accounts file " + file +
+                             ": 1 entry could not be used and was left out";
+    const size_t at = said.find(told);
+    EXPECT_TRUE(at != std::string::npos && (at == 0 || said[at - 1] == '\n')) << said;
     EXPECT_NE(said.find("entry 2: no username of 1 to 256 bytes"), std::string::npos) << said;
     EXPECT_NE(said.find("kept at " + file + ".damaged:"), std::string::npos) << said;
     EXPECT_EQ(eng::fs::read_text_bounded(file + ".damaged", 1 << 20).value_or(""), damaged_text);
@@ -414,6 +416,53 @@ TEST(StandinAccounts, UsernamesAndCodeNamesKeepTheRulesTheWindowsShowAndARefusal
         if (c.status == 200) {
             EXPECT_EQ(json_of(answer).find("code_name").as_string(), c.name);
         }
+    }
+}
+
+TEST(StandinAccounts, ACodeNameAnotherSoldierHasIsRefusedWhateverItsCapitals)
+{
+    QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    std::string alice, bob;
+    for (auto [name, token] : {std::pair{"alice", &alice}, std::pair{"bob", &bob}}) {
+        auto made = post(standin, "/v1/account/create", sign_in_body(name, "pw"));
+        ASSERT_EQ(made.status, 200) << made.body;
+        *token = json_of(made).find("token").as_string();
+    }
+    const struct {
+        const std::string* token;
+        const char* name;
+        int status;
+        const char* now_named; // the code name the account has after it
+    } steps[] = {
+        {&alice, "Rookie5", 200, "Rookie5"},
+        {&bob, "Rookie5", 409, ""},
+        {&bob, "ROOKIE5", 409, ""},
+        {&bob, "rookie5", 409, ""},
+        {&alice, "rookie5", 200, "rookie5"}, // one's own, in other capitals
+        {&alice, "rookie5", 200, "rookie5"}, // one's own, again
+        {&bob, "Rookie6", 200, "Rookie6"},
+        {&alice, "ROOKIE6", 409, "rookie5"},
+        {&alice, "Veteran", 200, "Veteran"},
+        {&bob, "Rookie5", 200, "Rookie5"}, // given up, so free again
+    };
+    for (const auto& step : steps) {
+        const std::string who = step.token == &alice ? "alice" : "bob";
+        auto r = post(standin, "/v1/account/codename",
+                      std::string("{\"name\":\"") + step.name + "\"}", *step.token);
+        EXPECT_EQ(r.status, step.status) << who << " -> " << step.name << ": " << r.body;
+        if (step.status == 409) {
+            // The client shows the text as the code name page's notice.
+            EXPECT_EQ(json_of(r).find("code").as_string(), "name_taken") << step.name;
+            EXPECT_EQ(json_of(r).find("error").as_string(),
+                      "Another soldier already goes by that code name, or one that differs only "
+                      "in capitals: choose another.");
+        }
+        eng::net::HttpRequest me;
+        me.url = standin.base() + "/v1/me";
+        me.headers.emplace_back("Authorization", "Bearer " + *step.token);
+        EXPECT_EQ(json_of(eng::net::http_request(me)).find("code_name").as_string(), step.now_named)
+            << who << " after " << step.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,9 +16,12 @@
 #include "eng/http.h"
 #include "eng/json.h"
 #include "eng/tests/temp_folder.h"
+#include "game/rules/shop.h"
+#include "game/rules/wares.h"
 #include "game/rules/weapons.h"
 #include "game/service/account_documents.h"
 #include "game/service/rewards_state.h"
+#include "game/service/shop_documents.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {
@@ -190,6 +194,88 @@ TEST(StandinRewards, ThePaidDayIsTodaysAndTheWeekMovesOnAcrossARestart)
     state = rewards_of(third, token);
     EXPECT_EQ(state.week_at, 0);
     EXPECT_EQ(todays_day(state), 6u) << "Day 7 is the one collected";
+}
+
+// [SECTION] Duffle bags
+
+TEST(StandinBags, ASprayWonAgainAddsItsDaysToTheOneHeldRatherThanAnotherEntry)
+{
+    QuasStandin standin;
+    // Three bags of the service's shop: spray 5 for 7 days, spray 6 for 7
+    // days, any spray for a day.
+    tln::ShopConfig shop;
+    shop.entries.clear();
+    shop.capsules.clear();
+    for (uint16_t spray : {5, 6, 0}) {
+        tln::ShopCapsule bag;
+        bag.name = "Bag";
+        bag.price = 100;
+        bag.prizes = {{tln::prize_spray, spray, uint16_t(spray ? 7 : 1), 0, 0, 1}};
+        shop.bags.push_back(bag);
+    }
+    shop.normalise();
+    ASSERT_EQ(shop.bags.size(), 3u);
+    eng::json::Value config(eng::json::Kind::object);
+    config["bags"] = tln::shop_config_to_json(shop).find("bags");
+    standin.set_central_shop(config);
+    const uint16_t seven_of_5 = shop.bags[0].id, seven_of_6 = shop.bags[1].id,
+                   day_of_any = shop.bags[2].id;
+    tlntest::StandinAccount opener{7001, "Opener"};
+    opener.record.bags = {{seven_of_5, 3}, {seven_of_6, 1}, {day_of_any, 40}};
+    opener.record.sprays = {{6, 0}}; // held for good
+    standin.add_account("opener-token", opener);
+    ASSERT_TRUE(standin.start());
+
+    // The sprays drawn, counted by id.
+    std::map<uint64_t, uint64_t> drawn;
+    auto open = [&](uint16_t bag, int times) {
+        for (int i = 0; i < times; ++i) {
+            auto r = send(standin, "POST", "/v1/shop/bag/open",
+                          "{\"id\":" + std::to_string(bag) + "}", "opener-token");
+            ASSERT_EQ(r.status, 200) << r.body;
+            const eng::json::Value reply = json_of(r);
+            const eng::json::Value& prize = reply.find("prize");
+            ASSERT_EQ(prize.find("kind").as_uint(9), uint64_t(tln::prize_spray));
+            ++drawn[prize.find("item").as_uint(0)];
+        }
+    };
+    // The sprays the record holds, by id: the expiry of each entry.
+    auto sprays = [&] {
+        std::map<uint64_t, std::vector<uint64_t>> held;
+        const eng::json::Value me = json_of(send(standin, "GET", "/v1/me", "", "opener-token"));
+        for (const eng::json::Value& s : me.find("record").find("sprays").items)
+            held[s.find("id").as_uint(0)].push_back(s.find("exp").as_uint(0));
+        return held;
+    };
+
+    const uint64_t before = uint64_t(std::time(nullptr));
+    open(seven_of_5, 3);
+    open(seven_of_6, 1);
+    ASSERT_EQ(drawn[5], 3u);
+    auto held = sprays();
+    ASSERT_EQ(held[5].size(), 1u) << "one entry for spray 5";
+    EXPECT_GE(held[5][0], before + 21 * 86400) << "the three bags' days added up";
+    EXPECT_LE(held[5][0], uint64_t(std::time(nullptr)) + 21 * 86400);
+    ASSERT_EQ(held[6].size(), 1u);
+    EXPECT_EQ(held[6][0], 0u) << "held for good stays for good";
+
+    // However many are opened, one entry a spray, holding all its days.
+    open(day_of_any, 40);
+    const uint64_t after = uint64_t(std::time(nullptr));
+    held = sprays();
+    EXPECT_LE(held.size(), size_t(tln::spray_count));
+    for (const auto& [id, expiries] : held) {
+        ASSERT_EQ(expiries.size(), 1u) << "spray " << id;
+        if (id == 6) {
+            EXPECT_EQ(expiries[0], 0u);
+            continue;
+        }
+        const uint64_t days = id == 5 ? 21 + (drawn[5] - 3) : drawn[id];
+        EXPECT_GE(expiries[0], before + days * 86400) << "spray " << id;
+        EXPECT_LE(expiries[0], after + days * 86400) << "spray " << id;
+    }
+    for (const auto& [id, count] : drawn)
+        EXPECT_EQ(held.count(id), 1u) << "spray " << id << " was drawn " << count << " times";
 }
 
 // [SECTION] One player's requests crossing

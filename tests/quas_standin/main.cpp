@@ -18,6 +18,9 @@
 //   --users <file>     with --accounts: stops by itself, as if terminated,
 //                      once no process holds a shared lock on that file
 //   --starter-kit      new accounts own the starter weapons and some SP
+// What the player must hear of (an accounts entry set aside) goes to stderr
+// before the port, on lines beginning "quas_standin: notice: ", which
+// scripts/run shows; the other lines there are for the log.
 #include <signal.h>
 
 #include <cstdio>
@@ -145,8 +148,8 @@ int main(int argc, char** argv)
             return 1;
         }
         if (!notice.empty())
-            std::fprintf(stderr, "quas_standin: the accounts file %s: %s\n", accounts_file.c_str(),
-                         notice.c_str());
+            std::fprintf(stderr, "quas_standin: notice: the accounts file %s: %s\n",
+                         accounts_file.c_str(), notice.c_str());
     }
     if (official) {
         eng::json::Value tier(eng::json::Kind::object);

@@ -102,6 +102,15 @@ std::string name_refusal(const std::string& name, const char* what, size_t least
 // only cost its hashing.
 constexpr size_t password_most = 255;
 
+// What a request kept in the record holds beyond its fixed part.
+size_t recorded_bytes(const StandinRequest& request)
+{
+    size_t bytes = request.target.size() + request.body.size();
+    for (const auto& [name, value] : request.headers)
+        bytes += name.size() + value.size();
+    return bytes;
+}
+
 } // namespace
 
 // [SECTION] Requests and answers
@@ -175,6 +184,21 @@ bool QuasStandin::start(int port)
     server.Patch(".*", handle);
     server.Delete(".*", handle);
     server.set_keep_alive_max_count(1);
+    // The library refuses a stated length over the bound before reading the
+    // body, but reads a body of no stated length whole: such a request is
+    // refused before its body is read.
+    server.set_payload_max_length(request_body_most);
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        const bool may_carry_body = req.method != "GET" && req.method != "HEAD";
+        if (!req.has_header("Transfer-Encoding") &&
+            (!may_carry_body || req.has_header("Content-Length")))
+            return httplib::Server::HandlerResponse::Unhandled;
+        const StandinAnswer answer =
+            StandinAnswer::error(411, "A request body needs its Content-Length.", "bad_request");
+        res.status = answer.status;
+        res.set_content(answer.body, answer.content_type);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     if (port == 0) {
         port_ = server.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return false;
@@ -230,9 +254,17 @@ StandinAnswer QuasStandin::dispatch(const StandinRequest& request)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
-        if (request_limit_ != 0 && requests_.size() > request_limit_)
-            requests_.erase(requests_.begin(),
-                            requests_.begin() + std::ptrdiff_t(requests_.size() - request_limit_));
+        requests_bytes_ += recorded_bytes(request);
+        if (request_limit_ != 0) {
+            // By count and by bytes, the newest always kept.
+            size_t drop = 0;
+            while (drop + 1 < requests_.size() && (requests_.size() - drop > request_limit_ ||
+                                                   requests_bytes_ > requests_bytes_most)) {
+                requests_bytes_ -= recorded_bytes(requests_[drop]);
+                ++drop;
+            }
+            requests_.erase(requests_.begin(), requests_.begin() + std::ptrdiff_t(drop));
+        }
         auto f = faults_.find(path);
         if (f != faults_.end() && f->second.times != 0) {
             fault = f->second;
@@ -388,6 +420,7 @@ void QuasStandin::clear_requests()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     requests_.clear();
+    requests_bytes_ = 0;
 }
 
 tln::KeyPair QuasStandin::test_key(int slot)
@@ -711,12 +744,17 @@ void QuasStandin::add_account_routes()
     route("POST", "/v1/session", [this, signed_in](const StandinRequest& request) {
         const eng::json::Value body = request.json();
         const std::string name = body.find("username").as_string();
+        const std::string password = body.find("password").as_string();
+        auto bad_login = [] {
+            return StandinAnswer::error(401, "That name and password do not match.", "bad_login");
+        };
+        // No account has a longer one, and hashing it costs in proportion to
+        // its length, under the lock.
+        if (password.size() > password_most) return bad_login();
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = users_.find(name);
         auto held = it == users_.end() ? accounts_.end() : accounts_.find(it->second.token);
-        if (held == accounts_.end() ||
-            !password_matches(it->second, body.find("password").as_string()))
-            return StandinAnswer::error(401, "That name and password do not match.", "bad_login");
+        if (held == accounts_.end() || !password_matches(it->second, password)) return bad_login();
         return signed_in(name, held->first, held->second);
     });
     route("POST", "/v1/account/create", [this, signed_in](const StandinRequest& request) {
@@ -788,15 +826,29 @@ void QuasStandin::add_account_routes()
     account_route("POST", "/v1/account/password",
                   [this](const StandinRequest& request, const StandinAccount&) {
                       const eng::json::Value body = request.json();
+                      const std::string old_password = body.find("old").as_string();
+                      const std::string new_password = body.find("new").as_string();
+                      // Both refused before either is hashed under the lock,
+                      // as the sign-ins refuse them.
+                      if (old_password.size() > password_most)
+                          return StandinAnswer::error(403, "The old password is wrong.",
+                                                      "bad_password");
+                      if (new_password.empty())
+                          return StandinAnswer::error(400, "Give a new password.", "bad_request");
+                      if (new_password.size() > password_most)
+                          return StandinAnswer::error(
+                              400,
+                              eng::format("A password has at most %zu characters.", password_most),
+                              "bad_request");
                       std::lock_guard<std::mutex> lock(mutex_);
                       if (!bearer_account(request)) return signed_out();
                       const std::string token = bearer_token(request);
                       for (auto& [name, user] : users_) {
                           if (user.token != token) continue;
-                          if (!password_matches(user, body.find("old").as_string()))
+                          if (!password_matches(user, old_password))
                               return StandinAnswer::error(403, "The old password is wrong.",
                                                           "bad_password");
-                          user = make_user(body.find("new").as_string(), user.token);
+                          user = make_user(new_password, user.token);
                       }
                       eng::json::Value doc;
                       doc["ok"] = true;
@@ -811,6 +863,17 @@ void QuasStandin::add_account_routes()
                       std::lock_guard<std::mutex> lock(mutex_);
                       StandinAccount* held = bearer_account(request);
                       if (!held) return signed_out();
+                      // Capitals aside, as every lookup of a soldier by code
+                      // name goes (the service's whispers, friends and cards,
+                      // a game server's staff tools): two such names would be
+                      // one soldier to them.
+                      for (const auto& [token, other] : accounts_)
+                          if (other.aid != held->aid && eng::equals_nocase(other.cn, name))
+                              return StandinAnswer::error(
+                                  409,
+                                  "Another soldier already goes by that code name, or one that "
+                                  "differs only in capitals: choose another.",
+                                  "name_taken");
                       held->cn = name;
                       ++held->rev;
                       return StandinAnswer::json(200, profile_of(*held));

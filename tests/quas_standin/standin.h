@@ -19,7 +19,8 @@
 //                           These two only after enable_dev_routes.
 //   POST /v1/session        {"username", "password"} of a user (add_user)
 //                           -> {"token", "username", "must_change", "me"};
-//                           401 "bad_login" otherwise
+//                           401 "bad_login" otherwise, and for a password
+//                           over 255 bytes, unhashed
 //   POST /v1/account/create the same for a new name, with a random token
 //                           (and the starter kit, set_starter_kit); 409
 //                           "name_taken"; 400 "bad_name" for a username
@@ -29,10 +30,14 @@
 //   GET  /v1/me             the profile of the bearer's account
 //   POST /v1/session/end    forgets the bearer's token; a user's account
 //                           stays for the next sign-in, under a new one
-//   POST /v1/account/password {"old", "new"}; 403 "bad_password"
+//   POST /v1/account/password {"old", "new"}; 403 "bad_password" (also for
+//                           an old one over 255 bytes, unhashed), 400
+//                           "bad_request" for a new one empty or over 255
 //   POST /v1/account/codename {"name"} -> the profile with that code name;
 //                           400 "bad_name" unless it is 2 to 16 letters and
-//                           digits (the code name page's rule)
+//                           digits (the code name page's rule), 409
+//                           "name_taken" when another account has it,
+//                           capitals aside
 //   POST /v1/social/settings -> {"ok": true}
 //   POST /v1/poll           the next reply queued by push_poll_reply, else
 //                           {"cursor": the one sent, "events": []}, with
@@ -91,8 +96,10 @@
 //   POST /v1/shop/bag/buy   {"id", "n": 1..99} of a bag the service's shop
 //                           sells, for its price in SP (409 "no_sp")
 //   POST /v1/shop/bag/open  {"id"}: one held bag opened, a prize drawn by
-//                           weight and given -> {"ok", "prize", "text", "me"};
-//                           a bag not held gets the old 100 SP answer
+//                           weight and given (a weapon or spray already
+//                           held gets the prize's days added) -> {"ok",
+//                           "prize", "text", "me"}; a bag not held gets the
+//                           old 100 SP answer
 //   a sale a game server settles: the weapon or spray bought, for its days
 //   (the spray bought is carried), to the gift's receiver when there is one
 //   Any of these that the record cannot follow (nothing held) answers
@@ -154,7 +161,8 @@
 //                           amount -> {"ok": true, "paid": the amount,
 //                           "me"}; both keep the body (sales)
 //
-// and answers 404 {"error", "code": "not_found"} elsewhere. Tests add or
+// and answers 404 {"error", "code": "not_found"} elsewhere, 413 to a body
+// over request_body_most and 411 to one of no stated length. Tests add or
 // replace routes, and can make any path answer slowly, with a status and
 // body of their choosing (a non-JSON body included), or not at all until the
 // stand-in stops. Every request is recorded.
@@ -276,6 +284,18 @@ public:
     QuasStandin(const QuasStandin&) = delete;
     QuasStandin& operator=(const QuasStandin&) = delete;
 
+    // The largest request body taken (4 MiB), so that what any local process
+    // sends costs a bounded amount to hold, parse and record. The largest
+    // bodies this system sends, a staff member's rewards configuration at
+    // every limit and an official server's shop configuration listing every
+    // ware, are about 250 and 210 KB. A longer body is answered 413 before
+    // any route sees it. A request other than GET or HEAD that states no
+    // length (chunked, or read until the connection ends), which the HTTP
+    // library would read whole whatever its size, is answered 411 before its
+    // body is read: the program's HTTP client states the length of whatever
+    // it sends.
+    static constexpr size_t request_body_most = size_t(4) << 20;
+
     // 0: a free port. False when it cannot listen.
     bool start(int port = 0);
     void stop();
@@ -365,8 +385,11 @@ public:
     static constexpr const char* starter_weapons[3] = {"A006", "A003",
                                                        "K001"}; // rifle, pistol, knife
     static constexpr uint32_t starter_sp = 22500; // the starter rifle's price for good
-    // The oldest requests are forgotten past this many; 0 keeps them all.
+    // The oldest requests are forgotten past this many, or once those kept
+    // hold more than requests_bytes_most bytes of targets, headers and
+    // bodies; 0 keeps them all.
     void set_request_limit(size_t limit);
+    static constexpr size_t requests_bytes_most = size_t(16) << 20;
 
     // The social scenario's fixture (social_fixture.cpp), for the self-test
     // whose code name is `own_code_name`: the three fixture accounts (each
@@ -463,6 +486,7 @@ private:
     std::map<std::pair<std::string, std::string>, Handler> routes_;
     std::map<std::string, StandinFault> faults_;
     std::vector<StandinRequest> requests_;
+    size_t requests_bytes_ = 0; // what requests_ holds, as recorded_bytes counts it
     std::vector<int> published_{0};
     std::map<std::string, StandinAccount> accounts_;
     struct User {

@@ -381,7 +381,14 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
         } else if (prize.kind == tln::prize_spray) {
             if (prize.item == 0)
                 prize.item = uint16_t(std::uniform_int_distribution<int>(1, tln::spray_count)(draw));
-            account.record.sprays.push_back({prize.item, extended(false, 0, prize.days, now)});
+            // One entry a spray, as a sale keeps it: winning one already held
+            // adds its days.
+            auto spray = std::find_if(account.record.sprays.begin(), account.record.sprays.end(),
+                                      [&](const auto& s) { return s.first == prize.item; });
+            if (spray == account.record.sprays.end())
+                account.record.sprays.push_back({prize.item, extended(false, 0, prize.days, now)});
+            else
+                spray->second = extended(true, spray->second, prize.days, now);
         } else if (prize.kind == tln::prize_sp) {
             prize.lo = prize.hi = got;
             account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + got, UINT32_MAX));

@@ -11,7 +11,10 @@
 # 4. a second run uses the service the first started on the same accounts,
 #    which serves until the last of them ends, also when both start at the
 #    same moment; the service itself refuses a second start on its accounts
-#    file, and has no development paths unless told.
+#    file, and has no development paths unless told;
+# 5. an accounts file with an entry the service cannot use: the other
+#    accounts are kept, the file as it was is set aside, and the player is
+#    told so after the line that the service started.
 set -uo pipefail
 # Job control, so that the script under test gets Ctrl+C as from a terminal:
 # without it a background job ignores SIGINT and cannot trap it.
@@ -165,6 +168,36 @@ wait "$run_pid"
 ! grep -q 'local central service' "$case3/stdout" || fail "a service was started beside --quas"
 [ "$(grep -c -- '--quas' "$case3/out/args")" = 1 ] && grep -qx 'http://127.0.0.1:1' "$case3/out/args" ||
   fail "the given --quas did not reach the program alone"
+
+# [SECTION] An accounts file with an entry the service cannot use
+# The service keeps the other accounts and sets the file as it was aside;
+# the player is told, after the line that the service started.
+damaged="$work/damaged"
+accounts="$damaged/cache/tessaline/service/accounts.json"
+mkdir -p "$(dirname "$accounts")"
+salt=00112233445566778899aabbccddeeff
+hash=$(printf '%064d' 0)
+cat >"$accounts" <<ACCOUNTS
+{"version": 1, "next_id": 5003, "users": [
+ {"name": "keeper", "salt": "$salt", "hash": "$hash", "token": "token-of-keeper", "aid": 5001, "cn": "Keeper"},
+ {"name": "broken", "salt": "$salt", "hash": "no hash", "token": "token-of-broken", "aid": 5002}]}
+ACCOUNTS
+cp "$accounts" "$damaged/as-it-was"
+start_run "$damaged"
+wait_for "$damaged/out/started" || fail "the program never started on a damaged file: $(cat "$damaged/stderr")"
+echo 0 >"$damaged/out/end"
+wait "$run_pid"
+told="run: the accounts file $accounts: 1 entry could not be used and was left out (entry 2 (\"broken\"): no usable password hash); every other account is kept. The file as it was is kept at $accounts.damaged: mend that entry there and put it back in place to have it again."
+started_at=$(grep -n 'started the local central service' "$damaged/stdout" | head -n 1 | cut -d: -f1)
+told_at=$(grep -nxF -- "$told" "$damaged/stdout" | head -n 1 | cut -d: -f1)
+[ -n "$told_at" ] && [ -n "$started_at" ] && [ "$told_at" -gt "$started_at" ] ||
+  fail "the player was not told of the entry set aside, after the service's start: $(cat "$damaged/stdout")"
+cmp -s "$accounts.damaged" "$damaged/as-it-was" ||
+  fail "the file as it was is not at $accounts.damaged"
+grep -q '"keeper"' "$accounts" && grep -q '"newcomer"' "$accounts" && ! grep -q '"broken"' "$accounts" ||
+  fail "the accounts file does not hold the usable accounts alone: $(cat "$accounts")"
+! grep -q 'could not be used' "$case1/stdout" "$case1/stderr" ||
+  fail "a run on a sound accounts file told of entries left out"
 
 # [SECTION] A second run while the first is running
 # alice through the first run, bob through the second, a change through

@@ -1,0 +1,235 @@
+// What any local process can make the local service scripts/run starts
+// spend: the passwords it hashes under its lock, the request bodies it
+// reads, and the requests it keeps a record of.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "eng/http.h"
+#include "eng/json.h"
+#include "game/rules/rewards.h"
+#include "tests/quas_standin/standin.h"
+
+namespace {
+
+using tlntest::QuasStandin;
+using tlntest::StandinAccount;
+
+eng::net::HttpResponse post(const QuasStandin& standin, const std::string& path,
+                            const std::string& body, const std::string& token = {})
+{
+    eng::net::HttpRequest request;
+    request.method = "POST";
+    request.url = standin.base() + path;
+    request.headers.emplace_back("Content-Type", "application/json");
+    if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
+    request.body = body;
+    request.timeout = 60;
+    return eng::net::http_request(request);
+}
+
+eng::json::Value json_of(const eng::net::HttpResponse& r)
+{
+    eng::json::Value v;
+    eng::json::parse(r.body, v);
+    return v;
+}
+
+std::string sign_in_body(const std::string& name, const std::string& password)
+{
+    eng::json::Value body(eng::json::Kind::object);
+    body["username"] = name;
+    body["password"] = password;
+    return body.dump();
+}
+
+std::string change_body(const std::string& old_password, const std::string& new_password)
+{
+    eng::json::Value body(eng::json::Kind::object);
+    body["old"] = old_password;
+    body["new"] = new_password;
+    return body.dump();
+}
+
+// [SECTION] Passwords
+
+TEST(StandinLimits, APasswordLongerThanAnyTheServiceTakesIsRefusedBeforeItIsHashed)
+{
+    QuasStandin standin;
+    // Accounts only a test can make: through the service no password is
+    // longer than 255 bytes. That even their own password is refused shows
+    // it is refused before it is hashed and compared.
+    const std::string longest(255, 'p'), too_long(256, 'q');
+    standin.add_user("edge", longest, "edge-token", StandinAccount{6001, "Edge"});
+    standin.add_user("over", too_long, "over-token", StandinAccount{6002, "Over"});
+    ASSERT_TRUE(standin.start());
+
+    struct Case {
+        const char* what;
+        const char* path;
+        std::string body, token;
+        int status;
+        const char* code; // what the client is told; "" for none
+    } cases[] = {
+        {"a sign-in at the bound", "/v1/session", sign_in_body("edge", longest), "", 200, ""},
+        {"a sign-in past it", "/v1/session", sign_in_body("over", too_long), "", 401, "bad_login"},
+        {"an old password past it", "/v1/account/password", change_body(too_long, "fresh-pw-1"),
+         "over-token", 403, "bad_password"},
+        {"a new password past it", "/v1/account/password",
+         change_body(longest, std::string(256, 'n')), "edge-token", 400, "bad_request"},
+        {"no new password", "/v1/account/password", change_body(longest, ""), "edge-token", 400,
+         "bad_request"},
+    };
+    for (const Case& c : cases) {
+        auto r = post(standin, c.path, c.body, c.token);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        EXPECT_EQ(json_of(r).find("code").as_string(), c.code) << c.what;
+        if (c.status != 200) {
+            EXPECT_FALSE(json_of(r).find("error").as_string().empty()) << c.what;
+        }
+    }
+    EXPECT_EQ(
+        json_of(post(standin, "/v1/account/password", change_body(longest, too_long), "edge-token"))
+            .find("error")
+            .as_string(),
+        "A password has at most 255 characters.")
+        << "the text the create refusal gives";
+
+    // The refused changes changed nothing; one within the bound goes through.
+    EXPECT_EQ(post(standin, "/v1/session", sign_in_body("edge", longest)).status, 200);
+    ASSERT_EQ(
+        post(standin, "/v1/account/password", change_body(longest, "fresh-pw-2"), "edge-token")
+            .status,
+        200);
+    EXPECT_EQ(post(standin, "/v1/session", sign_in_body("edge", "fresh-pw-2")).status, 200);
+    EXPECT_EQ(post(standin, "/v1/session", sign_in_body("edge", longest)).status, 401);
+}
+
+// [SECTION] Request bodies
+
+// The status line the service answers a request's head with, sent alone
+// on a socket of its own; empty when none comes within 30 s.
+std::string answer_to_head(int port, const std::string& head)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string line;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 &&
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL) == ssize_t(head.size())) {
+        pollfd p{fd, POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 30000) == 1 && recv(fd, &c, 1, 0) == 1 && c != '\r')
+            line += c;
+    }
+    close(fd);
+    return line;
+}
+
+// The rewards configuration at every limit, its texts all quotation marks
+// (each written as two bytes): the largest body the staff tools send.
+tln::RewardsConfig largest_rewards_config()
+{
+    tln::RewardsConfig c;
+    c.set_defaults();
+    tln::Quest quest;
+    quest.text = std::string(80, '"');
+    quest.sp = quest.xp = 100000;
+    quest.target = 65535;
+    quest.weight = 1000;
+    c.quests.assign(tln::rewards_quests_max, quest);
+    tln::Event event;
+    event.name = std::string(40, '"');
+    event.banner = std::string(160, '"');
+    event.start = 4000000000ull;
+    event.end = event.start + 86400;
+    event.quests.assign(tln::event_quests_max, quest);
+    c.events.assign(tln::rewards_events_max, event);
+    for (tln::RewardBox& box : c.boxes)
+        box.prizes.assign(tln::box_prizes_max, tln::BoxPrize{tln::BoxPrizeKind::Part, 1000, 1000000,
+                                                             1000000, std::string(80, '"')});
+    tln::RewardsConfig::normalise(c);
+    return c;
+}
+
+TEST(StandinLimits, ABodyPastTheBoundOrOfNoStatedLengthIsRefusedUnreadAndTheLargestRealOneTaken)
+{
+    QuasStandin standin;
+    standin.add_account("gm-token", StandinAccount{3001, "Marshal", 0, 0, 2, 1, 0});
+    ASSERT_TRUE(standin.start());
+
+    // Past the bound: answered before any route reads it.
+    const std::string sign_in = R"({"username":"nobody","password":""})";
+    const std::string at_bound =
+        sign_in + std::string(QuasStandin::request_body_most - sign_in.size(), ' ');
+    EXPECT_EQ(post(standin, "/v1/session", at_bound + ' ').status, 413);
+    EXPECT_EQ(standin.count("/v1/session"), 0u);
+    auto taken = post(standin, "/v1/session", at_bound);
+    EXPECT_EQ(taken.status, 401) << "a body at the bound reaches its route: " << taken.body;
+    EXPECT_EQ(standin.count("/v1/session"), 1u);
+
+    // A body of no stated length would be read whole, however long.
+    const std::string head = "POST /v1/session HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/json\r\n";
+    const struct {
+        const char* what;
+        std::string head;
+    } unsized[] = {
+        {"chunked", head + "Transfer-Encoding: chunked\r\n\r\n"},
+        {"no length", head + "\r\n"},
+    };
+    for (const auto& c : unsized)
+        EXPECT_EQ(answer_to_head(standin.port(), c.head), "HTTP/1.1 411 Length Required") << c.what;
+    EXPECT_EQ(standin.count("/v1/session"), 1u);
+    EXPECT_EQ(answer_to_head(standin.port(), "GET /v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+              "HTTP/1.1 200 OK")
+        << "a request without a body needs no length";
+
+    // The largest body the program sends, well within the bound.
+    eng::json::Value body(eng::json::Kind::object);
+    body["config"] = tln::RewardsConfig::to_json(largest_rewards_config());
+    const std::string text = body.dump();
+    auto saved = post(standin, "/v1/staff/rewards", text, "gm-token");
+    ASSERT_EQ(saved.status, 200) << text.size() << " bytes: " << saved.body.substr(0, 200);
+    EXPECT_EQ(json_of(saved).find("config").dump(), body.find("config").dump());
+}
+
+// [SECTION] The record of requests
+
+TEST(StandinLimits, TheRecordOfALongRunningServiceHoldsABoundedNumberOfBytes)
+{
+    QuasStandin standin;
+    standin.set_request_limit(1000);
+    ASSERT_TRUE(standin.start());
+    // A JSON text near the largest body taken.
+    std::string big(QuasStandin::request_body_most - 64, 'x');
+    big.front() = big.back() = '"';
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(post(standin, "/v1/poll", big).status, 401);
+    ASSERT_EQ(post(standin, "/v1/poll", "\"last\"").status, 401);
+    size_t bytes = 0;
+    const auto kept = standin.requests();
+    for (const auto& r : kept)
+        bytes += r.body.size();
+    EXPECT_LE(bytes, QuasStandin::requests_bytes_most);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back().body, "\"last\"") << "the newest is kept";
+    EXPECT_GE(kept.size(), 2u) << "no more is forgotten than the bound needs";
+
+    // Without a limit, as the tests have it, every request stays.
+    standin.set_request_limit(0);
+    standin.clear_requests();
+    for (int i = 0; i < 5; ++i)
+        post(standin, "/v1/poll", big);
+    EXPECT_EQ(standin.requests().size(), 5u);
+}
+
+} // namespace
