@@ -9,7 +9,8 @@
 // an official one (the wear run's duffle bags). Its service shop sells the
 // self-test fixture's duffle bag. The tests and the self-test add:
 //   --dev-routes       the development paths (/v1/dev/...), which take no
-//                      token; scripts/run never passes it
+//                      token, and the built-in account of the token
+//                      "standin-token"; scripts/run never passes it
 // As the local service scripts/run starts:
 //   --accounts <file>  keeps the accounts made here in that file, one service
 //                      per file (local_service.h): while another service
@@ -139,7 +140,10 @@ int main(int argc, char** argv)
     for (auto& [path, fault] : faults) standin.set_fault(path, std::move(fault));
     standin.seed_fixture_shop();
     standin.set_starter_kit(starter_kit);
-    if (dev_routes) standin.enable_dev_routes();
+    if (dev_routes)
+        standin.enable_dev_routes();
+    else
+        standin.drop_builtin_account();
     if (!accounts_file.empty()) {
         std::string error, notice;
         if (!standin.keep_accounts(accounts_file, &error, &notice)) {

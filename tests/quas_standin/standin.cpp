@@ -159,6 +159,12 @@ QuasStandin::~QuasStandin()
     stop();
 }
 
+void QuasStandin::drop_builtin_account()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    accounts_.erase("standin-token");
+}
+
 bool QuasStandin::start(int port)
 {
     httplib::Server& server = impl_->server;

@@ -307,6 +307,10 @@ public:
     // no token: for the tests and the self-test only, never for the
     // service a player runs. Without them those paths are unknown (404).
     void enable_dev_routes();
+    // Forgets the built-in account of the token "standin-token": a token
+    // every copy knows must not reach the accounts of a service a player
+    // runs, where any local process could act as that soldier.
+    void drop_builtin_account();
     void set_fault(const std::string& path, StandinFault fault);
     void clear_faults();
 

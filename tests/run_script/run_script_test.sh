@@ -83,6 +83,13 @@ ask() { # <port> <method> <path> [JSON body]
       "$2" "$3" "${#4}" "$4" >&3
     head -n 1 <&3' _ "$1" "$2" "$3" "${4:-}" 2>/dev/null
 }
+# The same with a bearer token: <port> <token> <method> <path>.
+ask_as() {
+  timeout 10 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 1
+    printf "%s %s HTTP/1.0\r\nHost: 127.0.0.1\r\nAuthorization: Bearer %s\r\nContent-Length: 0\r\n\r\n" \
+      "$3" "$4" "$2" >&3
+    head -n 1 <&3' _ "$1" "$2" "$3" "$4" 2>/dev/null
+}
 create() { ask "$1" POST /v1/account/create "{\"username\":\"$2\",\"password\":\"pw\"}"; }
 # The port of the --quas address the program of a run was given.
 quas_port() { sed -n 's|^http://127\.0\.0\.1:\([0-9]*\)$|\1|p' "$1/out/args" 2>/dev/null | head -n 1; }
@@ -123,6 +130,9 @@ grep -qx -- '--size' "$case1/out/args" || fail "the program's own options were l
 port=$(quas_port "$case1")
 answer=$(ask "$port" POST /v1/dev/role '{"username":"newcomer","role":3}')
 [[ "$answer" =~ ^HTTP/1.[01]\ 404 ]] || fail "the player's service answered a development path: $answer"
+# Nor does it know the tests' built-in token.
+answer=$(ask_as "$port" standin-token GET /v1/me)
+[[ "$answer" =~ ^HTTP/1.[01]\ 401 ]] || fail "the player's service took the built-in token: $answer"
 echo 7 >"$case1/out/end"
 wait "$run_pid"
 status=$?
@@ -300,6 +310,8 @@ again=$!
 port=$(first_line "$alone/port3") || fail "no service started after the first stopped: $(cat "$alone/log3")"
 answer=$(ask "$port" POST /v1/dev/role '{"username":"erin","role":2}')
 [[ "$answer" =~ ^HTTP/1.[01]\ 200 ]] || fail "--dev-routes: /v1/dev/role answered $answer"
+answer=$(ask_as "$port" standin-token GET /v1/me)
+[[ "$answer" =~ ^HTTP/1.[01]\ 200 ]] || fail "--dev-routes: the built-in token answered $answer"
 kill -TERM "$again"
 gone_within "$again" || fail "the second service did not stop on TERM"
 
