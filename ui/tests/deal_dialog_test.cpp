@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/service/shop_documents.h"
 #include "game/rules/wares.h"
@@ -45,13 +46,15 @@ TEST_F(DealDialog, SellingAlwaysGoesAndMendingOnlyForOneToTheSp)
         uint32_t sp;
         bool affordable;
         uint64_t after;
+        uint64_t short_by; // 0: the line tells the SP after it
     };
     const Case cases[] = {
-        {1, 0, true, value},
-        {1, UINT32_MAX, true, uint64_t(UINT32_MAX) + value}, // past 32 bits, not wrapped
-        {0, mend, true, 0},
-        {0, mend - 1, false, mend - 1},
-        {7, mend + 5, true, 5}, // any mode but 1 mends
+        {1, 0, true, value, 0},
+        {1, UINT32_MAX, true, uint64_t(UINT32_MAX) + value, 0}, // past 32 bits, not wrapped
+        {0, mend, true, 0, 0},
+        {0, mend - 1, false, mend - 1, 1},
+        {0, 0, false, 0, mend},
+        {7, mend + 5, true, 5, 0}, // any mode but 1 mends
     };
     for (const Case& c : cases) {
         u.sell_ware_id = rifle.id;
@@ -63,6 +66,11 @@ TEST_F(DealDialog, SellingAlwaysGoesAndMendingOnlyForOneToTheSp)
         EXPECT_EQ(t.price, c.mode == 1 ? value : mend) << c.mode << " " << c.sp;
         EXPECT_EQ(t.affordable, c.affordable) << c.mode << " " << c.sp;
         EXPECT_EQ(t.after, c.after) << c.mode << " " << c.sp;
+        const std::string line =
+            "You have SP " + eng::group_thousands(c.sp) + "; " +
+            (c.short_by ? "SP " + eng::group_thousands(c.short_by) + " short"
+                        : "after it, SP " + eng::group_thousands(c.after));
+        EXPECT_EQ(tln::deal_balance_line(t), line) << c.mode << " " << c.sp;
     }
     // A whole weapon costs nothing to mend: there is nothing to confirm.
     s.weapon_states.clear();

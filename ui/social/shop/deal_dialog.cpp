@@ -54,6 +54,15 @@ uint32_t condition_colour(uint8_t condition, uint32_t otherwise)
     return condition == 0 ? red : condition < 21 ? orange : otherwise;
 }
 
+std::string deal_balance_line(const DealTerms& t)
+{
+    // "after it" with the SP unchanged would read as if the mend were free.
+    if (!t.selling && t.price > t.sp)
+        return "You have SP " + eng::group_thousands(t.sp) + "; SP " +
+               eng::group_thousands(t.price - t.sp) + " short";
+    return balance_line(t.sp, t.after);
+}
+
 DealTerms deal_terms(const App& app)
 {
     const UiState& u = *app.ui;
@@ -125,7 +134,7 @@ void deal_dialog(App& app)
     const std::string price = eng::group_thousands(t.price);
     ui::classic_text(t.selling ? "It brings SP " + price : "It costs SP " + price, t.selling ? green : bright, 0,
                      false, 318, 404, 706, 424, 12);
-    ui::classic_text(balance_line(t.sp, t.after), t.affordable ? light : red, 0, false, 318, 428, 706, 448, 11);
+    ui::classic_text(deal_balance_line(t), t.affordable ? light : red, 0, false, 318, 428, 706, 448, 11);
 
     const char* help = !t.affordable ? "Not enough SP" : t.selling ? "Sell it" : "Mend it";
     if (u.sell_ware_id != UINT32_MAX &&

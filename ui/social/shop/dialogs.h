@@ -101,6 +101,9 @@ struct DealTerms {
     bool affordable = false;
 };
 DealTerms deal_terms(const App& app);
+// The sell and mend dialog's balance: "You have SP %s; after it, SP %s",
+// or, for a mend the SP does not reach, how much is missing.
+std::string deal_balance_line(const DealTerms& terms);
 const char* deal_note(const DealTerms& terms);
 // The condition's colour: red at 0, orange below 21, else the given one.
 uint32_t condition_colour(uint8_t condition, uint32_t otherwise);
