@@ -72,11 +72,14 @@ TEST_F(WorkerThreads, TenThousandJobsOnFourWorkersCompleteOnceEachOnTheMainThrea
     }
     int done = 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (done < jobs && std::chrono::steady_clock::now() < until) {
+    // A job posts its completion before it returns, so the last completions
+    // can run on the main thread before their workers count the jobs done.
+    while ((done < jobs || TlnGui::PendingWorkCount() != 0) &&
+           std::chrono::steady_clock::now() < until) {
         frame();
         done = 0;
         for (int c : completed) done += c > 0;
-        if (done < jobs) usleep(500);
+        if (done < jobs || TlnGui::PendingWorkCount() != 0) usleep(500);
     }
     EXPECT_EQ(TlnGui::PendingWorkCount(), 0);
     for (int i = 0; i < jobs; ++i) {
