@@ -19,6 +19,7 @@
 #include "eng/json.h"
 #include "eng/tests/temp_folder.h"
 #include "game/service/self_test_fixture.h"
+#include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
 
 extern char** environ;
@@ -27,24 +28,12 @@ namespace {
 
 using tlntest::QuasStandin;
 
+using standintest::json_of;
+
 eng::net::HttpResponse post(const QuasStandin& standin, const std::string& path,
                             const std::string& body, const std::string& token = {})
 {
-    eng::net::HttpRequest request;
-    request.method = "POST";
-    request.url = standin.base() + path;
-    request.headers.emplace_back("Content-Type", "application/json");
-    if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
-    request.body = body;
-    request.timeout = 30;
-    return eng::net::http_request(request);
-}
-
-eng::json::Value json_of(const eng::net::HttpResponse& r)
-{
-    eng::json::Value v;
-    eng::json::parse(r.body, v);
-    return v;
+    return standintest::request(standin, "POST", path, body, token);
 }
 
 std::string sign_in_body(const char* name, const char* password)

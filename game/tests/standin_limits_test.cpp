@@ -13,6 +13,7 @@
 #include "eng/http.h"
 #include "eng/json.h"
 #include "game/rules/rewards.h"
+#include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {
@@ -20,24 +21,12 @@ namespace {
 using tlntest::QuasStandin;
 using tlntest::StandinAccount;
 
+using standintest::json_of;
+
 eng::net::HttpResponse post(const QuasStandin& standin, const std::string& path,
                             const std::string& body, const std::string& token = {})
 {
-    eng::net::HttpRequest request;
-    request.method = "POST";
-    request.url = standin.base() + path;
-    request.headers.emplace_back("Content-Type", "application/json");
-    if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
-    request.body = body;
-    request.timeout = 60;
-    return eng::net::http_request(request);
-}
-
-eng::json::Value json_of(const eng::net::HttpResponse& r)
-{
-    eng::json::Value v;
-    eng::json::parse(r.body, v);
-    return v;
+    return standintest::request(standin, "POST", path, body, token, 60);
 }
 
 std::string sign_in_body(const std::string& name, const std::string& password)

@@ -22,30 +22,19 @@
 #include "game/service/account_documents.h"
 #include "game/service/rewards_state.h"
 #include "game/service/shop_documents.h"
+#include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {
 
 using tlntest::QuasStandin;
 
+using standintest::json_of;
+
 eng::net::HttpResponse send(const QuasStandin& standin, const char* method, const std::string& path,
                             const std::string& body, const std::string& token = {})
 {
-    eng::net::HttpRequest request;
-    request.method = method;
-    request.url = standin.base() + path;
-    request.headers.emplace_back("Content-Type", "application/json");
-    if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
-    request.body = body;
-    request.timeout = 30;
-    return eng::net::http_request(request);
-}
-
-eng::json::Value json_of(const eng::net::HttpResponse& r)
-{
-    eng::json::Value v;
-    eng::json::parse(r.body, v);
-    return v;
+    return standintest::request(standin, method, path, body, token);
 }
 
 const std::string player = R"({"username":"rookie","password":"pw"})";
