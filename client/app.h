@@ -136,6 +136,9 @@ public:
     // False when the file could not be written (logged); true as well when
     // saving is disabled, since nothing was asked to reach the disk.
     bool save_settings();
+    // The error toast for a save_settings that failed, naming the file; the
+    // values still hold for this run.
+    void tell_settings_unsaved() const;
     void go(Screen screen);
     void draw_screen();
 

@@ -13,6 +13,7 @@
 #include "ui/kit/space.h"
 #include "ui/kit/text_field.h"
 #include "ui/kit/timers.h"
+#include "ui/kit/toasts.h"
 
 namespace tln {
 
@@ -71,6 +72,12 @@ bool App::save_settings()
     if (Settings::save(settings)) return true;
     eng::log_message(2, "Could not write %s", Settings::path().c_str());
     return false;
+}
+
+void App::tell_settings_unsaved() const
+{
+    ui::toast(ui::ToastError, "The settings could not be saved to %s; they apply until the game ends.",
+              Settings::path().c_str());
 }
 
 // [SECTION] One frame

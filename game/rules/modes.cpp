@@ -95,6 +95,10 @@ const char* bot_level_name(int level) {
     }
 }
 
+std::string bot_name(int level, uint32_t serial) {
+    return eng::format("[BOT] %s %u", bot_level_name(level), unsigned(serial));
+}
+
 const char* time_of_day_name(int night) { return night == 1 ? "Night" : "Day"; }
 
 int points_formula_a(int a, int b, int c, int d, bool flag) {

@@ -45,6 +45,9 @@ int mission_kind_from_text(std::string_view text);
 const char* team_name(int team);
 bool is_team_side(int team);
 const char* bot_level_name(int level);
+// A bot's shown name, the same in the room's list and in its match: "[BOT] "
+// with its level's name and its place among the match's bots, from 1.
+std::string bot_name(int level, uint32_t serial);
 const char* time_of_day_name(int night);
 
 int points_formula_a(int a, int b, int c, int d, bool flag);

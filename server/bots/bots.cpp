@@ -16,7 +16,6 @@
 #include <string>
 
 #include "eng/log.h"
-#include "eng/text.h"
 #include "game/rules/forces.h"
 #include "game/rules/modes.h"
 #include "game/rules/ranks.h"
@@ -89,10 +88,10 @@ void Match::add_bots()
         ++bot_serial;
         bot.id = bot_serial | bot_id_bit;
         bot.account_id = 0;
-        // The name the room listed it under ("[BOT] Hard 2"), so that the
-        // room, the scoreboard and the kill lines speak of one soldier; the
-        // serial counts as the room's list does and never repeats in a match.
-        bot.name = eng::format("[BOT] %s %u", tln::bot_level_name(settings.bot_level), unsigned(bot_serial));
+        // The name the room listed it under, so that the room, the scoreboard
+        // and the kill lines speak of one soldier; the serial counts as the
+        // room's list does and never repeats in a match.
+        bot.name = tln::bot_name(settings.bot_level, bot_serial);
 
         if (mode_info.teams) {
             size_t red = 0, blue = 0;

@@ -229,7 +229,7 @@ tln::proto::RoomState Server::room_state(const Room& room) const
         }
         tln::proto::SeatInfo& bot = state.seats.emplace_back();
         bot.id = tln::proto::first_bot_seat_id + uint32_t(k);
-        bot.name = eng::format("[BOT] %s %d", tln::bot_level_name(room.settings.bot_level), int(k + 1));
+        bot.name = tln::bot_name(room.settings.bot_level, uint32_t(k + 1));
         bot.team = team;
         bot.place = slot;
         bot.ready = 1;

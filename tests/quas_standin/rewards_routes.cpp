@@ -195,25 +195,22 @@ void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
         return StandinAnswer::json(200, doc);
     });
 
-    account_route("POST", "/v1/rewards/claim", [this](const StandinRequest& request,
-                                                      const StandinAccount&) {
+    held_account_route("POST", "/v1/rewards/claim", [this](const StandinRequest& request,
+                                                           StandinAccount& owner) {
         if (request.json().find("kind").as_string() != "sign_in")
             return StandinAnswer::error(400, "There is nothing of that kind to claim.", "nothing_to_claim");
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* owner = bearer_account(request);
-        if (!owner) return signed_out();
-        Rewards& held = rewards_[owner->aid];
+        Rewards& held = rewards_[owner.aid];
         const uint64_t day = today();
         if (held.signed_day == day)
             return StandinAnswer::error(409, "Today's sign-in reward is claimed already.", "claimed");
         const uint32_t paid = week_sp[held.week_at % 7];
         held.signed_day = day;
         held.week_at = uint8_t((held.week_at + 1) % 7);
-        owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + paid, UINT32_MAX));
+        owner.sp = uint32_t(std::min<uint64_t>(uint64_t(owner.sp) + paid, UINT32_MAX));
         eng::json::Value doc;
         doc["ok"] = true;
         doc["text"] = "Signed in today: " + std::to_string(paid) + " SP.";
-        doc["me"] = changed_profile(owner->aid);
+        doc["me"] = changed_profile(owner.aid);
         return StandinAnswer::json(200, doc);
     });
 
@@ -240,24 +237,21 @@ void QuasStandin::add_rewards_routes(const AccountRoute& account_route)
         return staff_rewards(staff, &body.find("config"));
     });
 
-    account_route("POST", "/v1/rewards/box", [this](const StandinRequest& request,
-                                                    const StandinAccount&) {
+    held_account_route("POST", "/v1/rewards/box", [this](const StandinRequest& request,
+                                                         StandinAccount& owner) {
         const uint64_t box = request.json().find("box").as_uint(uint64_t(tln::box_kind_count));
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* owner = bearer_account(request);
-        if (!owner) return signed_out();
-        Rewards& held = rewards_[owner->aid];
+        Rewards& held = rewards_[owner.aid];
         if (box >= uint64_t(tln::box_kind_count) || held.boxes[size_t(box)] == 0)
             return StandinAnswer::error(404, "You have no box of that kind.", "no_box");
         --held.boxes[size_t(box)];
-        owner->sp = uint32_t(std::min<uint64_t>(uint64_t(owner->sp) + box_prize_sp, UINT32_MAX));
+        owner.sp = uint32_t(std::min<uint64_t>(uint64_t(owner.sp) + box_prize_sp, UINT32_MAX));
         eng::json::Value doc;
         doc["ok"] = true;
         doc["kind"] = uint8_t(tln::BoxPrizeKind::Sp);
         doc["amount"] = box_prize_sp;
         doc["item"] = 0;
         doc["text"] = std::to_string(box_prize_sp) + " SP";
-        doc["me"] = changed_profile(owner->aid);
+        doc["me"] = changed_profile(owner.aid);
         return StandinAnswer::json(200, doc);
     });
 }

@@ -102,6 +102,12 @@ std::string name_refusal(const std::string& name, const char* what, size_t least
 // only cost its hashing.
 constexpr size_t password_most = 255;
 
+StandinAnswer password_too_long()
+{
+    return StandinAnswer::error(
+        400, eng::format("A password has at most %zu characters.", password_most), "bad_request");
+}
+
 // What a request kept in the record holds beyond its fixed part.
 size_t recorded_bytes(const StandinRequest& request)
 {
@@ -582,15 +588,8 @@ void QuasStandin::add_default_routes()
     });
 
     route("POST", "/v1/ticket", [this](const StandinRequest& request) {
-        std::string auth = request.header("authorization");
-        std::optional<StandinAccount> account;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it =
-                auth.starts_with("Bearer ") ? accounts_.find(auth.substr(7)) : accounts_.end();
-            if (it != accounts_.end()) account = it->second;
-        }
-        if (!account) return StandinAnswer::error(401, "Please sign in again.", "signed_out");
+        const std::optional<StandinAccount> account = bearer(request);
+        if (!account) return signed_out();
         uint64_t sid = request.json().find("server").as_uint(0);
         if (sid == 0) return StandinAnswer::error(400, "Which server?", "bad_request");
         eng::json::Value doc;
@@ -706,12 +705,22 @@ StandinAnswer QuasStandin::signed_out()
     return StandinAnswer::error(401, "Please sign in again.", "signed_out");
 }
 
+void QuasStandin::held_account_route(const char* method, const char* path, HeldAccountHandler handler)
+{
+    route(method, path, [this, handler = std::move(handler)](const StandinRequest& request) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        StandinAccount* account = bearer_account(request);
+        if (!account) return signed_out();
+        return handler(request, *account);
+    });
+}
+
 std::optional<StandinAccount> QuasStandin::bearer(const StandinRequest& request) const
 {
-    const std::string auth = request.header("authorization");
-    if (!auth.starts_with("Bearer ")) return std::nullopt;
+    const std::string token = bearer_token(request);
+    if (token.empty()) return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = accounts_.find(auth.substr(7));
+    auto it = accounts_.find(token);
     if (it == accounts_.end()) return std::nullopt;
     return it->second;
 }
@@ -771,10 +780,7 @@ void QuasStandin::add_account_routes()
             return StandinAnswer::error(400, "Give a name and a password.", "bad_request");
         if (const std::string refusal = name_refusal(name, "A username", 3, true); !refusal.empty())
             return StandinAnswer::error(400, refusal, "bad_name");
-        if (password.size() > password_most)
-            return StandinAnswer::error(
-                400, eng::format("A password has at most %zu characters.", password_most),
-                "bad_request");
+        if (password.size() > password_most) return password_too_long();
         std::lock_guard<std::mutex> lock(mutex_);
         if (users_.count(name))
             return StandinAnswer::error(409, "That name is taken.", "name_taken");
@@ -841,14 +847,10 @@ void QuasStandin::add_account_routes()
                                                       "bad_password");
                       if (new_password.empty())
                           return StandinAnswer::error(400, "Give a new password.", "bad_request");
-                      if (new_password.size() > password_most)
-                          return StandinAnswer::error(
-                              400,
-                              eng::format("A password has at most %zu characters.", password_most),
-                              "bad_request");
-                      std::lock_guard<std::mutex> lock(mutex_);
-                      if (!bearer_account(request)) return signed_out();
+                      if (new_password.size() > password_most) return password_too_long();
                       const std::string token = bearer_token(request);
+                      std::lock_guard<std::mutex> lock(mutex_);
+                      if (accounts_.count(token) == 0) return signed_out();
                       for (auto& [name, user] : users_) {
                           if (user.token != token) continue;
                           if (!password_matches(user, old_password))
@@ -921,7 +923,7 @@ void QuasStandin::add_account_routes()
     add_shop_routes(account_route);
     add_card_and_staff_routes(account_route);
     add_rewards_routes(account_route);
-    add_ware_routes(account_route);
+    add_ware_routes();
 }
 
 // [SECTION] Chat, friends and mail

@@ -419,6 +419,11 @@ private:
     // mutex_ held. signed_out() is the answer then.
     StandinAccount* bearer_account(const StandinRequest& request);
     static StandinAnswer signed_out();
+    // A path that changes the bearer's account: the handler runs with
+    // mutex_ held and the account as it stands, found by the token under
+    // that same hold; a token that is gone is answered signed_out().
+    using HeldAccountHandler = std::function<StandinAnswer(const StandinRequest&, StandinAccount&)>;
+    void held_account_route(const char* method, const char* path, HeldAccountHandler handler);
     eng::json::Value profile_of(const StandinAccount& account) const; // mutex_ held
     void add_account_routes();
     using AccountRoute = std::function<void(
@@ -431,7 +436,7 @@ private:
     eng::json::Value changed_profile(uint64_t aid); // mutex_ held
     void add_card_and_staff_routes(const AccountRoute& account_route);
     // The record-keeping shop paths, over the simple ones of add_shop_routes.
-    void add_ware_routes(const AccountRoute& account_route);
+    void add_ware_routes();
     // A staff edit of a field the record holds (false for any other field),
     // with `refusal` set when it cannot be made.
     bool edit_record(StandinAccount& account, const std::string& field, uint64_t value,

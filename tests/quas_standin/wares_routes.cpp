@@ -190,7 +190,7 @@ void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sa
     }
 }
 
-void QuasStandin::add_ware_routes(const AccountRoute& account_route)
+void QuasStandin::add_ware_routes()
 {
     // What the reply of a record-keeping path carries: the profile changed.
     auto changed = [this](const StandinAccount& account, eng::json::Value doc) {
@@ -198,13 +198,9 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
         return StandinAnswer::json(200, doc);
     };
 
-    account_route("POST", "/v1/shop/repair", [this, changed](const StandinRequest& request,
-                                                             const StandinAccount&) {
+    held_account_route("POST", "/v1/shop/repair", [this, changed](const StandinRequest& request,
+                                                                  StandinAccount& account) {
         const std::string code = request.json().find("weapon").as_string();
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         eng::json::Value doc = done_reply("Done.");
         doc["weapon"] = code;
         auto held = account.record.weapons.find(code);
@@ -221,14 +217,10 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
         return changed(account, std::move(doc));
     });
 
-    account_route("POST", "/v1/shop/sell", [this, changed](const StandinRequest& request,
-                                                           const StandinAccount&) {
+    held_account_route("POST", "/v1/shop/sell", [this, changed](const StandinRequest& request,
+                                                                StandinAccount& account) {
         const eng::json::Value body = request.json();
         const std::string code = body.find("item").as_string();
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         eng::json::Value doc = done_reply("Done.");
         auto held = account.record.weapons.find(code);
         const tln::WeaponInfo* weapon = tln::weapon_by_name(code);
@@ -244,28 +236,20 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
         return changed(account, std::move(doc));
     });
 
-    account_route("POST", "/v1/shop/coins", [this, changed](const StandinRequest& request,
-                                                            const StandinAccount&) {
+    held_account_route("POST", "/v1/shop/coins", [this, changed](const StandinRequest& request,
+                                                                 StandinAccount& account) {
         const uint64_t n = request.json().find("n").as_uint(0);
         if (n == 0 || n > coins_most)
             return refused(400, eng::format("Buy 1 to %u coins.", coins_most), "bad_count");
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + n, UINT32_MAX));
         return changed(account, done_reply("Done."));
     });
 
-    account_route("POST", "/v1/shop/horror", [this, changed](const StandinRequest& request,
-                                                             const StandinAccount&) {
+    held_account_route("POST", "/v1/shop/horror", [this, changed](const StandinRequest& request,
+                                                                  StandinAccount& account) {
         const eng::json::Value body = request.json();
         const uint64_t item = body.find("item").as_uint(UINT64_MAX);
         const uint64_t n = body.find("n").as_uint(0);
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         if (item >= account.record.horror.size())
             return refused(404, "No horror item has that number.", "no_item");
         if (n == 0 || n > horror_most)
@@ -275,26 +259,18 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
         return changed(account, done_reply("Done."));
     });
 
-    account_route("POST", "/v1/spray", [this, changed](const StandinRequest& request,
-                                                       const StandinAccount&) {
+    held_account_route("POST", "/v1/spray", [this, changed](const StandinRequest& request,
+                                                            StandinAccount& account) {
         const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         const bool held = std::any_of(account.record.sprays.begin(), account.record.sprays.end(),
                                       [&](const auto& spray) { return spray.first == id; });
         if (held || id == 0) account.record.spray = uint16_t(id);
         return changed(account, done_reply("Done."));
     });
 
-    account_route("POST", "/v1/loadout", [this, changed](const StandinRequest& request,
-                                                         const StandinAccount&) {
+    held_account_route("POST", "/v1/loadout", [this, changed](const StandinRequest& request,
+                                                              StandinAccount& account) {
         const eng::json::Value body = request.json();
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         const eng::json::Value& weapons = body.find("weapons");
         if (weapons.kind == eng::json::Kind::array && weapons.items.size() == 6) {
             account.record.loadout.clear();
@@ -306,17 +282,13 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
         return changed(account, done_reply("Done."));
     });
 
-    account_route("POST", "/v1/shop/bag/buy", [this, changed](const StandinRequest& request,
-                                                              const StandinAccount&) {
+    held_account_route("POST", "/v1/shop/bag/buy", [this, changed](const StandinRequest& request,
+                                                                   StandinAccount& account) {
         const eng::json::Value body = request.json();
         const uint64_t id = body.find("id").as_uint(UINT64_MAX);
         const uint64_t n = body.find("n").as_uint(0);
         if (n == 0 || n > bags_most)
             return refused(400, eng::format("Buy 1 to %u bags.", bags_most), "bad_count");
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         tln::ShopConfig service_shop;
         const tln::ShopCapsule* bag = nullptr;
         if (id <= 65535 && tln::shop_config_from_json(central_shop_, service_shop))
@@ -333,13 +305,9 @@ void QuasStandin::add_ware_routes(const AccountRoute& account_route)
         return changed(account, done_reply("The bags wait in your Gift tab."));
     });
 
-    account_route("POST", "/v1/shop/bag/open", [this, changed](const StandinRequest& request,
-                                                               const StandinAccount&) {
+    held_account_route("POST", "/v1/shop/bag/open", [this, changed](const StandinRequest& request,
+                                                                    StandinAccount& account) {
         const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
-        std::lock_guard<std::mutex> lock(mutex_);
-        StandinAccount* held_account = bearer_account(request);
-        if (!held_account) return signed_out();
-        StandinAccount& account = *held_account;
         auto held = id <= 65535 ? account.record.bags.find(uint16_t(id)) : account.record.bags.end();
         tln::ShopConfig service_shop;
         const tln::ShopCapsule* bag = nullptr;

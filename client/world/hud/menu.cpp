@@ -110,13 +110,10 @@ void GameWorld::view_model_tuner()
     ImGui::Dummy(gap);
 
     if (ui::text_button("Save", 1, true, 130, 36)) {
-        // Worded as the Options' Confirm says it: the framing still holds
-        // for this run.
         if (app->save_settings())
             ui::toast(ui::ToastSuccess, "%s", "View model framing saved.");
         else
-            ui::toast(ui::ToastError, "The settings could not be saved to %s; they apply until the game ends.",
-                      Settings::path().c_str());
+            app->tell_settings_unsaved();
     }
     ImGui::SameLine();
     if (ui::text_button("Reset class", 0, true, 140, 36)) {

@@ -109,8 +109,7 @@ void confirm(App& app)
     // The new values still hold for this run; the restart question is not
     // asked then, as the next start reads the renderer from the file.
     if (!saved)
-        ui::toast(ui::ToastError, "The settings could not be saved to %s; they apply until the game ends.",
-                  Settings::path().c_str());
+        app.tell_settings_unsaved();
     else if (wanted == running)
         ui::toast(ui::ToastSuccess, "Options saved.%s", "");
     else if (app.world)

@@ -121,11 +121,15 @@ std::string balance_line(uint64_t sp, uint64_t after)
     return "You have SP " + sp_text(sp) + "; after it, SP " + sp_text(after);
 }
 
+std::string short_line(uint64_t sp, uint64_t price)
+{
+    return "You have SP " + sp_text(sp) + "; SP " + sp_text(price - sp) + " short";
+}
+
 std::string buy_balance_line(const BuyTerms& t, uint64_t sp)
 {
     if (t.can_confirm) return balance_line(sp, sp - t.price);
-    // "after it" with the SP unchanged would read as if it cost nothing.
-    if (t.price > sp) return "You have SP " + sp_text(sp) + "; SP " + sp_text(t.price - sp) + " short";
+    if (t.price > sp) return short_line(sp, t.price);
     return balance_line(sp, sp);
 }
 

@@ -56,11 +56,7 @@ uint32_t condition_colour(uint8_t condition, uint32_t otherwise)
 
 std::string deal_balance_line(const DealTerms& t)
 {
-    // "after it" with the SP unchanged would read as if the mend were free.
-    if (!t.selling && t.price > t.sp)
-        return "You have SP " + eng::group_thousands(t.sp) + "; SP " +
-               eng::group_thousands(t.price - t.sp) + " short";
-    return balance_line(t.sp, t.after);
+    return !t.selling && t.price > t.sp ? short_line(t.sp, t.price) : balance_line(t.sp, t.after);
 }
 
 DealTerms deal_terms(const App& app)

@@ -61,6 +61,9 @@ GiftFriends gift_friends(const App& app);
 std::string buy_note(const BuyTerms& terms);
 // "You have SP %s; after it, SP %s".
 std::string balance_line(uint64_t sp, uint64_t after);
+// "You have SP %s; SP %s short", for a price the SP does not reach: "after
+// it" with the SP unchanged would read as if it cost nothing.
+std::string short_line(uint64_t sp, uint64_t price);
 // The buy dialog's balance: what is left after it when it can be bought,
 // what is missing ("You have SP %s; SP %s short") when the SP does not
 // reach the price, the SP itself otherwise.
