@@ -109,7 +109,7 @@ start_run() { # <case folder> <program's arguments...>
   shift
   mkdir -p "$dir/out"
   FAKE_OUT="$dir/out" FAKE_SLOW_STOP="${slow_stop:-}" FAKE_USER="${user:-newcomer}" DISPLAY=:0 \
-    XDG_CACHE_HOME="${cache:-$dir/cache}" TLN_TESSALINE="$work/program" \
+    XDG_CACHE_HOME="${cache:-$dir/cache}" XDG_DATA_HOME="${data:-$dir/data}" TLN_TESSALINE="$work/program" \
     TLN_STANDIN="$standin" TLN_MAKE_FIXTURE=/bin/true \
     bash "$here/scripts/run" "$@" >"$dir/stdout" 2>"$dir/stderr" &
   run_pid=$!
@@ -138,8 +138,8 @@ wait "$run_pid"
 status=$?
 [ "$status" = 7 ] || fail "the script ended with $status, not the program's 7"
 [ -n "$pid" ] && gone_within "$pid" || fail "the service outlived the program"
-grep -q '"newcomer"' "$case1/cache/tessaline/service/accounts.json" 2>/dev/null ||
-  fail "the account made is not kept in the cache folder"
+grep -q '"newcomer"' "$case1/data/tessaline/service/accounts.json" 2>/dev/null ||
+  fail "the account made is not kept in the data folder"
 
 # [SECTION] Ctrl+C
 case2="$work/interrupted"
@@ -183,7 +183,7 @@ wait "$run_pid"
 # The service keeps the other accounts and sets the file as it was aside;
 # the player is told, after the line that the service started.
 damaged="$work/damaged"
-accounts="$damaged/cache/tessaline/service/accounts.json"
+accounts="$damaged/data/tessaline/service/accounts.json"
 mkdir -p "$(dirname "$accounts")"
 salt=00112233445566778899aabbccddeeff
 hash=$(printf '%064d' 0)
@@ -213,10 +213,10 @@ grep -q '"keeper"' "$accounts" && grep -q '"newcomer"' "$accounts" && ! grep -q 
 # alice through the first run, bob through the second, a change through
 # each, the first ended while the second still plays: one service holds all.
 shared="$work/shared"
-user=alice cache="$shared/cache" start_run "$shared/first"
+user=alice cache="$shared/cache" data="$shared/data" start_run "$shared/first"
 first_run=$run_pid
 wait_for "$shared/first/out/started" || fail "the first program never started: $(cat "$shared/first/stderr")"
-user=bob cache="$shared/cache" start_run "$shared/second"
+user=bob cache="$shared/cache" data="$shared/data" start_run "$shared/second"
 second_run=$run_pid
 wait_for "$shared/second/out/started" || fail "the second program never started: $(cat "$shared/second/stderr")"
 pid=$(service_pid "$shared/first/stdout")
@@ -241,17 +241,17 @@ echo 0 >"$shared/second/out/end"
 wait "$second_run"
 [ -n "$pid" ] && gone_within "$pid" || fail "the service outlived the last program"
 for who in alice bob carol dave; do
-  grep -q "\"$who\"" "$shared/cache/tessaline/service/accounts.json" 2>/dev/null ||
+  grep -q "\"$who\"" "$shared/data/tessaline/service/accounts.json" 2>/dev/null ||
     fail "$who's account is not in the accounts file"
 done
-[ ! -e "$shared/cache/tessaline/service/accounts.json.address" ] || fail "the stopped service left its address"
+[ ! -e "$shared/data/tessaline/service/accounts.json.address" ] || fail "the stopped service left its address"
 
 # [SECTION] Two runs started at the same moment, three times
 for round in 1 2 3; do
   dir="$work/together-$round"
-  user=first cache="$dir/cache" start_run "$dir/a"
+  user=first cache="$dir/cache" data="$dir/data" start_run "$dir/a"
   run_a=$run_pid
-  user=second cache="$dir/cache" start_run "$dir/b"
+  user=second cache="$dir/cache" data="$dir/data" start_run "$dir/b"
   run_b=$run_pid
   wait_for "$dir/a/out/started" && wait_for "$dir/b/out/started" ||
     fail "round $round: a program never started: $(cat "$dir/a/stderr" "$dir/b/stderr")"
@@ -268,10 +268,10 @@ for round in 1 2 3; do
   done
   pid=$(service_pid "$dir/a/stdout")
   [ -n "$pid" ] || pid=$(service_pid "$dir/b/stdout")
-  log="$dir/cache/tessaline/service/service.log"
+  log="$dir/data/tessaline/service/service.log"
   grep -q "serving on http://127.0.0.1:$port " "$log" 2>/dev/null && ! grep -q 'another local service' "$log" ||
     fail "round $round: service.log is not the log of the service in use: $(cat "$log" 2>&1)"
-  leftovers=$(find "$dir/cache/tessaline/service" -name '.port.*' -o -name '.service.log.*')
+  leftovers=$(find "$dir/data/tessaline/service" -name '.port.*' -o -name '.service.log.*')
   [ -z "$leftovers" ] || fail "round $round: files of a run are left: $leftovers"
   echo 0 >"$dir/a/out/end"
   echo 0 >"$dir/b/out/end"
@@ -279,14 +279,14 @@ for round in 1 2 3; do
   wait "$run_b"
   [ -n "$pid" ] && gone_within "$pid" || fail "round $round: the service outlived both programs"
   for who in first second; do
-    grep -q "\"$who\"" "$dir/cache/tessaline/service/accounts.json" 2>/dev/null ||
+    grep -q "\"$who\"" "$dir/data/tessaline/service/accounts.json" 2>/dev/null ||
       fail "round $round: the $who account is not in the accounts file"
   done
 done
 
 # [SECTION] The service alone: one per accounts file, development paths on request
 alone="$work/alone"
-mkdir -p "$alone"
+mkdir -p -m 700 "$alone"
 "$standin" --accounts "$alone/accounts.json" >"$alone/port" 2>"$alone/log" &
 first=$!
 port=$(first_line "$alone/port") || fail "the service did not start: $(cat "$alone/log")"
