@@ -356,13 +356,25 @@ if chown 65534 "$foreign/data/tessaline/service" 2>/dev/null; then
   chown "$(id -u)" "$foreign/data/tessaline/service"
   touch "$foreign/data/tessaline/service/accounts.json.users"
   chown 65534 "$foreign/data/tessaline/service/accounts.json.users"
+  # The users file (as the lock and the address) holds nothing: one of
+  # another user's cannot make the run give up, nor be used by it.
+  rm -rf "$foreign/out"
+  start_run "$foreign"
+  wait_for "$foreign/out/started" || fail "another user's users file stopped the run: $(cat "$foreign/stdout" "$foreign/stderr")"
+  echo 0 >"$foreign/out/end"
+  wait "$run_pid"
+  grep -qxF "run: $foreign/data/tessaline/service/accounts.json.users belonged to another user (uid 65534): removed, to be made anew as yours." "$foreign/stdout" &&
+    [ "$(stat -c %u "$foreign/data/tessaline/service/accounts.json.users")" = "$(id -u)" ] ||
+    fail "another user's users file was used: $(cat "$foreign/stdout" "$foreign/stderr")"
+  # Their accounts file is refused.
+  chown 65534 "$foreign/data/tessaline/service/accounts.json"
   rm -rf "$foreign/out"
   start_run "$foreign"
   wait "$run_pid"
   status=$?
   [ "$status" != 0 ] && [ ! -e "$foreign/out/started" ] &&
-    grep -qF "accounts.json.users belongs to another user (uid 65534)" "$foreign/stderr" ||
-    fail "a users file of another user was used: $(cat "$foreign/stdout" "$foreign/stderr")"
+    grep -qxF "run: $foreign/data/tessaline/service/accounts.json belongs to another user (uid 65534): the local central service keeps passwords only in files of your own; remove it, or give --quas <URL>." "$foreign/stderr" ||
+    fail "a file of another user in the service's folder was let be: $(cat "$foreign/stdout" "$foreign/stderr")"
 else
   echo "note: cannot give a folder to another user here: the refusal of one is not tried"
 fi
