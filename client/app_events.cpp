@@ -104,17 +104,19 @@ void App::handle_session_events()
         if (screen == Screen::codename) go(Screen::servers);
     }
 
-    // 6. Signed out.
+    // 6. Signed out. The page changes first: in the channels and the lobby
+    // a toast becomes a line of the chat being left, and a session ended
+    // from elsewhere would go untold.
     if (session.signed_out_event) {
         session.signed_out_event = false;
         u.joining = false;
-        if (!session.account_message.empty())
-            ui::toast(ui::ToastWarning, "%s", session.account_message.c_str());
         if (screen != Screen::boot) {
             close_world();
             window.set_mouse_captured(false);
             go(Screen::servers);
         }
+        if (!session.account_message.empty())
+            ui::toast(ui::ToastWarning, "%s", session.account_message.c_str());
     }
 
     // 7. The join failed. While the link still stands, a refusal's own close

@@ -3,14 +3,18 @@
 // are drained, and every text from outside reaches the player as it stands.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "client/app.h"
 #include "client/world/world.h"
+#include "eng/tests/temp_folder.h"
+#include "eng/log.h"
 #include "gui/notifications.h"
 #include "ui/kit/toasts.h"
+#include "tests/quas_standin/standin.h"
 
 namespace {
 
@@ -200,6 +204,48 @@ TEST_F(Events, ASignOutOnTheBootScreenChangesNoScreenAndLeavesTheWorld)
         EXPECT_EQ(fresh(), c.said) << tln::screen_name(c.screen);
         app.world.reset();
     }
+}
+
+// Two copies on one kept sign-in: the second signs out, which ends the
+// session the first is using. The first, in its lobby (where toasts become
+// chat lines), is told on the server list it is taken to.
+TEST_F(Events, ASessionEndedByAnotherCopyIsToldOnTheServerList)
+{
+    tlntest::QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    engtest::TempFolder scratch{"app-events-elsewhere"};
+    const std::string token_file = scratch.path + "/session.dat";
+    standin.add_user("viper", "secret", "token-viper", {1234, "Viper", 900, 3, 0, 7, 0});
+    double t = 10.0;
+    auto pump = [&](Session& session, const std::function<bool()>& done) {
+        const double end = eng::now() + 10.0;
+        while (eng::now() < end) {
+            session.update(t += 1.0);
+            if (done()) return true;
+            eng::sleep_for(0.002);
+        }
+        return false;
+    };
+    Session& first = app.session;
+    first.set_service(standin.base(), token_file);
+    first.qu_sign_in("viper", "secret", false, true);
+    ASSERT_TRUE(pump(first, [&] { return !first.sign_in_pending; }));
+    ASSERT_TRUE(first.signed_in);
+    first.signed_in_event = false;
+    Session second;
+    second.set_service(standin.base(), token_file);
+    ASSERT_TRUE(second.qu_resume());
+    ASSERT_TRUE(pump(second, [&] { return !second.sign_in_pending; }));
+    ASSERT_TRUE(second.signed_in);
+    second.sign_out();
+    ASSERT_TRUE(pump(second, [&] { return second.quas.busy_count() == 0; }));
+
+    app.go(Screen::lobby);
+    ASSERT_TRUE(pump(first, [&] { return first.signed_out_event; }));
+    fresh();
+    run();
+    EXPECT_EQ(app.screen, Screen::servers);
+    EXPECT_EQ(fresh(), (std::vector<Toast>{{warning, "Your sign-in has run out: sign in again."}}));
 }
 
 // [SECTION] Joining and the server

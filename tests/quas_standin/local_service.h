@@ -23,6 +23,14 @@
 
 namespace tlntest {
 
+// Passwords are kept only where nobody else can read or replace them: the
+// folder of the accounts file must be the user's own and closed to every
+// other user (no group or other permission), and every file of the service
+// in it the user's own. Empty when so; else why not, in a line for the
+// player. `make_private` gives a file of the user's own mode 0600.
+std::string folder_refusal(const std::string& accounts);
+std::string file_refusal(const std::string& path, bool make_private);
+
 std::string accounts_lock_path(const std::string& accounts);
 std::string accounts_address_path(const std::string& accounts);
 

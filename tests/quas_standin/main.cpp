@@ -15,7 +15,9 @@
 //   --accounts <file>  keeps the accounts made here in that file, one service
 //                      per file (local_service.h): while another service
 //                      holds it, says so and ends with status 3; writes its
-//                      address beside it
+//                      address beside it. Refused (status 1) unless its
+//                      folder is the user's own with no permission for
+//                      anyone else, and its files the user's own
 //   --users <file>     with --accounts: stops by itself, as if terminated,
 //                      once no process holds a shared lock on that file
 //   --starter-kit      new accounts own the starter weapons and some SP
@@ -111,7 +113,13 @@ int main(int argc, char** argv)
     // The lock before anything reads or writes the accounts file or its
     // neighbours, so a second service changes nothing of the first's.
     if (!accounts_file.empty()) {
-        std::string error;
+        std::string error = tlntest::folder_refusal(accounts_file);
+        if (error.empty()) error = tlntest::file_refusal(accounts_file, true);
+        if (!error.empty()) {
+            std::fprintf(stderr, "quas_standin: cannot use the accounts file %s: %s\n",
+                         accounts_file.c_str(), error.c_str());
+            return 1;
+        }
         const tlntest::AccountsLock lock = tlntest::lock_accounts(accounts_file, &error);
         if (lock == tlntest::AccountsLock::held) {
             std::fprintf(
