@@ -106,13 +106,13 @@ void GameWorld::draw_tracers(double now)
     for (Tracer& t : tracers) {
         if (t.from_own_muzzle) {
             bool from_first_person = false;
-            if (third_person && own != soldiers.end() && now - own->second.drawn_at < drawn_fresh) {
+            if (third_person_view() && own != soldiers.end() && now - own->second.drawn_at < drawn_fresh) {
                 t.start = own->second.muzzle_point;
             } else if (fp_muzzle_valid) {
                 t.start = fp_tracer_start;
                 from_first_person = true;
             }
-            if (from_first_person && !third_person) {
+            if (from_first_person && !third_person_view()) {
                 // How far on screen the tracer starts from the first-person
                 // muzzle; both are the same point here, so 0.
                 const eng::Mat4& vp = camera.view_projection;
@@ -153,7 +153,7 @@ void GameWorld::draw_tracers(double now)
 void GameWorld::draw_muzzle_flashes(double now)
 {
     for (const auto& [id, s] : soldiers) {
-        if (id == own_id && !(third_person && !scoped)) continue;
+        if (id == own_id && !(third_person_view() && !scoped)) continue;
         if (!s.alive || now - s.last_shot_at > flash_shown || now - s.drawn_at > drawn_fresh ||
             !point_flash_picture)
             continue;
@@ -210,7 +210,7 @@ void GameWorld::draw()
 
     const uint32_t followed = followed_player();
     for (auto& [id, s] : soldiers) {
-        if (id == own_id && !(third_person && !scoped)) continue;
+        if (id == own_id && !(third_person_view() && !scoped)) continue;
         if (id != 0 && id == followed) continue;
         draw_soldier(s, id, false, now);
     }

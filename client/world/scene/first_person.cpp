@@ -64,7 +64,7 @@ void GameWorld::play_fp_motion(const char* name, bool loop)
 bool GameWorld::draw_first_person()
 {
     fp_muzzle_valid = false;
-    if (!alive || third_person || local_player_out()) return false;
+    if (!alive || third_person_view() || local_player_out()) return false;
     const size_t held = size_t(std::clamp(slot, 0, 5));
     const auto found = view_models.find(loadout[held]);
     if (found == view_models.end() || !found->second.carried || !found->second.render) return false;
