@@ -448,11 +448,13 @@ TEST_F(MatchPicture, TheOwnCameraAgainstAWallKeepsTheFrameToTwiceANormalOnesCost
 }
 
 // A recording watched through a soldier's eyes: nothing of his own body is
-// in the picture, standing or crouched, whichever way he looks.
+// in the picture, standing or crouched, whichever way he looks, and his
+// weapon is drawn in first person.
 TEST_F(MatchPicture, ARecordingsEyesViewLeavesTheWatchedSoldiersBodyOut)
 {
     app.settings.shadows = 0; // his shadow on the floor is not his body
-    w->alive = false;        // the recorder's own soldier plays no part
+    // The recorder's own soldier is one of the watched: his first-person
+    // weapon is not the picture's.
     w->showing_recording = true;
     w->spectator_view = 0;
     const struct {
@@ -478,7 +480,20 @@ TEST_F(MatchPicture, ARecordingsEyesViewLeavesTheWatchedSoldiersBodyOut)
         const eng::Image seen = frame();
         EXPECT_EQ(changed(seen, frame_without(mate)).size(), 0u);
         save(seen, "match_recording_eyes_" + std::to_string(int(c.pitch)));
+        // His rifle is in his hands, in first person.
+        app.settings.hide_weapon = true;
+        const eng::Image unarmed = frame();
+        app.settings.hide_weapon = false;
+        EXPECT_GT(lower_right_changes(seen, unarmed), 100);
     }
+    // Behind him his rifle is on his body, not in first person.
+    w->spectator_view = 1;
+    w->update_spectator(0.016f);
+    ASSERT_EQ(w->followed_player(), 0u);
+    const eng::Image behind = frame();
+    app.settings.hide_weapon = true;
+    EXPECT_EQ(lower_right_changes(behind, frame()), 0);
+    app.settings.hide_weapon = false;
 }
 
 // Loaded but not yet placed by the server: the level is seen from its first

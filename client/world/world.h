@@ -700,6 +700,12 @@ struct GameWorld {
     // Poses the view model for the frame and leaves its muzzle, tracer
     // start and case point; false when it is not to be drawn.
     bool draw_first_person();
+    // Where a view model stands in front of the camera, by the player's
+    // framing for that weapon's class.
+    eng::Mat4 view_model_place(const ViewModel& entry, uint16_t weapon_id) const;
+    // The weapon of the live soldier whose eyes the camera uses, posed in
+    // first person, and its place; null when there is none to draw.
+    const ViewModel* followed_view_model(eng::Mat4& place);
     // Starts a first-person motion from its start at rate 1.
     void play_fp_motion(const char* name, bool loop);
 

@@ -183,10 +183,17 @@ void GameWorld::draw()
 
     // The weapon in hand is posed first: its opaque meshes' depth goes down
     // before the world, which is then not shaded behind them.
+    // Through a watched soldier's eyes his weapon is in hand instead.
     const ViewModel* held = nullptr;
+    eng::Mat4 held_place = fp_matrix;
+    bool own_held = false;
     if (draw_first_person() && !scoped && !options.hide_weapon) {
         const auto entry = view_models.find(loadout[size_t(std::clamp(slot, 0, 5))]);
         if (entry != view_models.end()) held = &entry->second;
+        held_place = fp_matrix;
+        own_held = held != nullptr;
+    } else if (!options.hide_weapon) {
+        held = followed_view_model(held_place);
     }
 
     sun_shadows_drawn = false;
@@ -201,7 +208,7 @@ void GameWorld::draw()
     }
 
     if (held)
-        renderer.mask_view_model(camera, options.viewmodel_fov, held->render.get(), fp_matrix,
+        renderer.mask_view_model(camera, options.viewmodel_fov, held->render.get(), held_place,
                                  &held->palette);
     renderer.surface_output = pipe.surface_bound() && renderer.surface_programs();
     renderer.draw_sky(level, camera);
@@ -243,8 +250,8 @@ void GameWorld::draw()
 
     if (!held) return;
     renderer.begin_view_model(camera, options.viewmodel_fov);
-    renderer.draw_model(held->render.get(), fp_matrix, &held->palette, Rgba{}, 0.12f, 0);
-    if (now - last_shot_at < 0.05) {
+    renderer.draw_model(held->render.get(), held_place, &held->palette, Rgba{}, 0.12f, 0);
+    if (own_held && now - last_shot_at < 0.05) {
         const eng::Vec3 point = vec::add(fp_muzzle, vec::scale(fp_forward, 3.0f));
         if (const std::shared_ptr<eng::Texture>& flash = flash_pictures[flash_index % 3])
             renderer.add_sprite(flash, point, white, nullptr, blend_additive, 22.0f, flash_turn(), 1.0f);
