@@ -1030,7 +1030,9 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
     // Four triangles per step with the two-sided test's sums in their
     // written order; a lane survives where the scalar test would go on to
     // compare t with the best fraction, which then happens lane by lane in
-    // order, so the last of equally near triangles still wins.
+    // order, so the last of equally near triangles still wins. A value that
+    // is not a number fails every bound: it is no hit, where a NaN fraction
+    // would pass every caller's "below 1" as a hit in front of the eye.
     walk<false>(from, d, {0, 0, 0}, best, [&](uint32_t first, uint32_t count, float& b) {
         for (uint32_t done = 0; done < count; done += 4) {
             const LeafBlock& k = blocks[first + done / 4];
@@ -1042,7 +1044,7 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
             __m128 pz = _mm_sub_ps(_mm_mul_ps(dx, e2y), _mm_mul_ps(dy, e2x));
             __m128 det = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e1x, px), _mm_mul_ps(e1y, py)),
                                     _mm_mul_ps(e1z, pz));
-            __m128 keep = _mm_cmpnlt_ps(_mm_and_ps(det, abs_mask), tiny);
+            __m128 keep = _mm_cmpge_ps(_mm_and_ps(det, abs_mask), tiny);
             __m128 inv_det = _mm_div_ps(one, det);
             // s = from - A, u = (s . p) / det
             __m128 sx = _mm_sub_ps(fx, _mm_load_ps(k.a[0]));
@@ -1051,7 +1053,7 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
             __m128 u = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, px), _mm_mul_ps(sy, py)),
                                              _mm_mul_ps(sz, pz)),
                                   inv_det);
-            keep = _mm_and_ps(keep, _mm_and_ps(_mm_cmpnlt_ps(u, zero), _mm_cmpngt_ps(u, one)));
+            keep = _mm_and_ps(keep, _mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, one)));
             // q = s x e1, v = (d . q) / det, t = (e2 . q) / det
             __m128 qx = _mm_sub_ps(_mm_mul_ps(sy, e1z), _mm_mul_ps(sz, e1y));
             __m128 qy = _mm_sub_ps(_mm_mul_ps(sz, e1x), _mm_mul_ps(sx, e1z));
@@ -1059,12 +1061,12 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
             __m128 v = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, qx), _mm_mul_ps(dy, qy)),
                                              _mm_mul_ps(dz, qz)),
                                   inv_det);
-            keep = _mm_and_ps(keep, _mm_and_ps(_mm_cmpnlt_ps(v, zero),
-                                               _mm_cmpngt_ps(_mm_add_ps(u, v), one)));
+            keep = _mm_and_ps(keep, _mm_and_ps(_mm_cmpge_ps(v, zero),
+                                               _mm_cmple_ps(_mm_add_ps(u, v), one)));
             __m128 t = _mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(e2x, qx), _mm_mul_ps(e2y, qy)),
                                              _mm_mul_ps(e2z, qz)),
                                   inv_det);
-            keep = _mm_and_ps(keep, _mm_cmpnlt_ps(t, zero));
+            keep = _mm_and_ps(keep, _mm_cmpge_ps(t, zero));
             uint32_t lanes = std::min(count - done, 4u);
             int mask = _mm_movemask_ps(keep) & ((1 << lanes) - 1);
             if (mask == 0) continue;
@@ -1078,9 +1080,6 @@ CollisionHit CollisionTree::ray_cast(Vec3 from, Vec3 to) const {
                 // them now (a record may straddle two lines).
                 _mm_prefetch(reinterpret_cast<const char*>(&triangles[uint32_t(found)].normal), _MM_HINT_T0);
                 _mm_prefetch(reinterpret_cast<const char*>(&triangles[uint32_t(found)].layer), _MM_HINT_T0);
-                // A NaN fraction (from a segment that is not finite) stops
-                // the walk, as it would stop a scalar walk.
-                if (!(b >= 0.0f)) return;
             }
         }
     });

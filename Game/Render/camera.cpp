@@ -55,6 +55,18 @@ void Camera::update(Camera& c, float aspect)
     c.view_projection = c.view * c.projection;
 }
 
+bool Camera::usable(const Camera& c)
+{
+    const eng::Vec3 points[] = {c.eye, c.forward, c.right, c.up};
+    for (const eng::Vec3& v : points)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    if (!std::isfinite(c.tan_half_x) || !std::isfinite(c.tan_half_y)) return false;
+    for (const eng::Mat4* m : {&c.view, &c.projection, &c.view_projection})
+        for (float v : m->m)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
 bool Camera::project(const Camera& c, eng::Vec3 p, float width, float height, float& x, float& y)
 {
     const float* m = c.view_projection.m;

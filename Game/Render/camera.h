@@ -32,6 +32,9 @@ struct Camera {
     // An aspect below 0.01 or not finite counts as 16:9; a field of view is
     // held to 1..179 degrees.
     static void update(Camera& camera, float aspect);
+    // Every value update() derived, the eye and the view vectors finite: a
+    // view the passes may draw with.
+    static bool usable(const Camera& camera);
     // Where a world point lands in a picture of that size (pixels, top-left
     // origin); false behind the near plane.
     static bool project(const Camera& camera, eng::Vec3 point, float width, float height,

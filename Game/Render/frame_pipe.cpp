@@ -199,7 +199,7 @@ void FramePipe::begin(const FrameDescription& description, const float clear[4])
 void FramePipe::finish_opaque(const Camera& camera, const FinishLight& light)
 {
     if (active_) run_before_finishing();
-    if (!finishing() || !description_.fidelity_style.sun) return;
+    if (!finishing() || !description_.fidelity_style.sun || !Camera::usable(camera)) return;
     eng::Vec3 toward = normalise(light.toward);
     if (length(toward) == 0.0f || !finite(toward)) return;
     // The disc sits on the sky: far away along the light, behind everything.

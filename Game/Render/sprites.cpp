@@ -128,8 +128,9 @@ void WorldRenderer::draw_lines()
     lines_.clear();
 }
 
-void WorldRenderer::draw_sprites(const Camera& camera)
+void WorldRenderer::draw_sprites(const Camera& given)
 {
+    const Camera& camera = usable_view(given);
     draw_behind_opaque();
     if (sprites_.empty()) return;
     if (!device_ || pass_ == Pass::none) {

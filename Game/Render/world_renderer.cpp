@@ -231,9 +231,11 @@ void WorldRenderer::bind_common()
     device_->set_raster(no_cull_);
 }
 
-void WorldRenderer::begin_frame(const Camera& camera, const LightRecord& light, double clock)
+void WorldRenderer::begin_frame(const Camera& given, const LightRecord& light, double clock)
 {
     if (!device_) return;
+    if (Camera::usable(given)) view_ = given;
+    const Camera& camera = view_;
     light_ = light;
     shadows_this_frame_ = false;
     sky_pending_ = false;
@@ -420,8 +422,9 @@ eng::Mat4 WorldRenderer::view_model_projection(const Camera& camera, float fov)
     return camera.view * perspective(tan_y * aspect, tan_y, 1.0f, 2000.0f);
 }
 
-void WorldRenderer::begin_view_model(const Camera& camera, float fov)
+void WorldRenderer::begin_view_model(const Camera& given, float fov)
 {
+    const Camera& camera = usable_view(given);
     if (!device_ || pass_ == Pass::none) return;
     draw_behind_opaque();
     const eng::Mat4 vp = view_model_projection(camera, fov);
@@ -437,9 +440,10 @@ void WorldRenderer::begin_view_model(const Camera& camera, float fov)
 // view-model projection and the same vertex place as the shading, fails the
 // world behind them; the view-model pass clears the depth and covers the
 // same pixels with those meshes, which need nothing of what lies behind.
-void WorldRenderer::mask_view_model(const Camera& camera, float fov, const RenderModel* model,
+void WorldRenderer::mask_view_model(const Camera& given, float fov, const RenderModel* model,
                                     const eng::Mat4& world, const std::vector<eng::Mat4>* palette)
 {
+    const Camera& camera = usable_view(given);
     size_t bones = 0;
     if (!device_ || pass_ != Pass::world || !colour_ || !drawable(model, world, palette, bones))
         return;

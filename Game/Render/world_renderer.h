@@ -308,6 +308,11 @@ private:
     int32_t width_ = 0, height_ = 0;
 
     FrameBlock frame_{};
+    // The last camera that was usable: a view that is not finite is drawn
+    // as this one, never handed to the device.
+    Camera view_{};
+    // The given camera when usable, else the last usable one.
+    const Camera& usable_view(const Camera& camera) const { return Camera::usable(camera) ? camera : view_; }
     Pass pass_ = Pass::none;
     bool shadows_this_frame_ = false;
     bool sky_pending_ = false;

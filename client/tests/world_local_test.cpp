@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Game/Render/vector.h"
 #include "client/tests/world_play_rig.h"
@@ -14,6 +17,12 @@ using playtest::Rig;
 namespace action = tln::action;
 
 namespace {
+
+float distance(eng::Vec3 a, eng::Vec3 b)
+{
+    const eng::Vec3 d = tln::sub(a, b);
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
 
 TEST(LocalSoldier, FramesRunFixedStepsAndDropTimePastEight)
 {
@@ -274,20 +283,82 @@ TEST(LocalSoldier, TheThirdPersonCameraStandsBehindAndStopsAtTheWall)
     }
 
     // Facing away from the wall a step in front of it: the camera is pulled
-    // in, never nearer than a tenth of the way and never through it.
-    for (float gap : {120.0f, 40.0f, 5.0f}) {
+    // in and stops short of the wall by the near plane and a soldier's
+    // radius; nearer than 70 cm to the eye it looks from the eyes instead,
+    // his body left out and his weapon in first person.
+    const float slant = std::sqrt(180.0f * 180.0f + 30.0f * 30.0f) / 180.0f; // way per cm of z
+    for (float gap : {300.0f, 120.0f, 90.0f, 60.0f, 40.0f, 18.0f, 5.0f}) {
         Rig r;
         r.place({0, 50, -300 + gap});
         r.w.third_person = true;
         r.w.yaw = 0;
+        r.w.pitch = 0;
         r.frame(1.0f / 60);
         const eng::Vec3 eye = tln::Stance::eye_point(r.w.tuning, r.w.move);
-        const float back = eye.z - r.w.camera.eye.z;
-        EXPECT_GE(back, 180.0f * 0.1f - 0.01f) << gap;
-        EXPECT_LT(r.w.camera.eye.z, eye.z) << gap;
-        if (gap > 20) {
-            EXPECT_GT(r.w.camera.eye.z, -300.0f) << gap;
+        const float reach = std::min(gap * slant - 23.0f, 180.0f * slant);
+        SCOPED_TRACE(gap);
+        if (reach >= 70.0f) {
+            EXPECT_FALSE(r.w.own_camera_at_eyes);
+            EXPECT_TRUE(r.w.third_person_view());
+            EXPECT_NEAR(eye.z - r.w.camera.eye.z, reach / slant, 0.05f);
+            EXPECT_GE(r.w.camera.eye.z - -300.0f, 23.0f / slant - 0.01f);
+        } else {
+            EXPECT_TRUE(r.w.own_camera_at_eyes);
+            EXPECT_FALSE(r.w.third_person_view());
+            EXPECT_NEAR(distance(r.w.camera.eye, eye), 0.0f, 0.01f);
+            EXPECT_FLOAT_EQ(r.w.camera.pitch, 0.0f);
         }
+    }
+}
+
+// Whatever the map gives back and wherever the eye is, the camera the draw
+// takes is finite: against a wall, in a wall's plane, with an eye that is
+// not a number the last good view stays.
+TEST(LocalSoldier, TheCameraStaysFiniteAtWallsAndKeepsTheLastGoodViewForANaNEye)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A floor and a wall in the plane x = 0 that the soldier stands in.
+    const auto in_plane = [] {
+        const std::vector<eng::Vec3> v = {{-5000, 0, -5000}, {5000, 0, -5000}, {5000, 0, 5000}, {-5000, 0, 5000},
+                                          {0, 0, -5000},     {0, 0, 5000},     {0, 1000, 5000}, {0, 1000, -5000}};
+        const std::vector<uint32_t> i = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7};
+        auto tree = std::make_shared<eng::CollisionTree>();
+        tree->build(v, i, {});
+        return tree;
+    };
+    const struct {
+        const char* what;
+        eng::Vec3 place;
+        float yaw, pitch;
+        bool plane;
+    } cases[] = {
+        {"backed onto the wall", {0, 50, -300 + 18}, 0, 0, false},
+        {"30 cm from the wall", {0, 50, -300 + 30}, 0, 0, false},
+        {"looking up into the corner of wall and floor", {0, 50, -300 + 18}, 0, 60, false},
+        {"looking down, the camera over the wall's top", {0, 50, -300 + 18}, 0, -60, false},
+        {"the camera's way in a wall's plane", {0, 50, 0}, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        if (c.plane) r.w.collision = in_plane();
+        r.place(c.place);
+        r.w.third_person = true;
+        r.w.yaw = c.yaw;
+        r.w.pitch = c.pitch;
+        for (int i = 0; i < 4; ++i) {
+            r.frame(1.0f / 60);
+            EXPECT_TRUE(tln::Camera::usable(r.w.camera));
+            EXPECT_GT(r.w.camera.eye.z, -300.0f + 5);
+            EXPECT_GT(r.w.camera.eye.y, 5.0f);
+        }
+        const tln::Camera good = r.w.camera;
+        r.w.move.pos = {nan, nan, nan};
+        r.w.move_prev = r.w.move;
+        r.frame(1.0f / 60);
+        EXPECT_TRUE(tln::Camera::usable(r.w.camera));
+        EXPECT_EQ(distance(r.w.camera.eye, good.eye), 0.0f);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(r.w.camera.view_projection.m[i], good.view_projection.m[i]);
     }
 }
 

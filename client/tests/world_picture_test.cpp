@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/app.h"
 #include "client/world/world.h"
 #include "data/game_data.h"
+#include "eng/collision.h"
+#include "game/rules/movement.h"
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/files.h"
 #include "eng/image.h"
@@ -352,4 +356,174 @@ TEST_F(MatchPicture, TheFramesPictureFollowsTheOptionsWorkingCopyWhileItIsOpen)
     }
     app.ui->options_open = false;
     w = std::move(app.world);
+}
+
+// [SECTION] The own camera against a wall
+
+namespace {
+
+// A floor at y = 0 and a wall across x = at, facing both ways.
+std::shared_ptr<eng::CollisionTree> floor_and_wall_at(float at)
+{
+    const std::vector<eng::Vec3> v = {{-5000, 0, -5000}, {5000, 0, -5000}, {5000, 0, 5000},  {-5000, 0, 5000},
+                                      {at, -10, -5000},  {at, -10, 5000},  {at, 1000, 5000}, {at, 1000, -5000}};
+    const std::vector<uint32_t> i = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7};
+    auto tree = std::make_shared<eng::CollisionTree>();
+    tree->build(v, i, {});
+    return tree;
+}
+
+} // namespace
+
+// The own soldier in third person backing onto a wall: every frame's view is
+// finite and costs no more than twice a normal frame, counted in pixels: the
+// picture's, which the level covers, and those his own body covers over it
+// (a camera on the wall's plane put his head across the whole picture);
+// once the camera has gone to his eyes his body is left out and his rifle
+// is drawn in first person.
+TEST_F(MatchPicture, TheOwnCameraAgainstAWallKeepsTheFrameToTwiceANormalOnesCost)
+{
+    w->spawned_once = true;
+    w->third_person = true;
+    w->yaw = 90; // facing +x, toward the two others; the camera goes -x
+    w->pitch = -5;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const eng::Vec3 feet{-500, 0, 0};
+    const auto stand = [&](eng::Vec3 at) {
+        w->move = {};
+        w->move.pos = at;
+        w->move.on_ground = 1;
+        w->move_prev = w->move;
+        app.frame_time += 1.0 / 60;
+        w->update_local(1.0f / 60);
+    };
+    // His body's pixels: those a frame without him does not show.
+    const auto body_pixels = [&] {
+        const eng::Image with = frame();
+        return changed(with, frame_without(own)).size();
+    };
+
+    app.settings.shadows = 0; // his shadow on the floor is not his body
+    const size_t picture = size_t(width) * size_t(height);
+    w->collision = floor_and_wall_at(-5000 + 10);
+    stand(feet);
+    ASSERT_TRUE(w->third_person_view());
+    const size_t normal = body_pixels();
+    ASSERT_GT(normal, 100u);
+
+    const struct {
+        const char* what;
+        float wall_behind; // cm behind the eye; 0: a wall in the plane of the camera's way
+        bool nan_eye;
+    } cases[] = {
+        {"backed onto the wall", 18, false}, {"10 cm of room", 28, false}, {"30 cm of room", 48, false},
+        {"a metre of room", 100, false},     {"in the wall's plane", 0, false}, {"an eye that is not a number", 18, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->collision = floor_and_wall_at(c.wall_behind > 0 ? feet.x - c.wall_behind : 0);
+        stand(c.wall_behind > 0 ? feet : eng::Vec3{0, 0, 0});
+        if (c.nan_eye) stand({nan, 0, 0});
+        ASSERT_TRUE(tln::Camera::usable(w->camera));
+        EXPECT_GT(w->camera.eye.x, (c.wall_behind > 0 ? feet.x - c.wall_behind : -1e9f) + 5);
+        // The level covers the picture once; his body is drawn over it.
+        const size_t body = body_pixels();
+        EXPECT_LE(picture + body, 2 * (picture + normal)) << body << " against " << normal;
+        // Nearer than 70 cm his head alone would span a quarter of the view.
+        EXPECT_LE(body, picture / 4) << body;
+        if (w->own_camera_at_eyes) {
+            EXPECT_EQ(body, 0u);
+            const eng::Image armed = frame();
+            app.settings.hide_weapon = true;
+            const eng::Image unarmed = frame();
+            app.settings.hide_weapon = false;
+            EXPECT_GT(lower_right_changes(armed, unarmed), 100);
+        }
+    }
+    // Backed onto the wall the camera is at his eyes.
+    w->collision = floor_and_wall_at(feet.x - 18);
+    stand(feet);
+    EXPECT_TRUE(w->own_camera_at_eyes);
+    save(frame(), "match_third_person_backed_onto_a_wall");
+}
+
+// A recording watched through a soldier's eyes: nothing of his own body is
+// in the picture, standing or crouched, whichever way he looks, and his
+// weapon is drawn in first person.
+TEST_F(MatchPicture, ARecordingsEyesViewLeavesTheWatchedSoldiersBodyOut)
+{
+    app.settings.shadows = 0; // his shadow on the floor is not his body
+    // The recorder's own soldier is one of the watched: his first-person
+    // weapon is not the picture's.
+    w->showing_recording = true;
+    w->spectator_view = 0;
+    const struct {
+        uint16_t flags;
+        float yaw, pitch;
+    } cases[] = {
+        {tln::proto::soldier_alive | tln::proto::soldier_on_ground, 90, 0},
+        {tln::proto::soldier_alive | tln::proto::soldier_on_ground, 90, -60},
+        {tln::proto::soldier_alive | tln::proto::soldier_on_ground | tln::proto::soldier_crouched, 90, -30},
+        {tln::proto::soldier_alive | tln::proto::soldier_on_ground, 270, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.yaw << " " << c.pitch);
+        tln::GameWorld::Soldier& s = w->soldiers.at(mate);
+        s.flags = c.flags;
+        s.yaw = c.yaw;
+        s.pitch = c.pitch;
+        w->animate_soldier(s, 0.016f);
+        w->followed_id = mate;
+        w->update_spectator(0.016f);
+        ASSERT_EQ(w->followed_id, mate);
+        ASSERT_EQ(w->followed_player(), mate);
+        const eng::Image seen = frame();
+        EXPECT_EQ(changed(seen, frame_without(mate)).size(), 0u);
+        save(seen, "match_recording_eyes_" + std::to_string(int(c.pitch)));
+        // His rifle is in his hands, in first person.
+        app.settings.hide_weapon = true;
+        const eng::Image unarmed = frame();
+        app.settings.hide_weapon = false;
+        EXPECT_GT(lower_right_changes(seen, unarmed), 100);
+    }
+    // Behind him his rifle is on his body, not in first person.
+    w->spectator_view = 1;
+    w->update_spectator(0.016f);
+    ASSERT_EQ(w->followed_player(), 0u);
+    const eng::Image behind = frame();
+    app.settings.hide_weapon = true;
+    EXPECT_EQ(lower_right_changes(behind, frame()), 0);
+    app.settings.hide_weapon = false;
+}
+
+// Loaded but not yet placed by the server: the level is seen from its first
+// spawn point, at eye height and facing its way, not from wherever the
+// soldier's empty state puts the eye (the level's origin, inside a wall).
+TEST_F(MatchPicture, BeforeTheFirstSpawnTheLevelIsSeenFromItsFirstSpawnPoint)
+{
+    ASSERT_TRUE(w->map && !w->map->spawns.empty());
+    const cv::MapSpawn& first = w->map->spawns.front();
+    // A mode with respawns: no teammate's eyes to watch meanwhile.
+    w->settings.mode = 1;
+    w->alive = false;
+    w->spawned_once = false;
+    w->move = {};
+    w->move_prev = w->move;
+    app.frame_time += 1.0 / 60;
+    w->update_local(1.0f / 60);
+    const eng::Vec3 feet = tln::ground_below(w->tuning, *w->collision, first.position);
+    EXPECT_NEAR(w->camera.eye.x, feet.x, 0.01f);
+    EXPECT_NEAR(w->camera.eye.y, feet.y + w->tuning.stand_eye, 0.01f);
+    EXPECT_NEAR(w->camera.eye.z, feet.z, 0.01f);
+    EXPECT_FLOAT_EQ(w->camera.yaw, first.yaw);
+    EXPECT_FLOAT_EQ(w->camera.pitch, 0);
+    EXPECT_FALSE(w->collision->overlap(w->camera.eye, {5, 5, 5}));
+    save(frame(), "match_before_the_first_spawn");
+
+    // Once placed, his own eye takes over.
+    w->spawned_once = true;
+    w->move.pos = {-300, 0, 0};
+    w->move_prev = w->move;
+    w->update_local(1.0f / 60);
+    EXPECT_NEAR(w->camera.eye.x, -300, 0.01f);
 }

@@ -222,16 +222,19 @@ TEST_F(Spectator, CamerasLookFromTheStancesEyeNotTheTopOfTheBody)
     }
 }
 
-TEST_F(Spectator, ChaseCameraIsPulledInByAWallButNotBelowATenth)
+TEST_F(Spectator, ChaseCameraStopsShortOfAWallByTheNearPlaneAndASoldiersRadius)
 {
     const struct {
         bool alive;
         float wall_z; // 0: no wall
-        float kept;   // share of the way to the wanted point; 0: at his eyes
+        float kept;   // share of the way to the wanted point; -1: short of the wall; 0: at his eyes
     } cases[] = {
-        {true, 0, 1.0f}, {true, -100, -1}, {false, 0, 1.0f}, {false, -100, -1}, {false, -10, 0.1f},
+        {true, 0, 1.0f}, {true, -100, -1}, {false, 0, 1.0f}, {false, -100, -1},
+        // Nearer than the near plane and a soldier's radius: a fallen
+        // soldier's camera stays at the eye point above his body.
+        {false, -10, 0},
         // As near as that a live soldier's head would fill the picture.
-        {true, -10, 0},
+        {true, -10, 0}, {true, -60, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.alive << " " << c.wall_z);
@@ -240,17 +243,20 @@ TEST_F(Spectator, ChaseCameraIsPulledInByAWallButNotBelowATenth)
         w->collision = c.wall_z != 0 ? wall_at(c.wall_z) : nullptr;
         ASSERT_TRUE(w->place_spectator_camera(5, 1));
         const eng::Vec3 eye = eye_of(s);
+        const float tilt = -6 * pi / 180;
         if (c.kept == 0) {
             EXPECT_LT(distance(w->camera.eye, eye), 0.01f);
-            EXPECT_FLOAT_EQ(w->camera.pitch, 8);
+            EXPECT_FLOAT_EQ(w->camera.pitch, c.alive ? 8 : -6);
             continue;
         }
-        const float tilt = -6 * pi / 180;
         const eng::Vec3 wanted{0, eye.y - 220 * std::sin(tilt) + 40, -220 * std::cos(tilt)};
-        // Against the wall at 100 the camera stops 5 % of the way short.
-        const float kept = c.kept > 0 ? c.kept : 100 / (220 * std::cos(tilt)) - 0.05f;
+        const float way = distance(wanted, eye);
+        // Against the wall at 100 the camera stops 5 + 18 cm short of it
+        // along its way.
+        const float kept = c.kept > 0 ? c.kept : (100 / (220 * std::cos(tilt)) * way - 23) / way;
         EXPECT_NEAR(w->camera.eye.z, eye.z + (wanted.z - eye.z) * kept, 0.05f);
         EXPECT_NEAR(w->camera.eye.y, eye.y + (wanted.y - eye.y) * kept, 0.05f);
+        EXPECT_GT(w->camera.eye.z, c.wall_z == 0 ? -1e9f : c.wall_z + 5);
         EXPECT_FLOAT_EQ(w->camera.pitch, -6);
     }
     EXPECT_FALSE(w->place_spectator_camera(99, 0));

@@ -194,7 +194,7 @@ void GameWorld::fire()
 
     if (!knife) {
         const eng::Vec3 axes[3] = {camera.forward, camera.right, camera.up};
-        if (third_person) {
+        if (third_person_view()) {
             if (own != soldiers.end() && own->second.has_case_point &&
                 now - own->second.drawn_at < case_point_fresh)
                 eject_case(own->second.case_point, axes, move.vel, weapon->id);

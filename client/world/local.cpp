@@ -390,8 +390,11 @@ void GameWorld::update_local(float dt)
 
     local_eye = eye;
 
-    // 16. Third person.
+    // 16. Third person. The pull-in stops short of the wall rather than a
+    // tenth of the way past it, and a camera that would end in the head
+    // looks from the eyes instead, as the chase camera of a watcher does.
     eng::Vec3 camera_eye = eye;
+    own_camera_at_eyes = false;
     if (alive && third_person && !scoped) {
         float cam_yaw = view_yaw, cam_pitch = view_pitch, distance = 180.0f;
         if (test_camera_yaw != 0) {
@@ -403,15 +406,19 @@ void GameWorld::update_local(float dt)
         const eng::Vec3 d{std::sin(cy) * std::cos(cp), std::sin(cp), std::cos(cy) * std::cos(cp)};
         eng::Vec3 point = sub(eye, scale(d, distance));
         point.y += 30.0f;
-        if (collision) {
-            const eng::CollisionHit hit = collision->ray_cast(eye, point);
-            if (hit.fraction < 1.0f)
-                point = add(eye, scale(sub(point, eye), std::max(hit.fraction - 0.05f, 0.1f)));
+        eng::Vec3 placed = eye;
+        if (chase_camera_point(eye, point, placed)) {
+            camera_eye = placed;
+            view_yaw = cam_yaw;
+            view_pitch = cam_pitch;
+        } else {
+            own_camera_at_eyes = true;
         }
-        camera_eye = point;
-        view_yaw = cam_yaw;
-        view_pitch = cam_pitch;
     }
+
+    // Until the soldier is first placed his state holds no place in the
+    // level: the picture looks from the map's first spawn point instead.
+    if (!spawned_once && !alive) pre_spawn_view(camera_eye, view_yaw, view_pitch);
 
     // 18. The camera and the listener.
     camera.eye = camera_eye;
@@ -421,8 +428,7 @@ void GameWorld::update_local(float dt)
     const float aspect = app->picture_width > 0 && app->picture_height > 0
                              ? float(app->picture_width) / float(app->picture_height)
                              : 16.0f / 9.0f;
-    Camera::update(camera, aspect);
-    app->sound_bank.set_listener(camera.eye, camera.yaw);
+    show_camera(aspect);
 
     // 19. A dead soldier of a mode without respawn watches the others.
     if (!alive && !mode_info(settings.mode).respawn && !match_over && now - died_at > 2.5)

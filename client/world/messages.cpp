@@ -266,7 +266,7 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
                                           : tuning.stand_height;
         const float raise = d.zone == 1 ? height - 14.0f : d.zone == 5 ? height * 0.3f : height * 0.68f;
         const eng::Vec3 point = vec::add(feet, {0, raise, 0});
-        add_blood_mark(point, vec::sub(point, d.from), !victim_local || third_person);
+        add_blood_mark(point, vec::sub(point, d.from), !victim_local || third_person_view());
         return;
     }
 

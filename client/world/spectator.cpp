@@ -247,23 +247,45 @@ bool GameWorld::place_spectator_camera(uint32_t id, int view)
     camera.pitch = s.pitch;
     if (view != 0 || !s.alive) {
         const float tilt = std::clamp(s.pitch / 2, -35.0f, 35.0f) - 10.0f;
-        eng::Vec3 placed =
+        const eng::Vec3 wanted =
             vec::add(vec::sub(eye, vec::scale(view_direction(s.yaw, tilt), 220.0f)), {0, 40, 0});
-        if (collision) {
-            const eng::CollisionHit hit = collision->ray_cast(eye, placed);
-            if (vec::blocked(hit))
-                placed = vec::add(eye, vec::scale(vec::sub(placed, eye), std::max(hit.fraction - 0.05f, 0.1f)));
-        }
+        eng::Vec3 placed = eye;
+        const bool clear = chase_camera_point(eye, wanted, placed);
         // A wall close behind a live soldier would put the camera in his
         // head: it stays at his eyes, where the draw leaves his body out.
         // A fallen body lies on the ground, well below the eye point.
-        if (!s.alive || vec::length(vec::sub(placed, eye)) >= nearest_chase) {
+        if (clear || (!s.alive && vec::finite(placed))) {
             camera.eye = placed;
             camera.pitch = tilt;
         }
     }
     settle_camera();
     return true;
+}
+
+bool GameWorld::chase_camera_point(eng::Vec3 eye, eng::Vec3 wanted, eng::Vec3& placed) const
+{
+    if (!vec::finite(eye) || !vec::finite(wanted)) return false;
+    const eng::Vec3 way = vec::sub(wanted, eye);
+    const float length = vec::length(way);
+    if (!(length > 1e-3f)) {
+        placed = eye;
+        return false;
+    }
+    float reach = length;
+    if (collision) {
+        const eng::CollisionHit hit = collision->ray_cast(eye, wanted);
+        // A fraction that is not a number counts as a wall at the eye.
+        if (hit.started_inside || !(hit.fraction >= 0.0f))
+            reach = 0;
+        else if (hit.fraction < 1.0f)
+            reach = hit.fraction * length;
+        // The near plane and a soldier's radius stay on this side of what
+        // was hit: a camera on the wall's plane cuts into it.
+        if (reach < length) reach = std::max(reach - (camera.near_distance + tuning.radius), 0.0f);
+    }
+    placed = vec::add(eye, vec::scale(way, reach / length));
+    return reach >= nearest_chase;
 }
 
 bool GameWorld::camera_in_head(uint32_t id) const
@@ -278,8 +300,28 @@ void GameWorld::settle_camera()
     camera.fov = app->settings.fov;
     const float aspect = app->picture_height >= 1 ? float(app->picture_width) / float(app->picture_height)
                                                   : 16.0f / 9.0f;
+    show_camera(aspect);
+}
+
+void GameWorld::show_camera(float aspect)
+{
     Camera::update(camera, aspect);
+    if (Camera::usable(camera))
+        good_camera = camera;
+    else
+        camera = good_camera;
     app->sound_bank.set_listener(camera.eye, camera.yaw);
+}
+
+void GameWorld::pre_spawn_view(eng::Vec3& eye, float& view_yaw, float& view_pitch) const
+{
+    if (!map || map->spawns.empty()) return;
+    const cv::MapSpawn& first = map->spawns.front();
+    if (!vec::finite(first.position) || !std::isfinite(first.yaw)) return;
+    const eng::Vec3 feet = collision ? ground_below(tuning, *collision, first.position) : first.position;
+    eye = vec::add(feet, {0, tuning.stand_eye, 0});
+    view_yaw = first.yaw;
+    view_pitch = 0;
 }
 
 // [SECTION] Spectator HUD

@@ -16,6 +16,7 @@ inline eng::Vec3 sub(eng::Vec3 a, eng::Vec3 b) { return {a.x - b.x, a.y - b.y, a
 inline eng::Vec3 scale(eng::Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline float dot(eng::Vec3 a, eng::Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline float length(eng::Vec3 a) { return std::sqrt(dot(a, a)); }
+inline bool finite(eng::Vec3 a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 // a + (b - a) x t
 inline eng::Vec3 lerp(eng::Vec3 a, eng::Vec3 b, float t) { return add(a, scale(sub(b, a), t)); }
 

@@ -330,6 +330,7 @@ struct GameWorld {
     // Eye, angles, field of view, near and far, and the frame's view,
     // projection and view-projection matrices.
     Camera camera;
+    Camera good_camera; // the last camera that was finite everywhere
 
     // [SECTION] Model caches
     std::map<uint16_t, std::shared_ptr<const cv::CarriedModel>> carried_by_weapon;
@@ -401,6 +402,12 @@ struct GameWorld {
     int32_t zoom_step = 0;
     std::map<std::string, std::shared_ptr<eng::Texture>> scope_pictures;
     bool third_person = false;
+    // Third person is on but a wall behind the soldier pulled the camera
+    // into his eyes: the picture is his first-person one this frame.
+    bool own_camera_at_eyes = false;
+    // The local soldier is seen from behind: his body is drawn and his
+    // weapon is not posed in first person.
+    bool third_person_view() const { return third_person && !own_camera_at_eyes; }
 
     // [SECTION] The first-person view
     std::string fp_motion = "draw";
@@ -693,6 +700,12 @@ struct GameWorld {
     // Poses the view model for the frame and leaves its muzzle, tracer
     // start and case point; false when it is not to be drawn.
     bool draw_first_person();
+    // Where a view model stands in front of the camera, by the player's
+    // framing for that weapon's class.
+    eng::Mat4 view_model_place(const ViewModel& entry, uint16_t weapon_id) const;
+    // The weapon of the live soldier whose eyes the camera uses, posed in
+    // first person, and its place; null when there is none to draw.
+    const ViewModel* followed_view_model(eng::Mat4& place);
     // Starts a first-person motion from its start at rate 1.
     void play_fp_motion(const char* name, bool loop);
 
@@ -995,8 +1008,21 @@ struct GameWorld {
     // by the map, and at his eyes again when that would bring the camera up
     // to a live soldier's head; false when he is not in the match.
     bool place_spectator_camera(uint32_t id, int view);
+    // The camera's view from its eye, angles and field of view; a view that
+    // is not finite everywhere gives way to the last one that was, so the
+    // draw never meets it. The listener follows.
+    void show_camera(float aspect);
+    // Before the local soldier's first placing: at eye height over the
+    // map's first spawn point, facing its way (unchanged without one).
+    void pre_spawn_view(eng::Vec3& eye, float& view_yaw, float& view_pitch) const;
     // The eye point of his stance, where the watching cameras look from.
     eng::Vec3 spectator_eye(const Soldier& s) const;
+    // A camera wanted at `wanted` behind the eye, pulled in by the map so
+    // that it stops short of what it hit by the near plane and a soldier's
+    // radius: false when it then stands nearer the eye than a chase camera
+    // may (in the head: it belongs at the eyes) or a point is not finite.
+    // `placed` takes the pulled-in point whenever both points are finite.
+    bool chase_camera_point(eng::Vec3 eye, eng::Vec3 wanted, eng::Vec3& placed) const;
     // The camera is so near that live soldier's eye that it is in his head.
     bool camera_in_head(uint32_t id) const;
     // The local soldier is down: next or previous live soldier, the view

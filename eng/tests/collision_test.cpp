@@ -510,6 +510,43 @@ TEST(CollisionTree, RejectedTrianglesLeaveGapsButKeepTheirLayers) {
     EXPECT_EQ(hit.layer, 7);
 }
 
+// A segment that is not finite, or one so long that the triangle test's
+// products overflow, gives no fraction that is not a number: callers count a
+// ray as blocked when its fraction is below 1, and a NaN one took a camera
+// with it.
+TEST(CollisionTree, RayCastsNeverGiveANaNFraction) {
+    Mesh m;
+    m.box({-100, -100, -100}, {100, 100, 100});
+    m.quad({-500, -10, -500}, {-500, -10, 500}, {500, -10, 500}, {500, -10, -500});
+    const CollisionTree tree = m.build();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        Vec3 from, to;
+    } cases[] = {
+        {{nan, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {0, nan, 0}},
+        {{nan, nan, nan}, {nan, nan, nan}},
+        {{0, 50, 0}, {0, 50, nan}},
+        {{-kInf, 0, 0}, {kInf, 0, 0}},
+        {{0, kInf, 0}, {0, -kInf, 0}},
+        {{-3e38f, 0, 0}, {3e38f, 0, 0}},
+        {{-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}},
+        {{0, 50, 0}, {kInf, 50, kInf}},
+    };
+    for (const auto& c : cases) {
+        for (const eng::CollisionLanes lanes : {eng::CollisionLanes::eight, eng::CollisionLanes::four}) {
+            eng::set_collision_lanes(lanes);
+            const CollisionHit hit = tree.ray_cast(c.from, c.to);
+            EXPECT_TRUE(hit.fraction >= 0.0f && hit.fraction <= 1.0f)
+                << hit.fraction << " from " << c.from.x << " " << c.from.y << " " << c.from.z << " to " << c.to.x
+                << " " << c.to.y << " " << c.to.z;
+        }
+    }
+    eng::set_collision_lanes(eng::CollisionLanes::eight);
+    // A plain cast still meets the box's wall.
+    EXPECT_NEAR(tree.ray_cast({0, 0, 0}, {0, 0, 200}).fraction, 0.5f, 1e-5f);
+}
+
 TEST(CollisionTree, ShortLayerListsAndHighLayers) {
     Mesh m;
     m.tri({0, 0, 0}, {0, 10, 0}, {0, 0, 10});  // a wall facing -x

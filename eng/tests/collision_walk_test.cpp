@@ -286,16 +286,17 @@ CollisionHit ray_cast(const CollisionTree& tree, Vec3 from, Vec3 to) {
         Vec3 e1 = sub(tri.corner_b, tri.corner_a), e2 = sub(tri.corner_c, tri.corner_a);
         Vec3 p = cross(d, e2);
         float det = dot(e1, p);
-        if (std::fabs(det) < 1e-10f) return;
+        // Every bound fails for a value that is not a number.
+        if (!(std::fabs(det) >= 1e-10f)) return;
         float inv_det = 1.0f / det;
         Vec3 s = sub(from, tri.corner_a);
         float u = dot(s, p) * inv_det;
-        if (u < 0.0f || u > 1.0f) return;
+        if (!(u >= 0.0f && u <= 1.0f)) return;
         Vec3 q = cross(s, e1);
         float v = dot(d, q) * inv_det;
-        if (v < 0.0f || u + v > 1.0f) return;
+        if (!(v >= 0.0f && u + v <= 1.0f)) return;
         float t = dot(e2, q) * inv_det;
-        if (t < 0.0f || t > b) return;
+        if (!(t >= 0.0f) || t > b) return;
         b = t;
         hit.fraction = t;
         hit.triangle = int32_t(index);

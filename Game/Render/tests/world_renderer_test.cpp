@@ -644,6 +644,49 @@ TEST_F(RenderScene, BadInputIsDrawnWithoutItOrSkippedAndLeavesNoGlError)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// A camera that is not finite anywhere (its eye, its angles, a matrix) is
+// never handed to the device: the frame is drawn with the last usable view,
+// the same picture as that view's, and the device reports no error.
+TEST_F(RenderScene, ACameraThatIsNotFiniteDrawsTheLastUsableView)
+{
+    cv::Map map = load("missile");
+    tln::LevelDraw level;
+    upload_level(map, level);
+    Soldier man = soldier("artc", "");
+    tln::RenderHandle body = renderer.upload_model(man.model, 2);
+    const Camera good = scene_camera();
+    const eng::Mat4 place = soldier_matrix(soldier_place, 270);
+    const auto draw = [&](const Camera& camera) {
+        return frame(camera, light_of(map), [&] {
+            renderer.draw_sky(level, camera);
+            renderer.draw_level(level, camera);
+            renderer.draw_model(body.get(), place, &man.palette, tln::Rgba{});
+            renderer.draw_sprites(camera);
+        });
+    };
+    const eng::Image expected = draw(good);
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        std::function<void(Camera&)> spoil;
+    };
+    const Case cases[] = {
+        {"an eye that is not a number", [&](Camera& c) { c.eye.x = nan; tln::Camera::update(c, c.aspect); }},
+        {"a yaw that is not a number", [&](Camera& c) { c.yaw = nan; tln::Camera::update(c, c.aspect); }},
+        {"an infinite eye", [&](Camera& c) { c.eye.y = INFINITY; tln::Camera::update(c, c.aspect); }},
+        {"a matrix that is not a number", [&](Camera& c) { c.view_projection.m[5] = nan; }},
+    };
+    for (const Case& c : cases) {
+        Camera spoilt = good;
+        c.spoil(spoilt);
+        ASSERT_FALSE(Camera::usable(spoilt)) << c.what;
+        const eng::Image image = draw(spoilt);
+        EXPECT_EQ(pixels_apart(image, expected), 0) << c.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+    }
+    EXPECT_TRUE(Camera::usable(good));
+}
+
 } // namespace
 
 namespace {

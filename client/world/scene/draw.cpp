@@ -106,13 +106,13 @@ void GameWorld::draw_tracers(double now)
     for (Tracer& t : tracers) {
         if (t.from_own_muzzle) {
             bool from_first_person = false;
-            if (third_person && own != soldiers.end() && now - own->second.drawn_at < drawn_fresh) {
+            if (third_person_view() && own != soldiers.end() && now - own->second.drawn_at < drawn_fresh) {
                 t.start = own->second.muzzle_point;
             } else if (fp_muzzle_valid) {
                 t.start = fp_tracer_start;
                 from_first_person = true;
             }
-            if (from_first_person && !third_person) {
+            if (from_first_person && !third_person_view()) {
                 // How far on screen the tracer starts from the first-person
                 // muzzle; both are the same point here, so 0.
                 const eng::Mat4& vp = camera.view_projection;
@@ -153,7 +153,7 @@ void GameWorld::draw_tracers(double now)
 void GameWorld::draw_muzzle_flashes(double now)
 {
     for (const auto& [id, s] : soldiers) {
-        if (id == own_id && !(third_person && !scoped)) continue;
+        if (id == own_id && !(third_person_view() && !scoped)) continue;
         if (!s.alive || now - s.last_shot_at > flash_shown || now - s.drawn_at > drawn_fresh ||
             !point_flash_picture)
             continue;
@@ -183,10 +183,17 @@ void GameWorld::draw()
 
     // The weapon in hand is posed first: its opaque meshes' depth goes down
     // before the world, which is then not shaded behind them.
+    // Through a watched soldier's eyes his weapon is in hand instead.
     const ViewModel* held = nullptr;
+    eng::Mat4 held_place = fp_matrix;
+    bool own_held = false;
     if (draw_first_person() && !scoped && !options.hide_weapon) {
         const auto entry = view_models.find(loadout[size_t(std::clamp(slot, 0, 5))]);
         if (entry != view_models.end()) held = &entry->second;
+        held_place = fp_matrix;
+        own_held = held != nullptr;
+    } else if (!options.hide_weapon) {
+        held = followed_view_model(held_place);
     }
 
     sun_shadows_drawn = false;
@@ -201,7 +208,7 @@ void GameWorld::draw()
     }
 
     if (held)
-        renderer.mask_view_model(camera, options.viewmodel_fov, held->render.get(), fp_matrix,
+        renderer.mask_view_model(camera, options.viewmodel_fov, held->render.get(), held_place,
                                  &held->palette);
     renderer.surface_output = pipe.surface_bound() && renderer.surface_programs();
     renderer.draw_sky(level, camera);
@@ -210,7 +217,7 @@ void GameWorld::draw()
 
     const uint32_t followed = followed_player();
     for (auto& [id, s] : soldiers) {
-        if (id == own_id && !(third_person && !scoped)) continue;
+        if (id == own_id && !(third_person_view() && !scoped)) continue;
         if (id != 0 && id == followed) continue;
         draw_soldier(s, id, false, now);
     }
@@ -243,8 +250,8 @@ void GameWorld::draw()
 
     if (!held) return;
     renderer.begin_view_model(camera, options.viewmodel_fov);
-    renderer.draw_model(held->render.get(), fp_matrix, &held->palette, Rgba{}, 0.12f, 0);
-    if (now - last_shot_at < 0.05) {
+    renderer.draw_model(held->render.get(), held_place, &held->palette, Rgba{}, 0.12f, 0);
+    if (own_held && now - last_shot_at < 0.05) {
         const eng::Vec3 point = vec::add(fp_muzzle, vec::scale(fp_forward, 3.0f));
         if (const std::shared_ptr<eng::Texture>& flash = flash_pictures[flash_index % 3])
             renderer.add_sprite(flash, point, white, nullptr, blend_additive, 22.0f, flash_turn(), 1.0f);

@@ -61,10 +61,51 @@ void GameWorld::play_fp_motion(const char* name, bool loop)
     fp_loop = loop;
 }
 
+eng::Mat4 GameWorld::view_model_place(const ViewModel& entry, uint16_t weapon_id) const
+{
+    eng::Vec3 p = camera_point(*entry.carried);
+    const WeaponInfo* weapon = weapon_by_id(weapon_id);
+    const int weapon_class = weapon && weapon->weapon_class < weapon_class_count ? weapon->weapon_class : 0;
+    const ViewFraming& framing = app->settings.view_framings[size_t(weapon_class)];
+    if (!framing.own_framing) {
+        if (entry.hands.valid()) p.z = std::max(entry.hands.max.z - framing.arm_length, p.z);
+        if (entry.gun.valid()) {
+            p.x = (entry.gun.min.x + entry.gun.max.x) / 2 - framing.gun_right_of_eye;
+            p.y = (entry.gun.min.y + entry.gun.max.y) / 2 + framing.gun_below_eye;
+        }
+    }
+    const float cy = std::cos(-framing.yaw), sy = std::sin(-framing.yaw);
+    const float cp = std::cos(framing.pitch), sp = std::sin(framing.pitch);
+    const eng::Mat4 turn = vec::rows({cy, 0, -sy, 0, 0, 1, 0, 0, sy, 0, cy, 0, 0, 0, 0, 1});
+    const eng::Mat4 tilt = vec::rows({1, 0, 0, 0, 0, cp, sp, 0, 0, -sp, cp, 0, 0, 0, 0, 1});
+    return eng::Mat4::translation(vec::scale(p, -1.0f)) * turn * tilt * camera.view.inverse();
+}
+
+const GameWorld::ViewModel* GameWorld::followed_view_model(eng::Mat4& place)
+{
+    const uint32_t id = followed_player();
+    const auto found = soldiers.find(id);
+    if (id == 0 || found == soldiers.end() || !found->second.alive) return nullptr;
+    const Soldier& s = found->second;
+    const auto entry = view_models.find(s.weapon);
+    if (entry == view_models.end() || !entry->second.carried || !entry->second.render) return nullptr;
+    ViewModel& view = entry->second;
+    // His own motion cycle is not in the feed: the weapon idles in his hands.
+    const cv::Model& model = view.carried->model;
+    cv::Model::bind_pose(model, view.pose);
+    if (const cv::ModelAnimation* idle = cv::Model::find_motion(model, "idle"))
+        cv::Model::pose(model, *idle, float(std::fmod(app->frame_time, 1000.0)), true, view.pose);
+    cv::Model::world_matrices(model, view.pose, view.world);
+    cv::Model::skin_matrices(model, view.world, view.palette);
+    place = view_model_place(view, s.weapon);
+    return &view;
+}
+
 bool GameWorld::draw_first_person()
 {
     fp_muzzle_valid = false;
-    if (!alive || third_person || local_player_out()) return false;
+    // A recording shows the recorder's soldier from outside like the rest.
+    if (!alive || showing_recording || third_person_view() || local_player_out()) return false;
     const size_t held = size_t(std::clamp(slot, 0, 5));
     const auto found = view_models.find(loadout[held]);
     if (found == view_models.end() || !found->second.carried || !found->second.render) return false;
@@ -133,23 +174,8 @@ bool GameWorld::draw_first_person()
     cv::Model::world_matrices(model, entry.pose, entry.world);
     cv::Model::skin_matrices(model, entry.world, entry.palette);
 
-    eng::Vec3 p = camera_point(*entry.carried);
-    const WeaponInfo* weapon = slot < 6 ? weapon_by_id(loadout[held]) : nullptr;
-    const int weapon_class = weapon && weapon->weapon_class < weapon_class_count ? weapon->weapon_class : 0;
-    const ViewFraming& framing = app->settings.view_framings[size_t(weapon_class)];
-    if (!framing.own_framing) {
-        if (entry.hands.valid()) p.z = std::max(entry.hands.max.z - framing.arm_length, p.z);
-        if (entry.gun.valid()) {
-            p.x = (entry.gun.min.x + entry.gun.max.x) / 2 - framing.gun_right_of_eye;
-            p.y = (entry.gun.min.y + entry.gun.max.y) / 2 + framing.gun_below_eye;
-        }
-    }
-    const float cy = std::cos(-framing.yaw), sy = std::sin(-framing.yaw);
-    const float cp = std::cos(framing.pitch), sp = std::sin(framing.pitch);
-    const eng::Mat4 turn = vec::rows({cy, 0, -sy, 0, 0, 1, 0, 0, sy, 0, cy, 0, 0, 0, 0, 1});
-    const eng::Mat4 tilt = vec::rows({1, 0, 0, 0, 0, cp, sp, 0, 0, -sp, cp, 0, 0, 0, 0, 1});
     const eng::Mat4 view_inverse = camera.view.inverse();
-    fp_matrix = eng::Mat4::translation(vec::scale(p, -1.0f)) * turn * tilt * view_inverse;
+    fp_matrix = view_model_place(entry, loadout[held]);
 
     fp_forward = vec::direction(camera.yaw, camera.pitch);
     const cv::ModelPoint* flame = cv::Model::find_point(model, "flame");

@@ -82,7 +82,7 @@ void GameWorld::add_frame_lights(double now, const FrameLightPasses& passes)
             const WeaponInfo* weapon = weapon_by_id(s.weapon);
             if (!weapon || weapon->weapon_class == class_melee || weapon->weapon_class == class_throwing)
                 continue;
-            if (id == own_id && !third_person) {
+            if (id == own_id && !third_person_view()) {
                 if (now - last_shot_at <= muzzle_lit)
                     lamp(vec::add(vec::add(eye, vec::scale(forward, 70.0f)), {0, -8, 0}), 520.0f,
                          muzzle_colour, 1.0f);
