@@ -181,15 +181,17 @@ void App::handle_session_events()
         }
     }
 
-    // 12. The link to the server was lost.
+    // 12. The link to the server was lost. The server list first: in a
+    // channel or lobby a toast is a line of that server's chat, which the
+    // player leaves with it.
     if (session.link_lost) {
         session.link_lost = false;
         close_world();
         window.set_mouse_captured(false);
+        go(Screen::servers);
         const std::string& reason = session.link_lost_reason;
         ui::toast(ui::ToastError, "Disconnected from the server%s%s", reason.empty() ? "" : ": ",
                   reason.c_str());
-        go(Screen::servers);
     }
 
     // 13 to 16. The result queues.

@@ -118,6 +118,8 @@ struct UiState {
     std::string recordings_selected; // recording_row_key of the selected row, empty none
     bool memo_editing = false;
     std::string memo_text; // the memo's edit buffer
+    bool recordings_asked_again = false; // Ask again was pressed; its answer is told
+    double recordings_asked_list_time = 0.0; // the list's time when it was pressed
 
     // Where the shop and the recordings page go back to.
     Screen back_screen = Screen::channels;

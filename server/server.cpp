@@ -210,6 +210,11 @@ bool Server::start(const ServerOptions& given, std::string* error)
 
 void Server::shut_down()
 {
+    // The players hear first that the server is going: the matches' last
+    // writes and the central service's last word can take seconds, and a
+    // player left in a room that is gone meanwhile would learn it only when
+    // his link timed out.
+    host.stop();
     for (auto& [number, room] : rooms)
         room->match.reset();
     rooms.clear();
@@ -233,7 +238,6 @@ void Server::shut_down()
     }
 
     peers.clear();
-    host.stop();
     // No save is under way since the finish above, so every changed record
     // is handed over now, and written before the server ends.
     accounts.save();

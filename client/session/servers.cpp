@@ -114,6 +114,7 @@ void Session::on_server_list(const QuReply& reply)
         if (const auto old = old_by_id.find(entry.id); old != old_by_id.end()) {
             entry.ping_ms = old->second->ping_ms;
             entry.online = old->second->online;
+            entry.answered_at = old->second->answered_at;
             entry.current_map = old->second->current_map;
         }
         listed.push_back(std::move(entry));

@@ -33,6 +33,10 @@ struct ServerEntry {
     bool saved = false; // added by the player: kept through refreshes and sign-out
     // From the last status answer.
     bool online = false;
+    double answered_at = -1.0; // session time of that answer; -1 none
+    // An entry the player added: the name its server answers with. The
+    // player's own name for it stands beside it, and is what removes it.
+    std::string answered_name;
     int32_t ping_ms = -1; // -1: not measured
     uint16_t players = 0;
     uint16_t slots = 0;

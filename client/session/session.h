@@ -704,6 +704,12 @@ private:
     };
     StatusIndex status_index;
     bool reading_status_socket = false;
+    // Calls `each` on every entry of `servers` the query names, through
+    // `status_index` (built when missing; the caller drops it once the
+    // list may change).
+    template <typename Each> void for_each_named(const StatusQuery& query, Each&& each);
+    // Marks what a query names as not answering: its time ran out.
+    void status_query_lost(const StatusQuery& query);
     void reset_replay(uint32_t match);
     void release_replay_bytes();
     // A download neither whole nor failed fails with this text.

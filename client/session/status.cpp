@@ -40,8 +40,59 @@ void Session::query_due_servers(double time)
     // Each query resolves an address and sends a datagram on this thread.
     const size_t end = std::min({servers.size(), status_end,
                                  status_next + status_queries_per_update});
-    for (; status_next < end; ++status_next)
-        query_server(servers[status_next], time);
+    for (; status_next < end; ++status_next) {
+        ServerEntry& entry = servers[status_next];
+        const size_t pending = status_queries.size();
+        query_server(entry, time);
+        // An address that does not resolve will never answer this refresh.
+        if (!entry.this_pc && status_queries.size() == pending) {
+            entry.online = false;
+            entry.ping_ms = -1;
+        }
+    }
+}
+
+template <typename Each> void Session::for_each_named(const StatusQuery& query, Each&& each)
+{
+    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+    StatusIndex& index = status_index;
+    if (query.server_id != 0) {
+        if (!index.id_built) {
+            index.by_id.clear();
+            for (size_t i = 0; i < servers.size(); ++i)
+                index.by_id.emplace_back(servers[i].id, uint32_t(i));
+            std::sort(index.by_id.begin(), index.by_id.end());
+            index.id_built = true;
+        }
+        const auto [first, last] =
+            std::equal_range(index.by_id.begin(), index.by_id.end(),
+                             std::pair<uint64_t, uint32_t>(query.server_id, 0), by_key);
+        for (auto it = first; it != last; ++it)
+            each(servers[it->second]);
+        return;
+    }
+    if (!index.address_built) {
+        index.by_address.clear();
+        for (size_t i = 0; i < servers.size(); ++i)
+            index.by_address.emplace_back(servers[i].address_text(), uint32_t(i));
+        std::sort(index.by_address.begin(), index.by_address.end());
+        index.address_built = true;
+    }
+    const auto [first, last] =
+        std::equal_range(index.by_address.begin(), index.by_address.end(),
+                         std::pair<std::string, uint32_t>(query.address_text, 0), by_key);
+    for (auto it = first; it != last; ++it)
+        each(servers[it->second]);
+}
+
+void Session::status_query_lost(const StatusQuery& query)
+{
+    // An entry asked again meanwhile may have answered the later query.
+    for_each_named(query, [&](ServerEntry& entry) {
+        if (entry.answered_at >= query.sent) return;
+        entry.online = false;
+        entry.ping_ms = -1;
+    });
 }
 
 void Session::read_status_socket(double time)
@@ -61,9 +112,15 @@ void Session::read_status_socket(double time)
         reading_status_socket = false;
         status_index.id_built = status_index.address_built = false;
     }
+    // What carried over from an earlier answer stands until this query's
+    // time runs out, so an answering server's row does not flicker; one
+    // that has gone still is then shown as not answering.
     std::erase_if(status_queries, [&](const StatusQuery& query) {
-        return query.sent < time - status_query_life;
+        if (query.sent >= time - status_query_life) return false;
+        status_query_lost(query);
+        return true;
     });
+    status_index.id_built = status_index.address_built = false;
     query_due_servers(time);
 }
 
@@ -82,6 +139,7 @@ bool Session::read_status_answer(const eng::net::Address& from,
     const std::string name = eng::clean_text(answer.name, proto::status_name_max);
     const auto fill = [&](ServerEntry& entry) {
         entry.online = true;
+        entry.answered_at = time;
         entry.ping_ms = ping;
         entry.players = answer.players;
         entry.slots = answer.slots;
@@ -92,38 +150,10 @@ bool Session::read_status_answer(const eng::net::Address& from,
         entry.current_map = map;
         entry.manifest = answer.digest;
         // A listed server keeps the service's name; one the player added
-        // is named by its answer.
-        if (entry.saved && !name.empty()) entry.name = name;
+        // keeps the player's, and its answer's is shown beside it.
+        if (entry.saved && !name.empty()) entry.answered_name = name;
     };
-    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
-    StatusIndex& index = status_index;
-    if (query->server_id != 0) {
-        if (!index.id_built) {
-            index.by_id.clear();
-            for (size_t i = 0; i < servers.size(); ++i)
-                index.by_id.emplace_back(servers[i].id, uint32_t(i));
-            std::sort(index.by_id.begin(), index.by_id.end());
-            index.id_built = true;
-        }
-        const auto [first, last] =
-            std::equal_range(index.by_id.begin(), index.by_id.end(),
-                             std::pair<uint64_t, uint32_t>(query->server_id, 0), by_key);
-        for (auto it = first; it != last; ++it)
-            fill(servers[it->second]);
-    } else {
-        if (!index.address_built) {
-            index.by_address.clear();
-            for (size_t i = 0; i < servers.size(); ++i)
-                index.by_address.emplace_back(servers[i].address_text(), uint32_t(i));
-            std::sort(index.by_address.begin(), index.by_address.end());
-            index.address_built = true;
-        }
-        const auto [first, last] =
-            std::equal_range(index.by_address.begin(), index.by_address.end(),
-                             std::pair<std::string, uint32_t>(query->address_text, 0), by_key);
-        for (auto it = first; it != last; ++it)
-            fill(servers[it->second]);
-    }
+    for_each_named(*query, fill);
     // Pending queries keep no order: the last fills the gap, so a burst of
     // answers does not shift the whole list once for each.
     if (query != status_queries.end() - 1) *query = std::move(status_queries.back());

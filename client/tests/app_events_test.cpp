@@ -420,6 +420,24 @@ TEST_F(Events, ADisconnectNamesItsReasonAfterAColonOrEndsWithoutOne)
     EXPECT_TRUE(app.pack_unmount_requested);
 }
 
+// In a channel or its lobby, toasts are the chat's lines: a lost link's
+// must still reach the player on the server list he lands on, not the
+// chat of the server that went away.
+TEST_F(Events, ALostLinkIsToldOnTheServerListFromAChannelOrALobby)
+{
+    for (Screen from : {Screen::channels, Screen::lobby}) {
+        app.go(from);
+        app.session.lobby_chat.clear();
+        app.session.link_lost_reason = "server shutting down";
+        app.session.link_lost = true;
+        run();
+        EXPECT_EQ(app.screen, Screen::servers);
+        EXPECT_EQ(fresh(), (std::vector<Toast>{
+                               {error, "Disconnected from the server: server shutting down"}}));
+        EXPECT_TRUE(app.session.lobby_chat.empty());
+    }
+}
+
 // [SECTION] Queues
 
 TEST_F(Events, EveryQueueIsDrainedIntoToastsOfItsKindInOrder)

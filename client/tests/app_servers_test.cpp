@@ -195,7 +195,8 @@ TEST_F(ServerRoads, AServerAddedByAddressIsAskedAndItsAnswerFillsTheEntry)
     EXPECT_TRUE(entry.online);
     EXPECT_EQ(entry.players, 0u);
     EXPECT_EQ(entry.slots, other.slots);
-    EXPECT_EQ(entry.name, "Across the hall");
+    EXPECT_EQ(entry.name, "Typed in"); // the player's own name stands
+    EXPECT_EQ(entry.answered_name, "Across the hall");
     EXPECT_EQ(entry.address_text(), address);
     server.stop();
 }

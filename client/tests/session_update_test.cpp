@@ -70,7 +70,9 @@ TEST(SessionStatus, ListedServersAreQueriedAndTheirAnswersFillTheList)
     }
     EXPECT_EQ(session.servers[0].name, "Listed");
     EXPECT_EQ(session.servers[1].name, "Twin");
-    EXPECT_EQ(session.servers[2].name, "Answering Server"); // added by the player
+    // Added by the player: his name stands, the server's is beside it.
+    EXPECT_EQ(session.servers[2].name, "typed");
+    EXPECT_EQ(session.servers[2].answered_name, "Answering Server");
     EXPECT_FALSE(session.servers[3].online);
     server.shut_down();
 }
@@ -250,7 +252,8 @@ TEST_F(Answers, OnlyAWholeAnswerFromTheQueriedPortCounts)
     EXPECT_EQ(e.players, 7);
     EXPECT_EQ(e.slots, 16);
     EXPECT_EQ(e.current_map, "port");
-    EXPECT_EQ(e.name, "Faked");
+    EXPECT_EQ(e.name, "mine"); // the player's name stands
+    EXPECT_EQ(e.answered_name, "Faked");
     EXPECT_EQ(e.manifest, "abc");
     EXPECT_GE(e.ping_ms, 10);
     EXPECT_TRUE(session.status_queries.empty());
@@ -270,6 +273,62 @@ TEST_F(Answers, AnUnansweredQueryIsForgottenAfterThreeSeconds)
     settle(3.2);
     EXPECT_FALSE(session.servers[0].online);
     EXPECT_EQ(session.servers[0].ping_ms, -1);
+}
+
+// A refresh asks again: an entry that answered before keeps its row while
+// the new query may still be answered, and is shown as not answering once
+// its time runs out unanswered; one that answers never reads otherwise.
+TEST_F(Answers, AServerGoneStillIsNotAnsweringOnceItsRefreshRunsOut)
+{
+    fake.send(fake.answer(1));
+    settle();
+    ASSERT_TRUE(session.servers[0].online);
+    ASSERT_EQ(session.servers[0].players, 1);
+
+    // Refreshed, and answered: online at every update on the way.
+    session.query_servers(t);
+    ASSERT_TRUE(fake.take_query());
+    const double asked = t;
+    for (int i = 0; i < 5; ++i) {
+        session.update(t += 0.2);
+        EXPECT_TRUE(session.servers[0].online);
+    }
+    fake.send(fake.answer(2));
+    settle();
+    EXPECT_EQ(session.servers[0].players, 2);
+    session.update(asked + 3.5);
+    EXPECT_TRUE(session.servers[0].online);
+
+    // Refreshed again, and the server has gone still.
+    t = asked + 4.0;
+    session.query_servers(t);
+    ASSERT_TRUE(fake.take_query());
+    session.update(t + 2.9);
+    EXPECT_TRUE(session.servers[0].online); // still within its time
+    session.update(t + 3.1);
+    EXPECT_FALSE(session.servers[0].online);
+    EXPECT_EQ(session.servers[0].ping_ms, -1);
+
+    // An address that does not resolve (port 0) is not answering at once.
+    session.servers.push_back(entry_at(0, 0, "nowhere", true));
+    session.servers.back().online = true;
+    session.query_servers(t += 4.0);
+    EXPECT_FALSE(session.servers.back().online);
+}
+
+// An entry asked twice in a row that answers the later query is not marked
+// as not answering when the earlier one runs out.
+TEST_F(Answers, AnEarlierQueryRunningOutLeavesALaterAnswerStanding)
+{
+    session.update(t += 1.0);
+    session.query_server(session.servers[0], t);
+    ASSERT_TRUE(fake.take_query());
+    fake.send(fake.answer(4));
+    settle();
+    ASSERT_TRUE(session.servers[0].online);
+    session.update(t += 2.5); // the first query's time is out
+    EXPECT_TRUE(session.servers[0].online);
+    EXPECT_EQ(session.servers[0].players, 4);
 }
 
 TEST_F(Answers, AFloodOfDatagramsIsReadABoundedNumberAnUpdate)

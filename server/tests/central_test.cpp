@@ -6,13 +6,16 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/log.h"
+#include "eng/net/client.h"
 #include "eng/net/socket.h"
 #include "game/pack/registry.h"
+#include "game/proto/framing.h"
 #include "game/tests/pack_fixture.h"
 #include "server/central.h"
 #include "server/server.h"
@@ -205,6 +208,39 @@ TEST_F(Central, HeartbeatMembersFollowTheOptions)
         c.check(s.heartbeat_body());
         s.shut_down();
     }
+}
+
+// A server going away tells its players before its last word to the
+// central service, which can take seconds: by the time the service holds
+// the last presence report, the player's link has its disconnect.
+TEST_F(Central, PlayersHearTheServerGoBeforeItsLastReportToTheService)
+{
+    start();
+    standin.set_fault("/v1/server/presence", {.silent = true, .body = {}});
+    eng::net::Client link;
+    double now = 1.0;
+    ASSERT_TRUE(link.connect({0x7F000001u, server.host.socket.local_port},
+                             tln::proto::protocol_version, now));
+    std::vector<eng::net::Event> events;
+    ASSERT_TRUE(wait([&] {
+        tick(0.1);
+        link.poll(events, now += 0.01);
+        link.flush(now);
+        return !server.host.peers.empty() && link.state == eng::net::Client::connected &&
+               server.central.started();
+    }));
+    join(server.host.peers.begin()->first, 41, "Alpha");
+    events.clear();
+
+    std::thread stopping([this] { server.shut_down(); });
+    const bool reported =
+        wait([&] { return standin.count("/v1/server/presence") >= 1; });
+    link.poll(events, now += 0.01);
+    stopping.join();
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, eng::net::Event::kDisconnected);
+    EXPECT_EQ(events[0].reason, "server shutting down");
 }
 
 TEST_F(Central, TheHeartbeatTellsThePacksAndTheirWares)

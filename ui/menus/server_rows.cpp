@@ -66,10 +66,24 @@ bool kept(const ServerEntry& entry, const ServerFilters& filters, const ServerVi
     return true;
 }
 
+// An entry added by address shows the name the player gave it, then what
+// its server calls itself when that differs; one added without a name
+// (its name is its address) goes by the server's.
 std::string name_text(const ServerEntry& entry, bool favourite)
 {
     std::string text = entry.name;
-    if (entry.saved) text += "  (" + entry.address_text() + ")";
+    if (entry.saved) {
+        const std::string address = entry.address_text();
+        const bool unnamed = ServerEntry::from_saved({entry.name, entry.name}).address_text() ==
+                             address;
+        const std::string& own = entry.answered_name;
+        if (unnamed && !own.empty())
+            text = own + "  (" + address + ")";
+        else if (!own.empty() && own != entry.name)
+            text += "  (" + own + ", " + address + ")";
+        else
+            text += "  (" + address + ")";
+    }
     if (entry.official)
         text += "  [Official]";
     else if (entry.tier == 1)
@@ -116,8 +130,9 @@ std::vector<ui::ListRow> server_rows(std::span<const ServerEntry> list,
                                                       : server_name_colour;
         row.cells.push_back(
             cell(name_text(entry, holds(viewer.favourites, entry.id)), name_colour, 0, true));
+        // A server added by address has no count but its own answers'.
         std::string players = "-";
-        if (entry.slots != 0 || answered) {
+        if (answered || (entry.slots != 0 && !entry.saved)) {
             char text[32];
             std::snprintf(text, sizeof text, "%u / %u", unsigned(entry.players),
                           unsigned(entry.slots));

@@ -132,7 +132,7 @@ void draw_motd(Session& s, UiState& u)
     if (ui::classic_text_button(13007, "Undo", differs, nullptr, 838, 589, 916, 613))
         u.staff_motd_text = s.motd;
     ui::classic_text("Owners cannot mail players: this line is how a server speaks to everyone "
-                     "who comes (D29).",
+                     "who comes.",
                      staff::grey, 0, false, 108, 618, 916, 634, 11);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "client/tests/linked_app_rig.h"
 #include "eng/files.h"
@@ -194,6 +195,57 @@ TEST_F(Kept, TheFolderIsReadAgainOnlyOnceStale)
     EXPECT_EQ(tln::list_kept_recordings(app.session).size(), 1u);
 }
 
+// Every server may be called alike and numbers its matches from 1: a file
+// joins the server's row only when it is that recording, start time and
+// all, one file to a row; any other file is a row of its own.
+TEST_F(Kept, AFileJoinsTheServersRowOnlyWhenItIsThatRecording)
+{
+    struct File {
+        const char* name;
+        uint32_t match;
+        int64_t start;
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files;
+        std::vector<tln::proto::ReplayEntry> listed;
+        // Per row, newest first: the match, whether the server lists it and
+        // the file it shows ("" none).
+        std::vector<std::tuple<uint32_t, bool, std::string>> rows;
+    };
+    const Case cases[] = {
+        {"the same recording", {{"a.replay", 3, 1000}}, {server_entry(3, 1000)},
+         {{3, true, "a.replay"}}},
+        {"another server's match of that number",
+         {{"a.replay", 3, 1000}},
+         {server_entry(3, 2000)},
+         {{3, true, ""}, {3, false, "a.replay"}}},
+        {"two files of one name and number, one of them the server's",
+         {{"a.replay", 3, 1000}, {"b.replay", 3, 500}},
+         {server_entry(3, 1000)},
+         {{3, true, "a.replay"}, {3, false, "b.replay"}}},
+        {"two files of the very same recording",
+         {{"a.replay", 3, 1000}, {"b.replay", 3, 1000}},
+         {server_entry(3, 1000)},
+         {{3, true, "a.replay"}, {3, false, "b.replay"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        for (const File& f : c.files) put(f.name, recording(scratch, f.match, f.start, "This PC"));
+        app.session.replay_list = c.listed;
+        tln::rescan_kept_recordings();
+        const std::vector<KeptRecording> rows = tln::list_kept_recordings(app.session);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto& [match, on_server, file] = c.rows[i];
+            EXPECT_EQ(rows[i].match, match) << i;
+            EXPECT_EQ(rows[i].on_server, on_server) << i;
+            EXPECT_EQ(rows[i].path, file.empty() ? std::string() : folder + "/" + file) << i;
+        }
+    }
+}
+
 // [SECTION] Memos
 
 TEST_F(Kept, MemosAreWrittenInKeyOrderAndReadBackUnchanged)
@@ -216,6 +268,46 @@ TEST_F(Kept, MemosAreWrittenInKeyOrderAndReadBackUnchanged)
     auto want = saved;
     want.erase("Alpha#2"); // an empty memo is how one is deleted
     EXPECT_EQ(kept_recordings().memos, want);
+}
+
+// Memos are kept by recording; one kept under the old key of server and
+// number still shows on each row of that server and number, and is handed
+// to every such listed row once one of them is written.
+TEST_F(Kept, MemosFollowTheRecordingAndAnOldKeyStillShows)
+{
+    put("a.replay", recording(scratch, 3, 1000, "This PC"));
+    app.session.replay_list = std::vector<tln::proto::ReplayEntry>{server_entry(3, 2000)};
+    put("memos.cfg", Bytes{});
+    const std::string old_file = "[memo]\nmatch = \"This PC#3\"\ntext = \"from before\"\n";
+    put("memos.cfg", Bytes(old_file.begin(), old_file.end()));
+    tln::rescan_kept_recordings();
+    const std::vector<KeptRecording> rows = tln::list_kept_recordings(app.session);
+    ASSERT_EQ(rows.size(), 2u);
+    const KeptRecording& listed = rows[0];
+    const KeptRecording& here = rows[1];
+    ASSERT_TRUE(listed.on_server);
+    ASSERT_FALSE(here.on_server);
+    EXPECT_EQ(tln::recording_key(listed), "This PC#3@2000");
+    EXPECT_EQ(tln::recording_key(here), "This PC#3@1000");
+    EXPECT_EQ(tln::recording_memo(listed), "from before");
+    EXPECT_EQ(tln::recording_memo(here), "from before");
+
+    tln::set_recording_memo(rows, here, "mine");
+    ASSERT_TRUE(tln::save_memos());
+    tln::rescan_kept_recordings();
+    const std::vector<KeptRecording> again = tln::list_kept_recordings(app.session);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(tln::recording_memo(again[1]), "mine");
+    EXPECT_EQ(tln::recording_memo(again[0]), "from before");
+    EXPECT_EQ(kept_recordings().memos.count("This PC#3"), 0u);
+
+    // A memo cleared is gone, not the old one shown again.
+    tln::set_recording_memo(again, again[0], "");
+    ASSERT_TRUE(tln::save_memos());
+    tln::rescan_kept_recordings();
+    const std::vector<KeptRecording> last = tln::list_kept_recordings(app.session);
+    EXPECT_EQ(tln::recording_memo(last[0]), "");
+    EXPECT_EQ(tln::recording_memo(last[1]), "mine");
 }
 
 TEST_F(Kept, HostileMemoFilesGiveWhatTheyHoldOrNothing)

@@ -123,6 +123,11 @@ TEST_F(ControlsShots, TheControllerTabShowsThePadAndTheRadioTabItsLines)
     // The last pad row and the note stay above the bottom bar (y 596).
     EXPECT_GT(near(pad, tln::options_colour::note, 524, 582, 826, 596, 8), 0) << "the note";
     EXPECT_EQ(near(pad, tln::options_colour::label, 524, 582, 730, 596, 8), 0) << "no row so low";
+    // A clear band between the last row ("Spray") and the note, wider than
+    // the rows' own gaps, so the note does not read as a row of its own.
+    EXPECT_GT(near(pad, tln::options_colour::label, 524, 556, 730, 568, 8), 0) << "Spray";
+    EXPECT_EQ(near(pad, tln::options_colour::label, 524, 571, 826, 579, 8), 0) << "gap, labels";
+    EXPECT_EQ(near(pad, tln::options_colour::note, 524, 571, 826, 579, 8), 0) << "gap, note";
     shoot(2, radio, "options_radio.png");
     // Seven lines in the first column, six in the others: the seventh row.
     const float seventh = 266 + 20 * 6;

@@ -284,7 +284,7 @@ TEST_F(RecordingsPage, ARowPickedShowsItsDetailsAndTheMemoIsKeptCleaned)
     type("  a # note // here  ");
     key(ImGuiKey_Enter);
     EXPECT_FALSE(app.ui->memo_editing);
-    EXPECT_EQ(kept_recordings().memos["This PC#10"], "a # note // here");
+    EXPECT_EQ(kept_recordings().memos["This PC#10@1000"], "a # note // here");
     EXPECT_NE(memo_file().find("text = \"a # note // here\""), std::string::npos) << memo_file();
 
     // Another row clicked while writing drops the edit unsaved.
@@ -294,7 +294,7 @@ TEST_F(RecordingsPage, ARowPickedShowsItsDetailsAndTheMemoIsKeptCleaned)
     click_at(list_x, row_y(0));
     EXPECT_EQ(picked_match(), 11u);
     EXPECT_FALSE(app.ui->memo_editing);
-    EXPECT_EQ(kept_recordings().memos["This PC#10"], "a # note // here");
+    EXPECT_EQ(kept_recordings().memos["This PC#10@1000"], "a # note // here");
 
     // A memo of blanks only is no memo: its section leaves the file.
     click_at(list_x, row_y(1));
@@ -302,7 +302,7 @@ TEST_F(RecordingsPage, ARowPickedShowsItsDetailsAndTheMemoIsKeptCleaned)
     app.ui->memo_text = "     ";
     click_at(memo_x, memo_y); // Keep the memo
     EXPECT_FALSE(app.ui->memo_editing);
-    EXPECT_EQ(kept_recordings().memos["This PC#10"], "");
+    EXPECT_EQ(kept_recordings().memos["This PC#10@1000"], "");
     EXPECT_EQ(memo_file().find("[memo]"), std::string::npos) << memo_file();
 }
 
@@ -341,7 +341,7 @@ TEST_F(RecordingsPage, TenKilobytesTypedIntoAMemoKeepTwoHundredPrintableBytes)
     type(paste.c_str()); // as a paste arrives: all in one frame
     EXPECT_FALSE(app.ui->memo_text.empty());
     click_at(memo_x, memo_y);
-    const std::string memo = kept_recordings().memos["This PC#10"];
+    const std::string memo = kept_recordings().memos["This PC#10@1000"];
     ASSERT_FALSE(memo.empty());
     EXPECT_LE(memo.size(), 200u);
     EXPECT_TRUE(std::all_of(memo.begin(), memo.end(), [](char c) { return c >= 32 && c < 127; }))
@@ -437,6 +437,70 @@ TEST_F(RecordingsPage, EachOfTwoRowsOfOneNumberIsShownPlayedAndDeletedAsPicked)
             std::filesystem::remove_all(folder);
         }
     }
+}
+
+// Another server's match 3 beside the player's kept match 3: two rows, the
+// server's with no file of this PC's, so its Delete takes nothing; the
+// kept row deleted leaves no selection for the next file of that name.
+TEST_F(RecordingsPage, AKeptMatchIsNeverTakenForAnotherServersOfTheSameNumber)
+{
+    keep_file(3, 1000);
+    listed({server_entry(3, 2000)});
+    run(3);
+    const std::vector<KeptRecording> rows = tln::list_kept_recordings(app.session);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_TRUE(rows[0].on_server);
+    EXPECT_TRUE(rows[0].path.empty());
+    EXPECT_EQ(rows[1].path, file_of(3, 1000));
+
+    click_at(list_x, row_y(0));
+    click_at(delete_x, delete_y);
+    EXPECT_TRUE(std::filesystem::exists(file_of(3, 1000)));
+    click_at(watch_x, watch_y);
+    EXPECT_FALSE(app.replay); // asked of the server, not played from the file
+    EXPECT_EQ(asked(tln::proto::RequestOp::recording), std::vector<uint32_t>{3});
+    app.session.replay_active = false;
+    kept_recordings().request_pending = false;
+
+    click_at(list_x, row_y(1));
+    click_at(delete_x, delete_y);
+    EXPECT_FALSE(std::filesystem::exists(file_of(3, 1000)));
+    EXPECT_TRUE(app.ui->recordings_selected.empty());
+    keep_file(3, 1000); // kept again under the same name
+    run(2);
+    EXPECT_EQ(picked_match(), 0u);
+}
+
+// With nothing picked the memo has nothing to be on and says so; Ask again
+// tells what it did and, once the server answers, what it keeps.
+TEST_F(RecordingsPage, NothingPickedLeavesTheMemoOffAndAskAgainIsTold)
+{
+    listed({server_entry(11, 2000), server_entry(10, 1000)});
+    run(3);
+    ASSERT_TRUE(app.ui->recordings_selected.empty());
+    std::vector<tln::ui::DrawnText> texts;
+    tln::ui::record_drawn_texts(&texts);
+    run(1);
+    tln::ui::record_drawn_texts(nullptr);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const tln::ui::DrawnText& t) {
+        return t.text == "Pick a recording to see it and write a memo.";
+    }));
+    click_at(memo_x, memo_y);
+    EXPECT_FALSE(app.ui->memo_editing);
+
+    asked(tln::proto::RequestOp::recordings);
+    toasts.clear();
+    click_at(again_x, again_y);
+    EXPECT_EQ(asked(tln::proto::RequestOp::recordings).size(), 1u);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].second, "Asking the server for your recordings...");
+    // The same two, as the server answers them.
+    app.session.replay_list_time = app.session.now + 1.0;
+    run(2);
+    ASSERT_EQ(toasts.size(), 2u);
+    EXPECT_EQ(toasts[1].second, "The server keeps 2 of your recordings.");
+    run(3);
+    EXPECT_EQ(toasts.size(), 2u);
 }
 
 TEST_F(RecordingsPage, WatchingAServerRowFetchesItWithItsBarAndHoldsTheButtons)

@@ -189,6 +189,51 @@ TEST(ServerRows, NameCellCarriesTagsAndColour)
     EXPECT_EQ(staff[6].cells[2].colour, tln::server_players_colour);
 }
 
+// A server added by address shows the name the player gave it and the one
+// it answers with when they differ; one added without a name goes by its
+// server's. Its count is its own answer's only.
+TEST(ServerRows, AServerAddedByAddressShowsWhatItIsAndWhatItWasCalled)
+{
+    const auto added = [](const char* name, const char* answered, bool online, uint16_t slots) {
+        ServerEntry e;
+        e.name = name;
+        e.address = "127.0.0.1";
+        e.saved = true;
+        e.answered_name = answered;
+        e.online = online;
+        e.players = 1;
+        e.slots = slots;
+        return e;
+    };
+    struct Case {
+        ServerEntry entry;
+        const char* name;
+        const char* condition;
+        const char* players;
+    };
+    const Case cases[] = {
+        {added("AlphaPC", "This PC", true, 512), "AlphaPC  (This PC, 127.0.0.1:27240)", "Smooth",
+         "1 / 512"},
+        {added("AlphaPC", "", false, 0), "AlphaPC  (127.0.0.1:27240)", "-", "-"},
+        {added("This PC", "This PC", true, 512), "This PC  (127.0.0.1:27240)", "Smooth",
+         "1 / 512"},
+        {added("127.0.0.1", "This PC", true, 512), "This PC  (127.0.0.1:27240)", "Smooth",
+         "1 / 512"},
+        {added("127.0.0.1:27240", "", false, 0), "127.0.0.1:27240  (127.0.0.1:27240)", "-", "-"},
+        // Gone still: the count of its last answer is not shown as now.
+        {added("AlphaPC", "This PC", false, 512), "AlphaPC  (This PC, 127.0.0.1:27240)", "-",
+         "-"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<ServerEntry> list{c.entry};
+        const auto rows = tln::server_rows(list, {}, {});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].cells[1].text, c.name);
+        EXPECT_EQ(rows[0].cells[0].text, c.condition) << c.name;
+        EXPECT_EQ(rows[0].cells[2].text, c.players) << c.name;
+    }
+}
+
 TEST(ServerRows, OutsideNamesAreTextNeverFormats)
 {
     const std::string long_name(10 * 1024, 'x');

@@ -255,6 +255,23 @@ TEST_F(Reports, ARowClickSelectsAndASelectedReportThatVanishesLeavesNothingSelec
     EXPECT_TRUE(drawn_in(tln::staff::good, 628, 286, 916, 304));
 }
 
+// A report's row is both its lines: a click on either, anywhere along it,
+// opens that report.
+TEST_F(Reports, EitherLineOfARowOpensItsReport)
+{
+    show({report(3), report(4), report(5)});
+    const struct {
+        int row;
+        float x, dy; // from the row's top
+    } cases[] = {{0, 200, 8}, {1, 200, 8}, {2, 450, 9}, {0, 300, 25}, {2, 120, 28}, {1, 470, 4}};
+    for (const auto& c : cases) {
+        app.ui->staff_selected_report = 0;
+        press(c.x, 185 + 34.0f * float(c.row) + c.dy);
+        EXPECT_EQ(app.ui->staff_selected_report, uint32_t(3 + c.row))
+            << "row " << c.row << " at " << c.x << ", +" << c.dy;
+    }
+}
+
 TEST_F(Reports, FiledByTheServerShowsInTheAttentionColourInRowAndDetails)
 {
     app.ui->staff_selected_report = 6;

@@ -50,6 +50,8 @@ void pad_slider(int id, const char* text, float* setting, bool enabled, float lo
     slider_row(id, text, setting, "%.2f", enabled, nullptr, low, high, 198, 302, 500, y);
 }
 
+constexpr float pad_row_pitch = 15.5f;
+
 void pad_row(App& app, int action, float y, int layout)
 {
     UiState& u = *app.ui;
@@ -58,7 +60,7 @@ void pad_row(App& app, int action, float y, int layout)
     ui::classic_text(Settings::key_action(action).label, on ? label : label_disabled, 0, false, 524,
                      y, 730, y + 17, 12);
     bool hovered = false;
-    const bool clicked = ui::classic_region(9800 + action, &hovered, 732, y + 1, 826, y + 16);
+    const bool clicked = ui::classic_region(9800 + action, &hovered, 732, y + 1, 826, y + 15);
     if (clicked && on && u.pad_capture != action) {
         if (app.pads.connected) {
             u.pad_capture = action;
@@ -75,12 +77,12 @@ void pad_row(App& app, int action, float y, int layout)
     }
     const bool capturing = u.pad_capture == action;
     const uint32_t tint = !on ? 0x6effffffu : capturing || hovered ? 0xffffffffu : 0xd7ffffffu;
-    ui::classic_sprite("bg_gray_1", 0, 1, tint, 732, y + 1, 826, y + 16);
+    ui::classic_sprite("bg_gray_1", 0, 1, tint, 732, y + 1, 826, y + 15);
     if (capturing)
-        ui::classic_text("press a button", waiting, 1, false, 732, y + 1, 826, y + 16, 11);
+        ui::classic_text("press a button", waiting, 1, false, 732, y + 1, 826, y + 15, 11);
     else
         ui::classic_text(button_text(edit.pad_buttons[action], layout), on ? value : note, 1,
-                         false, 732, y + 1, 826, y + 16, 11);
+                         false, 732, y + 1, 826, y + 15, 11);
 }
 
 void trigger_bar(float left, float amount, uint32_t bit, int layout)
@@ -209,10 +211,11 @@ void controller_tab(App& app, Settings& edit)
     live_view(pads, layout);
 
     section_heading("BUTTONS", 524, 240, 826);
-    // 16 apart, so that the twenty rows and the note end above the bottom
-    // bar at 596 instead of under Confirm and the help line.
-    for (int i = 0; i < 20; ++i) pad_row(app, pad_rows[i], 261 + 16.0f * float(i), layout);
-    options_note("Click a plate, press a button. Backspace: none.", 524, 582, 826);
+    // 15.5 apart, so that the twenty rows, a gap that tells the note from
+    // a twenty-first row, and the note end above the bottom bar at 596
+    // instead of under Confirm and the help line.
+    for (int i = 0; i < 20; ++i) pad_row(app, pad_rows[i], 259 + pad_row_pitch * float(i), layout);
+    options_note("Click a plate, press a button. Backspace: none.", 524, 579, 826);
 }
 
 void radio_tab(App&, Settings&)

@@ -201,9 +201,14 @@ std::string memo_key(const KeptRecording& row)
     return row.server + "#" + std::to_string(row.match);
 }
 
+std::string recording_key(const KeptRecording& row)
+{
+    return memo_key(row) + "@" + std::to_string(row.start);
+}
+
 std::string recording_row_key(const KeptRecording& row)
 {
-    return row.on_server ? "server " + memo_key(row) : "file " + row.path;
+    return row.on_server ? "server " + recording_key(row) : "file " + row.path;
 }
 
 bool names_recording_row(const KeptRecording& row, const std::string& key)
@@ -213,6 +218,28 @@ bool names_recording_row(const KeptRecording& row, const std::string& key)
 }
 
 void rescan_kept_recordings() { kept_recordings().stale = true; }
+
+std::string recording_memo(const KeptRecording& row)
+{
+    const std::map<std::string, std::string>& memos = kept_recordings().memos;
+    if (const auto own = memos.find(recording_key(row)); own != memos.end()) return own->second;
+    const auto old = memos.find(memo_key(row));
+    return old != memos.end() ? old->second : std::string();
+}
+
+void set_recording_memo(const std::vector<KeptRecording>& rows, const KeptRecording& row,
+                        const std::string& text)
+{
+    std::map<std::string, std::string>& memos = kept_recordings().memos;
+    const std::string old_key = memo_key(row);
+    if (const auto old = memos.find(old_key); old != memos.end()) {
+        const std::string old_text = old->second;
+        memos.erase(old);
+        for (const KeptRecording& r : rows)
+            if (memo_key(r) == old_key) memos.emplace(recording_key(r), old_text);
+    }
+    memos[recording_key(row)] = text;
+}
 
 bool save_memos()
 {
@@ -259,13 +286,13 @@ std::vector<KeptRecording> list_kept_recordings(Session& session)
             row.team = e.team;
             row.outcome = e.outcome;
             row.on_server = true;
-            by_key[memo_key(row)] = out.size();
+            by_key.emplace(recording_key(row), out.size());
             out.push_back(std::move(row));
         }
     }
     for (const KeptRecording& file : kept.rows) {
-        const auto found = by_key.find(memo_key(file));
-        if (found != by_key.end())
+        const auto found = by_key.find(recording_key(file));
+        if (found != by_key.end() && out[found->second].path.empty())
             out[found->second].path = file.path;
         else
             out.push_back(file);

@@ -54,19 +54,35 @@ KeptRecordings& kept_recordings();
 
 // The folder of the settings file with "replays" appended; not created.
 std::string replays_folder();
-// Server name, "#", the match number in decimal.
+// Server name, "#", the match number in decimal, "@", the start time in
+// decimal: one recording, since every server may be called alike and
+// numbers its matches from 1.
+std::string recording_key(const KeptRecording& row);
+// Server name, "#", the match number in decimal: the key memos were kept
+// under before the start time was part of it.
 std::string memo_key(const KeptRecording& row);
-// A row's name, one to a row of the list: the server's rows by server and
-// number, since their file on this PC comes and goes; this PC's own by
-// file, since another server may have used the same number.
+// A row's name, one to a row of the list: the server's rows by their
+// recording, since their file on this PC comes and goes; this PC's own by
+// file, since another recording may carry the same server and number.
 std::string recording_row_key(const KeptRecording& row);
 // True when `key` names the row: by its own key, or by its file, which a
 // row kept here alone keeps once joined to the server's row of it.
 bool names_recording_row(const KeptRecording& row, const std::string& key);
 void rescan_kept_recordings();
+// The row's memo: the one kept under its recording, else one kept under
+// the old key of its server and number; empty when none.
+std::string recording_memo(const KeptRecording& row);
+// Keeps the row's memo (empty deletes it) in the table, not yet in the
+// file. A memo under the old key that `rows` show is first handed to the
+// recording key of each listed row of that server and number, so that no
+// other row loses it once the old key is gone.
+void set_recording_memo(const std::vector<KeptRecording>& rows, const KeptRecording& row,
+                        const std::string& text);
 
-// The server's rows (taken fresh from the session), joined by key with the
-// kept files, newest first.
+// The server's rows (taken fresh from the session) and the kept files,
+// newest first. A file joins the server's row only when it is the same
+// recording (server, number and start time), one file to a row; any other
+// file is a row of its own.
 std::vector<KeptRecording> list_kept_recordings(Session& session);
 // The rows of the list; `kept`, when given, receives those with a path.
 uint32_t count_kept_recordings(App& app, uint32_t* kept);

@@ -48,14 +48,15 @@ const KeptRecording* selected_row(const std::vector<KeptRecording>& rows,
     return nullptr;
 }
 
-void keep_memo(UiState& u, const KeptRecording& row)
+void keep_memo(UiState& u, const std::vector<KeptRecording>& rows, const KeptRecording& row)
 {
-    kept_recordings().memos[memo_key(row)] = eng::clean_text(u.memo_text, memo_limit);
+    set_recording_memo(rows, row, eng::clean_text(u.memo_text, memo_limit));
     save_memos();
     u.memo_editing = false;
 }
 
-void draw_details(App& app, const ui::PageHolder& page, const KeptRecording& row)
+void draw_details(App& app, const ui::PageHolder& page, const std::vector<KeptRecording>& rows,
+                  const KeptRecording& row)
 {
     UiState& u = *app.ui;
     ui::node_image(page, 32, ui::jpg_image(app.sheets, row.map, ""), false);
@@ -75,12 +76,12 @@ void draw_details(App& app, const ui::PageHolder& page, const KeptRecording& row
     ui::node_text_fit(page, 30, recording_details(app, row), soft);
 
     ui::classic_text("Memo", memo_label, 0, false, 710, 430, 900, 448, 11);
-    std::string& memo = kept_recordings().memos[memo_key(row)];
+    const std::string memo = recording_memo(row);
     if (u.memo_editing) {
         if (ui::classic_edit(memo_field, u.memo_text, int(memo_limit),
                              "a note of your own on this match", false, true, 703, 453, 977, 557,
                              0xaa000000, 0xffffffff))
-            keep_memo(u, row);
+            keep_memo(u, rows, row);
     } else {
         ui::node_text(page, 31, memo.empty() ? std::string("(none)") : memo,
                       memo.empty() ? dim : light, 0, false);
@@ -88,9 +89,9 @@ void draw_details(App& app, const ui::PageHolder& page, const KeptRecording& row
     if (ui::node_button(page, 40, true, nullptr,
                         u.memo_editing ? "Keep the memo" : "Write a memo")) {
         if (u.memo_editing) {
-            keep_memo(u, row);
+            keep_memo(u, rows, row);
         } else {
-            u.memo_text = kept_recordings().memos[memo_key(row)];
+            u.memo_text = memo;
             u.memo_editing = true;
         }
     }
@@ -229,15 +230,49 @@ void recordings_page(App& app)
         if (ui::node_button(page, 34, chosen && !chosen->path.empty() && !pending, nullptr,
                             "Delete this PC's copy (the server keeps its own a while)")) {
             std::error_code ec;
-            std::filesystem::remove(chosen->path, ec);
+            if (std::filesystem::remove(chosen->path, ec)) {
+                ui::toast(ui::ToastInfo, "This PC's copy of match %u is deleted.", chosen->match);
+            } else {
+                ui::toast(ui::ToastError, "This PC's copy of match %u could not be deleted.",
+                          chosen->match);
+            }
+            // A row kept here alone leaves the list with its file; its
+            // name must not pick the next file given that name.
+            if (!chosen->on_server) u.recordings_selected.clear();
             rescan_kept_recordings();
-            ui::toast(ui::ToastInfo, "This PC's copy of match %u is deleted.", chosen->match);
         }
-        if (ui::node_button(page, 37, !pending, nullptr, "Ask the server again")) {
-            s.request_recordings();
+        const bool joined = s.state == Session::joined;
+        if (ui::node_button(page, 37, joined && !pending, nullptr,
+                            joined ? "Ask the server again" : "Join a server to ask it")) {
+            if (s.request_recordings()) {
+                u.recordings_asked_again = true;
+                u.recordings_asked_list_time = s.replay_list_time;
+                ui::toast(ui::ToastInfo, "%s", "Asking the server for your recordings...");
+            }
             rescan_kept_recordings();
         }
-        if (chosen) draw_details(app, page, *chosen);
+        // The server's answer, once it comes, is told: the list alone may
+        // not change at all.
+        if (u.recordings_asked_again && s.replay_list &&
+            s.replay_list_time != u.recordings_asked_list_time) {
+            u.recordings_asked_again = false;
+            const size_t n = s.replay_list->size();
+            if (n == 0)
+                ui::toast(ui::ToastInfo, "%s", "The server keeps none of your recordings now.");
+            else if (n == 1)
+                ui::toast(ui::ToastInfo, "%s", "The server keeps 1 of your recordings.");
+            else
+                ui::toast(ui::ToastInfo, "The server keeps %zu of your recordings.", n);
+        }
+        if (!joined) u.recordings_asked_again = false;
+        if (chosen) {
+            draw_details(app, page, rows, *chosen);
+        } else {
+            ui::classic_text("Memo", memo_label, 0, false, 710, 430, 900, 448, 11);
+            ui::node_text(page, 31, "Pick a recording to see it and write a memo.", dim, 0,
+                          false);
+            ui::node_button(page, 40, false, nullptr, "Pick a recording first");
+        }
         draw_download(app);
 
         if (ui::node_button(page, 24, true, nullptr, "Back")) {
