@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "eng/http.h"
 #include "eng/json.h"
 #include "game/rules/rewards.h"
+#include "game/rules/weapons.h"
 #include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
 
@@ -222,3 +224,85 @@ TEST(StandinLimits, TheRecordOfALongRunningServiceHoldsABoundedNumberOfBytes)
 }
 
 } // namespace
+
+// [SECTION] What one account adds to the accounts file
+
+// A kit's slot is a weapon code, whatever packs add; every route keeps only
+// what the accounts file reads back, so one account's share of the file is
+// bounded and a refusal names the size.
+TEST(StandinLimits, AKitSlotHoldsAWeaponCodeAndALongerOneIsRefusedNamingItsSize)
+{
+    QuasStandin standin;
+    standin.add_account("kit-token", StandinAccount{6101, "Kit"});
+    ASSERT_TRUE(standin.start());
+    auto kit = [&](const std::vector<std::string>& slots) {
+        eng::json::Value weapons(eng::json::Kind::array);
+        for (const std::string& slot : slots) weapons.push_back(eng::json::Value(slot));
+        eng::json::Value body(eng::json::Kind::object);
+        body["weapons"] = std::move(weapons);
+        return post(standin, "/v1/loadout", body.dump(), "kit-token");
+    };
+    auto held = [&] {
+        const eng::json::Value me =
+            json_of(standintest::request(standin, "GET", "/v1/me", "", "kit-token"));
+        std::vector<std::string> slots;
+        for (const eng::json::Value& slot : me.find("record").find("loadout").items)
+            slots.push_back(slot.as_string());
+        return slots;
+    };
+    // Every weapon of the catalogue, and a pack weapon's code at its longest.
+    std::vector<std::string> codes;
+    for (const tln::WeaponInfo& weapon : tln::weapons())
+        if (!weapon.item_code.empty()) codes.push_back(weapon.item_code);
+    codes.push_back("x:" + std::string(24, 'p') + ":" + std::string(40, 'n'));
+    ASSERT_GT(codes.size(), 6u);
+    for (size_t at = 0; at < codes.size(); at += 6) {
+        std::vector<std::string> slots(6, "");
+        for (size_t i = 0; i < 6 && at + i < codes.size(); ++i) slots[i] = codes[at + i];
+        EXPECT_EQ(kit(slots).status, 200) << slots[0];
+        EXPECT_EQ(held(), slots);
+    }
+    const std::vector<std::string> kept = held();
+    struct Case {
+        std::string slot;
+        std::string text;
+    } cases[] = {
+        {std::string(68, 'A'), "at most 67 characters; slot 2 has 68."},
+        {std::string(4100000, 'A'), "at most 67 characters; slot 2 has 4100000."},
+        {"A006\" ", "Slot 2 of the kit names no weapon."},
+    };
+    for (const Case& c : cases) {
+        auto refused = kit({"A006", c.slot, "", "", "", ""});
+        EXPECT_EQ(refused.status, 400) << c.text;
+        EXPECT_EQ(json_of(refused).find("code").as_string(), "bad_loadout");
+        const std::string text = json_of(refused).find("error").as_string();
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        EXPECT_EQ(held(), kept) << "a refused kit changes nothing";
+    }
+}
+
+TEST(StandinLimits, AStaffRenameKeepsTheCodeNameFieldsSize)
+{
+    QuasStandin standin;
+    standin.add_account("gm-token", StandinAccount{6201, "Marshal", 0, 0, 2});
+    standin.add_account("player-token", StandinAccount{6202, "Player"});
+    ASSERT_TRUE(standin.start());
+    auto rename = [&](const std::string& name) {
+        eng::json::Value body(eng::json::Kind::object);
+        body["account"] = "#6202";
+        body["field"] = "code_name";
+        body["text"] = name;
+        return post(standin, "/v1/staff/edit", body.dump(), "gm-token");
+    };
+    EXPECT_EQ(rename(std::string(16, 'R')).status, 200);
+    for (const std::string& name : {std::string(17, 'R'), std::string(4000000, 'R'), std::string()}) {
+        auto refused = rename(name);
+        EXPECT_EQ(refused.status, 400) << name.size();
+        EXPECT_NE(json_of(refused).find("error").as_string().find(std::to_string(name.size())),
+                  std::string::npos);
+    }
+    EXPECT_EQ(json_of(standintest::request(standin, "GET", "/v1/me", "", "player-token"))
+                  .find("code_name")
+                  .as_string(),
+              std::string(16, 'R'));
+}

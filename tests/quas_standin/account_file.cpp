@@ -42,6 +42,7 @@ constexpr size_t text_max = 256;                    // a name, a token, a code n
 constexpr int hash_rounds = 4096;
 constexpr size_t set_aside_names = 100; // .damaged, .damaged-2 ... before giving up
 constexpr size_t unusable_told = 3;     // entries named in the notice; the rest counted
+constexpr int links_most = 40;          // links followed to the file, as the system's own bound
 
 // "64 MiB", or the bytes for a bound that is no whole number of MiB.
 std::string size_text(size_t bytes)
@@ -356,9 +357,21 @@ bool QuasStandin::keep_accounts(const std::string& link_or_path, std::string* er
     // every change.
     std::string path = link_or_path;
     if (stdfs::is_symlink(link_or_path, ec)) {
-        const stdfs::path target = stdfs::weakly_canonical(link_or_path, ec);
-        if (ec || target.empty() || stdfs::is_directory(target, ec)) {
-            if (error) *error = "is a link to no file that can be written";
+        // By hand, link by link: a link to a file not made yet names it too.
+        stdfs::path target = link_or_path;
+        bool named = false;
+        for (int hops = 0; hops < links_most; ++hops) {
+            if (!stdfs::is_symlink(stdfs::symlink_status(target, ec))) {
+                named = true;
+                break;
+            }
+            const stdfs::path next = stdfs::read_symlink(target, ec);
+            if (ec) break;
+            target = next.is_absolute() ? next : target.parent_path() / next;
+        }
+        if (named) target = stdfs::weakly_canonical(target, ec);
+        if (!named || ec || stdfs::is_directory(stdfs::status(target, ec))) {
+            if (error) *error = "is a link that names no file that can be written";
             return false;
         }
         path = target.string();
