@@ -8,7 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eng/http.h"
@@ -16,6 +22,7 @@
 #include "game/rules/rewards.h"
 #include "game/rules/weapons.h"
 #include "game/tests/standin_requests.h"
+#include "tests/quas_standin/request_gate.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {
@@ -305,4 +312,128 @@ TEST(StandinLimits, AStaffRenameKeepsTheCodeNameFieldsSize)
                   .find("code_name")
                   .as_string(),
               std::string(16, 'R'));
+}
+
+// [SECTION] Slow and endless requests
+
+int connected_socket(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Local programs that send a request's head a byte at a time, each byte
+// well within the HTTP library's wait for one read, for `bytes` rounds.
+// These pauses are the clients' behaviour, not the test's waiting.
+class SlowSenders {
+public:
+    SlowSenders(int port, int count, int bytes)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = connected_socket(port);
+            EXPECT_GE(fd, 0);
+            const std::string start = "GET /v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            if (fd >= 0) send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+            fds_.push_back(fd);
+        }
+        thread_ = std::thread([this, bytes] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (int round = 0; round < bytes && !quit_; ++round) {
+                for (int fd : fds_)
+                    if (fd >= 0) send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return quit_; });
+            }
+            done_ = true;
+        });
+    }
+    ~SlowSenders()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    bool done()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_;
+    }
+
+private:
+    std::vector<int> fds_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool quit_ = false, done_ = false;
+};
+
+// More slow senders than the library's pool has workers, on any machine's
+// core count: the service answers the others and stops at once all the
+// same, while they are still sending.
+TEST(StandinLimits, SlowSendersCostOnlyThemselvesAndAStopWaitsForNone)
+{
+    QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    const int count = int(std::max(8u, std::thread::hardware_concurrency())) + 8;
+    SlowSenders slow(standin.port(), count, 40);
+    auto status = standintest::request(standin, "GET", "/v1/status", "", {}, 60);
+    EXPECT_EQ(status.status, 200) << status.error;
+    EXPECT_FALSE(slow.done()) << "answered only once the slow senders had sent everything";
+    standin.stop();
+    EXPECT_FALSE(slow.done()) << "the stop waited for the slow senders";
+}
+
+// A head that never ends is refused once it passes the bound, so the
+// service holds no more of it than that.
+TEST(StandinLimits, AHeadPastItsBoundIsRefusedAndItsConnectionClosed)
+{
+    QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    const std::string start = "GET /v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ";
+    const size_t most = tlntest::RequestGate::head_most;
+    // Exactly one byte past the bound, all of it read: the answer comes whole.
+    EXPECT_EQ(answer_to_head(standin.port(), start + std::string(most + 1 - start.size(), 'a')),
+              "HTTP/1.1 431 Request Header Fields Too Large");
+    // A head of exactly the bound, in lines the library takes (8 KiB each).
+    std::string at_bound = "GET /v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int line = 0; at_bound.size() + 4096 + 2 < most; ++line)
+        at_bound += "X-Pad-" + std::to_string(line) + ": " + std::string(4000, 'a') + "\r\n";
+    at_bound += "X-End: " + std::string(most - at_bound.size() - 7 - 4, 'a') + "\r\n\r\n";
+    ASSERT_EQ(at_bound.size(), most);
+    EXPECT_EQ(answer_to_head(standin.port(), at_bound), "HTTP/1.1 200 OK")
+        << "a head at the bound is taken";
+
+    // A line of 256 MiB with no end: the connection is closed long before.
+    const int fd = connected_socket(standin.port());
+    ASSERT_GE(fd, 0);
+    const std::string chunk(64 << 10, 'a');
+    size_t sent = 0;
+    bool closed = false;
+    send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    while (sent < (size_t(256) << 20)) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 30000) != 1) break;
+        const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) {
+            closed = true;
+            break;
+        }
+        sent += size_t(n);
+    }
+    close(fd);
+    EXPECT_TRUE(closed) << sent << " bytes were taken";
+    // What the two sockets' buffers hold on top of the bound, at most.
+    EXPECT_LT(sent, size_t(32) << 20);
+    EXPECT_EQ(standintest::request(standin, "GET", "/v1/status", "").status, 200);
 }

@@ -12,6 +12,7 @@
 #include "eng/text.h"
 #include "game/service/self_test_fixture.h"
 #include "game/service/tickets.h"
+#include "tests/quas_standin/request_gate.h"
 
 #if defined(__SANITIZE_THREAD__)
 // Debian's cpp-httplib is built without ThreadSanitizer; the only reports
@@ -27,7 +28,8 @@ extern "C" const char* __tsan_default_suppressions()
 namespace tlntest {
 
 struct QuasStandin::Impl {
-    httplib::Server server;
+    GatedServer server;
+    RequestGate gate{server, request_body_most};
 };
 
 namespace {
@@ -195,7 +197,6 @@ bool QuasStandin::start(int port)
     server.Put(".*", handle);
     server.Patch(".*", handle);
     server.Delete(".*", handle);
-    server.set_keep_alive_max_count(1);
     // The library refuses a stated length over the bound before reading the
     // body, but reads a body of no stated length whole: such a request is
     // refused before its body is read.
@@ -211,19 +212,13 @@ bool QuasStandin::start(int port)
         res.set_content(answer.body, answer.content_type);
         return httplib::Server::HandlerResponse::Handled;
     });
-    if (port == 0) {
-        port_ = server.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return false;
-    } else {
-        if (!server.bind_to_port("127.0.0.1", port)) return false;
-        port_ = port;
-    }
-    thread_ = std::thread([&server] { server.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (server.is_running()) return true;
-    stop();
-    return false;
+    // The gate reads every request whole, within its deadline and bounds,
+    // before the library parses and routes it.
+    const int bound = impl_->gate.listen(port);
+    if (bound <= 0) return false;
+    port_ = bound;
+    impl_->gate.start();
+    return true;
 }
 
 void QuasStandin::stop()
@@ -233,10 +228,7 @@ void QuasStandin::stop()
         stopping_ = true;
     }
     stopping_cv_.notify_all();
-    if (thread_.joinable()) {
-        impl_->server.stop();
-        thread_.join();
-    }
+    impl_->gate.stop();
 }
 
 std::string QuasStandin::base() const

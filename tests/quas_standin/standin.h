@@ -501,7 +501,6 @@ private:
     std::condition_variable stopping_cv_;
     bool stopping_ = false;
     std::unique_ptr<Impl> impl_;
-    std::thread thread_;
     int port_ = 0;
 
     std::map<std::pair<std::string, std::string>, Handler> routes_;
