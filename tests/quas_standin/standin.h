@@ -166,7 +166,9 @@
 //                           "me"}; both keep the body (sales)
 //
 // and answers 404 {"error", "code": "not_found"} elsewhere, 413 to a body
-// over request_body_most and 411 to one of no stated length. Tests add or
+// over request_body_most and 411 to one of no stated length; each request
+// is read whole before it is served, a head of at most 32 KiB and all of it
+// within 10 s, else 431 or 408 (request_gate.h). Tests add or
 // replace routes, and can make any path answer slowly, with a status and
 // body of their choosing (a non-JSON body included), or not at all until the
 // stand-in stops. Every request is recorded.
