@@ -172,6 +172,8 @@ void RequestGate::stop()
     }
     if (wake_[1] >= 0) (void)::write(wake_[1], "x", 1);
     if (reader_.joinable()) reader_.join();
+    if (listen_fd_ >= 0) ::close(listen_fd_); // listening, never started
+    listen_fd_ = -1;
     work_cv_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
