@@ -157,6 +157,11 @@ int RequestGate::listen(int port)
 
 void RequestGate::start()
 {
+    {
+        // A gate stopped before may serve again (a test's service restarting).
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = false;
+    }
     // As many workers as the library's own pool has.
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned workers = std::max(8u, cores > 0 ? cores - 1 : 0u);
