@@ -141,20 +141,22 @@ TEST_F(StandinDev, TheServerStartedOnThisPcIsOwnedByWhoStartedIt)
     ASSERT_EQ(registered.status, 200);
     Answer unowned = send(standin, "POST", "/v1/thispc",
                           R"({"pubkey": ")" + anonymous.public_key_hex() + R"("})");
-    ASSERT_EQ(unowned.status, 200);
+    EXPECT_EQ(unowned.status, 401) << "only a signed-in player registers a server";
+    EXPECT_EQ(unowned.json.find("code").as_string(), "signed_out");
     const uint64_t aid = send(standin, "GET", "/v1/me", "", token).json.find("id").as_uint(0);
     ASSERT_NE(aid, 0u);
 
-    auto heartbeat = [&](const Answer& server, const KeyPair& key) {
-        const uint64_t sid = server.json.find("server_id").as_uint(0);
+    auto heartbeat = [&](uint64_t sid, const KeyPair& key) {
         const std::string body = R"({"players": 0})";
         return send(standin, "POST", "/v1/server/heartbeat", body, {},
                     sign_request(sid, key, "POST", uint64_t(std::time(nullptr)), "/v1/server/heartbeat", body));
     };
-    Answer owned = heartbeat(registered, mine);
+    const uint64_t sid = registered.json.find("server_id").as_uint(0);
+    Answer owned = heartbeat(sid, mine);
     ASSERT_EQ(owned.status, 200);
     EXPECT_EQ(owned.json.find("owner").as_uint(0), aid);
-    Answer other = heartbeat(unowned, anonymous);
+    const uint64_t listed = standin.register_server(anonymous);
+    Answer other = heartbeat(listed, anonymous);
     ASSERT_EQ(other.status, 200);
     EXPECT_EQ(other.json.find("owner").kind, eng::json::Kind::null) << "a server nobody signed in for has no owner";
 
@@ -163,7 +165,89 @@ TEST_F(StandinDev, TheServerStartedOnThisPcIsOwnedByWhoStartedIt)
     reply["tier"] = 0;
     reply["owner"] = 77;
     standin.set_heartbeat_reply(reply);
-    EXPECT_EQ(heartbeat(registered, mine).json.find("owner").as_uint(0), 77u);
+    EXPECT_EQ(heartbeat(sid, mine).json.find("owner").as_uint(0), 77u);
+}
+
+// A server on a player's PC holds a key any local program could have made:
+// it pays and reads only the players who took a ticket to it, and never
+// puts up the service's own shop, which the service's own servers do.
+TEST_F(StandinDev, AServerOnThisPcReachesOnlyThePlayersWithATicketToIt)
+{
+    Answer made = send(standin, "POST", "/v1/account/create",
+                       R"({"username": "bystander", "password": "pw-bystander"})");
+    ASSERT_EQ(made.status, 200);
+    const std::string other_token = made.json.find("token").as_string();
+    auto id_of = [&](const std::string& bearer) {
+        return send(standin, "GET", "/v1/me", "", bearer).json.find("id").as_uint(0);
+    };
+    const uint64_t mine = id_of(token), other = id_of(other_token);
+    auto register_key = [&](const KeyPair& key, const std::string& bearer) {
+        return send(standin, "POST", "/v1/thispc",
+                    R"({"pubkey": ")" + key.public_key_hex() + R"("})", bearer)
+            .json.find("server_id")
+            .as_uint(0);
+    };
+    const KeyPair key = KeyPair::generate(), others_key = KeyPair::generate();
+    const uint64_t sid = register_key(key, token), others_sid = register_key(others_key, other_token);
+    ASSERT_NE(sid, 0u);
+    ASSERT_NE(others_sid, 0u);
+    auto signed_post = [&](uint64_t server, const KeyPair& by, const char* path,
+                           const std::string& body) {
+        return send(standin, "POST", path, body, {},
+                    sign_request(server, by, "POST", uint64_t(std::time(nullptr)), path, body));
+    };
+    auto sellback = [&](uint64_t account) {
+        return signed_post(sid, key, "/v1/server/sellback",
+                           R"({"item": "A006", "amount": 500000, "account": )" +
+                               std::to_string(account) + "}");
+    };
+    auto sp_of = [&](const std::string& bearer) {
+        return send(standin, "GET", "/v1/me", "", bearer).json.find("sp").as_uint(0);
+    };
+    auto ticket = [&](const std::string& bearer, uint64_t server) {
+        return send(standin, "POST", "/v1/ticket", R"({"server": )" + std::to_string(server) + "}",
+                    bearer)
+            .status;
+    };
+
+    // A ticket to another player's server does not count for this one.
+    ASSERT_EQ(ticket(other_token, others_sid), 200);
+    for (uint64_t account : {mine, other}) {
+        Answer refused = sellback(account);
+        EXPECT_EQ(refused.status, 403) << account;
+        EXPECT_EQ(refused.json.find("code").as_string(), "no_ticket");
+        EXPECT_EQ(signed_post(sid, key, "/v1/server/profile",
+                              R"({"account": )" + std::to_string(account) + "}")
+                      .status,
+                  403);
+    }
+    EXPECT_EQ(sp_of(token), 0u);
+    EXPECT_EQ(sp_of(other_token), 0u);
+
+    ASSERT_EQ(ticket(token, sid), 200);
+    EXPECT_EQ(sellback(mine).status, 200);
+    EXPECT_EQ(sp_of(token), 500000u);
+    EXPECT_EQ(signed_post(sid, key, "/v1/server/profile", R"({"account": )" + std::to_string(mine) + "}")
+                  .json.find("id")
+                  .as_uint(0),
+              mine);
+    EXPECT_EQ(sellback(other).status, 403) << "one player's ticket opens no other's account";
+    EXPECT_EQ(sp_of(other_token), 0u);
+
+    const std::string shop = R"({"config": {"marquee": "taken over"}})";
+    Answer set_shop = signed_post(sid, key, "/v1/server/qushop", shop);
+    EXPECT_EQ(set_shop.status, 403);
+    EXPECT_EQ(set_shop.json.find("code").as_string(), "no_right");
+    EXPECT_FALSE(send(standin, "GET", "/v1/qushop", "", token).json.find("config").has("marquee"));
+    // The service's own servers still put it up.
+    const KeyPair official = KeyPair::generate();
+    const uint64_t official_sid = standin.register_server(official);
+    EXPECT_EQ(signed_post(official_sid, official, "/v1/server/qushop", shop).status, 200);
+    EXPECT_EQ(send(standin, "GET", "/v1/qushop", "", token)
+                  .json.find("config")
+                  .find("marquee")
+                  .as_string(),
+              "taken over");
 }
 
 TEST_F(StandinDev, TheWalksClanTakesANewEmblemAndIsLeft)

@@ -10,8 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eng/files.h"
@@ -456,3 +461,242 @@ TEST(StandinAccounts, ACodeNameAnotherSoldierHasIsRefusedWhateverItsCapitals)
 }
 
 } // namespace
+
+// [SECTION] Changes that cannot be kept
+
+namespace {
+
+// Writing the accounts file fails while its temporary file's name is taken
+// by a folder, whoever the test runs as (root writes into a read-only
+// folder); the file itself stays as last written.
+struct UnwritableAccounts {
+    std::string tmp;
+    explicit UnwritableAccounts(const std::string& file) : tmp(file + ".tmp")
+    {
+        // A write going on has the name for a moment.
+        int made = -1;
+        while ((made = ::mkdir(tmp.c_str(), 0700)) != 0 && errno == EEXIST)
+            std::this_thread::yield();
+        EXPECT_EQ(made, 0) << std::strerror(errno);
+    }
+    ~UnwritableAccounts() { ::rmdir(tmp.c_str()); }
+};
+
+eng::net::HttpResponse get(const QuasStandin& standin, const std::string& path,
+                           const std::string& token)
+{
+    return standintest::request(standin, "GET", path, "", token);
+}
+
+} // namespace
+
+TEST(StandinAccounts, AChangeThatCannotBeWrittenIsRefusedUndoneAndUnknownAfterARestart)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    std::string token;
+    {
+        QuasStandin service;
+        std::string error;
+        ASSERT_TRUE(service.keep_accounts(file, &error)) << error;
+        ASSERT_TRUE(service.start());
+        auto made = post(service, "/v1/account/create", sign_in_body("keeper", "pw-1"));
+        ASSERT_EQ(made.status, 200) << made.body;
+        token = json_of(made).find("token").as_string();
+        const std::string written = eng::fs::read_text_bounded(file, 1 << 20).value_or("");
+        ASSERT_NE(written.find("keeper"), std::string::npos);
+
+        UnwritableAccounts full(file);
+        struct Case {
+            const char* path;
+            std::string body;
+            std::string token;
+        } cases[] = {
+            {"/v1/account/create", sign_in_body("lost", "pw-x"), ""},
+            {"/v1/account/password", "{\"old\":\"pw-1\",\"new\":\"pw-2\"}", token},
+            {"/v1/account/codename", "{\"name\":\"Renamed\"}", token},
+            {"/v1/session/end", "{}", token},
+        };
+        for (const Case& c : cases) {
+            auto refused = post(service, c.path, c.body, c.token);
+            EXPECT_EQ(refused.status, 503) << c.path << ": " << refused.body;
+            EXPECT_EQ(json_of(refused).find("code").as_string(), "not_kept") << c.path;
+            const std::string text = json_of(refused).find("error").as_string();
+            EXPECT_NE(text.find("could not keep this change"), std::string::npos) << text;
+            EXPECT_NE(text.find("Is a directory"), std::string::npos) << "why: " << text;
+            EXPECT_EQ(json_of(refused).find("token").kind, eng::json::Kind::null) << c.path;
+            // The service holds what the file holds.
+            EXPECT_EQ(service.accounts_text(), written) << c.path;
+        }
+        EXPECT_EQ(post(service, "/v1/session", sign_in_body("lost", "pw-x")).status, 401)
+            << "an account that was not kept does not sign in";
+        EXPECT_EQ(post(service, "/v1/session", sign_in_body("keeper", "pw-2")).status, 401);
+        auto me = get(service, "/v1/me", token);
+        ASSERT_EQ(me.status, 200) << "a sign-out that was not kept leaves the token in use";
+        EXPECT_EQ(json_of(me).find("code_name").as_string(), "");
+        EXPECT_EQ(eng::fs::read_text_bounded(file, 1 << 20).value_or(""), written);
+    }
+    {
+        // Once the disk takes it again, the next change is kept.
+        QuasStandin service;
+        std::string error;
+        ASSERT_TRUE(service.keep_accounts(file, &error)) << error;
+        ASSERT_TRUE(service.start());
+        EXPECT_EQ(post(service, "/v1/session", sign_in_body("lost", "pw-x")).status, 401);
+        auto back = post(service, "/v1/session", sign_in_body("keeper", "pw-1"));
+        ASSERT_EQ(back.status, 200) << back.body;
+        EXPECT_EQ(json_of(back).find("token").as_string(), token);
+        EXPECT_EQ(post(service, "/v1/account/codename", "{\"name\":\"Kept\"}", token).status, 200);
+    }
+    QuasStandin third;
+    std::string error;
+    ASSERT_TRUE(third.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(third.start());
+    auto back = post(third, "/v1/session", sign_in_body("keeper", "pw-1"));
+    EXPECT_EQ(json_of(back).find("me").find("code_name").as_string(), "Kept");
+}
+
+// Two players change their accounts at once while the disk comes and goes:
+// a refused change is undone without undoing the other player's, which was
+// written and agreed to, so what a restart finds is each player's last
+// agreed change.
+TEST(StandinAccounts, TwoPlayersChangingAtOnceWhileWritesFailKeepEveryAgreedChange)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    constexpr int players = 2, rounds = 40;
+    std::string tokens[players];
+    int last_kept[players] = {-1, -1};
+    {
+        QuasStandin service;
+        std::string error;
+        ASSERT_TRUE(service.keep_accounts(file, &error)) << error;
+        ASSERT_TRUE(service.start());
+        for (int p = 0; p < players; ++p) {
+            auto made = post(service, "/v1/account/create",
+                             sign_in_body(p == 0 ? "first" : "second", "pw"));
+            ASSERT_EQ(made.status, 200);
+            tokens[p] = json_of(made).find("token").as_string();
+        }
+        std::atomic<int> refused{0}, answered{0};
+        std::vector<std::thread> threads;
+        for (int p = 0; p < players; ++p)
+            threads.emplace_back([&, p] {
+                for (int round = 0; round < rounds; ++round) {
+                    const std::string name = std::string(p == 0 ? "Ann" : "Bob") +
+                                             std::to_string(round);
+                    const int status = post(service, "/v1/account/codename",
+                                            "{\"name\":\"" + name + "\"}", tokens[p])
+                                           .status;
+                    if (status == 200) last_kept[p] = round;
+                    if (status == 503) ++refused;
+                    if (status != 200 && status != 503) ADD_FAILURE() << status;
+                    ++answered;
+                }
+            });
+        // The disk fails every other stretch of ten answers, and from the
+        // sixtieth on.
+        std::optional<UnwritableAccounts> full;
+        for (int stretch = 1; stretch <= 6; ++stretch) {
+            while (answered.load() < stretch * 10) std::this_thread::yield();
+            if (full)
+                full.reset();
+            else
+                full.emplace(file);
+        }
+        if (!full) full.emplace(file);
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(service.accounts_text(),
+                  eng::fs::read_text_bounded(file, 1 << 20).value_or(""));
+        EXPECT_GT(refused.load(), 0) << "the last stretch fails";
+    }
+    QuasStandin restarted;
+    std::string error;
+    ASSERT_TRUE(restarted.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(restarted.start());
+    for (int p = 0; p < players; ++p) {
+        const std::string expected =
+            last_kept[p] < 0 ? std::string()
+                             : std::string(p == 0 ? "Ann" : "Bob") + std::to_string(last_kept[p]);
+        EXPECT_EQ(json_of(get(restarted, "/v1/me", tokens[p])).find("code_name").as_string(),
+                  expected)
+            << p;
+    }
+}
+
+TEST(StandinAccounts, AChangeThatWouldOutgrowTheFileIsRefusedNamingTheSize)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    QuasStandin service;
+    std::string error;
+    ASSERT_TRUE(service.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(service.start());
+    ASSERT_EQ(post(service, "/v1/account/create", sign_in_body("roomy", "pw")).status, 200);
+    const std::string written = eng::fs::read_text_bounded(file, 1 << 20).value_or("");
+    service.set_accounts_file_most(written.size() + 20);
+    auto refused = post(service, "/v1/account/create", sign_in_body("toomany", "pw"));
+    EXPECT_EQ(refused.status, 503);
+    const std::string text = json_of(refused).find("error").as_string();
+    EXPECT_NE(text.find("would grow to"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(written.size() + 20) + " bytes"), std::string::npos) << text;
+    EXPECT_EQ(service.accounts_text(), written);
+}
+
+TEST(StandinAccounts, AFileLargerThanTheBoundIsRefusedNamingItsSize)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    const std::string text(QuasStandin::accounts_file_most + 1, ' ');
+    ASSERT_TRUE(eng::fs::write_text_atomic(file, text));
+    QuasStandin service;
+    std::string error;
+    EXPECT_FALSE(service.keep_accounts(file, &error));
+    EXPECT_EQ(error, "is larger than 64 MiB (it holds " + std::to_string(text.size()) + " bytes)");
+}
+
+// The file may live elsewhere, behind a link (a synced folder, a second
+// disk): the writes go to the file the link names, and the link stays.
+TEST(StandinAccounts, ALinkedAccountsFileIsWrittenWhereTheLinkPoints)
+{
+    engtest::TempFolder dir("standin-accounts");
+    ASSERT_EQ(::mkdir((dir.path + "/elsewhere").c_str(), 0700), 0);
+    const std::string target = dir.path + "/elsewhere/accounts.json";
+    const std::string link = dir.path + "/accounts.json";
+    struct Case {
+        const char* name;
+        bool target_exists;
+    } cases[] = {{"linked", false}, {"linked2", true}};
+    for (const Case& c : cases) {
+        ::unlink(target.c_str());
+        ::unlink(link.c_str());
+        if (c.target_exists) {
+            QuasStandin maker;
+            std::string error;
+            ASSERT_TRUE(maker.keep_accounts(target, &error)) << error;
+            ASSERT_TRUE(maker.start());
+            ASSERT_EQ(post(maker, "/v1/account/create", sign_in_body("before", "pw")).status, 200);
+        }
+        ASSERT_EQ(::symlink("elsewhere/accounts.json", link.c_str()), 0);
+        {
+            QuasStandin service;
+            std::string error;
+            ASSERT_TRUE(service.keep_accounts(link, &error)) << error;
+            ASSERT_TRUE(service.start());
+            ASSERT_EQ(post(service, "/v1/account/create", sign_in_body(c.name, "pw")).status, 200);
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name << ": the link is still a link";
+        const std::string text = eng::fs::read_text_bounded(target, 1 << 20).value_or("");
+        EXPECT_NE(text.find(c.name), std::string::npos) << c.name;
+        EXPECT_EQ(text.find("before") != std::string::npos, c.target_exists) << c.name;
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        QuasStandin again;
+        std::string error;
+        ASSERT_TRUE(again.keep_accounts(link, &error)) << error;
+        ASSERT_TRUE(again.start());
+        EXPECT_EQ(post(again, "/v1/session", sign_in_body(c.name, "pw")).status, 200) << c.name;
+    }
+}

@@ -8,12 +8,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "eng/http.h"
 #include "eng/json.h"
 #include "game/rules/rewards.h"
+#include "game/rules/weapons.h"
 #include "game/tests/standin_requests.h"
+#include "tests/quas_standin/request_gate.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {
@@ -222,3 +231,209 @@ TEST(StandinLimits, TheRecordOfALongRunningServiceHoldsABoundedNumberOfBytes)
 }
 
 } // namespace
+
+// [SECTION] What one account adds to the accounts file
+
+// A kit's slot is a weapon code, whatever packs add; every route keeps only
+// what the accounts file reads back, so one account's share of the file is
+// bounded and a refusal names the size.
+TEST(StandinLimits, AKitSlotHoldsAWeaponCodeAndALongerOneIsRefusedNamingItsSize)
+{
+    QuasStandin standin;
+    standin.add_account("kit-token", StandinAccount{6101, "Kit"});
+    ASSERT_TRUE(standin.start());
+    auto kit = [&](const std::vector<std::string>& slots) {
+        eng::json::Value weapons(eng::json::Kind::array);
+        for (const std::string& slot : slots) weapons.push_back(eng::json::Value(slot));
+        eng::json::Value body(eng::json::Kind::object);
+        body["weapons"] = std::move(weapons);
+        return post(standin, "/v1/loadout", body.dump(), "kit-token");
+    };
+    auto held = [&] {
+        const eng::json::Value me =
+            json_of(standintest::request(standin, "GET", "/v1/me", "", "kit-token"));
+        std::vector<std::string> slots;
+        for (const eng::json::Value& slot : me.find("record").find("loadout").items)
+            slots.push_back(slot.as_string());
+        return slots;
+    };
+    // Every weapon of the catalogue, and a pack weapon's code at its longest.
+    std::vector<std::string> codes;
+    for (const tln::WeaponInfo& weapon : tln::weapons())
+        if (!weapon.item_code.empty()) codes.push_back(weapon.item_code);
+    codes.push_back("x:" + std::string(24, 'p') + ":" + std::string(40, 'n'));
+    ASSERT_GT(codes.size(), 6u);
+    for (size_t at = 0; at < codes.size(); at += 6) {
+        std::vector<std::string> slots(6, "");
+        for (size_t i = 0; i < 6 && at + i < codes.size(); ++i) slots[i] = codes[at + i];
+        EXPECT_EQ(kit(slots).status, 200) << slots[0];
+        EXPECT_EQ(held(), slots);
+    }
+    const std::vector<std::string> kept = held();
+    struct Case {
+        std::string slot;
+        std::string text;
+    } cases[] = {
+        {std::string(68, 'A'), "at most 67 characters; slot 2 has 68."},
+        {std::string(4100000, 'A'), "at most 67 characters; slot 2 has 4100000."},
+        {"A006\" ", "Slot 2 of the kit names no weapon."},
+    };
+    for (const Case& c : cases) {
+        auto refused = kit({"A006", c.slot, "", "", "", ""});
+        EXPECT_EQ(refused.status, 400) << c.text;
+        EXPECT_EQ(json_of(refused).find("code").as_string(), "bad_loadout");
+        const std::string text = json_of(refused).find("error").as_string();
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        EXPECT_EQ(held(), kept) << "a refused kit changes nothing";
+    }
+}
+
+TEST(StandinLimits, AStaffRenameKeepsTheCodeNameFieldsSize)
+{
+    QuasStandin standin;
+    standin.add_account("gm-token", StandinAccount{6201, "Marshal", 0, 0, 2});
+    standin.add_account("player-token", StandinAccount{6202, "Player"});
+    ASSERT_TRUE(standin.start());
+    auto rename = [&](const std::string& name) {
+        eng::json::Value body(eng::json::Kind::object);
+        body["account"] = "#6202";
+        body["field"] = "code_name";
+        body["text"] = name;
+        return post(standin, "/v1/staff/edit", body.dump(), "gm-token");
+    };
+    EXPECT_EQ(rename(std::string(16, 'R')).status, 200);
+    for (const std::string& name : {std::string(17, 'R'), std::string(4000000, 'R'), std::string()}) {
+        auto refused = rename(name);
+        EXPECT_EQ(refused.status, 400) << name.size();
+        EXPECT_NE(json_of(refused).find("error").as_string().find(std::to_string(name.size())),
+                  std::string::npos);
+    }
+    EXPECT_EQ(json_of(standintest::request(standin, "GET", "/v1/me", "", "player-token"))
+                  .find("code_name")
+                  .as_string(),
+              std::string(16, 'R'));
+}
+
+// [SECTION] Slow and endless requests
+
+int connected_socket(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return fd;
+    if (fd >= 0) close(fd);
+    return -1;
+}
+
+// Local programs that send a request's head a byte at a time, each byte
+// well within the HTTP library's wait for one read, for `bytes` rounds.
+// These pauses are the clients' behaviour, not the test's waiting.
+class SlowSenders {
+public:
+    SlowSenders(int port, int count, int bytes)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = connected_socket(port);
+            EXPECT_GE(fd, 0);
+            const std::string start = "GET /v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            if (fd >= 0) send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+            fds_.push_back(fd);
+        }
+        thread_ = std::thread([this, bytes] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            for (int round = 0; round < bytes && !quit_; ++round) {
+                for (int fd : fds_)
+                    if (fd >= 0) send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                cv_.wait_for(lock, std::chrono::milliseconds(500), [this] { return quit_; });
+            }
+            done_ = true;
+        });
+    }
+    ~SlowSenders()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    bool done()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return done_;
+    }
+
+private:
+    std::vector<int> fds_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool quit_ = false, done_ = false;
+};
+
+// More slow senders than the library's pool has workers, on any machine's
+// core count: the service answers the others and stops at once all the
+// same, while they are still sending.
+TEST(StandinLimits, SlowSendersCostOnlyThemselvesAndAStopWaitsForNone)
+{
+    QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    const int count = int(std::max(8u, std::thread::hardware_concurrency())) + 8;
+    SlowSenders slow(standin.port(), count, 40);
+    auto status = standintest::request(standin, "GET", "/v1/status", "", {}, 60);
+    EXPECT_EQ(status.status, 200) << status.error;
+    EXPECT_FALSE(slow.done()) << "answered only once the slow senders had sent everything";
+    standin.stop();
+    EXPECT_FALSE(slow.done()) << "the stop waited for the slow senders";
+}
+
+// A head that never ends is refused once it passes the bound, so the
+// service holds no more of it than that.
+TEST(StandinLimits, AHeadPastItsBoundIsRefusedAndItsConnectionClosed)
+{
+    QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    const std::string start = "GET /v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: ";
+    const size_t most = tlntest::RequestGate::head_most;
+    // Exactly one byte past the bound, all of it read: the answer comes whole.
+    EXPECT_EQ(answer_to_head(standin.port(), start + std::string(most + 1 - start.size(), 'a')),
+              "HTTP/1.1 431 Request Header Fields Too Large");
+    // A head of exactly the bound, in lines the library takes (8 KiB each).
+    std::string at_bound = "GET /v1/status HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int line = 0; at_bound.size() + 4096 + 2 < most; ++line)
+        at_bound += "X-Pad-" + std::to_string(line) + ": " + std::string(4000, 'a') + "\r\n";
+    at_bound += "X-End: " + std::string(most - at_bound.size() - 7 - 4, 'a') + "\r\n\r\n";
+    ASSERT_EQ(at_bound.size(), most);
+    EXPECT_EQ(answer_to_head(standin.port(), at_bound), "HTTP/1.1 200 OK")
+        << "a head at the bound is taken";
+
+    // A line of 256 MiB with no end: the connection is closed long before.
+    const int fd = connected_socket(standin.port());
+    ASSERT_GE(fd, 0);
+    const std::string chunk(64 << 10, 'a');
+    size_t sent = 0;
+    bool closed = false;
+    send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    while (sent < (size_t(256) << 20)) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 30000) != 1) break;
+        const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) {
+            closed = true;
+            break;
+        }
+        sent += size_t(n);
+    }
+    close(fd);
+    EXPECT_TRUE(closed) << sent << " bytes were taken";
+    // What the two sockets' buffers hold on top of the bound, at most.
+    EXPECT_LT(sent, size_t(32) << 20);
+    EXPECT_EQ(standintest::request(standin, "GET", "/v1/status", "").status, 200);
+}

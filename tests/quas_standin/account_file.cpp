@@ -20,12 +20,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 
 #include "eng/crypto.h"
 #include "eng/files.h"
+#include "eng/text.h"
 #include "tests/quas_standin/standin.h"
 
 namespace tlntest {
@@ -35,12 +37,19 @@ namespace {
 using eng::json::Kind;
 using eng::json::Value;
 
-constexpr size_t accounts_file_max = 64u << 20;
 constexpr size_t json_values_max = size_t(1) << 24; // room for every user's record
 constexpr size_t text_max = 256;                    // a name, a token, a code name or an item code
 constexpr int hash_rounds = 4096;
 constexpr size_t set_aside_names = 100; // .damaged, .damaged-2 ... before giving up
 constexpr size_t unusable_told = 3;     // entries named in the notice; the rest counted
+constexpr int links_most = 40;          // links followed to the file, as the system's own bound
+
+// "64 MiB", or the bytes for a bound that is no whole number of MiB.
+std::string size_text(size_t bytes)
+{
+    if (bytes % (size_t(1) << 20) == 0) return eng::format("%zu MiB", bytes >> 20);
+    return eng::format("%zu bytes", bytes);
+}
 
 // A user entry's name for a line about it: entry 3 ("bob"), the name only
 // when it is short and printable.
@@ -245,6 +254,29 @@ std::string QuasStandin::accounts_text() const
 bool QuasStandin::read_accounts(std::string_view text, std::string* error,
                                 std::vector<std::string>* unusable)
 {
+    return load_accounts(text, error, unusable, false);
+}
+
+void QuasStandin::forget_kept_accounts()
+{
+    // Whatever accounts_text writes, so that reading the last text written
+    // over it leaves exactly what the file holds: the users, the accounts
+    // and sessions their tokens name, what is kept by their account ids and
+    // the next id. Accounts no user signs in to (a test's, the built-in
+    // one) are not in the file and stay.
+    for (const auto& [name, user] : users_) {
+        auto held = accounts_.find(user.token);
+        if (held == accounts_.end()) continue;
+        rewards_.erase(held->second.aid);
+        accounts_.erase(held);
+    }
+    users_.clear();
+    next_account_id_ = 0;
+}
+
+bool QuasStandin::load_accounts(std::string_view text, std::string* error,
+                                std::vector<std::string>* unusable, bool replace)
+{
     auto fail = [error](std::string why) {
         if (error) *error = std::move(why);
         return false;
@@ -304,6 +336,7 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error,
         read_accounts[token.text] = std::move(a);
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    if (replace) forget_kept_accounts();
     for (auto& [name, user] : read_users)
         users_[name] = std::move(user);
     for (auto& [token, account] : read_accounts)
@@ -314,19 +347,50 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error,
     return true;
 }
 
-bool QuasStandin::keep_accounts(const std::string& path, std::string* error, std::string* notice)
+bool QuasStandin::keep_accounts(const std::string& link_or_path, std::string* error,
+                                std::string* notice)
 {
+    namespace stdfs = std::filesystem;
     std::error_code ec;
-    std::vector<std::string> unusable;
-    std::string original;
-    if (std::filesystem::exists(path, ec)) {
-        std::optional<std::string> text = eng::fs::read_text_bounded(path, accounts_file_max);
-        if (!text) {
-            if (error) *error = "cannot be read";
+    // A link is followed once, now: the writes replace the file it names,
+    // beside that file, so the link stays a link and its target hears of
+    // every change.
+    std::string path = link_or_path;
+    if (stdfs::is_symlink(link_or_path, ec)) {
+        // By hand, link by link: a link to a file not made yet names it too.
+        stdfs::path target = link_or_path;
+        bool named = false;
+        for (int hops = 0; hops < links_most; ++hops) {
+            if (!stdfs::is_symlink(stdfs::symlink_status(target, ec))) {
+                named = true;
+                break;
+            }
+            const stdfs::path next = stdfs::read_symlink(target, ec);
+            if (ec) break;
+            target = next.is_absolute() ? next : target.parent_path() / next;
+        }
+        if (named) target = stdfs::weakly_canonical(target, ec);
+        if (!named || ec || stdfs::is_directory(stdfs::status(target, ec))) {
+            if (error) *error = "is a link that names no file that can be written";
             return false;
         }
-        if (text->size() > accounts_file_max) {
-            if (error) *error = "is larger than 64 MiB";
+        path = target.string();
+    }
+    std::vector<std::string> unusable;
+    std::string original;
+    if (stdfs::exists(path, ec)) {
+        // The size first: the bounded read gives up on a larger file without
+        // saying why.
+        const uintmax_t size = stdfs::file_size(path, ec);
+        if (!ec && size > accounts_file_most_) {
+            if (error)
+                *error = eng::format("is larger than %s (it holds %ju bytes)",
+                                     size_text(accounts_file_most_).c_str(), size);
+            return false;
+        }
+        std::optional<std::string> text = eng::fs::read_text_bounded(path, accounts_file_most_);
+        if (!text) {
+            if (error) *error = "cannot be read";
             return false;
         }
         if (!read_accounts(*text, error, &unusable)) return false;
@@ -354,29 +418,53 @@ void QuasStandin::set_request_limit(size_t limit)
     request_limit_ = limit;
 }
 
-void QuasStandin::save_accounts_if_changed()
+bool QuasStandin::save_accounts_if_changed(std::string* why)
 {
-    std::string path;
+    std::string path, saved;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (accounts_path_.empty()) return;
+        if (accounts_path_.empty()) return true;
         path = accounts_path_;
+        saved = accounts_saved_;
     }
-    // The serving threads may change accounts together; one writer at a
-    // time keeps the last text written the last state.
-    std::lock_guard<std::mutex> write_lock(saving_);
     const std::string text = accounts_text();
-    {
+    if (text == saved) return true;
+    std::string failure;
+    if (text.size() > accounts_file_most_) {
+        // A file the next start could not read would lock every player out.
+        failure = eng::format("the accounts file would grow to %zu bytes, past the %s it may hold",
+                              text.size(), size_text(accounts_file_most_).c_str());
+    } else if (!eng::fs::write_file_atomic_private(path, text.data(), text.size())) {
+        const int err = errno;
+        // False also when only the folder could not be synced: the new file
+        // is in place then, and is what the service holds.
+        if (eng::fs::read_text_bounded(path, accounts_file_most_) == text) {
+            std::fprintf(stderr, "quas_standin: the accounts file %s is written, but its folder "
+                                 "could not be synced\n", path.c_str());
+        } else {
+            failure = "the accounts file " + path + " could not be written (" +
+                      (err ? std::strerror(err) : "no reason given") + ")";
+        }
+    }
+    if (failure.empty()) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (text == accounts_saved_) return;
+        accounts_saved_ = text;
+        return true;
     }
-    if (!eng::fs::write_file_atomic_private(path, text.data(), text.size())) {
-        std::fprintf(stderr, "quas_standin: the accounts could not be written to %s\n",
-                     path.c_str());
-        return;
-    }
+    // Back to the last text written, which this service wrote and so reads.
+    std::string unread;
+    if (!load_accounts(saved, &unread, nullptr, true))
+        std::fprintf(stderr, "quas_standin: the accounts could not be restored: %s\n",
+                     unread.c_str());
+    std::fprintf(stderr, "quas_standin: a change was refused: %s\n", failure.c_str());
+    if (why) *why = std::move(failure);
+    return false;
+}
+
+void QuasStandin::set_accounts_file_most(size_t bytes)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    accounts_saved_ = text;
+    accounts_file_most_ = bytes;
 }
 
 } // namespace tlntest

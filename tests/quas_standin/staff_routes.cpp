@@ -107,7 +107,14 @@ void QuasStandin::add_card_and_staff_routes(const AccountRoute& account_route)
                         refusal)) {
             if (refusal) return *refusal;
         } else if (field == "code_name") {
-            account->cn = body.find("text").as_string();
+            // The code name field's size, which the accounts file keeps.
+            const std::string name = body.find("text").as_string();
+            if (name.empty() || name.size() > 16)
+                return StandinAnswer::error(
+                    400,
+                    eng::format("A code name has 1 to 16 characters; this one has %zu.", name.size()),
+                    "bad_value");
+            account->cn = name;
         } else if (field == "xp") {
             account->xp = uint32_t(body.find("value").as_uint(0));
         } else if (field == "grant_box") {

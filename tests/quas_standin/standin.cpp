@@ -12,6 +12,7 @@
 #include "eng/text.h"
 #include "game/service/self_test_fixture.h"
 #include "game/service/tickets.h"
+#include "tests/quas_standin/request_gate.h"
 
 #if defined(__SANITIZE_THREAD__)
 // Debian's cpp-httplib is built without ThreadSanitizer; the only reports
@@ -27,7 +28,8 @@ extern "C" const char* __tsan_default_suppressions()
 namespace tlntest {
 
 struct QuasStandin::Impl {
-    httplib::Server server;
+    GatedServer server;
+    RequestGate gate{server, request_body_most};
 };
 
 namespace {
@@ -195,7 +197,6 @@ bool QuasStandin::start(int port)
     server.Put(".*", handle);
     server.Patch(".*", handle);
     server.Delete(".*", handle);
-    server.set_keep_alive_max_count(1);
     // The library refuses a stated length over the bound before reading the
     // body, but reads a body of no stated length whole: such a request is
     // refused before its body is read.
@@ -211,19 +212,13 @@ bool QuasStandin::start(int port)
         res.set_content(answer.body, answer.content_type);
         return httplib::Server::HandlerResponse::Handled;
     });
-    if (port == 0) {
-        port_ = server.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return false;
-    } else {
-        if (!server.bind_to_port("127.0.0.1", port)) return false;
-        port_ = port;
-    }
-    thread_ = std::thread([&server] { server.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (server.is_running()) return true;
-    stop();
-    return false;
+    // The gate reads every request whole, within its deadline and bounds,
+    // before the library parses and routes it.
+    const int bound = impl_->gate.listen(port);
+    if (bound <= 0) return false;
+    port_ = bound;
+    impl_->gate.start();
+    return true;
 }
 
 void QuasStandin::stop()
@@ -233,10 +228,7 @@ void QuasStandin::stop()
         stopping_ = true;
     }
     stopping_cv_.notify_all();
-    if (thread_.joinable()) {
-        impl_->server.stop();
-        thread_.join();
-    }
+    impl_->gate.stop();
 }
 
 std::string QuasStandin::base() const
@@ -298,8 +290,22 @@ StandinAnswer QuasStandin::dispatch(const StandinRequest& request)
     if (path.starts_with("/v1/server/"))
         if (std::optional<StandinAnswer> refusal = check_signed(request)) return *refusal;
     if (!handler) return StandinAnswer::error(404, "no such endpoint", "not_found");
+    if (request.method == "GET") return handler(request);
+    // A change and its write are one step: a change that cannot be written
+    // is undone without undoing another request's, and is not agreed to.
+    bool keeps = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        keeps = !accounts_path_.empty();
+    }
+    std::unique_lock<std::mutex> keeping(saving_, std::defer_lock);
+    if (keeps) keeping.lock();
     StandinAnswer answer = handler(request);
-    if (request.method != "GET") save_accounts_if_changed();
+    std::string why;
+    if (keeping.owns_lock() && !save_accounts_if_changed(&why))
+        return StandinAnswer::error(
+            503, "The service could not keep this change, so it was not made: " + why + ".",
+            "not_kept");
     return answer;
 }
 
@@ -334,6 +340,19 @@ std::optional<StandinAnswer> QuasStandin::check_signed(const StandinRequest& req
         tln::canonical_request(request.method, request.target, time, nonce, request.body);
     if (!eng::crypto::ed25519_verify(text.data(), text.size(), sig.data(), key.public_key.data()))
         return refuse("the request's signature does not check out");
+    // A server a player started on their PC speaks for its own players alone:
+    // it sets no shop of the service's, and names only accounts that took a
+    // ticket to it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (server_owners_.count(id) == 0) return std::nullopt;
+    if (path_of(request.target) == "/v1/server/qushop" && request.method != "GET")
+        return StandinAnswer::error(403, "A server on a player's PC does not set the service's shop.",
+                                    "no_right");
+    const eng::json::Value& named = request.json().find("account");
+    if (named.kind != eng::json::Kind::null &&
+        this_pc_tickets_.count({id, named.as_uint(0)}) == 0)
+        return StandinAnswer::error(403, "That soldier holds no ticket to this server.",
+                                    "no_ticket");
     return std::nullopt;
 }
 
@@ -592,27 +611,48 @@ void QuasStandin::add_default_routes()
         if (!account) return signed_out();
         uint64_t sid = request.json().find("server").as_uint(0);
         if (sid == 0) return StandinAnswer::error(400, "Which server?", "bad_request");
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (server_owners_.count(sid)) this_pc_tickets_.insert({sid, account->aid});
+        }
         eng::json::Value doc;
         doc["ticket"] = make_ticket(*account, sid);
         doc["blocked_packs"] = eng::json::Value(eng::json::Kind::array);
         return StandinAnswer::json(200, doc);
     });
 
+    // The player who starts a server on this PC owns it, as with the
+    // service: its heartbeat replies name them. Only a signed-in player
+    // registers one, and its signed calls reach only the players who took a
+    // ticket to it (check_signed).
     route("POST", "/v1/thispc", [this](const StandinRequest& request) {
         std::string hex = request.json().find("pubkey").as_string();
         tln::KeyPair key;
         if (!eng::crypto::from_hex(hex.data(), hex.size(), key.public_key.data(), 32))
             return StandinAnswer::error(400, "That key cannot be read.", "bad_request");
         key.present = true;
-        eng::json::Value doc;
-        const uint64_t sid = register_server(key);
-        doc["server_id"] = sid;
-        // The player who starts a server on this PC owns it, as with the
-        // service: its heartbeat replies name them.
-        if (std::optional<StandinAccount> owner = bearer(request)) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            server_owners_[sid] = owner->aid;
+        std::lock_guard<std::mutex> lock(mutex_);
+        const StandinAccount* owner = bearer_account(request);
+        if (!owner) return signed_out();
+        const uint64_t aid = owner->aid;
+        // A program registers a new key each time it starts its server: the
+        // oldest of a player's are forgotten past this_pc_servers_most.
+        std::vector<uint64_t> owned;
+        for (const auto& [sid, held_by] : server_owners_)
+            if (held_by == aid) owned.push_back(sid);
+        const size_t drop = owned.size() < this_pc_servers_most
+                                ? 0
+                                : owned.size() + 1 - this_pc_servers_most; // ids rise: oldest first
+        for (size_t i = 0; i < drop; ++i) {
+            servers_by_id_.erase(owned[i]);
+            server_owners_.erase(owned[i]);
+            std::erase_if(this_pc_tickets_, [&](const auto& t) { return t.first == owned[i]; });
         }
+        const uint64_t sid = next_server_id_++;
+        servers_by_id_[sid] = key;
+        server_owners_[sid] = aid;
+        eng::json::Value doc;
+        doc["server_id"] = sid;
         return StandinAnswer::json(200, doc);
     });
 

@@ -9,7 +9,11 @@
 //   POST /v1/ticket         {"server"} with a bearer token -> {"ticket",
 //                           "blocked_packs"}; 401 "signed_out" for an
 //                           unknown token
-//   POST /v1/thispc         {"pubkey"} -> {"server_id"}: registers a server
+//   POST /v1/thispc         {"pubkey"} with a bearer token -> {"server_id"}:
+//                           registers the player's server on this PC, whose
+//                           signed calls name only accounts given a ticket to
+//                           it (403 "no_ticket") and never set the service's
+//                           shop (403 "no_right")
 //   POST /v1/dev/settings   any object -> {"ok": true} (the self-test's
 //                           switches; the requests record what was asked)
 //   POST /v1/dev/role       {"username", "role" 0..3} -> {"ok": true,
@@ -162,7 +166,9 @@
 //                           "me"}; both keep the body (sales)
 //
 // and answers 404 {"error", "code": "not_found"} elsewhere, 413 to a body
-// over request_body_most and 411 to one of no stated length. Tests add or
+// over request_body_most and 411 to one of no stated length; each request
+// is read whole before it is served, a head of at most 32 KiB and all of it
+// within 10 s, else 431 or 408 (request_gate.h). Tests add or
 // replace routes, and can make any path answer slowly, with a status and
 // body of their choosing (a non-JSON body included), or not at all until the
 // stand-in stops. Every request is recorded.
@@ -364,7 +370,12 @@ public:
     // the accounts made through /v1/account/create (name, salted password
     // hash, token, profile and record) live in `path`, read now and written
     // again, atomically and for its owner's eyes only (0600), after every
-    // request that changed them. A missing file is an empty one; false, with
+    // request that changed them, before it is answered: a change that cannot
+    // be written (a full disk, a folder gone) is undone, so the service holds
+    // what the file holds, and answered 503 "not_kept" saying why. So is one
+    // that would make the file larger than accounts_file_most, which the
+    // next start would refuse. A link is followed once, here: the file it
+    // names is the one written, beside itself. A missing file is an empty one; false, with
     // `error` set, when the file is there but cannot be read as such a file,
     // so nobody's accounts are overwritten. A file with entries that cannot
     // be used is copied, as it is, beside itself (`path`.damaged, or
@@ -373,6 +384,9 @@ public:
     // copy is (false, and nothing written, when no copy can be made). Also
     // bounds the request record, since such a service runs for days.
     bool keep_accounts(const std::string& path, std::string* error, std::string* notice = nullptr);
+    // The largest accounts file read or written (64 MiB); tests make it smaller.
+    static constexpr size_t accounts_file_most = size_t(64) << 20;
+    void set_accounts_file_most(size_t bytes);
     // The accounts `text` (the file's contents) holds, added to these; false
     // with `error` for a text that is not such a file. A user entry that
     // cannot be used (no usable name, token, password hash or account id, or
@@ -489,7 +503,6 @@ private:
     std::condition_variable stopping_cv_;
     bool stopping_ = false;
     std::unique_ptr<Impl> impl_;
-    std::thread thread_;
     int port_ = 0;
 
     std::map<std::pair<std::string, std::string>, Handler> routes_;
@@ -505,10 +518,20 @@ private:
     };
     static User make_user(const std::string& password, const std::string& token);
     static bool password_matches(const User& user, const std::string& password);
-    void save_accounts_if_changed();
+    // Writes the accounts when a request changed them; with saving_ held,
+    // taken before the request's handler ran, so what is undone on failure
+    // is that request's change alone. False, the accounts back as the last
+    // text written left them and `why` set, when the change cannot be kept.
+    bool save_accounts_if_changed(std::string* why);
+    // read_accounts; `replace`: in place of what the file keeps, as one step
+    // under mutex_ (forget_kept_accounts, mutex_ held, forgets it).
+    bool load_accounts(std::string_view text, std::string* error,
+                       std::vector<std::string>* unusable, bool replace);
+    void forget_kept_accounts();
+    size_t accounts_file_most_ = accounts_file_most;
     std::string accounts_path_;
     std::string accounts_saved_; // the text last written
-    std::mutex saving_;          // taken before mutex_, never inside it
+    std::mutex saving_;          // over a changing request and its write; before mutex_, never inside it
     bool starter_kit_ = false;
     size_t request_limit_ = 0;
     std::map<std::string, User> users_;
@@ -545,6 +568,10 @@ private:
     uint64_t approvals_made_ = 0;
     std::set<uint64_t> settled_for_; // accounts changed behind their backs: a sale, a role
     std::map<uint64_t, uint64_t> server_owners_; // server id -> the account that registered it
+    // The This PC servers (those of server_owners_) and the accounts given a
+    // ticket to each: server id, account id.
+    std::set<std::pair<uint64_t, uint64_t>> this_pc_tickets_;
+    static constexpr size_t this_pc_servers_most = 16; // a player's, the newest kept
     std::vector<eng::json::Value> sales_;
 };
 

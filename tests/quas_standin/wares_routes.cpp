@@ -32,6 +32,24 @@ constexpr uint32_t horror_most = 99; // one request buys at most this many
 constexpr uint32_t bags_most = 99;
 constexpr uint32_t coins_most = 1000;
 constexpr uint64_t days_most = 36500;
+// A kit's slot names a weapon by its code: a built-in item code ("A006") or
+// a pack weapon's "x:<pack id>:<name>", whose id has at most 24 and name at
+// most 40 characters, so 67 in all; empty for an empty slot.
+constexpr size_t slot_most = 2 + 24 + 1 + 40;
+
+// Why the slot's text is no weapon code, naming its size; empty when it is one.
+std::string slot_refusal(size_t index, const std::string& slot)
+{
+    if (slot.size() > slot_most)
+        return eng::format("A kit's slot holds a weapon code of at most %zu characters; slot %zu "
+                           "has %zu.",
+                           slot_most, index + 1, slot.size());
+    for (char c : slot)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == ':'))
+            return eng::format("Slot %zu of the kit names no weapon.", index + 1);
+    return {};
+}
 
 uint64_t unix_now()
 {
@@ -273,10 +291,14 @@ void QuasStandin::add_ware_routes()
         const eng::json::Value body = request.json();
         const eng::json::Value& weapons = body.find("weapons");
         if (weapons.kind == eng::json::Kind::array && weapons.items.size() == 6) {
-            account.record.loadout.clear();
-            for (const eng::json::Value& slot : weapons.items)
-                account.record.loadout.push_back(slot.kind == eng::json::Kind::string ? slot.text
-                                                                                      : "");
+            std::vector<std::string> loadout;
+            for (const eng::json::Value& slot : weapons.items) {
+                loadout.push_back(slot.kind == eng::json::Kind::string ? slot.text : "");
+                if (std::string why = slot_refusal(loadout.size() - 1, loadout.back());
+                    !why.empty())
+                    return refused(400, why, "bad_loadout");
+            }
+            account.record.loadout = std::move(loadout);
         }
         if (body.has("force")) account.record.force = int(std::min<uint64_t>(body.find("force").as_uint(0), 255));
         return changed(account, done_reply("Done."));
