@@ -117,7 +117,7 @@ void App::sign_in(bool create)
 void App::join_server(const ServerEntry& entry, const std::string& password)
 {
     if (!session.signed_in) {
-        ui->signin_open = true;
+        open_sign_in_form(*ui);
         return;
     }
     pending_server = entry;
