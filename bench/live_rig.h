@@ -35,6 +35,7 @@ struct LiveRig {
         if (!x->ok() || scratch.path.empty()) return;
         setenv("XDG_CONFIG_HOME", (scratch.path + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (scratch.path + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (scratch.path + "/data-home").c_str(), 1);
         std::filesystem::create_directories(scratch.path + "/program");
         eng::fs::set_exe_dir(scratch.path + "/program");
         if (!cvtest::write_corvane_fixture(scratch.path + "/data") || !standin.start()) return;

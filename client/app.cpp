@@ -55,6 +55,11 @@ std::string cache_dir()
     return user_dir("XDG_CACHE_HOME", ".cache");
 }
 
+std::string data_home_dir()
+{
+    return user_dir("XDG_DATA_HOME", ".local/share");
+}
+
 // [SECTION] Construction
 
 App::App()

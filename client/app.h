@@ -59,6 +59,9 @@ namespace tln {
 // $XDG_CACHE_HOME, else in $HOME/.config / $HOME/.cache, else in ".").
 std::string config_dir();
 std::string cache_dir();
+// The user's data folder: "tessaline" in $XDG_DATA_HOME, else in
+// $HOME/.local/share, else in ".". This PC's server keeps its files there.
+std::string data_home_dir();
 
 // The built-in address of the central service; "--quas" and the settings'
 // `quas` override it.

@@ -46,8 +46,11 @@ void App::go(Screen next)
     if (next == Screen::channels || next == Screen::lobby) {
         TlnGui::ClearNotifications();
         // Toasts become notice lines of the lobby chat, held to the chat's
-        // own length: a server can send results without end.
-        ui::set_toast_sink([this](int, const std::string& text) {
+        // own length: a server can send results without end. A dialog over
+        // the page hides the chat, so what it is told shows above it too.
+        ui::set_toast_sink([this](int kind, const std::string& text) {
+            if (ImGui::GetCurrentContext() && ImGui::GetTopMostPopupModal())
+                ui::toast_notification(kind, text);
             proto::ChatLine line;
             line.scope = 5;
             line.team = 2;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "client/app.h"
+#include "client/folders.h"
 #include "client/world/world.h"
 #include "eng/files.h"
 #include "eng/json.h"
@@ -117,7 +118,7 @@ void App::sign_in(bool create)
 void App::join_server(const ServerEntry& entry, const std::string& password)
 {
     if (!session.signed_in) {
-        ui->signin_open = true;
+        open_sign_in_form(*ui);
         return;
     }
     pending_server = entry;
@@ -199,12 +200,20 @@ void App::on_local_identity(const QuReply& reply, const KeyPair& key)
     server_options.this_pc = true;
     server_options.loopback_only = !options.autotest.empty();
     if (!options.autotest.empty()) server_options.match_starts_at_once = tlns::self_test_match_starts;
+    // In the user's data folder: the program's own folder is the build
+    // folder that a clean build deletes, or an installed one nobody may
+    // write. A test run keeps the fresh folder it runs the program from, so
+    // runs side by side share nothing and none touches the player's files.
     const std::string program = eng::fs::exe_dir();
-    server_options.accounts_dir = program + "/thispc/accounts";
-    server_options.staff_file = program + "/thispc/staff.cfg";
-    server_options.channels_file = program + "/thispc/channels.cfg";
-    server_options.shop_file = program + "/thispc/shop.cfg";
-    server_options.recordings_dir = program + "/recordings";
+    const std::string home = test_mode ? program : data_home_dir();
+    if (!test_mode)
+        for (const std::string& line : move_this_pc_files(program, home))
+            eng::log_message(1, "%s", line.c_str());
+    server_options.accounts_dir = home + "/thispc/accounts";
+    server_options.staff_file = home + "/thispc/staff.cfg";
+    server_options.channels_file = home + "/thispc/channels.cfg";
+    server_options.shop_file = home + "/thispc/shop.cfg";
+    server_options.recordings_dir = home + "/recordings";
     server_options.packs_dir.clear();
     server_options.data_dir = data.root();
 

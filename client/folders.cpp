@@ -18,6 +18,56 @@ std::string parent_of(const std::string& folder)
 
 } // namespace
 
+std::vector<std::string> move_this_pc_files(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> lines;
+    if (from.empty() || to.empty()) return lines;
+    std::error_code ec;
+    if (fs::equivalent(from, to, ec)) return lines;
+    for (const char* name : {"thispc", "recordings"}) {
+        const fs::path old_place = fs::path(from) / name, new_place = fs::path(to) / name;
+        ec.clear();
+        if (!fs::is_directory(fs::symlink_status(old_place, ec)) || fs::is_empty(old_place, ec) || ec)
+            continue;
+        ec.clear();
+        const fs::file_status there = fs::symlink_status(new_place, ec);
+        if (fs::exists(there)) {
+            // Files there already are the ones in use: nothing is mixed in.
+            if (!fs::is_directory(there) || !fs::is_empty(new_place, ec) || ec) continue;
+            fs::remove(new_place, ec);
+            if (ec) continue;
+        }
+        fs::create_directories(to, ec);
+        ec.clear();
+        fs::rename(old_place, new_place, ec);
+        if (!ec) {
+            lines.push_back("This PC's " + std::string(name) + " moved from " + old_place.string() +
+                            " to " + new_place.string());
+            continue;
+        }
+        // Another file system: a whole copy first, the old files removed
+        // only once it is complete.
+        ec.clear();
+        fs::copy(old_place, new_place, fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 ec);
+        if (ec) {
+            const std::string why = ec.message();
+            std::error_code ignored;
+            fs::remove_all(new_place, ignored);
+            lines.push_back("This PC's " + std::string(name) + " could not be moved from " +
+                            old_place.string() + " to " + new_place.string() + " (" + why +
+                            "): it stays where it is");
+            continue;
+        }
+        fs::remove_all(old_place, ec);
+        lines.push_back("This PC's " + std::string(name) + " moved from " + old_place.string() +
+                        " to " + new_place.string() +
+                        (ec ? " (the old copy could not be removed: " + ec.message() + ")" : ""));
+    }
+    return lines;
+}
+
 std::optional<std::string> find_data_folder(const std::string& candidate)
 {
     if (candidate.empty()) return std::nullopt;

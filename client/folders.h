@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tln {
 
@@ -27,5 +28,14 @@ std::string given_data_folder_problem(const std::string& folder);
 // The first of E/Content, P/Resources/Content and P/Client/Content (P the
 // parent of E) that holds an entry "fidelity"; E/Content when none does.
 std::string find_content_folder(const std::string& exe_dir);
+
+// This PC's server keeps "thispc" (its accounts, staff, channels and shop)
+// and "recordings" in the user's data folder; older builds kept them in the
+// program's folder. Each of the two that `from` holds and `to` does not
+// (or holds empty) is moved there: renamed, or where the two lie on
+// different file systems copied and then removed. A copy that fails is
+// taken back and the files stay where they were. Returns a line for each
+// folder moved or left, for the log; none when there was nothing to move.
+std::vector<std::string> move_this_pc_files(const std::string& from, const std::string& to);
 
 } // namespace tln

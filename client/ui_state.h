@@ -285,6 +285,8 @@ struct UiState {
     // [SECTION] Chat box, channels, ID card and soldier menu
     std::string chat_text; // the chat box's input, shared by every page's box
     int chat_mode = 0;     // 0 normal, 1 whisper, 2 clan, 3 global, 4 team (rooms only)
+    int chat_focus = 0;    // the field is to take the keyboard: 1 to ask, 2 asked (caret to its end)
+    int chat_focus_frame = 0; // the GUI frame it was asked on
     int selected_channel = -1; // index into the session's channel list
     std::string id_card_name;  // the code name whose card is shown or awaited
     int id_card_tab = 0;       // 0 the record, 1 as dressed, 2 the weapons
@@ -304,5 +306,13 @@ struct UiState {
     double friends_armed = -10.0;
     double clans_armed = -10.0;
 };
+
+// The sign-in window opened for a player who asked to sign in or to join:
+// on its sign-in form, whichever form it showed when it last closed.
+inline void open_sign_in_form(UiState& u)
+{
+    u.signin_open = true;
+    u.create_account = false;
+}
 
 } // namespace tln

@@ -53,6 +53,62 @@ void raise_drawn(ImGuiContext* context, ImGuiContextHook*)
             ImGui::BringWindowToDisplayFront(window);
 }
 
+bool is_fade(const ImGuiContext& g, const ImDrawList* list)
+{
+    if (list == g.MotionDimDrawList) return true;
+    for (const ImGuiWindowSnapshot& snap : g.ClosingWindowSnapshots)
+        for (const ImDrawList* copy : snap.DrawLists)
+            if (copy == list) return true;
+    return false;
+}
+
+bool is_drawn(const ImDrawList* list)
+{
+    for (int i = 0; i < drawn.count; ++i)
+        if (const ImGuiWindow* window = ImGui::FindWindowByID(drawn.windows[i]))
+            if (window->DrawList == list) return true;
+    return false;
+}
+
+// The library adds a closed window's fading copy and its modal's fading dim
+// after every window of the frame, so for their 0.15 s they would cover the
+// notifications that stood above that modal. The frame's lists are put back
+// in order with the notifications right after the last fade, in their own
+// order; the rest keep theirs.
+void lift_over_fades(ImGuiContext* context, ImGuiContextHook*)
+{
+    ImGuiContext& g = *context;
+    if (drawn.context != context || drawn.frame != g.FrameCount || drawn.count == 0) return;
+    if (g.Viewports.Size == 0) return;
+    ImVector<ImDrawList*>& lists = g.Viewports[0]->DrawDataP.CmdLists;
+    int last_fade = -1;
+    for (int i = 0; i < lists.Size; ++i)
+        if (is_fade(g, lists[i])) last_fade = i;
+    if (last_fade < 0) return;
+    ImDrawList* mine[max_entries];
+    int mine_count = 0;
+    bool below = false;
+    for (int i = 0; i < last_fade; ++i)
+        if (is_drawn(lists[i])) below = true;
+    if (!below) return;
+    ImVector<ImDrawList*> others;
+    others.reserve(lists.Size);
+    for (ImDrawList* list : lists) {
+        if (is_drawn(list) && mine_count < max_entries)
+            mine[mine_count++] = list;
+        else
+            others.push_back(list);
+    }
+    // Where the last fade now stands among the others.
+    int insert_at = 0;
+    for (int i = 0; i < others.Size; ++i)
+        if (is_fade(g, others[i])) insert_at = i + 1;
+    int out = 0;
+    for (int i = 0; i < insert_at; ++i) lists[out++] = others[i];
+    for (int i = 0; i < mine_count; ++i) lists[out++] = mine[i];
+    for (int i = insert_at; i < others.Size; ++i) lists[out++] = others[i];
+}
+
 // Once in each context that draws notifications.
 void hook_raise(ImGuiContext& g)
 {
@@ -62,6 +118,10 @@ void hook_raise(ImGuiContext& g)
     hook.Type = ImGuiContextHookType_EndFramePost;
     hook.Callback = raise_drawn;
     ImGui::AddContextHook(&g, &hook);
+    ImGuiContextHook lift;
+    lift.Type = ImGuiContextHookType_RenderPost;
+    lift.Callback = lift_over_fades;
+    ImGui::AddContextHook(&g, &lift);
 }
 
 Notification* find(int id)
@@ -307,6 +367,11 @@ void RenderNotifications()
         ++i;
     }
 
+    // A modal takes the mouse from every window outside it, these too, so a
+    // notification over it would leave whatever lies under it dead. While
+    // one is open they let the mouse through to it and end by their time.
+    const bool through = ImGui::GetTopMostPopupModal() != nullptr;
+
     ImGuiStyle& style = ImGui::GetStyle();
     float stack = 0.0f;
     for (int i = state.count - 1; i >= 0; --i) {
@@ -336,7 +401,8 @@ void RenderNotifications()
             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus |
-            ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoDocking;
+            ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus | ImGuiWindowFlags_NoDocking |
+            (through ? ImGuiWindowFlags_NoMouseInputs : 0);
         const bool open = ImGui::Begin(name, nullptr, flags);
         if (drawn.count < max_entries) drawn.windows[drawn.count++] = ImGui::GetCurrentWindow()->ID;
         if (open) {

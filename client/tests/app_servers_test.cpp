@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -284,6 +286,40 @@ TEST_F(ThisPc, JoiningStartsTheServerOnTheServicesIdentityAndJoinsIt)
     ASSERT_TRUE(joined()) << app->session.failure_text;
     EXPECT_EQ(app->local_server.get(), running);
     EXPECT_EQ(standin.count("/v1/thispc"), 1u);
+}
+
+// A player's run, outside test mode: the files go to the user's data
+// folder, and those an older build left beside the program move there.
+struct PlayersThisPc : ThisPc {
+    PlayersThisPc() { test_run = false; }
+};
+
+TEST_F(PlayersThisPc, KeepsItsFilesInTheDataFolderAndMovesTheOldOnesThereOnce)
+{
+    const std::string old_note = program() + "/thispc/notes.txt";
+    const std::string old_match = program() + "/recordings/notes.txt";
+    for (const std::string& path : {old_note, old_match}) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("kept", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(sign_in());
+    app->join_server(this_pc(), "");
+    ASSERT_TRUE(frames_until([this] { return app->local_server != nullptr; }, 20.0));
+    ASSERT_TRUE(joined()) << app->session.failure_text;
+    const std::string home = scratch.path + "/data-home/tessaline";
+    const tlns::ServerOptions& used = app->local_server->options;
+    EXPECT_EQ(used.accounts_dir, home + "/thispc/accounts");
+    EXPECT_EQ(used.staff_file, home + "/thispc/staff.cfg");
+    EXPECT_EQ(used.channels_file, home + "/thispc/channels.cfg");
+    EXPECT_EQ(used.shop_file, home + "/thispc/shop.cfg");
+    EXPECT_EQ(used.recordings_dir, home + "/recordings");
+    EXPECT_TRUE(std::filesystem::exists(home + "/thispc/notes.txt"));
+    EXPECT_TRUE(std::filesystem::exists(home + "/recordings/notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(program() + "/thispc"));
+    EXPECT_FALSE(std::filesystem::exists(program() + "/recordings"));
 }
 
 TEST_F(ThisPc, WithItsPortTakenTheServerAndTheJoinUseAnother)

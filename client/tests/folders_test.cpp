@@ -1,7 +1,11 @@
 // The data-folder and content-folder searches, over folder trees made for
 // each case.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -149,5 +153,124 @@ TEST_P(ContentSearch, TakesTheFirstHoldingFidelity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, ContentSearch, testing::ValuesIn(content_cases));
+
+} // namespace
+
+namespace {
+
+// [SECTION] This PC's files, moved from the program's folder
+
+std::string read_all(const std::string& path)
+{
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+void write_all(const std::string& path, const std::string& text)
+{
+    make(fs::path(path).parent_path().string());
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
+// A program folder with This PC's files as older builds left them.
+void old_files(const std::string& program)
+{
+    write_all(program + "/thispc/accounts/2001.acct", "viper's record");
+    write_all(program + "/thispc/staff.cfg", "staff");
+    write_all(program + "/recordings/match-3.replay", "a match");
+}
+
+TEST(ThisPcFiles, MoveOnceIntoTheDataFolderWhereItHasNoneOfTheirOwn)
+{
+    struct Case {
+        const char* what;
+        bool data_thispc, data_thispc_empty, data_recordings;
+        bool moves_thispc, moves_recordings;
+    } const cases[] = {
+        {"nothing in the data folder", false, false, false, true, true},
+        {"an empty thispc there", true, true, false, true, true},
+        {"a thispc of its own there", true, false, false, false, true},
+        {"recordings of its own there", false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engtest::TempFolder temp{"thispc-move"};
+        const std::string program = temp.path + "/program", data = temp.path + "/share/tessaline";
+        old_files(program);
+        if (c.data_thispc) make(data + "/thispc");
+        if (c.data_thispc && !c.data_thispc_empty) write_all(data + "/thispc/staff.cfg", "mine");
+        if (c.data_recordings) write_all(data + "/recordings/match-9.replay", "kept");
+        const std::vector<std::string> lines = tln::move_this_pc_files(program, data);
+        EXPECT_EQ(lines.size(), size_t(c.moves_thispc) + size_t(c.moves_recordings));
+        for (const std::string& line : lines) EXPECT_NE(line.find(" moved from "), std::string::npos) << line;
+        EXPECT_EQ(read_all(data + "/thispc/accounts/2001.acct"), c.moves_thispc ? "viper's record" : "");
+        EXPECT_EQ(read_all(data + "/thispc/staff.cfg"), c.moves_thispc ? "staff" : "mine");
+        EXPECT_EQ(fs::exists(program + "/thispc"), !c.moves_thispc);
+        EXPECT_EQ(read_all(data + "/recordings/match-3.replay"), c.moves_recordings ? "a match" : "");
+        EXPECT_EQ(fs::exists(program + "/recordings"), !c.moves_recordings);
+        if (c.data_recordings) {
+            EXPECT_EQ(read_all(data + "/recordings/match-9.replay"), "kept");
+        }
+        // Once is all: what stays is not moved at the next start.
+        EXPECT_TRUE(tln::move_this_pc_files(program, data).empty());
+    }
+}
+
+TEST(ThisPcFiles, NothingBesideTheProgramMovesNothing)
+{
+    engtest::TempFolder temp{"thispc-none"};
+    make(temp.path + "/program/thispc"); // empty
+    EXPECT_TRUE(tln::move_this_pc_files(temp.path + "/program", temp.path + "/data").empty());
+    EXPECT_FALSE(fs::exists(temp.path + "/data/thispc"));
+    EXPECT_TRUE(tln::move_this_pc_files(temp.path + "/program", temp.path + "/program").empty());
+}
+
+TEST(ThisPcFiles, AcrossFileSystemsTheyAreCopiedThenRemoved)
+{
+    engtest::TempFolder temp{"thispc-across"};
+    std::error_code ec;
+    const std::string other_root = "/dev/shm";
+    if (!fs::is_directory(other_root, ec)) GTEST_SKIP() << "no second file system at /dev/shm";
+    char pattern[] = "/dev/shm/tln-thispc-XXXXXX";
+    if (!mkdtemp(pattern)) GTEST_SKIP() << "/dev/shm is not writable";
+    const std::string other = pattern;
+    struct stat a{}, b{};
+    if (stat(temp.path.c_str(), &a) != 0 || stat(other.c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+        fs::remove_all(other, ec);
+        GTEST_SKIP() << "/dev/shm is on the same file system";
+    }
+    old_files(temp.path + "/program");
+    const std::vector<std::string> lines =
+        tln::move_this_pc_files(temp.path + "/program", other + "/tessaline");
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(read_all(other + "/tessaline/thispc/accounts/2001.acct"), "viper's record");
+    EXPECT_EQ(read_all(other + "/tessaline/recordings/match-3.replay"), "a match");
+    EXPECT_FALSE(fs::exists(temp.path + "/program/thispc"));
+    EXPECT_FALSE(fs::exists(temp.path + "/program/recordings"));
+    fs::remove_all(other, ec);
+}
+
+TEST(ThisPcFiles, WhereTheyCannotGoTheyStayAndTheLineSaysSo)
+{
+    engtest::TempFolder temp{"thispc-stuck"};
+    old_files(temp.path + "/program");
+    write_all(temp.path + "/a-file", "not a folder");
+    const std::vector<std::string> lines =
+        tln::move_this_pc_files(temp.path + "/program", temp.path + "/a-file/tessaline");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("could not be moved"), std::string::npos) << line;
+    EXPECT_EQ(read_all(temp.path + "/program/thispc/accounts/2001.acct"), "viper's record");
+    EXPECT_EQ(read_all(temp.path + "/program/recordings/match-3.replay"), "a match");
+}
 
 } // namespace

@@ -56,7 +56,7 @@ private:
 };
 
 struct LiveApp : ::testing::Test {
-    SavedEnv config_env{"XDG_CONFIG_HOME"}, cache_env{"XDG_CACHE_HOME"};
+    SavedEnv config_env{"XDG_CONFIG_HOME"}, cache_env{"XDG_CACHE_HOME"}, data_env{"XDG_DATA_HOME"};
     std::string saved_exe = eng::fs::exe_dir();
     engtest::TempFolder scratch{"app-live"};
     std::unique_ptr<engtest::XvfbDisplay> x;
@@ -87,6 +87,7 @@ struct LiveApp : ::testing::Test {
         ASSERT_TRUE(x->ok()) << x->error;
         setenv("XDG_CONFIG_HOME", (scratch.path + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (scratch.path + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (scratch.path + "/data-home").c_str(), 1);
         std::filesystem::create_directories(scratch.path + "/program");
         eng::fs::set_exe_dir(scratch.path + "/program");
         std::string error;

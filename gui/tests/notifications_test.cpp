@@ -362,4 +362,185 @@ TEST_F(Notifications, AreDrawnOverAModalThatKeepsTheKeyboard)
     EXPECT_GT(drawn_at(toast), drawn_at(page.modal));
 }
 
+// A page, and over it (while `modal` holds) a modal dialog with a button
+// and a combo laid where the test puts them, then the notifications, as the
+// client draws them. What the dialog and the page took is counted.
+struct DialogPage {
+    bool modal = true;
+    ImRect button;          // the dialog's button (or the page's without a modal)
+    ImRect combo;           // the dialog's combo, when not empty
+    int pressed = 0;        // the button's clicks
+    int chosen = -1;        // the combo's last choice
+    ImRect items[4];        // where the combo's list drew its items
+    ImGuiWindow* dialog = nullptr;
+
+    void frame(ImVec2 mouse, bool down)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddMousePosEvent(mouse.x, mouse.y);
+        io.AddMouseButtonEvent(0, down);
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1600, 900));
+        ImGui::Begin("Page", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (modal) {
+            if (!ImGui::IsPopupOpen("Dialog")) ImGui::OpenPopup("Dialog");
+            ImGui::SetNextWindowPos(ImVec2(400, 0));
+            ImGui::SetNextWindowSize(ImVec2(1200, 800));
+            dialog = nullptr;
+            if (ImGui::BeginPopupModal("Dialog", nullptr, ImGuiWindowFlags_NoDecoration)) {
+                dialog = ImGui::GetCurrentWindow();
+                contents();
+                ImGui::EndPopup();
+            }
+        } else {
+            contents();
+        }
+        ImGui::End();
+        TlnGui::RenderNotifications();
+        ImGui::Render();
+    }
+    void contents()
+    {
+        if (button.GetWidth() > 0) {
+            ImGui::SetCursorScreenPos(button.Min);
+            if (ImGui::Button("Under", button.GetSize())) ++pressed;
+        }
+        if (combo.GetWidth() > 0) {
+            static const char* const names[] = {"one", "two", "three", "four"};
+            ImGui::SetCursorScreenPos(combo.Min);
+            ImGui::SetNextItemWidth(combo.GetWidth());
+            if (ImGui::BeginCombo("##pick", chosen >= 0 ? names[chosen] : "none")) {
+                for (int i = 0; i < 4; ++i) {
+                    if (ImGui::Selectable(names[i], chosen == i, 0, ImVec2(0, 40))) chosen = i;
+                    items[i] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+                }
+                ImGui::EndCombo();
+            }
+        }
+    }
+    // A press and release at a point, with frames for the GUI to see each.
+    void click(ImVec2 at)
+    {
+        frame(at, false);
+        frame(at, false);
+        frame(at, true);
+        frame(at, false);
+    }
+};
+
+// The middle of a notification's close box, as the window draws it.
+ImVec2 close_box_of(const ImGuiWindow* w)
+{
+    const float S = ImGui::GetFontSize() / 13.0f;
+    return ImVec2(w->Pos.x + w->Size.x - 5.0f * S - 7.0f * S, w->Pos.y + 5.0f * S + 7.0f * S);
+}
+
+TEST_F(Notifications, OverAModalTheyLetTheMouseThroughToTheDialogAndEndByTheirTime)
+{
+    DialogPage page;
+    page.frame(ImVec2(5, 880), false);
+    const int id = TlnGui::NotifyWarningFor(3000.0f, "No soldier is called Nobody42.");
+    page.frame(ImVec2(5, 880), false);
+    page.frame(ImVec2(5, 880), false);
+    ImGuiWindow* toast = window_of(id);
+    ASSERT_NE(toast, nullptr);
+    ASSERT_NE(page.dialog, nullptr);
+    // The dialog's button lies right under the whole notification, its
+    // close box too.
+    page.button = toast->Rect();
+    const ImVec2 box = close_box_of(toast);
+    ASSERT_TRUE(page.button.Contains(box));
+    page.click(box);
+    EXPECT_EQ(page.pressed, 1);
+    ASSERT_NE(entry(id), nullptr);
+    EXPECT_FALSE(entry(id)->closing);
+    EXPECT_FALSE(entry(id)->hovered);
+    // Under the mouse it goes on ageing and goes at its time.
+    const float at = entry(id)->elapsed;
+    page.frame(box, false);
+    EXPECT_GT(entry(id)->elapsed, at);
+    for (int i = 0; i < 40 && entry(id); ++i) page.frame(box, false);
+    EXPECT_EQ(entry(id), nullptr);
+}
+
+TEST_F(Notifications, OverAModalACombosListUnderThemChoosesWhatIsClicked)
+{
+    DialogPage page;
+    page.frame(ImVec2(5, 880), false);
+    const int id = TlnGui::NotifyInfoFor(60000.0f, "Saved.");
+    page.frame(ImVec2(5, 880), false);
+    page.frame(ImVec2(5, 880), false);
+    ImGuiWindow* toast = window_of(id);
+    ASSERT_NE(toast, nullptr);
+    // The combo's box just above the notification: its list opens over it.
+    page.combo = ImRect(ImVec2(toast->Pos.x, 0), ImVec2(toast->Pos.x + toast->Size.x, 18));
+    page.click(ImVec2(toast->Pos.x + 20, 9));
+    ASSERT_TRUE(ImGui::IsPopupOpen("##ComboPopup", ImGuiPopupFlags_AnyPopupId));
+    int under = -1;
+    for (int i = 0; i < 4; ++i)
+        if (page.items[i].Contains(toast->Rect().GetCenter())) under = i;
+    ASSERT_GE(under, 0) << "the list does not reach under the notification";
+    page.click(page.items[under].GetCenter());
+    EXPECT_EQ(page.chosen, under);
+    EXPECT_NE(entry(id), nullptr);
+}
+
+TEST_F(Notifications, WithoutAModalTheyTakeTheirOwnClicksAndPauseUnderTheMouse)
+{
+    DialogPage page;
+    page.modal = false;
+    page.frame(ImVec2(5, 880), false);
+    const int id = TlnGui::NotifyInfoFor(3000.0f, "Entered Channel 1");
+    page.frame(ImVec2(5, 880), false);
+    page.frame(ImVec2(5, 880), false);
+    ImGuiWindow* toast = window_of(id);
+    ASSERT_NE(toast, nullptr);
+    page.button = toast->Rect();
+    const ImVec2 middle = toast->Rect().GetCenter();
+    page.frame(middle, false);
+    page.frame(middle, false);
+    EXPECT_TRUE(entry(id)->hovered);
+    const float at = entry(id)->elapsed;
+    page.frame(middle, false);
+    EXPECT_EQ(entry(id)->elapsed, at);
+    page.click(close_box_of(toast));
+    EXPECT_EQ(page.pressed, 0);
+    ASSERT_NE(entry(id), nullptr);
+    EXPECT_TRUE(entry(id)->closing);
+}
+
+TEST_F(Notifications, StayOverAClosingModalsFadingDimAndCopy)
+{
+    TlnGui::GetMotionSettings()->window_close_duration = 30.0f;
+    TlnGui::GetMotionSettings()->dim_fade_out_duration = 30.0f;
+    DialogPage page;
+    page.button = ImRect(ImVec2(500, 300), ImVec2(700, 340));
+    for (int i = 0; i < 4; ++i) page.frame(ImVec2(5, 880), false);
+    const int id = TlnGui::NotifyInfoFor(60000.0f, "Your own server is running on this PC.");
+    page.frame(ImVec2(5, 880), false);
+    page.frame(ImVec2(5, 880), false);
+    ImGuiWindow* toast = window_of(id);
+    ASSERT_NE(toast, nullptr);
+    page.modal = false;
+    ImGui::ClosePopupsExceptModals();
+    ImGui::ClosePopupToLevel(0, true);
+    for (int shown = 0; shown < 3; ++shown) {
+        page.frame(ImVec2(5, 880), false);
+        const ImGuiContext& g = *GImGui;
+        ASSERT_FALSE(g.ClosingWindowSnapshots.empty()) << "no fading copy on frame " << shown;
+        const ImDrawData* data = ImGui::GetDrawData();
+        int last_fade = -1;
+        for (int i = 0; i < data->CmdLists.Size; ++i) {
+            bool fade = data->CmdLists[i] == g.MotionDimDrawList;
+            for (const ImGuiWindowSnapshot& snap : g.ClosingWindowSnapshots)
+                for (const ImDrawList* copy : snap.DrawLists) fade = fade || copy == data->CmdLists[i];
+            if (fade) last_fade = i;
+        }
+        ASSERT_GE(last_fade, 0);
+        EXPECT_GT(drawn_at(toast), last_fade) << "frame " << shown;
+        EXPECT_EQ(data->CmdListsCount, data->CmdLists.Size);
+    }
+}
+
 } // namespace

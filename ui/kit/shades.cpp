@@ -39,6 +39,33 @@ ImVec4 meet(const ImVec4& a, const ImVec4& b)
     return {std::max(a.x, b.x), std::max(a.y, b.y), std::min(a.z, b.z), std::min(a.w, b.w)};
 }
 
+// A command's clip as the device's scissor holds it, back in the GUI's
+// units: the backend cuts the clip's corner and its size down to whole
+// framebuffer pixels each (the y from the framebuffer's bottom). A shade
+// clipped between pixels covers only the scissor's pixels, so what it
+// darkens when folded must end where they do.
+ImVec4 scissor_of(const ImDrawData* data, const ImVec4& clip)
+{
+    const ImVec2 off = data->DisplayPos, scale = data->FramebufferScale;
+    if (!(scale.x > 0.0f) || !(scale.y > 0.0f)) return clip;
+    const float height = float(int(data->DisplaySize.y * scale.y));
+    const ImVec2 min((clip.x - off.x) * scale.x, (clip.y - off.y) * scale.y);
+    const ImVec2 max((clip.z - off.x) * scale.x, (clip.w - off.y) * scale.y);
+    if (!(max.x > min.x) || !(max.y > min.y)) return {clip.x, clip.y, clip.x, clip.y};
+    // Far past any framebuffer the casts would overflow: such an edge cuts
+    // nothing that is drawn, and stays as it is.
+    constexpr float far = 1.0e7f;
+    if (!(std::fabs(min.x) < far && std::fabs(max.x) < far && std::fabs(min.y) < far &&
+          std::fabs(max.y) < far))
+        return clip;
+    const float left = float(int(min.x));
+    const float right = left + float(int(max.x - min.x));
+    const float bottom = height - float(int(height - max.y));
+    const float top = bottom - float(int(max.y - min.y));
+    return {left / scale.x + off.x, top / scale.y + off.y, right / scale.x + off.x,
+            bottom / scale.y + off.y};
+}
+
 bool within(const ImVec4& box, const ImVec4& r)
 {
     constexpr float e = 0.01f;
@@ -302,6 +329,7 @@ void collect(ImDrawData* data, std::vector<Candidate>& candidates)
             }
             const bool atlas =
                 cmd.TexRef._TexData && cmd.TexRef._TexData == ImGui::GetIO().Fonts->TexData;
+            const ImVec4 scissor = scissor_of(data, cmd.ClipRect);
             for (uint32_t i = 0; i + 2 < cmd.ElemCount; i += 3) {
                 Triangle t;
                 t.list = l;
@@ -316,10 +344,10 @@ void collect(ImDrawData* data, std::vector<Candidate>& candidates)
                     std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
                     std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y}));
                 t.bounds = bounds;
-                t.box = meet(bounds, cmd.ClipRect);
+                t.box = meet(bounds, scissor);
                 t.atlas = atlas;
                 if (atlas && i + 5 < cmd.ElemCount && triangles.size() < first_callback)
-                    candidates.push_back({triangles.size(), cmd.ClipRect});
+                    candidates.push_back({triangles.size(), scissor});
                 triangles.push_back(t);
             }
         }
@@ -384,7 +412,7 @@ bool opaque_cover(ImDrawData* data, const Triangle& a, const Triangle& b, ImVec4
     // Small ones hide little, and each costs a look over all before it.
     constexpr float least_area = 32.0f * 32.0f;
     if ((rect.z - rect.x) * (rect.w - rect.y) < least_area) return false;
-    return contains(data->CmdLists[a.list]->CmdBuffer[a.command].ClipRect, rect);
+    return contains(scissor_of(data, data->CmdLists[a.list]->CmdBuffer[a.command].ClipRect), rect);
 }
 
 // What an opaque rectangle hides is not drawn: a triangle wholly under it
@@ -419,7 +447,8 @@ int drop_hidden(ImDrawData* data)
             if (cuts_left == 0 || i + 1 >= k || triangles[i + 1].gone ||
                 !plain_quad(data, t, triangles[i + 1], quad, uv))
                 continue;
-            const ImVec4 clip = data->CmdLists[t.list]->CmdBuffer[t.command].ClipRect;
+            const ImVec4 clip =
+                scissor_of(data, data->CmdLists[t.list]->CmdBuffer[t.command].ClipRect);
             // Cut along the cover's sides only where its clip does not cut
             // the rectangle first: the pieces rasterise as the whole did.
             if (!contains(clip, quad) || !cut_quad(data, t, quad, uv, cover, false)) continue;

@@ -38,7 +38,13 @@ void toast(int kind, const char* format, ...)
         current_sink(kind, text);
         return;
     }
-    TlnGui::Notify(notification_kind(kind), kind == ToastError ? 6000.0f : 4000.0f, "%s", text);
+    toast_notification(kind, text);
+}
+
+void toast_notification(int kind, const std::string& text)
+{
+    TlnGui::Notify(notification_kind(kind), kind == ToastError ? 6000.0f : 4000.0f, "%s",
+                   text.c_str());
 }
 
 int toast_sticky(const char* text)

@@ -24,6 +24,9 @@ void set_toast_sink(ToastSink sink);
 // Formats into 512 bytes (511 kept). Without a sink: a notification of
 // 6 s for errors, 4 s for the rest; a kind outside 0..3 is information.
 void toast(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A notification as `toast` shows it without a sink, whatever sink is in
+// place: for a sink that keeps its list behind a dialog.
+void toast_notification(int kind, const std::string& text);
 // Always a notification, never the sink: 60 s with an empty progress bar.
 int toast_sticky(const char* text);
 // Closes the sticky notification and toasts the outcome; `text` is shown as

@@ -4,6 +4,7 @@
 #include "ui/menus/chat_box.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -79,6 +80,13 @@ void global_switch(App& app, const ui::PageHolder& page, int log_node, bool room
 
 } // namespace
 
+void start_whisper(UiState& u, const std::string& name)
+{
+    u.chat_mode = 1;
+    u.chat_text = name + " ";
+    u.chat_focus = 1;
+}
+
 void draw_chat_box(App& app, const ui::PageHolder& page, int log_node, int edit_node,
                    int scope_node, bool room)
 {
@@ -98,7 +106,28 @@ void draw_chat_box(App& app, const ui::PageHolder& page, int log_node, int edit_
         hint = "name text";
     else if (u.chat_mode == 3 && !app.session.global_chat)
         hint = "global chat is off";
-    if (ui::node_edit(page, edit_node, u.chat_text, hint, false) && !u.chat_text.empty()) {
+    // Asked once, before the field: asked every frame it would take the
+    // mouse from every other control of the page.
+    float l, t, r, b;
+    const bool has_edit = ui::node_rect(page, edit_node, l, t, r, b, "EDIT");
+    if (u.chat_focus == 1 && has_edit) {
+        ImGui::SetKeyboardFocusHere(0);
+        u.chat_focus = 2;
+        u.chat_focus_frame = ImGui::GetFrameCount();
+    }
+    const bool entered = ui::node_edit(page, edit_node, u.chat_text, hint, false);
+    if (u.chat_focus == 2 && has_edit) {
+        // Given the keyboard so, the field selects all it holds, and the
+        // first key would replace the name: the caret goes after it.
+        if (ImGui::IsItemActive()) {
+            if (ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetItemID()))
+                state->ReloadUserBufAndMoveToEnd();
+            u.chat_focus = 0;
+        } else if (ImGui::GetFrameCount() > u.chat_focus_frame + 2) {
+            u.chat_focus = 0; // something else took the keyboard
+        }
+    }
+    if (entered && !u.chat_text.empty()) {
         std::string typed = u.chat_text;
         if (typed[0] != '/' && u.chat_mode >= 1) typed = scope_prefixes[u.chat_mode] + typed;
         if (submit_chat_line(app, typed, room ? 1 : 0))

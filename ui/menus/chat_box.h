@@ -5,11 +5,19 @@
 // survive page changes. Main thread only, inside the page window.
 #pragma once
 
+#include <string>
+
 #include "ui/kit/classic/page.h"
 
 namespace tln {
 
 class App;
+struct UiState;
+
+// A whisper to `name` begun from a soldier's name: the whisper scope, the
+// name and a space in the field, and the field given the keyboard with the
+// caret after them on the box's next frame, so what is typed is the line.
+void start_whisper(UiState& u, const std::string& name);
 
 // `room` picks the room's log and its five scopes, else the lobby's four.
 // Missing nodes draw nothing; without the log node there is no switch.

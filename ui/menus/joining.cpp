@@ -61,7 +61,7 @@ void join_selected_server(App& app, const ServerEntry* chosen)
     const Session& s = app.session;
     if (u.joining || s.sign_in_pending) return;
     if (!s.signed_in) {
-        u.signin_open = true;
+        open_sign_in_form(u);
         u.signin_status.clear();
         return;
     }

@@ -129,10 +129,7 @@ void soldiers_panel(App& app, const ui::PageHolder& page, bool lobby_only)
     const proto::LobbyUser soldier = *listed[size_t(click.row_id)];
     if (click.right_clicked) open_soldier_menu(app, soldier.id, soldier.name, soldier.clan);
     const bool own = s.own_id != 0 && soldier.id == uint32_t(s.own_id);
-    if (click.double_clicked && !own) {
-        u.chat_mode = 1;
-        u.chat_text = soldier.name + " ";
-    }
+    if (click.double_clicked && !own) start_whisper(u, soldier.name);
 }
 
 void details_panel(App& app, const ui::PageHolder& page, const proto::RoomSummary* room)

@@ -66,7 +66,7 @@ bool page_text_button(const char* label, bool enabled, const char* help, float l
 
 void open_sign_in(UiState& u)
 {
-    u.signin_open = true;
+    open_sign_in_form(u);
     u.signin_status.clear();
 }
 

@@ -9,6 +9,7 @@
 #include "client/app.h"
 #include "eng/text.h"
 #include "game/rules/clans.h"
+#include "ui/menus/chat_box.h"
 #include "ui/social/id_card.h"
 
 namespace tln {
@@ -77,10 +78,7 @@ void soldier_menu(App& app)
     ImGui::TextDisabled("%s", name.c_str());
     ImGui::Separator();
     if (ImGui::MenuItem("ID card")) open_id_card(app, name);
-    if (ImGui::MenuItem("Whisper")) {
-        u.chat_mode = 1;
-        u.chat_text = name + " ";
-    }
+    if (ImGui::MenuItem("Whisper")) start_whisper(u, name);
     switch (relation) {
     case Relation::none:
         if (ImGui::MenuItem("Add friend")) s.friend_action(proto::FriendOp::add, name);

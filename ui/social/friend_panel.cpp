@@ -17,6 +17,7 @@
 #include "ui/kit/classic/lists.h"
 #include "ui/kit/classic/nodes.h"
 #include "ui/kit/classic/space.h"
+#include "ui/menus/chat_box.h"
 #include "ui/menus/windows.h"
 #include "ui/social/friends.h"
 
@@ -43,12 +44,6 @@ void panel_row(App& app, const FriendEntry& f, float x0, float y0, float x1, flo
     else
         ui::classic_text("Offline, " + time_ago_text(app, f.last_seen), grey, 2, false, x0 + 150,
                          y0, x1 - 4, y1, 11.0f);
-}
-
-void whisper_to(UiState& u, const std::string& name)
-{
-    u.chat_mode = 1;
-    u.chat_text = name + " ";
 }
 
 } // namespace
@@ -101,7 +96,7 @@ void friend_panel(App& app, const ui::PageHolder& page, int listbox_node)
         if (clicked >= 0 && size_t(clicked) < shown.size()) {
             selected = clicked;
             u.selected_friend = shown[size_t(clicked)]->name;
-            if (twice && shown[size_t(clicked)]->state == 0) whisper_to(u, u.selected_friend);
+            if (twice && shown[size_t(clicked)]->state == 0) start_whisper(u, u.selected_friend);
         }
     }
 
@@ -122,7 +117,7 @@ void friend_panel(App& app, const ui::PageHolder& page, int listbox_node)
                                     "Whisper them (left in their inbox if they are away)", x0 + 4,
                                     top, x0 + 4 + w, bottom) &&
             has)
-            whisper_to(u, e.name);
+            start_whisper(u, e.name);
         const bool other = has && friend_on_other_server(s, e);
         const bool in_room = s.room.has_value();
         const bool may_join = has && e.state == 0 && e.online && (other || e.joinable) && !in_room;

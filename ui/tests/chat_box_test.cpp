@@ -17,6 +17,7 @@
 #include "ui/kit/toasts.h"
 #include "ui/menus/channels.h"
 #include "ui/menus/chat_box.h"
+#include "ui/menus/soldier_menu.h"
 #include "ui/tests/menu_page_rig.h"
 
 namespace {
@@ -107,6 +108,42 @@ TEST_F(ChatBox, AWhisperKeepsItsReceiverAndTheClanLineGoesToTheService)
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].json().find("text").as_string(), "wars tonight");
     EXPECT_EQ(app.ui->chat_text, "");
+}
+
+TEST_F(ChatBox, WhisperFromASoldiersMenuGivesTheFieldTheKeyboardAfterTheName)
+{
+    draw = [this] {
+        tln::channels_page(app);
+        tln::soldier_menu(app);
+    };
+    move_to(600, 300);
+    tln::open_soldier_menu(app, 0, "Rook", "");
+    run(3);
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ASSERT_FALSE(g.OpenPopupStack.empty());
+    ImGuiWindow* menu = g.OpenPopupStack.back().Window;
+    ASSERT_NE(menu, nullptr);
+    const ImGuiID whisper = ImHashStr("Whisper", 0, menu->ID);
+    bool chosen = false;
+    for (float y = menu->Rect().Min.y + 1; y < menu->Rect().Max.y && !chosen; y += 4) {
+        ImGui::GetIO().AddMousePosEvent(menu->Rect().Min.x + 20, y);
+        run();
+        if (g.HoveredId != whisper) continue;
+        press();
+        chosen = true;
+    }
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(app.ui->chat_mode, 1);
+    run(3);
+    // Typed at once, with no click on the field.
+    type("meet at B");
+    EXPECT_EQ(app.ui->chat_text, "Rook meet at B");
+    key(ImGuiKey_Enter);
+    link.settle(app);
+    const std::vector<tlntest::StandinRequest> asked = link.standin.requests_to("/v1/whisper");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].json().find("to").as_string(), "Rook");
+    EXPECT_EQ(asked[0].json().find("text").as_string(), "meet at B");
 }
 
 TEST_F(ChatBox, ARefusedLineStaysForCorrection)

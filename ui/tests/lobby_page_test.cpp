@@ -443,6 +443,11 @@ TEST_F(LobbyPage, SoldiersByTabWhisperOnADoubleClickAndTheMenuOnARightClick)
     click_at(side_row(1).x, side_row(1).y, true);
     EXPECT_EQ(app.ui->chat_mode, 1);
     EXPECT_EQ(app.ui->chat_text, "Last ");
+    // The field has the keyboard and writes back what it holds: it gives
+    // it up, as a click elsewhere would, before the line is cleared here.
+    run(3);
+    EXPECT_EQ(ImGui::GetActiveID(), ImGui::GetCurrentContext()->InputTextState.ID);
+    ImGui::ClearActiveID();
     app.ui->chat_mode = 0;
     app.ui->chat_text.clear();
     run(20);

@@ -47,6 +47,7 @@ protected:
     std::unique_ptr<engtest::XvfbDisplay> x;
     tlntest::QuasStandin standin;
     std::string data, settings_file;
+    std::string program; // the built program, linked into the scratch home
     pid_t pid = -1;
     std::vector<std::string> started_with; // the last start's extra arguments
     std::string window; // the program's X window id, once shown
@@ -66,6 +67,18 @@ protected:
         data = home.path + "/corvane";
         settings_file = home.path + "/settings.cfg";
         ASSERT_TRUE(cvtest::write_corvane_fixture(data));
+        // From a folder of its own, as the self-test's runs are: a player's
+        // This PC files beside the built program are his, and a program
+        // run outside test mode would move them into this scratch home.
+        namespace fs = std::filesystem;
+        const fs::path built(TLN_PROGRAM);
+        std::error_code ec;
+        fs::create_directories(home.path + "/bin", ec);
+        program = home.path + "/bin/" + built.filename().string();
+        fs::create_hard_link(built, program, ec);
+        if (ec) ASSERT_TRUE(fs::copy_file(built, program, ec)) << ec.message();
+        if (fs::exists(built.parent_path() / "Content"))
+            fs::create_directory_symlink(built.parent_path() / "Content", home.path + "/bin/Content", ec);
         ASSERT_TRUE(standin.start());
     }
 
@@ -78,7 +91,7 @@ protected:
     // Starts the program and waits for its window.
     bool start(const std::vector<std::string>& extra = {})
     {
-        std::vector<std::string> args = {TLN_PROGRAM, "--data", data, "--settings", settings_file,
+        std::vector<std::string> args = {program, "--data", data, "--settings", settings_file,
                                          "--quas", standin.base(), "--size",
                                          std::to_string(width) + "x" + std::to_string(height)};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -99,7 +112,7 @@ protected:
             argv.push_back(nullptr);
             for (std::string& e : env) envp.push_back(e.data());
             envp.push_back(nullptr);
-            execve(TLN_PROGRAM, argv.data(), envp.data());
+            execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
         if (pid < 0) return false;

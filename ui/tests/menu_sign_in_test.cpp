@@ -65,3 +65,70 @@ TEST_F(SignInFrames, TheModalOpensAsAPopupAndStaysWantedWhileShown)
 }
 
 } // namespace
+
+#include "ui/kit/classic/space.h"
+#include "ui/menus/joining.h"
+#include "ui/menus/servers.h"
+#include "ui/tests/bare_menu_rig.h"
+
+namespace {
+
+// The window keeps the form it showed last; a player who asks to sign in,
+// or to join while signed out, gets the sign-in form all the same.
+struct SignInRoads : menutest::BareMenuRig {
+    void leave_on_create_form()
+    {
+        app.ui->signin_open = false;
+        app.ui->create_account = true;
+    }
+};
+
+TEST_F(SignInRoads, TheServerListsSignInButtonOpensTheSignInForm)
+{
+    app.screen = tln::Screen::servers;
+    app.options.user = "someone"; // no sign-in window of its own accord
+    leave_on_create_form();
+    auto draw = [&] { tln::servers_page(app); };
+    settle(draw);
+    ASSERT_FALSE(app.ui->signin_open);
+    const ImVec2 at = tln::ui::classic_to_screen((369 + 462) / 2.0f, (127 + 165) / 2.0f);
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddMousePosEvent(at.x, at.y);
+    frame(draw);
+    frame(draw);
+    io.AddMouseButtonEvent(0, true);
+    frame(draw);
+    io.AddMouseButtonEvent(0, false);
+    frame(draw);
+    ASSERT_TRUE(app.ui->signin_open);
+    EXPECT_FALSE(app.ui->create_account);
+}
+
+TEST_F(SignInRoads, JoiningWhileSignedOutOpensTheSignInForm)
+{
+    tln::ServerEntry entry;
+    entry.name = "Target";
+    entry.address = "127.0.0.1";
+    entry.port = 9;
+    leave_on_create_form();
+    tln::join_selected_server(app, &entry);
+    EXPECT_TRUE(app.ui->signin_open);
+    EXPECT_FALSE(app.ui->create_account);
+    leave_on_create_form();
+    app.join_server(entry, "");
+    EXPECT_TRUE(app.ui->signin_open);
+    EXPECT_FALSE(app.ui->create_account);
+}
+
+TEST_F(SignInRoads, CreateAnAccountStillSwitchesTheOpenWindowToItsForm)
+{
+    auto draw = [&] { tln::sign_in_modal(app); };
+    tln::open_sign_in_form(*app.ui);
+    settle(draw);
+    ASSERT_TRUE(shown("Sign in"));
+    ASSERT_TRUE(click("Sign in", "Create an account", draw));
+    EXPECT_TRUE(app.ui->create_account);
+    EXPECT_TRUE(app.ui->signin_open);
+}
+
+} // namespace

@@ -162,6 +162,45 @@ TEST_F(Shades, WhatReachesOutOfAPartShadeIsCutAtItsSidesAndTheShadeFolds)
     }
 }
 
+TEST_F(Shades, AShadeClippedBetweenPixelsFoldsToThePicturesOwnPixels)
+{
+    // A block of one colour under a shade whose clip edges lie between
+    // pixels (and, for the last, on them): the device's scissor keeps whole
+    // pixels, and the fold must darken just those.
+    struct Case {
+        const char* what;
+        ImVec4 clip;
+    } const cases[] = {
+        {"right edge at 323.7", ImVec4(0, 0, 323.7f, 900)},
+        {"left edge at 100.3", ImVec4(100.3f, 0, 1600, 900)},
+        {"top and bottom between pixels", ImVec4(0, 50.6f, 1600, 700.2f)},
+        {"every edge between pixels", ImVec4(240.5f, 120.25f, 777.75f, 641.9f)},
+        {"edges on pixels", ImVec4(200, 100, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Image pictures[2];
+        int folds[2] = {-1, -1};
+        for (int fold = 0; fold < 2; ++fold) {
+            static int last = -1;
+            last = -1;
+            host.draw_data_fn = fold ? +[](ImDrawData* data) { return last = tln::ui::fold_shades(data); }
+                                     : nullptr;
+            begin();
+            ImDrawList* list = ImGui::GetBackgroundDrawList();
+            list->AddRectFilled(ImVec2(0, 0), ImVec2(1600, 900), 0xFF30BEE6);
+            list->PushClipRect(ImVec2(c.clip.x, c.clip.y), ImVec2(c.clip.z, c.clip.w), false);
+            list->AddRectFilled(ImVec2(0, 0), ImVec2(1600, 900), 0x8C000000);
+            list->PopClipRect();
+            end(&pictures[fold]);
+            folds[fold] = last;
+            host.draw_data_fn = nullptr;
+        }
+        EXPECT_EQ(folds[1], 1);
+        EXPECT_LE(uitest::largest_difference(pictures[0], pictures[1]), 2);
+    }
+}
+
 // What an opaque block hides beneath it is not drawn; what shows through a
 // block that is not opaque, or a picture's block, stays.
 struct CoverCase {
