@@ -13,16 +13,20 @@
 
 #include "eng/http.h"
 #include "eng/json.h"
+#include "eng/tests/temp_folder.h"
+#include "game/rules/forces.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
 #include "game/service/self_test_fixture.h"
 #include "game/service/shop_documents.h"
 #include "game/service/signing.h"
+#include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {
 
 using eng::json::Value;
+using standintest::json_of;
 
 constexpr uint64_t staff_id = 3001;
 constexpr const char* staff_token = "gm-token";
@@ -90,6 +94,27 @@ struct StandinWares : testing::Test {
     Value weapon(const std::string& code, uint64_t account = staff_id)
     {
         return profile(account).find("record").find("weapons").find(code);
+    }
+    // A sale of one of the game's own wares, approved by the buyer and
+    // settled by the game server.
+    Reply sell(uint32_t kind, const std::string& item, uint32_t days, uint32_t price,
+               uint64_t account = staff_id, const char* token = staff_token)
+    {
+        Value ask(eng::json::Kind::object);
+        ask["amount"] = price;
+        ask["currency"] = 0;
+        const std::string approval =
+            post("/v1/approval", ask.dump(), token).json.find("approval").as_string();
+        Value sale(eng::json::Kind::object);
+        sale["account"] = account;
+        sale["approval"] = approval;
+        sale["amount"] = price;
+        sale["currency"] = 0;
+        sale["days"] = days;
+        sale["kind"] = "ware";
+        sale["ware"] = kind;
+        sale["item"] = item;
+        return server_post("/v1/server/sale", sale.dump());
     }
 };
 
@@ -190,22 +215,6 @@ TEST_F(StandinWares, ASettledSaleGivesTheWareForItsDays)
     const tln::WeaponInfo& k2 = named("k2");
     ASSERT_EQ(edit("sp", 100000, "").status, 200);
     const uint64_t now = uint64_t(std::time(nullptr));
-    auto sell = [&](uint32_t kind, const std::string& item, uint32_t days, uint32_t price) {
-        Value ask(eng::json::Kind::object);
-        ask["amount"] = price;
-        ask["currency"] = 0;
-        const std::string approval = post("/v1/approval", ask.dump()).json.find("approval").as_string();
-        Value sale(eng::json::Kind::object);
-        sale["account"] = staff_id;
-        sale["approval"] = approval;
-        sale["amount"] = price;
-        sale["currency"] = 0;
-        sale["days"] = days;
-        sale["kind"] = "ware";
-        sale["ware"] = kind;
-        sale["item"] = item;
-        return server_post("/v1/server/sale", sale.dump());
-    };
     // Rented for 7 days, then bought for good; a spray bought is carried.
     ASSERT_EQ(sell(tln::shop_weapon, k2.item_code, 7, 1000).status, 200);
     const uint64_t rented = weapon(k2.item_code).find("exp").as_uint(0);
@@ -222,9 +231,110 @@ TEST_F(StandinWares, ASettledSaleGivesTheWareForItsDays)
     ASSERT_EQ(record.find("sprays").items.size(), 1u);
     EXPECT_EQ(record.find("sprays").at(0).find("id").as_uint(0), 3u);
     EXPECT_EQ(profile().find("sp").as_uint(0), 100000u - 1000 - 2000 - 500 - 700);
-    // A ware nobody has settles and gives nothing.
-    EXPECT_EQ(sell(tln::shop_weapon, "ZZ999", 0, 10).status, 200);
+    // A ware the record cannot take is refused and costs nothing.
+    const uint32_t sp = uint32_t(profile().find("sp").as_uint(0));
+    for (const auto& [kind, item] : std::vector<std::pair<uint32_t, std::string>>{
+             {tln::shop_weapon, "ZZ999"}, {tln::shop_spray, "999"}, {tln::shop_force, "200"}}) {
+        SCOPED_TRACE(item);
+        const Reply refused = sell(kind, item, 0, 10);
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_EQ(refused.json.find("code").as_string(), "not_kept");
+    }
     EXPECT_FALSE(profile().find("record").find("weapons").has("ZZ999"));
+    EXPECT_EQ(profile().find("sp").as_uint(0), sp);
+}
+
+TEST_F(StandinWares, AForceBoughtIsOwnedAfterARestartAndNotSoldAgain)
+{
+    engtest::TempFolder dir("standin-forces");
+    const std::string file = dir.path + "/accounts.json";
+    const tln::ForceInfo* delta = tln::force_by_code("delta");
+    ASSERT_NE(delta, nullptr);
+    const std::string id = std::to_string(delta->id);
+    const uint64_t now = uint64_t(std::time(nullptr));
+    tlntest::QuasStandin kept;
+    std::string error;
+    kept.set_starter_kit(true);
+    ASSERT_TRUE(kept.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(kept.start());
+    const uint64_t sid = kept.register_server(key);
+    const std::string token = json_of(standintest::request(
+                                          kept, "POST", "/v1/account/create",
+                                          R"({"username":"buyer","password":"pw"})"))
+                                  .find("token")
+                                  .as_string();
+    ASSERT_FALSE(token.empty());
+    auto in_kept = [&](const tlntest::QuasStandin& service, const char* path, const Value& body,
+                       bool signed_by_server) {
+        eng::net::HttpRequest request;
+        request.method = "POST";
+        request.url = service.base() + path;
+        request.body = body.dump();
+        if (signed_by_server)
+            request.headers = tln::sign_request(sid, key, "POST", uint64_t(std::time(nullptr)),
+                                                path, request.body);
+        else
+            request.headers.push_back({"Authorization", "Bearer " + token});
+        request.headers.push_back({"Content-Type", "application/json"});
+        Reply reply;
+        const eng::net::HttpResponse response = eng::net::http_request(request);
+        reply.status = response.status;
+        eng::json::parse(response.body, reply.json);
+        return reply;
+    };
+    Value profile_ask(eng::json::Kind::object);
+    profile_ask["account"] = 5001;
+    auto buy = [&](uint32_t days, uint32_t price) {
+        Value ask(eng::json::Kind::object);
+        ask["amount"] = price;
+        ask["currency"] = 0;
+        Value sale(eng::json::Kind::object);
+        sale["account"] = 5001;
+        sale["approval"] = in_kept(kept, "/v1/approval", ask, false).json.find("approval");
+        sale["amount"] = price;
+        sale["currency"] = 0;
+        sale["days"] = days;
+        sale["kind"] = "ware";
+        sale["ware"] = unsigned(tln::shop_force);
+        sale["item"] = id;
+        return in_kept(kept, "/v1/server/sale", sale, true);
+    };
+    auto sp = [&] {
+        return in_kept(kept, "/v1/server/profile", profile_ask, true).json.find("sp").as_uint(0);
+    };
+    const uint64_t start_sp = sp();
+    ASSERT_GE(start_sp, 1500u);
+
+    // Rented for 3 days, then bought for good: both are in the record the
+    // game servers read.
+    ASSERT_EQ(buy(3, 500).status, 200);
+    const Value rented = in_kept(kept, "/v1/server/profile", profile_ask, true)
+                             .json.find("record").find("forces").find(id);
+    EXPECT_GE(rented.as_uint(0), now + 3 * 86400);
+    EXPECT_LE(rented.as_uint(0), now + 3 * 86400 + 5);
+    const Reply bought = buy(0, 1000);
+    ASSERT_EQ(bought.status, 200) << bought.json.dump();
+    EXPECT_EQ(bought.json.find("me").find("record").find("forces").find(id).kind,
+              eng::json::Kind::number);
+    EXPECT_EQ(bought.json.find("me").find("record").find("forces").find(id).as_uint(1), 0u);
+    EXPECT_EQ(sp(), start_sp - 1500);
+
+    // Held for good: a second sale is refused and charges nothing.
+    const Reply again = buy(0, 1000);
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.json.find("code").as_string(), "owned");
+    EXPECT_NE(again.json.find("error").as_string().find("Delta Force"), std::string::npos);
+    EXPECT_EQ(sp(), start_sp - 1500);
+    kept.stop();
+
+    tlntest::QuasStandin next;
+    ASSERT_TRUE(next.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(next.start());
+    ASSERT_EQ(next.register_server(key), sid);
+    const Value record =
+        in_kept(next, "/v1/server/profile", profile_ask, true).json.find("record");
+    ASSERT_EQ(record.find("forces").find(id).kind, eng::json::Kind::number) << record.dump();
+    EXPECT_EQ(record.find("forces").find(id).as_uint(1), 0u);
 }
 
 TEST_F(StandinWares, MendingAndSellingBackFollowTheWearAndTheCatalogPrice)

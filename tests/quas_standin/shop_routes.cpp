@@ -2,6 +2,7 @@
 // sell-back paths that settle what the players asked for. Test code.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -88,6 +89,9 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
                     receiver = &account;
                 }
         }
+        // Nothing is charged for what the record cannot take.
+        if (receiver)
+            if (std::optional<StandinAnswer> refusal = sale_refusal(*receiver, body)) return *refusal;
         if (buyer && in_sp) buyer->sp -= uint32_t(std::min<uint64_t>(buyer->sp, amount));
         if (buyer && !in_sp) buyer->coins -= uint32_t(std::min<uint64_t>(buyer->coins, amount));
         if (receiver) grant_sale(*receiver, body);

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "eng/text.h"
+#include "game/rules/forces.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
@@ -61,6 +62,12 @@ uint64_t extended(bool held, uint64_t exp, uint64_t days, uint64_t now)
 {
     if (days == 0 || (held && exp == 0)) return 0;
     return std::max(exp, now) + std::min(days, days_most) * day_seconds;
+}
+
+// The built-in forces: a pack force is the game server's own to keep.
+bool is_kept_force(uint16_t id)
+{
+    return id < tln::forces().size();
 }
 
 StandinAnswer refused(int status, const std::string& text, const char* code)
@@ -120,6 +127,10 @@ eng::json::Value record_json(const StandinRecord& record)
         for (const std::string& slot : record.loadout) loadout.push_back(Value(slot));
     }
     if (record.force >= 0) doc["force"] = record.force;
+    if (!record.forces.empty()) {
+        Value& forces = doc["forces"] = Value(Kind::object);
+        for (const auto& [id, exp] : record.forces) forces[std::to_string(id)] = exp;
+    }
     return doc;
 }
 
@@ -162,6 +173,32 @@ bool QuasStandin::edit_record(StandinAccount& account, const std::string& field,
     return true;
 }
 
+std::optional<StandinAnswer> QuasStandin::sale_refusal(const StandinAccount& account,
+                                                       const eng::json::Value& sale) const
+{
+    // The game server keeps its pack wares and capsule prizes itself.
+    if (sale.find("kind").as_string() != "ware") return std::nullopt;
+    const uint64_t kind = sale.find("ware").as_uint(UINT64_MAX);
+    uint16_t id = 0;
+    const bool known =
+        kind <= 3 && tln::ware_id_from_text(int(kind), sale.find("item").as_string(), id);
+    if (known && kind == tln::shop_force && is_kept_force(id)) {
+        auto held = account.record.forces.find(uint8_t(id));
+        if (held != account.record.forces.end() && held->second == 0)
+            return refused(409, "You own " + tln::ware_display_name(uint8_t(kind), id) +
+                                    " for good already: nothing was bought.",
+                           "owned");
+        return std::nullopt;
+    }
+    if (known && kind == tln::shop_weapon) {
+        const tln::WeaponInfo* weapon = tln::weapon_by_id(id);
+        if (weapon && !weapon->item_code.empty()) return std::nullopt;
+    }
+    if (known && kind == tln::shop_spray && tln::spray_by_id(id)) return std::nullopt;
+    return refused(409, "The local service cannot keep that ware: nothing was bought.",
+                   "not_kept");
+}
+
 void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sale)
 {
     if (sale.find("kind").as_string() != "ware") return;
@@ -171,7 +208,11 @@ void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sa
     if (kind > 3 || !tln::ware_id_from_text(int(kind), sale.find("item").as_string(), id)) return;
     const uint64_t now = unix_now();
     StandinRecord& record = account.record;
-    if (kind == tln::shop_weapon) {
+    if (kind == tln::shop_force && is_kept_force(id)) {
+        auto held = record.forces.find(uint8_t(id));
+        const bool had = held != record.forces.end();
+        record.forces[uint8_t(id)] = extended(had, had ? held->second : 0, days, now);
+    } else if (kind == tln::shop_weapon) {
         const tln::WeaponInfo* weapon = tln::weapon_by_id(id);
         if (!weapon || weapon->item_code.empty()) return;
         const bool had = record.weapons.count(weapon->item_code) != 0;
