@@ -8,6 +8,8 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
 #include "game/service/self_test_fixture.h"
+#include "game/service/account_documents.h"
 #include "game/service/shop_documents.h"
 #include "game/service/signing.h"
 #include "game/tests/standin_requests.h"
@@ -388,8 +391,13 @@ TEST_F(StandinWares, CoinsAndHorrorItemsAreCountedWithinTheirBounds)
         const char* body;
         int status;
     };
+    // Five coins at the service shop's price, and not one more.
+    tln::ShopConfig shown;
+    ASSERT_TRUE(tln::shop_config_from_json(Value(eng::json::Kind::object), shown));
+    ASSERT_EQ(edit("sp", 5 * shown.coin_price + 1, "").status, 200);
     const Case cases[] = {
         {"/v1/shop/coins", R"({"n":5})", 200},
+        {"/v1/shop/coins", R"({"n":1})", 409},
         {"/v1/shop/coins", R"({"n":0})", 400},
         {"/v1/shop/coins", R"({"n":1001})", 400},
         {"/v1/shop/coins", R"({"n":-2})", 400},
@@ -404,9 +412,116 @@ TEST_F(StandinWares, CoinsAndHorrorItemsAreCountedWithinTheirBounds)
         EXPECT_EQ(post(c.path, c.body).status, c.status) << c.path << " " << c.body;
     const Value p = profile();
     EXPECT_EQ(p.find("coins").as_uint(0), 5u);
+    EXPECT_EQ(p.find("sp").as_uint(0), 1u);
     EXPECT_EQ(p.find("record").find("horror").at(0).as_uint(0), 101u);
     EXPECT_EQ(p.find("record").find("horror").at(2).as_uint(0), 1u);
     EXPECT_EQ(p.find("record").find("horror").at(1).as_uint(9), 0u);
+}
+
+// Whether a prize given is one the machine lists: the same kind, ware and
+// days, an amount inside the listed range.
+bool listed_prize(const tln::ShopCapsule& capsule, const Value& given)
+{
+    for (const tln::CapsulePrize& p : capsule.prizes) {
+        if (given.find("kind").as_uint(99) != p.kind) continue;
+        if (given.find("days").as_uint(99999) != p.days) continue;
+        const uint64_t item = p.kind == tln::prize_weapon
+                                  ? tln::weapon_id_from_text(given.find("item").as_string())
+                                  : given.find("item").as_uint(99999);
+        if (p.kind == tln::prize_spray && p.item == 0 ? item < 1 || item > tln::spray_count
+                                                      : item != p.item)
+            continue;
+        const uint64_t lo = given.find("lo").as_uint(0), hi = given.find("hi").as_uint(0);
+        if (p.kind == tln::prize_sp || p.kind == tln::prize_coin) {
+            if (lo != hi || lo < p.lo || lo > p.hi) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+TEST_F(StandinWares, ACapsuleTurnTakesItsCoinsAndGivesAPrizeOfTheMachinesOwnOdds)
+{
+    const tln::WeaponInfo& k2 = named("k2");
+    tln::ShopConfig central = tln::ShopConfig::defaults();
+    tln::ShopCapsule& lucky = central.capsules.at(0);
+    lucky.coins = 2;
+    lucky.prizes = {{tln::prize_weapon, k2.id, 0, 0, 0, 3},
+                    {tln::prize_spray, 0, 7, 0, 0, 3},
+                    {tln::prize_sp, 0, 0, 500, 1500, 3},
+                    {tln::prize_coin, 0, 0, 1, 3, 3}};
+    central.normalise();
+    struct Shop {
+        const char* what;
+        std::optional<tln::ShopConfig> config; // none: the service's first, empty document
+    };
+    for (const Shop& shop : {Shop{"the service's first shop", std::nullopt},
+                             Shop{"a shop of its own odds", central}}) {
+        SCOPED_TRACE(shop.what);
+        if (shop.config) standin.set_central_shop(tln::shop_config_to_json(*shop.config));
+        // The machine as the client reads it.
+        const Value config =
+            send("GET", "/v1/qushop", "", {{"Authorization", std::string("Bearer ") + staff_token}})
+                .json.find("config");
+        tln::ShopConfig shown;
+        ASSERT_TRUE(tln::shop_config_from_json(config, shown));
+        ASSERT_FALSE(shown.capsules.empty());
+        const tln::ShopCapsule capsule = shown.capsules.front();
+        const std::string turn = "{\"id\":" + std::to_string(capsule.id) + "}";
+        constexpr uint32_t turns = 120;
+        ASSERT_EQ(edit("coins", turns * capsule.coins + capsule.coins - 1, "").status, 200);
+        ASSERT_EQ(edit("sp", 1000, "").status, 200);
+        uint64_t sp = 1000, coins = turns * capsule.coins + capsule.coins - 1;
+        std::set<uint64_t> kinds;
+        for (uint32_t i = 0; i < turns; ++i) {
+            const Reply turned = post("/v1/shop/capsule", turn);
+            ASSERT_EQ(turned.status, 200) << turned.json.dump();
+            const Value& prize = turned.json.find("prize");
+            ASSERT_TRUE(listed_prize(capsule, prize)) << prize.dump();
+            EXPECT_EQ(turned.json.find("text").as_string(),
+                      tln::PrizeReply::from_json(turned.json, capsule.id).text);
+            kinds.insert(prize.find("kind").as_uint(99));
+            coins -= capsule.coins;
+            const uint64_t kind = prize.find("kind").as_uint(99);
+            if (kind == tln::prize_sp) sp += prize.find("lo").as_uint(0);
+            if (kind == tln::prize_coin) coins += prize.find("lo").as_uint(0);
+            // What was won is the account's.
+            const Value& me = turned.json.find("me");
+            EXPECT_EQ(me.find("sp").as_uint(0), sp);
+            ASSERT_EQ(me.find("coins").as_uint(0), coins);
+            const Value& record = me.find("record");
+            if (kind == tln::prize_weapon) {
+                EXPECT_TRUE(record.find("weapons").has(prize.find("item").as_string()));
+            }
+            if (kind == tln::prize_spray) {
+                bool held = false;
+                for (const Value& s : record.find("sprays").items)
+                    held = held || s.find("id").as_uint(0) == prize.find("item").as_uint(1);
+                EXPECT_TRUE(held) << prize.dump();
+            }
+            if (kind == tln::prize_boost) {
+                bool held = false;
+                for (const Value& item : record.find("items").items)
+                    held = held || item.find("id").as_uint(0) == prize.find("item").as_uint(1);
+                EXPECT_TRUE(held) << prize.dump();
+            }
+        }
+        // Every kind of prize the machine lists came up in these turns.
+        std::set<uint64_t> listed;
+        for (const tln::CapsulePrize& p : capsule.prizes) listed.insert(p.kind);
+        EXPECT_EQ(kinds, listed);
+
+        // Short of coins, or a capsule the machine does not hold: refused,
+        // and nothing taken.
+        ASSERT_EQ(edit("coins", capsule.coins - 1, "").status, 200);
+        const Reply short_of_coins = post("/v1/shop/capsule", turn);
+        EXPECT_EQ(short_of_coins.status, 409);
+        EXPECT_EQ(short_of_coins.json.find("code").as_string(), "no_coins");
+        EXPECT_EQ(profile().find("coins").as_uint(0), capsule.coins - 1u);
+        EXPECT_EQ(post("/v1/shop/capsule", R"({"id":999})").status, 404);
+        EXPECT_EQ(post("/v1/shop/capsule", R"({"id":1000})").status, 404);
+        EXPECT_EQ(profile().find("sp").as_uint(0), sp);
+    }
 }
 
 TEST_F(StandinWares, AnOfficialServersBagsAreSoldHeldAndOpened)
@@ -454,9 +569,11 @@ TEST_F(StandinWares, AnOfficialServersBagsAreSoldHeldAndOpened)
     EXPECT_EQ(p.find("record").find("bags").find(id).as_uint(0), 1u);
     ASSERT_EQ(post("/v1/shop/bag/open", "{\"id\":" + id + "}").status, 200);
     EXPECT_FALSE(profile().find("record").find("bags").has(id));
-    // A bag not held changes nothing.
+    // A bag not held is refused and changes nothing.
     const uint64_t sp = profile().find("sp").as_uint(0);
-    EXPECT_EQ(post("/v1/shop/bag/open", "{\"id\":" + id + "}").status, 200);
+    const Reply none = post("/v1/shop/bag/open", "{\"id\":" + id + "}");
+    EXPECT_EQ(none.status, 404);
+    EXPECT_FALSE(none.json.has("prize"));
     EXPECT_EQ(profile().find("sp").as_uint(0), sp);
 }
 

@@ -195,6 +195,10 @@ StandinRecord read_record(const Value& doc)
             if (std::sscanf(member->first.c_str(), "%u%c", &id, &tail) != 1 || id > 127) continue;
             record.forces[uint8_t(id)] = member->second.as_uint(0);
         }
+    const Value& items = doc.find("items");
+    if (items.kind == Kind::array)
+        for (const Value& item : items.items)
+            record.items[number_in<uint16_t>(item.find("id"), 65535)] = item.find("exp").as_uint(0);
     return record;
 }
 

@@ -139,24 +139,6 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
                           return StandinAnswer::json(200, doc);
                       });
     }
-    // A capsule or a bag gives 100 SP.
-    for (const char* path : {"/v1/shop/capsule", "/v1/shop/bag/open"}) {
-        account_route("POST", path, [this](const StandinRequest&, const StandinAccount& account) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            eng::json::Value doc = ok_reply();
-            eng::json::Value prize(eng::json::Kind::object);
-            prize["kind"] = 3;
-            prize["item"] = 0;
-            prize["days"] = 0;
-            prize["lo"] = 100;
-            prize["hi"] = 100;
-            prize["weight"] = 1;
-            doc["prize"] = std::move(prize);
-            doc["text"] = "100 SP";
-            doc["me"] = changed_profile(account.aid);
-            return StandinAnswer::json(200, doc);
-        });
-    }
 }
 
 } // namespace tlntest

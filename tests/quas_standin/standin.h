@@ -248,6 +248,7 @@ struct StandinRecord {
     std::vector<std::string> loadout;            // the six slots as the kit sent them
     int force = -1;                              // -1: none sent
     std::map<uint8_t, uint64_t> forces;          // built-in force id -> expiry
+    std::map<uint16_t, uint64_t> items;          // timed items (boosts won) -> expiry
     bool operator==(const StandinRecord&) const = default;
 };
 eng::json::Value record_json(const StandinRecord& record);

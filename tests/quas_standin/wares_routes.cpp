@@ -33,6 +33,7 @@ constexpr uint32_t horror_most = 99; // one request buys at most this many
 constexpr uint32_t bags_most = 99;
 constexpr uint32_t coins_most = 1000;
 constexpr uint64_t days_most = 36500;
+constexpr uint64_t first_server_capsule = 1000; // from here on a game server's own
 
 uint64_t unix_now()
 {
@@ -83,6 +84,83 @@ eng::json::Value done_reply(const char* text)
     return doc;
 }
 
+// The service's own shop, as the client reads the same document: its
+// capsules' odds and coin price are the ones the player was shown.
+bool read_service_shop(const eng::json::Value& config, tln::ShopConfig& shop)
+{
+    return tln::shop_config_from_json(config, shop);
+}
+
+// One engine for every draw: a fixed seed, so a run of the service can be
+// followed turn by turn. Used with the stand-in's mutex held.
+std::mt19937& prize_draw()
+{
+    static std::mt19937 draw(83);
+    return draw;
+}
+
+// Draws a prize of a capsule or bag by its weights and gives it to the
+// account; the prize as given, an amount's range narrowed to the amount and
+// a random spray named.
+tln::CapsulePrize give_prize(StandinAccount& account, const tln::ShopCapsule& box)
+{
+    std::mt19937& draw = prize_draw();
+    uint32_t total = 0;
+    for (const tln::CapsulePrize& p : box.prizes) total += p.weight;
+    uint32_t roll = std::uniform_int_distribution<uint32_t>(0, std::max(total, 1u) - 1)(draw);
+    tln::CapsulePrize prize = box.prizes.back();
+    for (const tln::CapsulePrize& p : box.prizes) {
+        if (roll < p.weight) {
+            prize = p;
+            break;
+        }
+        roll -= p.weight;
+    }
+    const uint64_t now = unix_now();
+    const uint32_t got = std::uniform_int_distribution<uint32_t>(
+        std::min(prize.lo, prize.hi), std::max(prize.lo, prize.hi))(draw);
+    if (prize.kind == tln::prize_weapon) {
+        if (const tln::WeaponInfo* weapon = tln::weapon_by_id(prize.item)) {
+            const bool had = account.record.weapons.count(weapon->item_code) != 0;
+            StandinRecord::Weapon& won = account.record.weapons[weapon->item_code];
+            won.exp = extended(had, won.exp, prize.days, now);
+        }
+    } else if (prize.kind == tln::prize_spray) {
+        if (prize.item == 0)
+            prize.item = uint16_t(std::uniform_int_distribution<int>(1, tln::spray_count)(draw));
+        // One entry a spray, as a sale keeps it: winning one already held
+        // adds its days.
+        auto spray = std::find_if(account.record.sprays.begin(), account.record.sprays.end(),
+                                  [&](const auto& s) { return s.first == prize.item; });
+        if (spray == account.record.sprays.end())
+            account.record.sprays.push_back({prize.item, extended(false, 0, prize.days, now)});
+        else
+            spray->second = extended(true, spray->second, prize.days, now);
+    } else if (prize.kind == tln::prize_boost) {
+        // A boost runs for its days (one when none is named), added to one held.
+        const uint64_t days = prize.days ? prize.days : 1;
+        auto held = account.record.items.find(prize.item);
+        const bool had = held != account.record.items.end();
+        account.record.items[prize.item] = extended(had, had ? held->second : 0, days, now);
+    } else if (prize.kind == tln::prize_sp) {
+        prize.lo = prize.hi = got;
+        account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + got, UINT32_MAX));
+    } else if (prize.kind == tln::prize_coin) {
+        prize.lo = prize.hi = got;
+        account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + got, UINT32_MAX));
+    }
+    return prize;
+}
+
+eng::json::Value prize_reply(const tln::CapsulePrize& prize)
+{
+    eng::json::Value doc = done_reply("");
+    eng::json::Value shown = tln::capsule_to_json(tln::ShopCapsule{0, "", "", 1, true, {prize}, 0});
+    doc["prize"] = shown.find("prizes").at(0);
+    doc["text"] = tln::capsule_prize_text(prize);
+    return doc;
+}
+
 } // namespace
 
 void QuasStandin::seed_fixture_shop()
@@ -127,6 +205,16 @@ eng::json::Value record_json(const StandinRecord& record)
         for (const std::string& slot : record.loadout) loadout.push_back(Value(slot));
     }
     if (record.force >= 0) doc["force"] = record.force;
+    if (!record.items.empty()) {
+        Value& items = doc["items"] = Value(Kind::array);
+        for (const auto& [id, exp] : record.items) {
+            Value entry(Kind::object);
+            entry["id"] = id;
+            entry["exp"] = exp;
+            entry["uses"] = 0;
+            items.push_back(std::move(entry));
+        }
+    }
     if (!record.forces.empty()) {
         Value& forces = doc["forces"] = Value(Kind::object);
         for (const auto& [id, exp] : record.forces) forces[std::to_string(id)] = exp;
@@ -282,6 +370,16 @@ void QuasStandin::add_ware_routes()
         const uint64_t n = request.json().find("n").as_uint(0);
         if (n == 0 || n > coins_most)
             return refused(400, eng::format("Buy 1 to %u coins.", coins_most), "bad_count");
+        tln::ShopConfig service_shop;
+        if (!read_service_shop(central_shop_, service_shop))
+            return refused(503, "The coin machine is closed: nothing was bought.", "no_shop");
+        const uint64_t cost = uint64_t(service_shop.coin_price) * n;
+        if (account.sp < cost)
+            return refused(409,
+                           eng::format("%llu coin%s cost SP %s.", (unsigned long long)n,
+                                       n == 1 ? "" : "s", eng::group_thousands(cost).c_str()),
+                           "no_sp");
+        account.sp -= uint32_t(cost);
         account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + n, UINT32_MAX));
         return changed(account, done_reply("Done."));
     });
@@ -355,61 +453,32 @@ void QuasStandin::add_ware_routes()
         if (held != account.record.bags.end() && held->second != 0 &&
             tln::shop_config_from_json(central_shop_, service_shop))
             bag = service_shop.find_bag(uint16_t(id));
-        if (!bag || bag->prizes.empty()) {
-            // As the simple path answers: a prize of 100 SP, given to nobody.
-            eng::json::Value doc = done_reply("100 SP");
-            doc["prize"] = tln::capsule_to_json(
-                               tln::ShopCapsule{0, "", "", 1, true, {{tln::prize_sp, 0, 0, 100, 100, 1}}, 0})
-                               .find("prizes")
-                               .at(0);
-            return changed(account, std::move(doc));
-        }
+        if (held == account.record.bags.end() || held->second == 0)
+            return refused(404, "You have no such bag to open.", "not_owned");
+        if (!bag || bag->prizes.empty())
+            return refused(404, "That bag is no longer sold: it stays unopened.", "no_bag");
         if (--held->second == 0) account.record.bags.erase(held);
+        return changed(account, prize_reply(give_prize(account, *bag)));
+    });
 
-        static std::mt19937 draw(83);
-        uint32_t total = 0;
-        for (const tln::CapsulePrize& p : bag->prizes) total += p.weight;
-        uint32_t roll = std::uniform_int_distribution<uint32_t>(0, std::max(total, 1u) - 1)(draw);
-        tln::CapsulePrize prize = bag->prizes.back();
-        for (const tln::CapsulePrize& p : bag->prizes) {
-            if (roll < p.weight) {
-                prize = p;
-                break;
-            }
-            roll -= p.weight;
-        }
-        const uint64_t now = unix_now();
-        const uint32_t got = std::uniform_int_distribution<uint32_t>(
-            std::min(prize.lo, prize.hi), std::max(prize.lo, prize.hi))(draw);
-        if (prize.kind == tln::prize_weapon) {
-            if (const tln::WeaponInfo* weapon = tln::weapon_by_id(prize.item)) {
-                const bool had = account.record.weapons.count(weapon->item_code) != 0;
-                StandinRecord::Weapon& won = account.record.weapons[weapon->item_code];
-                won.exp = extended(had, won.exp, prize.days, now);
-            }
-        } else if (prize.kind == tln::prize_spray) {
-            if (prize.item == 0)
-                prize.item = uint16_t(std::uniform_int_distribution<int>(1, tln::spray_count)(draw));
-            // One entry a spray, as a sale keeps it: winning one already held
-            // adds its days.
-            auto spray = std::find_if(account.record.sprays.begin(), account.record.sprays.end(),
-                                      [&](const auto& s) { return s.first == prize.item; });
-            if (spray == account.record.sprays.end())
-                account.record.sprays.push_back({prize.item, extended(false, 0, prize.days, now)});
-            else
-                spray->second = extended(true, spray->second, prize.days, now);
-        } else if (prize.kind == tln::prize_sp) {
-            prize.lo = prize.hi = got;
-            account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + got, UINT32_MAX));
-        } else if (prize.kind == tln::prize_coin) {
-            prize.lo = prize.hi = got;
-            account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + got, UINT32_MAX));
-        }
-        eng::json::Value doc = done_reply("");
-        eng::json::Value shown = tln::capsule_to_json(tln::ShopCapsule{0, "", "", 1, true, {prize}, 0});
-        doc["prize"] = shown.find("prizes").at(0);
-        doc["text"] = tln::capsule_prize_text(prize);
-        return changed(account, std::move(doc));
+    // A turn of one of the service's capsules: the machine the client shows
+    // is the service shop's, so the prize is drawn from those odds.
+    held_account_route("POST", "/v1/shop/capsule", [this, changed](const StandinRequest& request,
+                                                                   StandinAccount& account) {
+        const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
+        tln::ShopConfig service_shop;
+        const tln::ShopCapsule* capsule = nullptr;
+        if (id < first_server_capsule && read_service_shop(central_shop_, service_shop))
+            capsule = service_shop.find_capsule(uint16_t(id));
+        if (!capsule || !capsule->listed || capsule->prizes.empty())
+            return refused(404, "That capsule is not in the machine.", "no_capsule");
+        if (account.coins < capsule->coins)
+            return refused(409,
+                           eng::format("A turn takes %u coin%s.", unsigned(capsule->coins),
+                                       capsule->coins == 1 ? "" : "s"),
+                           "no_coins");
+        account.coins -= capsule->coins;
+        return changed(account, prize_reply(give_prize(account, *capsule)));
     });
 }
 
