@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // Only the formats the system reads: every other stb reader is code a
 // stranger's bytes could reach (the 16-bit PNM path reads past its buffer,
@@ -251,6 +252,116 @@ bool bmp_rows_fit(const uint8_t* b, size_t n, uint64_t width, uint64_t height) {
     return needed <= n;
 }
 
+// stb keeps a palette in a stack array it never clears and looks indices up
+// without checking them against the palette's length (PNG and BMP alike),
+// so an index past a short palette shows whatever the stack held. Each
+// short palette is given to stb filled out to 256 entries of opaque black,
+// the colour an index past the palette has, so every entry stb can reach
+// was written. The copy is made only for files with such a palette.
+constexpr size_t kPaletteEntries = 256;
+
+uint32_t png_crc(const uint8_t* b, size_t n, uint32_t crc = 0xFFFFFFFFu) {
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= b[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+uint32_t be32(const uint8_t* b) {
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+// An indexed PNG with every PLTE chunk of fewer than 256 entries made
+// whole; empty when nothing needs it. Chunks are walked by their lengths as
+// stb walks them; anything stb would refuse is left for it to refuse.
+std::vector<uint8_t> png_with_whole_palettes(const uint8_t* b, size_t n) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n < 8 + 25 || std::memcmp(b, kSignature, 8) != 0) return {};
+    if (std::memcmp(b + 12, "IHDR", 4) != 0 || be32(b + 8) != 13 || b[8 + 8 + 9] != 3) return {};
+    bool short_palette = false;
+    for (size_t at = 8; at + 12 <= n;) {
+        const uint32_t length = be32(b + at);
+        if (length > n - at - 12) break;
+        if (std::memcmp(b + at + 4, "PLTE", 4) == 0 && length % 3 == 0 && length > 0 &&
+            length < 3 * kPaletteEntries)
+            short_palette = true;
+        if (std::memcmp(b + at + 4, "IEND", 4) == 0) break;
+        at += 12 + size_t(length);
+    }
+    if (!short_palette) return {};
+    std::vector<uint8_t> out(b, b + 8);
+    out.reserve(n + 3 * kPaletteEntries);
+    size_t at = 8;
+    while (at + 12 <= n) {
+        const uint32_t length = be32(b + at);
+        if (length > n - at - 12) break;
+        const uint8_t* type = b + at + 4;
+        if (std::memcmp(type, "PLTE", 4) == 0 && length % 3 == 0 && length > 0 &&
+            length < 3 * kPaletteEntries) {
+            const uint8_t zeros[3 * kPaletteEntries] = {};
+            put_be32(out, uint32_t(3 * kPaletteEntries));
+            out.insert(out.end(), type, type + 4 + length);
+            out.insert(out.end(), zeros, zeros + 3 * kPaletteEntries - length);
+            const uint32_t crc =
+                png_crc(zeros, 3 * kPaletteEntries - length, png_crc(type, 4 + length)) ^ 0xFFFFFFFFu;
+            put_be32(out, crc);
+        } else {
+            out.insert(out.end(), b + at, b + at + 12 + length);
+        }
+        at += 12 + size_t(length);
+    }
+    out.insert(out.end(), b + at, b + n); // whatever follows, as it was
+    return out;
+}
+
+// An indexed BMP whose palette has fewer than 256 entries with black ones
+// added after it (the pixel data's offset moved on by as much); empty when
+// nothing needs it. The palette's length is reckoned as stb reckons it,
+// from the room between the header and the pixel data. `missing` is set for
+// an indexed BMP whose pixel data starts inside its header: stb would take
+// a palette of no entries and look every pixel up in the stack.
+std::vector<uint8_t> bmp_with_whole_palette(const uint8_t* b, size_t n, bool& missing) {
+    missing = false;
+    if (n < 30 || b[0] != 'B' || b[1] != 'M') return {};
+    auto le = [b](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + size_t(i)];
+        return v;
+    };
+    const int64_t offset = int64_t(le(10, 4));
+    const uint32_t header = le(14, 4);
+    const bool core = header == 12;
+    if (!core && header != 40 && header != 56 && header != 108 && header != 124) return {};
+    const uint32_t bits = core ? le(24, 2) : le(28, 2);
+    if (bits >= (core ? 24u : 16u)) return {};
+    // Indexed pictures have no bit masks, so the file header is all stb
+    // counts before the palette.
+    const int64_t entry = core ? 3 : 4;
+    const int64_t entries = core ? (offset - 14 - 24) / 3 : (offset - 14 - int64_t(header)) / 4;
+    if (offset < 14 + int64_t(header)) {
+        missing = true;
+        return {};
+    }
+    // None at all, or a count stb refuses itself.
+    if (entries <= 0 || entries >= int64_t(kPaletteEntries)) return {};
+    const size_t end = size_t(14 + header + entries * entry);
+    if (end > n) return {};
+    const size_t added = size_t((int64_t(kPaletteEntries) - entries) * entry);
+    std::vector<uint8_t> out;
+    out.reserve(n + added);
+    out.insert(out.end(), b, b + end);
+    out.insert(out.end(), added, uint8_t(0));
+    out.insert(out.end(), b + end, b + n);
+    const uint32_t moved = uint32_t(offset) + uint32_t(added);
+    for (int i = 0; i < 4; ++i) out[10 + size_t(i)] = uint8_t(moved >> (8 * i));
+    return out;
+}
+
 } // namespace
 
 bool image_size_allowed(uint64_t width, uint64_t height, std::string* error) {
@@ -281,6 +392,15 @@ bool decode_image(const uint8_t* bytes, size_t size, Image& out, std::string* er
         return fail(error, reason && *reason ? reason : "unrecognised image format");
     };
     if (const char* fault = jpeg_tables_fault(data, size)) return fail(error, fault);
+    std::vector<uint8_t> whole = png_with_whole_palettes(data, size);
+    bool no_palette = false;
+    if (whole.empty()) whole = bmp_with_whole_palette(data, size, no_palette);
+    if (no_palette) return fail(error, "BMP palette missing");
+    if (!whole.empty() && whole.size() <= size_t(INT_MAX)) {
+        data = whole.data();
+        size = whole.size();
+        len = static_cast<int>(size);
+    }
     int w = 0, h = 0, channels = 0;
     // The header alone gives the size, before anything is allocated for it.
     if (!stbi_info_from_memory(data, len, &w, &h, &channels)) return stb_failed();

@@ -8,21 +8,28 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "eng/http.h"
 #include "eng/json.h"
+#include "eng/tests/temp_folder.h"
+#include "game/rules/forces.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
 #include "game/service/self_test_fixture.h"
+#include "game/service/account_documents.h"
 #include "game/service/shop_documents.h"
 #include "game/service/signing.h"
+#include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
 
 namespace {
 
 using eng::json::Value;
+using standintest::json_of;
 
 constexpr uint64_t staff_id = 3001;
 constexpr const char* staff_token = "gm-token";
@@ -90,6 +97,27 @@ struct StandinWares : testing::Test {
     Value weapon(const std::string& code, uint64_t account = staff_id)
     {
         return profile(account).find("record").find("weapons").find(code);
+    }
+    // A sale of one of the game's own wares, approved by the buyer and
+    // settled by the game server.
+    Reply sell(uint32_t kind, const std::string& item, uint32_t days, uint32_t price,
+               uint64_t account = staff_id, const char* token = staff_token)
+    {
+        Value ask(eng::json::Kind::object);
+        ask["amount"] = price;
+        ask["currency"] = 0;
+        const std::string approval =
+            post("/v1/approval", ask.dump(), token).json.find("approval").as_string();
+        Value sale(eng::json::Kind::object);
+        sale["account"] = account;
+        sale["approval"] = approval;
+        sale["amount"] = price;
+        sale["currency"] = 0;
+        sale["days"] = days;
+        sale["kind"] = "ware";
+        sale["ware"] = kind;
+        sale["item"] = item;
+        return server_post("/v1/server/sale", sale.dump());
     }
 };
 
@@ -190,22 +218,6 @@ TEST_F(StandinWares, ASettledSaleGivesTheWareForItsDays)
     const tln::WeaponInfo& k2 = named("k2");
     ASSERT_EQ(edit("sp", 100000, "").status, 200);
     const uint64_t now = uint64_t(std::time(nullptr));
-    auto sell = [&](uint32_t kind, const std::string& item, uint32_t days, uint32_t price) {
-        Value ask(eng::json::Kind::object);
-        ask["amount"] = price;
-        ask["currency"] = 0;
-        const std::string approval = post("/v1/approval", ask.dump()).json.find("approval").as_string();
-        Value sale(eng::json::Kind::object);
-        sale["account"] = staff_id;
-        sale["approval"] = approval;
-        sale["amount"] = price;
-        sale["currency"] = 0;
-        sale["days"] = days;
-        sale["kind"] = "ware";
-        sale["ware"] = kind;
-        sale["item"] = item;
-        return server_post("/v1/server/sale", sale.dump());
-    };
     // Rented for 7 days, then bought for good; a spray bought is carried.
     ASSERT_EQ(sell(tln::shop_weapon, k2.item_code, 7, 1000).status, 200);
     const uint64_t rented = weapon(k2.item_code).find("exp").as_uint(0);
@@ -222,9 +234,110 @@ TEST_F(StandinWares, ASettledSaleGivesTheWareForItsDays)
     ASSERT_EQ(record.find("sprays").items.size(), 1u);
     EXPECT_EQ(record.find("sprays").at(0).find("id").as_uint(0), 3u);
     EXPECT_EQ(profile().find("sp").as_uint(0), 100000u - 1000 - 2000 - 500 - 700);
-    // A ware nobody has settles and gives nothing.
-    EXPECT_EQ(sell(tln::shop_weapon, "ZZ999", 0, 10).status, 200);
+    // A ware the record cannot take is refused and costs nothing.
+    const uint32_t sp = uint32_t(profile().find("sp").as_uint(0));
+    for (const auto& [kind, item] : std::vector<std::pair<uint32_t, std::string>>{
+             {tln::shop_weapon, "ZZ999"}, {tln::shop_spray, "999"}, {tln::shop_force, "200"}}) {
+        SCOPED_TRACE(item);
+        const Reply refused = sell(kind, item, 0, 10);
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_EQ(refused.json.find("code").as_string(), "not_kept");
+    }
     EXPECT_FALSE(profile().find("record").find("weapons").has("ZZ999"));
+    EXPECT_EQ(profile().find("sp").as_uint(0), sp);
+}
+
+TEST_F(StandinWares, AForceBoughtIsOwnedAfterARestartAndNotSoldAgain)
+{
+    engtest::TempFolder dir("standin-forces");
+    const std::string file = dir.path + "/accounts.json";
+    const tln::ForceInfo* delta = tln::force_by_code("delta");
+    ASSERT_NE(delta, nullptr);
+    const std::string id = std::to_string(delta->id);
+    const uint64_t now = uint64_t(std::time(nullptr));
+    tlntest::QuasStandin kept;
+    std::string error;
+    kept.set_starter_kit(true);
+    ASSERT_TRUE(kept.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(kept.start());
+    const uint64_t sid = kept.register_server(key);
+    const std::string token = json_of(standintest::request(
+                                          kept, "POST", "/v1/account/create",
+                                          R"({"username":"buyer","password":"pw"})"))
+                                  .find("token")
+                                  .as_string();
+    ASSERT_FALSE(token.empty());
+    auto in_kept = [&](const tlntest::QuasStandin& service, const char* path, const Value& body,
+                       bool signed_by_server) {
+        eng::net::HttpRequest request;
+        request.method = "POST";
+        request.url = service.base() + path;
+        request.body = body.dump();
+        if (signed_by_server)
+            request.headers = tln::sign_request(sid, key, "POST", uint64_t(std::time(nullptr)),
+                                                path, request.body);
+        else
+            request.headers.push_back({"Authorization", "Bearer " + token});
+        request.headers.push_back({"Content-Type", "application/json"});
+        Reply reply;
+        const eng::net::HttpResponse response = eng::net::http_request(request);
+        reply.status = response.status;
+        eng::json::parse(response.body, reply.json);
+        return reply;
+    };
+    Value profile_ask(eng::json::Kind::object);
+    profile_ask["account"] = 5001;
+    auto buy = [&](uint32_t days, uint32_t price) {
+        Value ask(eng::json::Kind::object);
+        ask["amount"] = price;
+        ask["currency"] = 0;
+        Value sale(eng::json::Kind::object);
+        sale["account"] = 5001;
+        sale["approval"] = in_kept(kept, "/v1/approval", ask, false).json.find("approval");
+        sale["amount"] = price;
+        sale["currency"] = 0;
+        sale["days"] = days;
+        sale["kind"] = "ware";
+        sale["ware"] = unsigned(tln::shop_force);
+        sale["item"] = id;
+        return in_kept(kept, "/v1/server/sale", sale, true);
+    };
+    auto sp = [&] {
+        return in_kept(kept, "/v1/server/profile", profile_ask, true).json.find("sp").as_uint(0);
+    };
+    const uint64_t start_sp = sp();
+    ASSERT_GE(start_sp, 1500u);
+
+    // Rented for 3 days, then bought for good: both are in the record the
+    // game servers read.
+    ASSERT_EQ(buy(3, 500).status, 200);
+    const Value rented = in_kept(kept, "/v1/server/profile", profile_ask, true)
+                             .json.find("record").find("forces").find(id);
+    EXPECT_GE(rented.as_uint(0), now + 3 * 86400);
+    EXPECT_LE(rented.as_uint(0), now + 3 * 86400 + 5);
+    const Reply bought = buy(0, 1000);
+    ASSERT_EQ(bought.status, 200) << bought.json.dump();
+    EXPECT_EQ(bought.json.find("me").find("record").find("forces").find(id).kind,
+              eng::json::Kind::number);
+    EXPECT_EQ(bought.json.find("me").find("record").find("forces").find(id).as_uint(1), 0u);
+    EXPECT_EQ(sp(), start_sp - 1500);
+
+    // Held for good: a second sale is refused and charges nothing.
+    const Reply again = buy(0, 1000);
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.json.find("code").as_string(), "owned");
+    EXPECT_NE(again.json.find("error").as_string().find("Delta Force"), std::string::npos);
+    EXPECT_EQ(sp(), start_sp - 1500);
+    kept.stop();
+
+    tlntest::QuasStandin next;
+    ASSERT_TRUE(next.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(next.start());
+    ASSERT_EQ(next.register_server(key), sid);
+    const Value record =
+        in_kept(next, "/v1/server/profile", profile_ask, true).json.find("record");
+    ASSERT_EQ(record.find("forces").find(id).kind, eng::json::Kind::number) << record.dump();
+    EXPECT_EQ(record.find("forces").find(id).as_uint(1), 0u);
 }
 
 TEST_F(StandinWares, MendingAndSellingBackFollowTheWearAndTheCatalogPrice)
@@ -278,8 +391,13 @@ TEST_F(StandinWares, CoinsAndHorrorItemsAreCountedWithinTheirBounds)
         const char* body;
         int status;
     };
+    // Five coins at the service shop's price, and not one more.
+    tln::ShopConfig shown;
+    ASSERT_TRUE(tln::shop_config_from_json(Value(eng::json::Kind::object), shown));
+    ASSERT_EQ(edit("sp", 5 * shown.coin_price + 1, "").status, 200);
     const Case cases[] = {
         {"/v1/shop/coins", R"({"n":5})", 200},
+        {"/v1/shop/coins", R"({"n":1})", 409},
         {"/v1/shop/coins", R"({"n":0})", 400},
         {"/v1/shop/coins", R"({"n":1001})", 400},
         {"/v1/shop/coins", R"({"n":-2})", 400},
@@ -294,9 +412,116 @@ TEST_F(StandinWares, CoinsAndHorrorItemsAreCountedWithinTheirBounds)
         EXPECT_EQ(post(c.path, c.body).status, c.status) << c.path << " " << c.body;
     const Value p = profile();
     EXPECT_EQ(p.find("coins").as_uint(0), 5u);
+    EXPECT_EQ(p.find("sp").as_uint(0), 1u);
     EXPECT_EQ(p.find("record").find("horror").at(0).as_uint(0), 101u);
     EXPECT_EQ(p.find("record").find("horror").at(2).as_uint(0), 1u);
     EXPECT_EQ(p.find("record").find("horror").at(1).as_uint(9), 0u);
+}
+
+// Whether a prize given is one the machine lists: the same kind, ware and
+// days, an amount inside the listed range.
+bool listed_prize(const tln::ShopCapsule& capsule, const Value& given)
+{
+    for (const tln::CapsulePrize& p : capsule.prizes) {
+        if (given.find("kind").as_uint(99) != p.kind) continue;
+        if (given.find("days").as_uint(99999) != p.days) continue;
+        const uint64_t item = p.kind == tln::prize_weapon
+                                  ? tln::weapon_id_from_text(given.find("item").as_string())
+                                  : given.find("item").as_uint(99999);
+        if (p.kind == tln::prize_spray && p.item == 0 ? item < 1 || item > tln::spray_count
+                                                      : item != p.item)
+            continue;
+        const uint64_t lo = given.find("lo").as_uint(0), hi = given.find("hi").as_uint(0);
+        if (p.kind == tln::prize_sp || p.kind == tln::prize_coin) {
+            if (lo != hi || lo < p.lo || lo > p.hi) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+TEST_F(StandinWares, ACapsuleTurnTakesItsCoinsAndGivesAPrizeOfTheMachinesOwnOdds)
+{
+    const tln::WeaponInfo& k2 = named("k2");
+    tln::ShopConfig central = tln::ShopConfig::defaults();
+    tln::ShopCapsule& lucky = central.capsules.at(0);
+    lucky.coins = 2;
+    lucky.prizes = {{tln::prize_weapon, k2.id, 0, 0, 0, 3},
+                    {tln::prize_spray, 0, 7, 0, 0, 3},
+                    {tln::prize_sp, 0, 0, 500, 1500, 3},
+                    {tln::prize_coin, 0, 0, 1, 3, 3}};
+    central.normalise();
+    struct Shop {
+        const char* what;
+        std::optional<tln::ShopConfig> config; // none: the service's first, empty document
+    };
+    for (const Shop& shop : {Shop{"the service's first shop", std::nullopt},
+                             Shop{"a shop of its own odds", central}}) {
+        SCOPED_TRACE(shop.what);
+        if (shop.config) standin.set_central_shop(tln::shop_config_to_json(*shop.config));
+        // The machine as the client reads it.
+        const Value config =
+            send("GET", "/v1/qushop", "", {{"Authorization", std::string("Bearer ") + staff_token}})
+                .json.find("config");
+        tln::ShopConfig shown;
+        ASSERT_TRUE(tln::shop_config_from_json(config, shown));
+        ASSERT_FALSE(shown.capsules.empty());
+        const tln::ShopCapsule capsule = shown.capsules.front();
+        const std::string turn = "{\"id\":" + std::to_string(capsule.id) + "}";
+        constexpr uint32_t turns = 120;
+        ASSERT_EQ(edit("coins", turns * capsule.coins + capsule.coins - 1, "").status, 200);
+        ASSERT_EQ(edit("sp", 1000, "").status, 200);
+        uint64_t sp = 1000, coins = turns * capsule.coins + capsule.coins - 1;
+        std::set<uint64_t> kinds;
+        for (uint32_t i = 0; i < turns; ++i) {
+            const Reply turned = post("/v1/shop/capsule", turn);
+            ASSERT_EQ(turned.status, 200) << turned.json.dump();
+            const Value& prize = turned.json.find("prize");
+            ASSERT_TRUE(listed_prize(capsule, prize)) << prize.dump();
+            EXPECT_EQ(turned.json.find("text").as_string(),
+                      tln::PrizeReply::from_json(turned.json, capsule.id).text);
+            kinds.insert(prize.find("kind").as_uint(99));
+            coins -= capsule.coins;
+            const uint64_t kind = prize.find("kind").as_uint(99);
+            if (kind == tln::prize_sp) sp += prize.find("lo").as_uint(0);
+            if (kind == tln::prize_coin) coins += prize.find("lo").as_uint(0);
+            // What was won is the account's.
+            const Value& me = turned.json.find("me");
+            EXPECT_EQ(me.find("sp").as_uint(0), sp);
+            ASSERT_EQ(me.find("coins").as_uint(0), coins);
+            const Value& record = me.find("record");
+            if (kind == tln::prize_weapon) {
+                EXPECT_TRUE(record.find("weapons").has(prize.find("item").as_string()));
+            }
+            if (kind == tln::prize_spray) {
+                bool held = false;
+                for (const Value& s : record.find("sprays").items)
+                    held = held || s.find("id").as_uint(0) == prize.find("item").as_uint(1);
+                EXPECT_TRUE(held) << prize.dump();
+            }
+            if (kind == tln::prize_boost) {
+                bool held = false;
+                for (const Value& item : record.find("items").items)
+                    held = held || item.find("id").as_uint(0) == prize.find("item").as_uint(1);
+                EXPECT_TRUE(held) << prize.dump();
+            }
+        }
+        // Every kind of prize the machine lists came up in these turns.
+        std::set<uint64_t> listed;
+        for (const tln::CapsulePrize& p : capsule.prizes) listed.insert(p.kind);
+        EXPECT_EQ(kinds, listed);
+
+        // Short of coins, or a capsule the machine does not hold: refused,
+        // and nothing taken.
+        ASSERT_EQ(edit("coins", capsule.coins - 1, "").status, 200);
+        const Reply short_of_coins = post("/v1/shop/capsule", turn);
+        EXPECT_EQ(short_of_coins.status, 409);
+        EXPECT_EQ(short_of_coins.json.find("code").as_string(), "no_coins");
+        EXPECT_EQ(profile().find("coins").as_uint(0), capsule.coins - 1u);
+        EXPECT_EQ(post("/v1/shop/capsule", R"({"id":999})").status, 404);
+        EXPECT_EQ(post("/v1/shop/capsule", R"({"id":1000})").status, 404);
+        EXPECT_EQ(profile().find("sp").as_uint(0), sp);
+    }
 }
 
 TEST_F(StandinWares, AnOfficialServersBagsAreSoldHeldAndOpened)
@@ -344,9 +569,11 @@ TEST_F(StandinWares, AnOfficialServersBagsAreSoldHeldAndOpened)
     EXPECT_EQ(p.find("record").find("bags").find(id).as_uint(0), 1u);
     ASSERT_EQ(post("/v1/shop/bag/open", "{\"id\":" + id + "}").status, 200);
     EXPECT_FALSE(profile().find("record").find("bags").has(id));
-    // A bag not held changes nothing.
+    // A bag not held is refused and changes nothing.
     const uint64_t sp = profile().find("sp").as_uint(0);
-    EXPECT_EQ(post("/v1/shop/bag/open", "{\"id\":" + id + "}").status, 200);
+    const Reply none = post("/v1/shop/bag/open", "{\"id\":" + id + "}");
+    EXPECT_EQ(none.status, 404);
+    EXPECT_FALSE(none.json.has("prize"));
     EXPECT_EQ(profile().find("sp").as_uint(0), sp);
 }
 

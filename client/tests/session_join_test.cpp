@@ -248,8 +248,8 @@ TEST_F(RealJoin, FiveDownloadAtOnceThenASecondJoinFindsAllCached)
 // Five join at once, their packs longer to send than the join's deadline:
 // the last to be served waits in the server's queue longer than the
 // deadline, told his place each second, and is welcomed like the others.
-// The default upload rate and two 6 MB packs, scaled down by four in both:
-// the same timings for a quarter of the bytes.
+// Two 6 MB packs scaled down by four, and the default upload rate by six:
+// the four served share the upload, so the fifth waits about 70 s.
 TEST_F(RealJoin, APlayerQueuedLongerThanTheJoinsDeadlineIsWelcomed)
 {
     for (const char* id : {"art_one", "art_two"}) {
@@ -257,7 +257,7 @@ TEST_F(RealJoin, APlayerQueuedLongerThanTheJoinsDeadlineIsWelcomed)
         ASSERT_TRUE(eng::fs::write_file_atomic(options.packs_dir + "/" + id + ".tlnpack",
                                                image.data(), image.size()));
     }
-    restart([](tlns::ServerOptions& o) { o.upload_rate = tlns::ServerOptions{}.upload_rate / 4; });
+    restart([](tlns::ServerOptions& o) { o.upload_rate = tlns::ServerOptions{}.upload_rate / 6; });
     std::vector<std::unique_ptr<Player>> players;
     for (uint64_t i = 0; i < 5; ++i)
         players.push_back(player(2101 + i, scratch.path + "/cache" + std::to_string(i)));

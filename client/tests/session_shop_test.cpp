@@ -53,6 +53,8 @@ TEST_F(ShopServices, EachServicePostsItsBodyAndQueuesOneResult)
     const uint16_t gun = 0;
     const std::string gun_key = ware_key_text(shop_weapon, gun);
     ASSERT_FALSE(gun_key.empty());
+    // SP for the three coins, which the stand-in charges.
+    standin.add_account("token-me", {77, "Me", 0, 0, 0, 1, 0, 100000});
     struct Case {
         const char* what;
         std::function<void(Session&)> call;
@@ -361,12 +363,18 @@ TEST_F(ShopServices, TurningACapsuleGoesWhereItBelongs)
     hundred.ok = true;
     hundred.prize = {prize_sp, 0, 0, 100, 100, 1};
     hundred.text = "100 SP";
+    // The service's answer of that prize.
+    const char* hundred_reply =
+        R"({"ok":true,"text":"100 SP","prize":{"kind":3,"item":0,"days":0,"lo":100,"hi":100,"weight":1}})";
     PrizeReply bag = hundred;
     bag.id = 41;
     const std::vector<Case> cases = {
-        {"a service capsule", [](Session& x) { x.turn_capsule(5); }, nullptr, {hundred}, nullptr,
+        {"a service capsule", [](Session& x) { x.turn_capsule(5); },
+         [&] { standin.route("POST", "/v1/shop/capsule", answer(hundred_reply)); }, {hundred},
+         nullptr, false},
+        {"a duffle bag", [](Session& x) { x.open_bag(41); },
+         [&] { standin.route("POST", "/v1/shop/bag/open", answer(hundred_reply)); }, {bag}, nullptr,
          false},
-        {"a duffle bag", [](Session& x) { x.open_bag(41); }, nullptr, {bag}, nullptr, false},
         {"a server capsule not in the machine", [](Session& x) { x.turn_capsule(1501); }, nullptr,
          {{1501, false, PrizeReply::default_prize(), "That capsule is not in the machine."}},
          nullptr, false},

@@ -637,6 +637,126 @@ TEST(DecodeImage, JpegRestartsAndSegmentsBetweenScansDecode) {
     }
 }
 
+namespace palette_fixture {
+
+// Leaves a marker over the stack below the caller's frame, where the
+// decoder's frames (and its palette arrays) come next.
+[[gnu::noinline]] void mark_stack() {
+    volatile uint8_t area[256 * 1024];
+    for (size_t i = 0; i < sizeof area; ++i) area[i] = uint8_t(0xA5 ^ (i & 0x0F));
+}
+
+// A 64 x 64 indexed PNG (8-bit indices) whose palette holds `entries`
+// colours, entry i being (i + 1, 2 i + 1, 3 i + 1) in bytes; pixel (x, y) has index
+// (x + 64 y) mod 256. CRCs left at 0, as stb does not read them.
+Bytes indexed_png(int entries) {
+    using namespace picture_bytes;
+    Bytes b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    put_be32(b, 13);
+    append(b, {'I', 'H', 'D', 'R'});
+    put_be32(b, 64);
+    put_be32(b, 64);
+    append(b, {8, 3, 0, 0, 0});
+    put_be32(b, 0);
+    put_be32(b, uint32_t(3 * entries));
+    append(b, {'P', 'L', 'T', 'E'});
+    for (int i = 0; i < entries; ++i) append(b, {i + 1, 2 * i + 1, 3 * i + 1});
+    put_be32(b, 0);
+    Bytes raw;
+    for (int y = 0; y < 64; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < 64; ++x) raw.push_back(uint8_t((x + 64 * y) & 0xFF));
+    }
+    uLongf length = compressBound(uLong(raw.size()));
+    Bytes z(length);
+    EXPECT_EQ(compress2(z.data(), &length, raw.data(), uLong(raw.size()), Z_BEST_SPEED), Z_OK);
+    z.resize(length);
+    put_be32(b, uint32_t(z.size()));
+    append(b, {'I', 'D', 'A', 'T'});
+    b.insert(b.end(), z.begin(), z.end());
+    put_be32(b, 0);
+    put_be32(b, 0);
+    append(b, {'I', 'E', 'N', 'D'});
+    put_be32(b, 0);
+    return b;
+}
+
+// A 16 x 16 8-bit BMP with `entries` palette colours, entry i being as in
+// indexed_png; pixel (x, y) of the file's rows has index x + 16 y.
+Bytes indexed_bmp(int entries) {
+    using namespace picture_bytes;
+    const uint32_t offset = uint32_t(14 + 40 + 4 * entries);
+    Bytes b = {'B', 'M'};
+    put32(b, offset + 256);
+    put32(b, 0);
+    put32(b, offset);
+    put32(b, 40);
+    put32(b, 16);
+    put32(b, 16);
+    put16(b, 1);
+    put16(b, 8);
+    for (int i = 0; i < 6; ++i) put32(b, 0);
+    for (int i = 0; i < entries; ++i) append(b, {3 * i + 1, 2 * i + 1, i + 1, 0});
+    for (int i = 0; i < 256; ++i) b.push_back(uint8_t(i));
+    return b;
+}
+
+} // namespace palette_fixture
+
+// stb keeps a palette in a stack array it never clears and never checks an
+// index against the palette's length: an index past a short palette must
+// read as opaque black, never as what the stack held; full palettes decode
+// as they are.
+TEST(DecodeImage, IndicesPastAShortPaletteAreOpaqueBlack) {
+    using namespace palette_fixture;
+    struct Case {
+        const char* what;
+        bool png;
+        int entries;
+    };
+    const Case cases[] = {
+        {"PNG, one entry", true, 1},     {"PNG, 200 entries", true, 200},
+        {"PNG, every entry", true, 256}, {"BMP, one entry", false, 1},
+        {"BMP, 17 entries", false, 17},  {"BMP, every entry", false, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = c.png ? indexed_png(c.entries) : indexed_bmp(c.entries);
+        const uint32_t side = c.png ? 64 : 16;
+        Image img;
+        std::string error;
+        mark_stack();
+        ASSERT_TRUE(decode(file, img, &error)) << error;
+        ASSERT_EQ(img.width, side);
+        ASSERT_EQ(img.height, side);
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < side; ++y)
+            for (uint32_t x = 0; x < side; ++x) {
+                // A BMP's rows run bottom-up.
+                const uint32_t index = c.png ? (x + 64 * y) & 0xFF : x + 16 * (15 - y);
+                const int i = int(index);
+                const Px want = i < c.entries
+                                    ? Px{(i + 1) & 255, (2 * i + 1) & 255, (3 * i + 1) & 255, 255}
+                                    : Px{0, 0, 0, 255};
+                const Px got = px(img, x, y);
+                if (got.r != want.r || got.g != want.g || got.b != want.b || got.a != want.a)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// An indexed BMP whose pixel data starts inside its header has no palette
+// at all: stb would look every pixel up in the stack.
+TEST(DecodeImage, IndexedBmpWithoutRoomForAPaletteIsRefused) {
+    Bytes file = palette_fixture::indexed_bmp(0);
+    for (int i = 0; i < 4; ++i) file[10 + size_t(i)] = uint8_t((30 >> (8 * i)) & 0xFF);
+    Image img;
+    std::string error;
+    EXPECT_FALSE(decode(file, img, &error));
+    EXPECT_EQ(error, "BMP palette missing");
+}
+
 TEST(DecodeImage, BmpWithoutRowsIsRefused) {
     Image img;
     std::string error;

@@ -5,8 +5,9 @@
 // The server's side of a joining player's pack download. Admission sends
 // the manifest; a player in the admitted state asks for one pack at a time
 // by its digest and the offset it holds; every tick the sending pass cuts
-// chunks from the packs in memory for the first players of the queue, within
-// an upload budget shared by all, and tells the others their place.
+// chunks from the packs in memory for the first players of the queue, who
+// take turns at an upload budget shared by all, and tells the others their
+// place.
 //
 // The upload is a token bucket of one second of the upload rate that may go
 // into deficit, so a whole chunk goes whenever any budget is left and the
@@ -133,24 +134,32 @@ void Server::pump_pack_downloads(double now)
     const size_t served = options.downloads_per_tick;
     const double least = least_rate_for(options.upload_rate, options.downloads_per_tick);
     tln::proto::ContentChunk chunk;
-    for (size_t i = 0; i < download_order_.size(); ++i) {
+    for (size_t i = served; i < download_order_.size(); ++i) {
         Peer& peer = *download_order_[i];
         PackDownload& download = *peer.pack_download;
-        if (i >= served) {
-            if (download.held_at >= 0) {
-                download.held_for += download.window;
-                download.window = 0;
-                download.held_at = -1;
-            }
-            if (now - download.last_sent > queue_notice_interval) {
-                chunk = {};
-                chunk.pack = download.pack;
-                chunk.queue_place = uint16_t(std::min<size_t>(i - served + 1, 0xFFFF));
-                send_content_chunk(peer.link_id, chunk, true);
-                download.last_sent = now;
-            }
-            continue;
+        if (download.held_at >= 0) {
+            download.held_for += download.window;
+            download.window = 0;
+            download.held_at = -1;
         }
+        if (now - download.last_sent > queue_notice_interval) {
+            chunk = {};
+            chunk.pack = download.pack;
+            chunk.queue_place = uint16_t(std::min<size_t>(i - served + 1, 0xFFFF));
+            send_content_chunk(peer.link_id, chunk, true);
+            download.last_sent = now;
+        }
+    }
+
+    // The served take turns at the shared budget: a pass starts at the one
+    // after the last that was sent something, so when the budget is what
+    // holds them back each gets its share instead of the first taking all.
+    const size_t serving = std::min(served, download_order_.size());
+    const size_t first = serving == 0 ? 0 : packs.serve_turn % serving;
+    for (size_t k = 0; k < serving; ++k) {
+        const size_t place = (first + k) % serving;
+        Peer& peer = *download_order_[place];
+        PackDownload& download = *peer.pack_download;
         const PackEntry* entry = packs.find(download.pack);
         if (!entry) {
             peer.pack_download.reset();
@@ -165,9 +174,9 @@ void Server::pump_pack_downloads(double now)
             download.window += now - download.held_at;
         }
         download.held_at = now;
-        for (size_t sent = 0; sent < chunks_per_tick && packs.upload_tokens > 0 &&
-                              download.offset < entry->size &&
-                              host.pending_reliable(peer.link_id) < max_pending_pieces;
+        size_t sent = 0;
+        for (; sent < chunks_per_tick && packs.upload_tokens > 0 && download.offset < entry->size &&
+               host.pending_reliable(peer.link_id) < max_pending_pieces;
              ++sent) {
             const uint32_t n = std::min<uint32_t>(entry->size - download.offset,
                                                   uint32_t(tln::proto::pack_part_max));
@@ -183,6 +192,7 @@ void Server::pump_pack_downloads(double now)
             download.last_sent = now;
             packs.upload_tokens -= double(n);
         }
+        if (sent > 0) packs.serve_turn = place + 1;
         if (download.offset >= entry->size) {
             peer.pack_download.reset();
             continue;

@@ -78,6 +78,7 @@ struct PackSet {
     uint64_t generation = 0;        // the registry install it made
     double upload_tokens = 0;       // bytes the upload may still send; may go below 0
     double upload_refilled = 0;     // server clock of the last refill
+    size_t serve_turn = 0;          // the served place the next sending pass starts at
 
     PackSet() = default;
     PackSet(const PackSet&) = delete;

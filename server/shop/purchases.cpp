@@ -105,6 +105,13 @@ void Server::buy(Peer& peer, const tln::proto::Buy& buy)
 
     const uint64_t account_id = peer.account->id;
     const std::string pack_name = pack_ware_name(buy.kind, buy.item);
+    // A force held for good has nothing more to sell: the service would
+    // take the SP and give nothing new.
+    if (buy.kind == tln::shop_force && pack_name.empty() && buy.item <= 255 &&
+        peer.account->owns_force(uint8_t(buy.item)) &&
+        !peer.account->force_expiry.count(uint8_t(buy.item)))
+        return refuse("You own " + tln::ware_display_name(buy.kind, buy.item) +
+                      " for good already.");
     eng::json::Value body(eng::json::Kind::object);
     body["account"] = account_id;
     body["approval"] = buy.approval;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -747,6 +748,55 @@ TEST_F(SendingPass, WaitingOnTheSharedBudgetIsNotSlowness)
         EXPECT_DOUBLE_EQ(d.requested_at, double(link)) << link;
         EXPECT_GE(d.held_at, 0.0) << link;
         EXPECT_LT(d.held_for + d.window, 1.0) << link;
+    }
+}
+
+// Four served at once on a budget that holds them back: they take turns, so
+// each is sent data again within its share of the budget's time, and none
+// is sent back to the queue or refused for the waits between.
+TEST_F(SendingPass, TheServedShareTheBudgetAndEachGetsDataInItsTurn)
+{
+    struct Case {
+        uint32_t upload_rate;
+        double seconds, longest_gap; // the run, the most time between two chunks
+    };
+    for (const Case& c : {Case{4000, 4.0, 1.0}, Case{200, 60.0, 5.0}}) {
+        SCOPED_TRACE(c.upload_rate);
+        server.peers.clear();
+        server.packs.upload_tokens = 0;
+        server.packs.upload_refilled = 0;
+        server.options.upload_rate = c.upload_rate;
+        for (uint32_t link = 1; link <= 4; ++link) downloader(link, 1.0 + link);
+        std::map<uint32_t, uint32_t> offset;
+        std::map<uint32_t, double> last_data;
+        std::map<uint32_t, double> gap;
+        const double start = 10.0;
+        for (int tick = 0; start + tick * 0.01 < start + c.seconds; ++tick) {
+            const double t = start + tick * 0.01;
+            server.pump_pack_downloads(t);
+            for (uint32_t link = 1; link <= 4; ++link) {
+                const auto& d = server.peers[link].pack_download;
+                ASSERT_TRUE(d) << "link " << link << " ended or given up at " << t;
+                if (tick == 0) last_data[link] = t;
+                if (d->offset != offset[link]) {
+                    gap[link] = std::max(gap[link], t - last_data[link]);
+                    last_data[link] = t;
+                    offset[link] = d->offset;
+                }
+            }
+        }
+        const double end = start + c.seconds;
+        for (uint32_t link = 1; link <= 4; ++link) {
+            const PackDownload& d = *server.peers[link].pack_download;
+            gap[link] = std::max(gap[link], end - last_data[link]);
+            EXPECT_LE(gap[link], c.longest_gap) << "link " << link;
+            EXPECT_GT(offset[link], 0u) << "link " << link;
+            EXPECT_DOUBLE_EQ(d.requested_at, 1.0 + link) << "sent back: link " << link;
+        }
+        // An even share: nobody more than a few chunks ahead of another.
+        const auto [least, most] = std::minmax_element(
+            offset.begin(), offset.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        EXPECT_LE(most->second - least->second, 4 * part);
     }
 }
 

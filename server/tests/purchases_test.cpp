@@ -253,6 +253,27 @@ TEST_F(Purchases, TheGamesOwnWaresAreAskedByKeyAndAOneUseItemHasNoLength)
                           price, unsigned(force)));
 }
 
+TEST_F(Purchases, AForceHeldForGoodIsNotSoldAgainAndOneRentedIsKeptLonger)
+{
+    const uint8_t force = priced_force();
+    ASSERT_NE(force, 0);
+    const tln::WareListing listing = server.shop.ware_offers(tln::shop_force, force);
+    ASSERT_FALSE(listing.offers.empty());
+    const uint32_t price = listing.offers[0].price;
+    const std::string name = tln::ware_display_name(tln::shop_force, force);
+    account->forces = {force};
+    account->force_expiry.clear();
+    send(tln::proto::encode_buy({1, force, 0, "yes", price}));
+    EXPECT_EQ(shop_result(), (tln::proto::ShopResult{0, "You own " + name + " for good already."}));
+    EXPECT_EQ(standin.count("/v1/server/sale"), 0u);
+
+    account->force_expiry[force] = uint64_t(Server::now() + day);
+    answer("/v1/server/sale", 200, R"({"ok":true})");
+    send(tln::proto::encode_buy({1, force, 0, "yes", price}));
+    EXPECT_EQ(shop_result().result, 1);
+    EXPECT_EQ(standin.count("/v1/server/sale"), 1u);
+}
+
 TEST_F(Purchases, AGiftOfAPackWareGoesToTheRecipientsAccount)
 {
     TestPlayer other;

@@ -196,6 +196,18 @@ StandinRecord read_record(const Value& doc)
             record.loadout.push_back(loadout.items[i].as_string().substr(0, text_max));
     const Value& force = doc.find("force");
     if (force.kind == Kind::number) record.force = number_in<int>(force, 255);
+    const Value& forces = doc.find("forces");
+    if (forces.kind == Kind::object)
+        for (const auto& member : forces.members) {
+            unsigned id = 0;
+            char tail = 0;
+            if (std::sscanf(member->first.c_str(), "%u%c", &id, &tail) != 1 || id > 127) continue;
+            record.forces[uint8_t(id)] = member->second.as_uint(0);
+        }
+    const Value& items = doc.find("items");
+    if (items.kind == Kind::array)
+        for (const Value& item : items.items)
+            record.items[number_in<uint16_t>(item.find("id"), 65535)] = item.find("exp").as_uint(0);
     return record;
 }
 

@@ -2,6 +2,7 @@
 // sell-back paths that settle what the players asked for. Test code.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -88,6 +89,9 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
                     receiver = &account;
                 }
         }
+        // Nothing is charged for what the record cannot take.
+        if (receiver)
+            if (std::optional<StandinAnswer> refusal = sale_refusal(*receiver, body)) return *refusal;
         if (buyer && in_sp) buyer->sp -= uint32_t(std::min<uint64_t>(buyer->sp, amount));
         if (buyer && !in_sp) buyer->coins -= uint32_t(std::min<uint64_t>(buyer->coins, amount));
         if (receiver) grant_sale(*receiver, body);
@@ -134,24 +138,6 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
                           doc["me"] = changed_profile(account.aid);
                           return StandinAnswer::json(200, doc);
                       });
-    }
-    // A capsule or a bag gives 100 SP.
-    for (const char* path : {"/v1/shop/capsule", "/v1/shop/bag/open"}) {
-        account_route("POST", path, [this](const StandinRequest&, const StandinAccount& account) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            eng::json::Value doc = ok_reply();
-            eng::json::Value prize(eng::json::Kind::object);
-            prize["kind"] = 3;
-            prize["item"] = 0;
-            prize["days"] = 0;
-            prize["lo"] = 100;
-            prize["hi"] = 100;
-            prize["weight"] = 1;
-            doc["prize"] = std::move(prize);
-            doc["text"] = "100 SP";
-            doc["me"] = changed_profile(account.aid);
-            return StandinAnswer::json(200, doc);
-        });
     }
 }
 

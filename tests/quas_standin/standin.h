@@ -253,6 +253,8 @@ struct StandinRecord {
     std::map<uint16_t, uint16_t> bags;           // duffle bag id -> count
     std::vector<std::string> loadout;            // the six slots as the kit sent them
     int force = -1;                              // -1: none sent
+    std::map<uint8_t, uint64_t> forces;          // built-in force id -> expiry
+    std::map<uint16_t, uint64_t> items;          // timed items (boosts won) -> expiry
     bool operator==(const StandinRecord&) const = default;
 };
 eng::json::Value record_json(const StandinRecord& record);
@@ -455,8 +457,13 @@ private:
     // with `refusal` set when it cannot be made.
     bool edit_record(StandinAccount& account, const std::string& field, uint64_t value,
                      const std::string& text, std::optional<StandinAnswer>& refusal); // mutex_ held
-    // What a settled sale gives the buyer (or the receiver of a gift).
-    void grant_sale(StandinAccount& account, const eng::json::Value& sale); // mutex_ held
+    // What a settled sale gives the buyer (or the receiver of a gift), and
+    // the refusal of a sale it could not give: a ware of the game's own
+    // that the record does not know or cannot keep, or a force already
+    // held for good. mutex_ held.
+    void grant_sale(StandinAccount& account, const eng::json::Value& sale);
+    std::optional<StandinAnswer> sale_refusal(const StandinAccount& account,
+                                              const eng::json::Value& sale) const;
     struct StandinClan {
         std::string name, master, notice;
         eng::json::Value mark;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "eng/text.h"
+#include "game/rules/forces.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
@@ -50,6 +51,7 @@ std::string slot_refusal(size_t index, const std::string& slot)
             return eng::format("Slot %zu of the kit names no weapon.", index + 1);
     return {};
 }
+constexpr uint64_t first_server_capsule = 1000; // from here on a game server's own
 
 uint64_t unix_now()
 {
@@ -81,6 +83,12 @@ uint64_t extended(bool held, uint64_t exp, uint64_t days, uint64_t now)
     return std::max(exp, now) + std::min(days, days_most) * day_seconds;
 }
 
+// The built-in forces: a pack force is the game server's own to keep.
+bool is_kept_force(uint16_t id)
+{
+    return id < tln::forces().size();
+}
+
 StandinAnswer refused(int status, const std::string& text, const char* code)
 {
     return StandinAnswer::error(status, text, code);
@@ -91,6 +99,83 @@ eng::json::Value done_reply(const char* text)
     eng::json::Value doc(eng::json::Kind::object);
     doc["ok"] = true;
     doc["text"] = text;
+    return doc;
+}
+
+// The service's own shop, as the client reads the same document: its
+// capsules' odds and coin price are the ones the player was shown.
+bool read_service_shop(const eng::json::Value& config, tln::ShopConfig& shop)
+{
+    return tln::shop_config_from_json(config, shop);
+}
+
+// One engine for every draw: a fixed seed, so a run of the service can be
+// followed turn by turn. Used with the stand-in's mutex held.
+std::mt19937& prize_draw()
+{
+    static std::mt19937 draw(83);
+    return draw;
+}
+
+// Draws a prize of a capsule or bag by its weights and gives it to the
+// account; the prize as given, an amount's range narrowed to the amount and
+// a random spray named.
+tln::CapsulePrize give_prize(StandinAccount& account, const tln::ShopCapsule& box)
+{
+    std::mt19937& draw = prize_draw();
+    uint32_t total = 0;
+    for (const tln::CapsulePrize& p : box.prizes) total += p.weight;
+    uint32_t roll = std::uniform_int_distribution<uint32_t>(0, std::max(total, 1u) - 1)(draw);
+    tln::CapsulePrize prize = box.prizes.back();
+    for (const tln::CapsulePrize& p : box.prizes) {
+        if (roll < p.weight) {
+            prize = p;
+            break;
+        }
+        roll -= p.weight;
+    }
+    const uint64_t now = unix_now();
+    const uint32_t got = std::uniform_int_distribution<uint32_t>(
+        std::min(prize.lo, prize.hi), std::max(prize.lo, prize.hi))(draw);
+    if (prize.kind == tln::prize_weapon) {
+        if (const tln::WeaponInfo* weapon = tln::weapon_by_id(prize.item)) {
+            const bool had = account.record.weapons.count(weapon->item_code) != 0;
+            StandinRecord::Weapon& won = account.record.weapons[weapon->item_code];
+            won.exp = extended(had, won.exp, prize.days, now);
+        }
+    } else if (prize.kind == tln::prize_spray) {
+        if (prize.item == 0)
+            prize.item = uint16_t(std::uniform_int_distribution<int>(1, tln::spray_count)(draw));
+        // One entry a spray, as a sale keeps it: winning one already held
+        // adds its days.
+        auto spray = std::find_if(account.record.sprays.begin(), account.record.sprays.end(),
+                                  [&](const auto& s) { return s.first == prize.item; });
+        if (spray == account.record.sprays.end())
+            account.record.sprays.push_back({prize.item, extended(false, 0, prize.days, now)});
+        else
+            spray->second = extended(true, spray->second, prize.days, now);
+    } else if (prize.kind == tln::prize_boost) {
+        // A boost runs for its days (one when none is named), added to one held.
+        const uint64_t days = prize.days ? prize.days : 1;
+        auto held = account.record.items.find(prize.item);
+        const bool had = held != account.record.items.end();
+        account.record.items[prize.item] = extended(had, had ? held->second : 0, days, now);
+    } else if (prize.kind == tln::prize_sp) {
+        prize.lo = prize.hi = got;
+        account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + got, UINT32_MAX));
+    } else if (prize.kind == tln::prize_coin) {
+        prize.lo = prize.hi = got;
+        account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + got, UINT32_MAX));
+    }
+    return prize;
+}
+
+eng::json::Value prize_reply(const tln::CapsulePrize& prize)
+{
+    eng::json::Value doc = done_reply("");
+    eng::json::Value shown = tln::capsule_to_json(tln::ShopCapsule{0, "", "", 1, true, {prize}, 0});
+    doc["prize"] = shown.find("prizes").at(0);
+    doc["text"] = tln::capsule_prize_text(prize);
     return doc;
 }
 
@@ -138,6 +223,20 @@ eng::json::Value record_json(const StandinRecord& record)
         for (const std::string& slot : record.loadout) loadout.push_back(Value(slot));
     }
     if (record.force >= 0) doc["force"] = record.force;
+    if (!record.items.empty()) {
+        Value& items = doc["items"] = Value(Kind::array);
+        for (const auto& [id, exp] : record.items) {
+            Value entry(Kind::object);
+            entry["id"] = id;
+            entry["exp"] = exp;
+            entry["uses"] = 0;
+            items.push_back(std::move(entry));
+        }
+    }
+    if (!record.forces.empty()) {
+        Value& forces = doc["forces"] = Value(Kind::object);
+        for (const auto& [id, exp] : record.forces) forces[std::to_string(id)] = exp;
+    }
     return doc;
 }
 
@@ -180,6 +279,32 @@ bool QuasStandin::edit_record(StandinAccount& account, const std::string& field,
     return true;
 }
 
+std::optional<StandinAnswer> QuasStandin::sale_refusal(const StandinAccount& account,
+                                                       const eng::json::Value& sale) const
+{
+    // The game server keeps its pack wares and capsule prizes itself.
+    if (sale.find("kind").as_string() != "ware") return std::nullopt;
+    const uint64_t kind = sale.find("ware").as_uint(UINT64_MAX);
+    uint16_t id = 0;
+    const bool known =
+        kind <= 3 && tln::ware_id_from_text(int(kind), sale.find("item").as_string(), id);
+    if (known && kind == tln::shop_force && is_kept_force(id)) {
+        auto held = account.record.forces.find(uint8_t(id));
+        if (held != account.record.forces.end() && held->second == 0)
+            return refused(409, "You own " + tln::ware_display_name(uint8_t(kind), id) +
+                                    " for good already: nothing was bought.",
+                           "owned");
+        return std::nullopt;
+    }
+    if (known && kind == tln::shop_weapon) {
+        const tln::WeaponInfo* weapon = tln::weapon_by_id(id);
+        if (weapon && !weapon->item_code.empty()) return std::nullopt;
+    }
+    if (known && kind == tln::shop_spray && tln::spray_by_id(id)) return std::nullopt;
+    return refused(409, "The local service cannot keep that ware: nothing was bought.",
+                   "not_kept");
+}
+
 void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sale)
 {
     if (sale.find("kind").as_string() != "ware") return;
@@ -189,7 +314,11 @@ void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sa
     if (kind > 3 || !tln::ware_id_from_text(int(kind), sale.find("item").as_string(), id)) return;
     const uint64_t now = unix_now();
     StandinRecord& record = account.record;
-    if (kind == tln::shop_weapon) {
+    if (kind == tln::shop_force && is_kept_force(id)) {
+        auto held = record.forces.find(uint8_t(id));
+        const bool had = held != record.forces.end();
+        record.forces[uint8_t(id)] = extended(had, had ? held->second : 0, days, now);
+    } else if (kind == tln::shop_weapon) {
         const tln::WeaponInfo* weapon = tln::weapon_by_id(id);
         if (!weapon || weapon->item_code.empty()) return;
         const bool had = record.weapons.count(weapon->item_code) != 0;
@@ -259,6 +388,16 @@ void QuasStandin::add_ware_routes()
         const uint64_t n = request.json().find("n").as_uint(0);
         if (n == 0 || n > coins_most)
             return refused(400, eng::format("Buy 1 to %u coins.", coins_most), "bad_count");
+        tln::ShopConfig service_shop;
+        if (!read_service_shop(central_shop_, service_shop))
+            return refused(503, "The coin machine is closed: nothing was bought.", "no_shop");
+        const uint64_t cost = uint64_t(service_shop.coin_price) * n;
+        if (account.sp < cost)
+            return refused(409,
+                           eng::format("%llu coin%s cost SP %s.", (unsigned long long)n,
+                                       n == 1 ? "" : "s", eng::group_thousands(cost).c_str()),
+                           "no_sp");
+        account.sp -= uint32_t(cost);
         account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + n, UINT32_MAX));
         return changed(account, done_reply("Done."));
     });
@@ -336,61 +475,32 @@ void QuasStandin::add_ware_routes()
         if (held != account.record.bags.end() && held->second != 0 &&
             tln::shop_config_from_json(central_shop_, service_shop))
             bag = service_shop.find_bag(uint16_t(id));
-        if (!bag || bag->prizes.empty()) {
-            // As the simple path answers: a prize of 100 SP, given to nobody.
-            eng::json::Value doc = done_reply("100 SP");
-            doc["prize"] = tln::capsule_to_json(
-                               tln::ShopCapsule{0, "", "", 1, true, {{tln::prize_sp, 0, 0, 100, 100, 1}}, 0})
-                               .find("prizes")
-                               .at(0);
-            return changed(account, std::move(doc));
-        }
+        if (held == account.record.bags.end() || held->second == 0)
+            return refused(404, "You have no such bag to open.", "not_owned");
+        if (!bag || bag->prizes.empty())
+            return refused(404, "That bag is no longer sold: it stays unopened.", "no_bag");
         if (--held->second == 0) account.record.bags.erase(held);
+        return changed(account, prize_reply(give_prize(account, *bag)));
+    });
 
-        static std::mt19937 draw(83);
-        uint32_t total = 0;
-        for (const tln::CapsulePrize& p : bag->prizes) total += p.weight;
-        uint32_t roll = std::uniform_int_distribution<uint32_t>(0, std::max(total, 1u) - 1)(draw);
-        tln::CapsulePrize prize = bag->prizes.back();
-        for (const tln::CapsulePrize& p : bag->prizes) {
-            if (roll < p.weight) {
-                prize = p;
-                break;
-            }
-            roll -= p.weight;
-        }
-        const uint64_t now = unix_now();
-        const uint32_t got = std::uniform_int_distribution<uint32_t>(
-            std::min(prize.lo, prize.hi), std::max(prize.lo, prize.hi))(draw);
-        if (prize.kind == tln::prize_weapon) {
-            if (const tln::WeaponInfo* weapon = tln::weapon_by_id(prize.item)) {
-                const bool had = account.record.weapons.count(weapon->item_code) != 0;
-                StandinRecord::Weapon& won = account.record.weapons[weapon->item_code];
-                won.exp = extended(had, won.exp, prize.days, now);
-            }
-        } else if (prize.kind == tln::prize_spray) {
-            if (prize.item == 0)
-                prize.item = uint16_t(std::uniform_int_distribution<int>(1, tln::spray_count)(draw));
-            // One entry a spray, as a sale keeps it: winning one already held
-            // adds its days.
-            auto spray = std::find_if(account.record.sprays.begin(), account.record.sprays.end(),
-                                      [&](const auto& s) { return s.first == prize.item; });
-            if (spray == account.record.sprays.end())
-                account.record.sprays.push_back({prize.item, extended(false, 0, prize.days, now)});
-            else
-                spray->second = extended(true, spray->second, prize.days, now);
-        } else if (prize.kind == tln::prize_sp) {
-            prize.lo = prize.hi = got;
-            account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + got, UINT32_MAX));
-        } else if (prize.kind == tln::prize_coin) {
-            prize.lo = prize.hi = got;
-            account.coins = uint32_t(std::min<uint64_t>(uint64_t(account.coins) + got, UINT32_MAX));
-        }
-        eng::json::Value doc = done_reply("");
-        eng::json::Value shown = tln::capsule_to_json(tln::ShopCapsule{0, "", "", 1, true, {prize}, 0});
-        doc["prize"] = shown.find("prizes").at(0);
-        doc["text"] = tln::capsule_prize_text(prize);
-        return changed(account, std::move(doc));
+    // A turn of one of the service's capsules: the machine the client shows
+    // is the service shop's, so the prize is drawn from those odds.
+    held_account_route("POST", "/v1/shop/capsule", [this, changed](const StandinRequest& request,
+                                                                   StandinAccount& account) {
+        const uint64_t id = request.json().find("id").as_uint(UINT64_MAX);
+        tln::ShopConfig service_shop;
+        const tln::ShopCapsule* capsule = nullptr;
+        if (id < first_server_capsule && read_service_shop(central_shop_, service_shop))
+            capsule = service_shop.find_capsule(uint16_t(id));
+        if (!capsule || !capsule->listed || capsule->prizes.empty())
+            return refused(404, "That capsule is not in the machine.", "no_capsule");
+        if (account.coins < capsule->coins)
+            return refused(409,
+                           eng::format("A turn takes %u coin%s.", unsigned(capsule->coins),
+                                       capsule->coins == 1 ? "" : "s"),
+                           "no_coins");
+        account.coins -= capsule->coins;
+        return changed(account, prize_reply(give_prize(account, *capsule)));
     });
 }
 

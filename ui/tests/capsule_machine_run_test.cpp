@@ -25,6 +25,11 @@ constexpr float coins_x = 458, coins_y = 711;
 
 class CapsuleRun : public SignedInRun {
 protected:
+    // Coins for a turn and SP for a pack of one, as the profile below says.
+    tlntest::StandinAccount account() const override
+    {
+        return {2001, "Vip", 0, 0, 0, 1, 0, 100000, 5};
+    }
     void SetUp() override
     {
         SignedInRun::SetUp();

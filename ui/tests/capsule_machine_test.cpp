@@ -15,6 +15,7 @@
 #include "eng/audio/mixer.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
+#include "game/service/shop_documents.h"
 #include "gui/notifications.h"
 #include "ui/kit/classic/draw.h"
 #include "ui/tests/menu_page_rig.h"
@@ -82,9 +83,13 @@ struct CapsuleMachine : menutest::MenuPageRig {
         app.sound_bank.mixer = nullptr;
         MenuPageRig::TearDown();
     }
+    // The service's machine, on both sides: the stand-in draws a turn's
+    // prize from its own shop and takes the coins from its own account.
     void machine(std::vector<ShopCapsule> capsules)
     {
         s.service_shop->capsules = std::move(capsules);
+        link.standin.set_central_shop(tln::shop_config_to_json(*s.service_shop));
+        link.standin.add_account("token-me", {77, "Me", 0, 0, 0, 1, 0, 1'000'000, 10});
         run(3);
     }
     std::string hover(float x, float y)
