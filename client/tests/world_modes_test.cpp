@@ -104,12 +104,14 @@ const EventRow event_rows[] = {
      nullptr},
     {"the local player escapes first", 0, Modes::event(9, me, 0, 1), "You escaped (1 of 3)", red,
      nullptr},
-    {"red captain down", 4, Modes::event(11, 0, 0, 0, rex), "Red's captain is down: Rex", red,
+    {"red captain down, killed by another", 4, Modes::event(11, ann, 0, 0, rex),
+     "Red's captain is down: Ann", red, nullptr},
+    {"blue captain down, nobody named", 4, Modes::event(11, 0, 1), "Blue's captain is down", blue,
      nullptr},
-    {"blue captain down by nobody", 4, Modes::event(11, 0, 1), "Blue's captain is down", blue,
+    {"blue captain down, killed by the local player", 4, Modes::event(11, rex, 1, 0, me),
+     "Blue's captain is down: Rex", blue, nullptr},
+    {"the local captain down", 4, Modes::event(11, me, 0, 0, rex), "Red's captain is down: You", red,
      nullptr},
-    {"captain down by the local player", 4, Modes::event(11, 0, 1, 0, me),
-     "Blue's captain is down: You", blue, nullptr},
     {"infected, the local player", 6, Modes::event(12, me), "You were infected", rose, nullptr},
     {"infected, a stranger", 6, Modes::event(12, stranger), "Someone was infected", rose, nullptr},
     {"hosts turned, the local host", 6, Modes::event(13, me),
@@ -527,6 +529,10 @@ TEST_F(Modes, GoalLineOfTheCaptainAndTheTurnedHosts)
     world->settings.mode = 4;
     world->mode_players = {{me, 1, 0, 0, 0}};
     EXPECT_EQ(world->mode_goal_text(), "You are the captain: stay alive");
+    world->alive = false; // a fallen captain has nothing left to stay alive for
+    EXPECT_EQ(world->mode_goal_text(), "");
+    world->mode_players = {{me, 0, 0, 0, 0}};
+    EXPECT_EQ(world->mode_goal_text(), "Bring down their captain");
     world->settings.mode = 6;
     world->hosts_turned = 1;
     world->humans_alive = 4;
