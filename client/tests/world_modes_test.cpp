@@ -10,6 +10,7 @@
 
 #include "client/app.h"
 #include "client/world/world.h"
+#include "game/proto/round_score.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/space.h"
 
@@ -361,6 +362,37 @@ TEST_F(Modes, HorrorSidesFollowRolesAndTheLocalSideFollowsHisSoldier)
         world->on_mode_state(state);
         EXPECT_EQ(side_of(me), c.side_after);
         EXPECT_EQ(world->team, c.side_after);
+    }
+}
+
+// Horror Mode's verdict is the server's winner side against the side the
+// player ends on: a host zombie and a human of one match never both lose.
+// No reward rows come from a This PC server, nor are they needed.
+TEST_F(Modes, HorrorVerdictIsTheWinnerSideAgainstTheSideHeEndsOn)
+{
+    struct Case {
+        uint8_t mode;
+        uint8_t role; // 0: none
+        uint8_t winner;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {6, 2, 1, "YOU LOSE"}, {6, 0, 1, "YOU WIN"}, {10, 3, 0, "YOU WIN"},
+        {10, 0, 0, "YOU LOSE"}, {6, 0, 2, "DRAW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " role " << int(c.role) << " winner " << int(c.winner));
+        world->settings.mode = c.mode;
+        world->showing_recording = true; // the verdict without the result screen
+        world->match_over = false;
+        ModeState state;
+        if (c.role != 0) state.roles = {role(me, c.role)};
+        world->on_mode_state(state);
+        tln::proto::MatchOver over;
+        over.winner = c.winner;
+        const tln::proto::Bytes message = tln::proto::encode_match_over(over);
+        world->on_message(message.data(), message.size());
+        EXPECT_EQ(world->banner, c.banner);
     }
 }
 
