@@ -102,6 +102,42 @@ TEST_F(Announcements, RoundResultPictureShrinksFadesAndHidesTheRest)
     }
 }
 
+// The match menu is the player's own: a round that ends while it is open
+// draws its picture and centre text under it, not over its title and Resume.
+TEST_F(Announcements, TheOpenMatchMenuStaysOverTheRoundResult)
+{
+    const auto& palette = tln::ui::palette();
+    picture("inf/tab/icon/win.tga", 40, 20, 41);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        w->menu_open = open;
+        w->result = 0;
+        w->result_at = now - 1;
+        EXPECT_EQ(white_quads(frame.drawn([&] { w->draw_announcements(now); }, true)).size(), open ? 0u : 1u);
+        EXPECT_EQ(white_quads(frame.drawn([&] { w->draw_announcements(now); }, false)).size(), open ? 1u : 0u);
+        w->result = -1;
+        w->banner = "RED TEAM WINS THE ROUND";
+        w->banner_at = now - 1;
+        EXPECT_EQ(has_colour(announcements(), palette[10].packed(1)), !open);
+    }
+}
+
+// At the match's end the result bar under the board gives the verdict; the
+// middle of the picture, where the board's rows are, stays clear.
+TEST_F(Announcements, NothingInTheMiddleOnceTheMatchIsOver)
+{
+    picture("inf/tab/icon/lose.tga", 40, 20, 42);
+    w->result = 1;
+    w->result_at = now - 1;
+    w->banner = "YOU LOSE";
+    w->banner_at = now - 0.5;
+    ASSERT_FALSE(announcements().empty()) << "the round's picture while the match runs";
+    w->match_over = true;
+    EXPECT_TRUE(announcements().empty());
+    w->result = -1;
+    EXPECT_TRUE(announcements().empty());
+}
+
 TEST_F(Announcements, WithoutAResultTheCentreTextShows)
 {
     const auto& palette = tln::ui::palette();

@@ -3,6 +3,8 @@
 // what a recording shows, the damage numbers' conditions and the result
 // bar's rectangle, read back from the GUI's two draw lists.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -18,6 +20,7 @@
 #include "data/tests/fixtures/corvane_fixture.h"
 #include "eng/tests/temp_folder.h"
 #include "game/proto/match_world.h"
+#include "game/proto/round_score.h"
 #include "game/rules/movement.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/space.h"
@@ -392,6 +395,112 @@ TEST_F(HudFrame, NoDeathScreenBeforeTheFirstSpawn)
     receive(tln::proto::encode_kill(fall));
     ASSERT_FALSE(w->alive);
     EXPECT_EQ(death_lines(), (std::vector<std::string>{"YOU TOOK YOURSELF OUT", "Back in 3.0 s"}));
+}
+
+// What one frame writes, in order, through the kit's text primitives.
+std::vector<std::string> frame_texts(HudFrame& f)
+{
+    std::vector<tln::ui::DrawnText> texts;
+    tln::ui::record_drawn_texts(&texts);
+    f.frame();
+    tln::ui::record_drawn_texts(nullptr);
+    std::vector<std::string> out;
+    for (const tln::ui::DrawnText& t : texts) out.push_back(t.text);
+    return out;
+}
+
+bool has_text(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+bool has_prefix(const std::vector<std::string>& texts, const std::string& prefix)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+}
+
+// A late joiner in a mode that spawns nobody during a round is kept out
+// until the next one: he watches at once, told what he waits for, and
+// nothing says he went down. Until the server's catch-up arrives no round
+// is claimed.
+TEST_F(HudFrame, LateJoinerInARoundUnderWayWatchesAtOnceWithoutADeathTitle)
+{
+    for (const int mode : {0, 9, 6}) { // Team Battle, Occupy, Horror Mode
+        SCOPED_TRACE(mode);
+        SetUp();
+        w->settings.mode = uint8_t(mode);
+        GameWorld::Soldier& other = w->soldiers[2];
+        other.id = 2;
+        other.name = "Bravo";
+        other.team = 0;
+        other.alive = true;
+        w->followed_id = 2; // the spectator's pick, made by the frame's input step
+        ASSERT_FALSE(w->alive);
+
+        std::vector<std::string> texts = frame_texts(*this);
+        EXPECT_FALSE(has_prefix(texts, "SPECTATING")) << "before the catch-up nothing is known";
+        EXPECT_FALSE(has_text(texts, "ROUND 0"));
+
+        tln::proto::RoundStart start;
+        start.round = 3;
+        start.time_left = 120;
+        const tln::proto::Bytes message = tln::proto::encode_round_start(start);
+        w->on_message(message.data(), message.size());
+        texts = frame_texts(*this);
+        EXPECT_TRUE(has_text(texts, "SPECTATING  Bravo"));
+        EXPECT_TRUE(has_prefix(texts, "Click: next   Right click: previous   Space: "));
+        EXPECT_TRUE(has_text(texts, "Waiting for the next round"));
+        EXPECT_FALSE(has_prefix(texts, "YOU ")) << "he has not died";
+        EXPECT_FALSE(has_prefix(texts, "Back in"));
+        EXPECT_TRUE(has_text(texts, "ROUND 3"));
+    }
+}
+
+// A mode with respawns spawns the late joiner a moment after his catch-up:
+// nothing shows before that spawn.
+TEST_F(HudFrame, LateJoinerOfAModeWithRespawnsSeesNoWaitingForm)
+{
+    w->settings.mode = 1;
+    tln::proto::RoundStart start;
+    start.round = 1;
+    start.time_left = 300;
+    const tln::proto::Bytes message = tln::proto::encode_round_start(start);
+    w->on_message(message.data(), message.size());
+    const std::vector<std::string> texts = frame_texts(*this);
+    EXPECT_FALSE(has_text(texts, "Waiting for the next round"));
+    EXPECT_FALSE(has_prefix(texts, "YOU "));
+    EXPECT_FALSE(has_prefix(texts, "Back in"));
+}
+
+// His own escape takes him out of the round; he did not go down.
+TEST_F(HudFrame, EscapedSoldierIsToldHeEscapedNotThatHeIsDown)
+{
+    w->settings.mode = 0;
+    const auto receive = [&](const tln::proto::Bytes& message) { w->on_message(message.data(), message.size()); };
+    tln::proto::Spawn spawn;
+    spawn.id = 1;
+    receive(tln::proto::encode_spawn(spawn));
+    ASSERT_TRUE(w->alive);
+    tln::proto::ModeEvent escape;
+    escape.kind = 9;
+    escape.player = 1;
+    escape.index = 1;
+    receive(tln::proto::encode_mode_event(escape));
+    ASSERT_FALSE(w->alive);
+    std::vector<std::string> texts = frame_texts(*this);
+    EXPECT_TRUE(has_text(texts, "YOU ESCAPED"));
+    EXPECT_FALSE(has_text(texts, "YOU ARE DOWN"));
+    EXPECT_TRUE(has_text(texts, "Waiting for the next round"));
+
+    receive(tln::proto::encode_spawn(spawn)); // the next round
+    tln::proto::Kill fall;
+    fall.killer = fall.victim = 1;
+    fall.flags = 0;
+    receive(tln::proto::encode_kill(fall));
+    texts = frame_texts(*this);
+    EXPECT_FALSE(has_text(texts, "YOU ESCAPED")) << "a later death is a death";
+    EXPECT_TRUE(has_text(texts, "YOU TOOK YOURSELF OUT"));
 }
 
 TEST_F(HudFrame, DeathScreenHeldBackUntilTheUndeadKindIsChosen)

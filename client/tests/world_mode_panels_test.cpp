@@ -111,6 +111,17 @@ TEST_F(ModePanels, TopPanelByModeState)
     }
 }
 
+// The goal line (palette 11, with its shadow) while there is a goal; the
+// result page has the middle once the match is over.
+TEST_F(ModePanels, NoGoalLineOnceTheMatchIsOver)
+{
+    r.w.settings.mode = 4; // Captain Mode: "Bring down their captain"
+    ASSERT_FALSE(r.w.mode_goal_text().empty());
+    EXPECT_TRUE(has_colour(top(100), palette(11)));
+    r.w.match_over = true;
+    EXPECT_FALSE(has_colour(top(100), palette(11)));
+}
+
 TEST_F(ModePanels, TwoBarsStackThirtyFourApart)
 {
     auto a = objective(1, 1, {}, 1.0f), b = objective(1, 1, {}, 1.0f);

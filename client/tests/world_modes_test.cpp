@@ -10,6 +10,7 @@
 
 #include "client/app.h"
 #include "client/world/world.h"
+#include "game/proto/round_score.h"
 #include "game/rules/weapons.h"
 #include "ui/kit/space.h"
 
@@ -104,12 +105,14 @@ const EventRow event_rows[] = {
      nullptr},
     {"the local player escapes first", 0, Modes::event(9, me, 0, 1), "You escaped (1 of 3)", red,
      nullptr},
-    {"red captain down", 4, Modes::event(11, 0, 0, 0, rex), "Red's captain is down: Rex", red,
+    {"red captain down, killed by another", 4, Modes::event(11, ann, 0, 0, rex),
+     "Red's captain is down: Ann", red, nullptr},
+    {"blue captain down, nobody named", 4, Modes::event(11, 0, 1), "Blue's captain is down", blue,
      nullptr},
-    {"blue captain down by nobody", 4, Modes::event(11, 0, 1), "Blue's captain is down", blue,
+    {"blue captain down, killed by the local player", 4, Modes::event(11, rex, 1, 0, me),
+     "Blue's captain is down: Rex", blue, nullptr},
+    {"the local captain down", 4, Modes::event(11, me, 0, 0, rex), "Red's captain is down: You", red,
      nullptr},
-    {"captain down by the local player", 4, Modes::event(11, 0, 1, 0, me),
-     "Blue's captain is down: You", blue, nullptr},
     {"infected, the local player", 6, Modes::event(12, me), "You were infected", rose, nullptr},
     {"infected, a stranger", 6, Modes::event(12, stranger), "Someone was infected", rose, nullptr},
     {"hosts turned, the local host", 6, Modes::event(13, me),
@@ -362,6 +365,37 @@ TEST_F(Modes, HorrorSidesFollowRolesAndTheLocalSideFollowsHisSoldier)
     }
 }
 
+// Horror Mode's verdict is the server's winner side against the side the
+// player ends on: a host zombie and a human of one match never both lose.
+// No reward rows come from a This PC server, nor are they needed.
+TEST_F(Modes, HorrorVerdictIsTheWinnerSideAgainstTheSideHeEndsOn)
+{
+    struct Case {
+        uint8_t mode;
+        uint8_t role; // 0: none
+        uint8_t winner;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {6, 2, 1, "YOU LOSE"}, {6, 0, 1, "YOU WIN"}, {10, 3, 0, "YOU WIN"},
+        {10, 0, 0, "YOU LOSE"}, {6, 0, 2, "DRAW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " role " << int(c.role) << " winner " << int(c.winner));
+        world->settings.mode = c.mode;
+        world->showing_recording = true; // the verdict without the result screen
+        world->match_over = false;
+        ModeState state;
+        if (c.role != 0) state.roles = {role(me, c.role)};
+        world->on_mode_state(state);
+        tln::proto::MatchOver over;
+        over.winner = c.winner;
+        const tln::proto::Bytes message = tln::proto::encode_match_over(over);
+        world->on_message(message.data(), message.size());
+        EXPECT_EQ(world->banner, c.banner);
+    }
+}
+
 TEST_F(Modes, RolesSetTheCaptainAndOutOfModeMarks)
 {
     ModeState state;
@@ -527,6 +561,10 @@ TEST_F(Modes, GoalLineOfTheCaptainAndTheTurnedHosts)
     world->settings.mode = 4;
     world->mode_players = {{me, 1, 0, 0, 0}};
     EXPECT_EQ(world->mode_goal_text(), "You are the captain: stay alive");
+    world->alive = false; // a fallen captain has nothing left to stay alive for
+    EXPECT_EQ(world->mode_goal_text(), "");
+    world->mode_players = {{me, 0, 0, 0, 0}};
+    EXPECT_EQ(world->mode_goal_text(), "Bring down their captain");
     world->settings.mode = 6;
     world->hosts_turned = 1;
     world->humans_alive = 4;

@@ -466,12 +466,10 @@ void GameWorld::on_message(const uint8_t* data, size_t size)
                 if (found != soldiers.end()) apply_score_row(found->second, row, true);
             }
             const ModeInfo& mode = mode_info(settings.mode);
-            bool won = false;
-            if (mode.result_kind == 2) {
-                for (const proto::RewardRow& r : over.rewards)
-                    if (uint32_t(r.id) == own_id) won = r.won != 0;
-                banner = won ? "YOU WIN" : "YOU LOSE";
-            } else if (mode.teams) {
+            // The horror modes as every team mode: the server's winner side
+            // against the side the player ends on (his role's, set by the
+            // mode state).
+            if (mode.teams) {
                 banner = over.winner == 2 ? "DRAW" : over.winner == team ? "YOU WIN" : "YOU LOSE";
             } else {
                 banner = uint32_t(over.top) == own_id ? "YOU WIN" : "YOU LOSE";

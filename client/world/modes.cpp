@@ -230,12 +230,19 @@ void GameWorld::on_mode_event(const proto::ModeEvent& event)
             it->second.out_of_mode = true;
             it->second.alive = false;
         }
-        if (local) alive = false;
+        if (local) {
+            alive = false;
+            escaped_self = true;
+            died_at = now;
+            death.reset();
+        }
         break;
     }
     case 11: {
+        // The line names the captain who fell (the event's player), not his
+        // killer (its value), whom the kill feed already names.
         std::string line = std::string(side == 0 ? "Red's" : "Blue's") + " captain is down";
-        if (other != 0) line += ": " + mode_subject_name(other);
+        if (player != 0) line += ": " + subject;
         push_event_line(line, colour(side == 0 ? red : blue));
         break;
     }
@@ -361,7 +368,10 @@ std::string GameWorld::mode_goal_text() const
         return format("First side to %u kills", goal);
     case 4: {
         const ModePlayer* own = find_player(own_id);
-        return own && own->role == 1 ? "You are the captain: stay alive" : "Bring down their captain";
+        // A fallen captain keeps his role until the next round: his line
+        // goes with his life.
+        if (own && own->role == 1) return alive ? "You are the captain: stay alive" : std::string();
+        return "Bring down their captain";
     }
     case 5: {
         int standing[2] = {0, 0};

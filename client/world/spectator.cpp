@@ -369,8 +369,10 @@ void GameWorld::draw_death_screen(double now)
     ImFont* regular = ui::font_regular();
     ImFont* bold = ui::font_bold();
     ImFont* heavy = ui::font_black();
-    const double t = now - died_at;
-    const bool header = followed_id != 0 && !mode_info(settings.mode).respawn && t > 2.5;
+    // A late joiner kept out of the round has not died: he watches at once.
+    const bool waiting = sitting_out();
+    const double t = waiting ? 1e9 : now - died_at;
+    const bool header = followed_id != 0 && !mode_info(settings.mode).respawn && (waiting || t > 2.5);
     const float x = W / 2 - 280;
     const float y = header ? H - 190 : 0.58f * H;
     const float height = header ? 58.0f : 132.0f;
@@ -387,7 +389,9 @@ void GameWorld::draw_death_screen(double now)
     }
     ui::draw_panel(list, {}, false, x, y, 560, height);
 
-    if (death && death->killer_id != 0) {
+    if (waiting) {
+        // No title: there is no death to speak of, only the wait.
+    } else if (death && death->killer_id != 0) {
         const DeathInfo& d = *death;
         ui::draw_text(list, bold, palette(13), d.flags & kill_team ? "KILLED BY A TEAMMATE" : "KILLED BY",
                       ui::AlignLeft, 14, x + 16, y + 10, true);
@@ -413,12 +417,21 @@ void GameWorld::draw_death_screen(double now)
                           true);
         }
     } else {
-        ui::draw_text(list, heavy, palette(12), death_title_text(death ? &*death : nullptr), ui::AlignCentre, 28,
+        ui::draw_text(list, heavy, palette(12), death_title_text(death ? &*death : nullptr, escaped_self),
+                      ui::AlignCentre, 28,
                       x + 280, y + 12, true);
     }
 
-    ui::draw_text(list, bold, palette(11), death_bottom_text(t), ui::AlignRight, 14, x + 544, y + height - 22,
-                  true);
+    ui::draw_text(list, bold, palette(11), waiting ? "Waiting for the next round" : death_bottom_text(t),
+                  ui::AlignRight, 14, x + 544, y + height - 22, true);
+}
+
+bool GameWorld::sitting_out() const
+{
+    // The server spawns whoever is loaded at a round's start in the same
+    // tick as its RoundStart; a soldier still unspawned after one has joined
+    // a round under way, and his respawn time lies past the round's end.
+    return !spawned_once && round > 0 && !mode_info(settings.mode).respawn && !match_over;
 }
 
 std::string GameWorld::death_bottom_text(double t) const
@@ -450,8 +463,9 @@ std::string death_exchange_text(const GameWorld::DeathInfo& d)
                        d.to_killer.total);
 }
 
-const char* death_title_text(const GameWorld::DeathInfo* d)
+const char* death_title_text(const GameWorld::DeathInfo* d, bool escaped)
 {
+    if (escaped) return "YOU ESCAPED";
     if (!d) return "YOU ARE DOWN";
     return d->flags & kill_fall ? "YOU FELL TOO FAR" : "YOU TOOK YOURSELF OUT";
 }

@@ -142,6 +142,7 @@ void GameWorld::spawn_local(const proto::Spawn& message)
     pitch = 0;
     alive = true;
     spawned_once = true;
+    escaped_self = false;
     spray_used = false;
     health = message.health;
 

@@ -357,6 +357,8 @@ struct GameWorld {
     // Set by the first spawn: before it the soldier is not yet in play, not
     // down, and the death screen has nothing to say.
     bool spawned_once = false;
+    // Set by his own escape (mode event 9): he is out of the round, not down.
+    bool escaped_self = false;
     int32_t health = 0;
     uint8_t team = 0;
     std::array<uint16_t, 6> loadout{no_weapon, no_weapon, no_weapon,
@@ -1037,6 +1039,9 @@ struct GameWorld {
     void draw_death_screen(double now);
     // The death screen's bottom line, t seconds after the death.
     std::string death_bottom_text(double t) const;
+    // Not yet in play in a round that is under way, in a mode that spawns
+    // nobody during a round: the server keeps him out until the next one.
+    bool sitting_out() const;
     void draw_round_result(double now);
     // Samples every 0.05 s while the setting shows it.
     void draw_net_line(double now);
@@ -1058,7 +1063,7 @@ struct GameWorld {
 std::string death_detail_text(const GameWorld::DeathInfo& death);
 std::string death_exchange_text(const GameWorld::DeathInfo& death);
 // The title without a killer; null: no death recorded.
-const char* death_title_text(const GameWorld::DeathInfo* death);
+const char* death_title_text(const GameWorld::DeathInfo* death, bool escaped = false);
 
 // [SECTION] Radar (client/world/hud/radar.cpp)
 // Replaces the world's floorplan with one drawn from the map's collision

@@ -213,6 +213,22 @@ tln::proto::RoomState Server::room_state(const Room& room) const
         info.clan_colour = a.clan_colour;
         info.worn = a.items_for_slot(a.force, wall);
     }
+    if (room.match) {
+        // While a match runs its bots were made once, at its start: the room
+        // lists those, on the sides they play, rather than a new count from
+        // the seats that a late joiner has changed.
+        uint32_t k = 0;
+        for (const auto& [pid, p] : room.match->players) {
+            if (!p.is_bot() || p.left) continue;
+            tln::proto::SeatInfo& bot = state.seats.emplace_back();
+            bot.id = tln::proto::first_bot_seat_id + k++;
+            bot.name = p.name;
+            bot.team = p.team;
+            bot.place = p.slot;
+            bot.ready = 1;
+        }
+        return state;
+    }
     const size_t players = room.settings.max_players;
     const size_t bots = std::min<size_t>(players > room.seats.size() ? players - room.seats.size() : 0,
                                          room.settings.bots);

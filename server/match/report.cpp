@@ -66,7 +66,6 @@ eng::json::Value Match::build_report(double now, uint32_t minutes, int64_t ended
 {
     namespace json = eng::json;
     const bool teams = mode_info.teams != 0;
-    const uint8_t kind = mode_info.result_kind;
     const uint32_t rounds = std::max<uint32_t>(round, 1);
 
     uint32_t bots = 0;
@@ -107,8 +106,7 @@ eng::json::Value Match::build_report(double now, uint32_t minutes, int64_t ended
     for (auto& [pid, p] : players) {
         if (p.left || p.is_bot() || p.account_id == 0 || p.team == observer_team) continue;
         bool won = false;
-        if (kind == goal_rounds_played) won = 2u * p.horror_wins >= rounds;
-        else if (teams) won = p.team == winner;
+        if (teams) won = p.team == winner;
         else won = p.account_id == top_account;
         const uint16_t bot_kills = std::min(p.bot_kills, p.kills);
         const uint16_t kills = uint16_t(p.kills - bot_kills);

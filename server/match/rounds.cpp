@@ -74,9 +74,12 @@ bool swap_due(int swap_round, bool swapped, uint32_t round)
     return swap_round > 0 && !swapped && uint32_t(swap_round) == round;
 }
 
-uint8_t match_winner(bool teams, uint8_t kind, uint32_t red, uint32_t blue)
+// The horror modes too: their sides' round wins are the match's count, so
+// the side ahead at the end won, on every player's result page, in the
+// recording's list and in the report alike.
+uint8_t match_winner(bool teams, uint32_t red, uint32_t blue)
 {
-    if (!teams || kind == goal_rounds_played) return 2;
+    if (!teams) return 2;
     if (red > blue) return 0;
     if (red < blue) return 1;
     return 2;
@@ -90,7 +93,6 @@ uint32_t match_minutes(double started_at, double now)
 
 bool result_won(const ResultOf& r)
 {
-    if (r.kind == goal_rounds_played) return 2 * r.horror_wins >= std::max<uint32_t>(r.rounds, 1);
     if (r.teams) return r.team == r.winner;
     return r.top != 0 && r.id == r.top;
 }
@@ -296,7 +298,7 @@ void Match::finish(double now)
 
     const bool teams = mode_info.teams != 0;
     const uint8_t kind = mode_info.result_kind;
-    winner = match_winner(teams, kind, red_score, blue_score);
+    winner = match_winner(teams, red_score, blue_score);
     const MatchPlayer* top = nullptr;
     for (const auto& [pid, p] : players)
         if (present(p) && (!top || p.kills > top->kills)) top = &p;

@@ -45,7 +45,7 @@ bool ends_after_round(uint8_t kind, uint8_t goal, uint32_t round, uint32_t red, 
 bool swap_due(int swap_round, bool swapped, uint32_t round);
 
 // 0 red, 1 blue, 2 none or a draw.
-uint8_t match_winner(bool teams, uint8_t kind, uint32_t red, uint32_t blue);
+uint8_t match_winner(bool teams, uint32_t red, uint32_t blue);
 
 // Whole minutes from MatchBegin, rounded, never below 1.
 uint32_t match_minutes(double started_at, double now);

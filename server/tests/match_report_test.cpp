@@ -179,22 +179,26 @@ TEST(MatchReport, WonFollowsTheModesGoal)
 {
     struct Case {
         uint8_t mode;
+        uint8_t team;
         uint16_t horror_wins;
         uint8_t round;
         bool top;
         bool won;
     } cases[] = {
-        {6, 2, 4, false, true},  // horror: 2 x 2 >= 4
-        {6, 1, 4, false, false}, // 2 x 1 < 4
-        {10, 1, 0, false, true}, // no round played counts as one
-        {2, 0, 1, true, true},   // everyone for himself: the top account
-        {2, 0, 1, false, false},
+        // Horror: the side he ends on against the winner (blue), whatever
+        // his own rounds were.
+        {6, 0, 2, 4, false, false},
+        {6, 1, 0, 4, false, true},
+        {10, 1, 0, 0, false, true},
+        {10, 0, 1, 1, false, false},
+        {2, 2, 0, 1, true, true}, // everyone for himself: the top account
+        {2, 2, 0, 1, false, false},
     };
     for (const Case& c : cases) {
         ReportRig rig(c.mode);
         rig.match->round = c.round;
-        rig.match->winner = 1; // a team that is not his
-        MatchPlayer& p = rig.add(1, 0);
+        rig.match->winner = 1;
+        MatchPlayer& p = rig.add(1, c.team);
         p.horror_wins = c.horror_wins;
         rig.match->top_account = c.top ? p.account_id : 9999;
         const Value doc = rig.build();

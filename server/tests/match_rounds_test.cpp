@@ -112,12 +112,15 @@ TEST(MatchRules, TheSidesSwapOnceAfterTheRoundBeforeTheGoal)
 
 TEST(MatchRules, TheWinner)
 {
-    EXPECT_EQ(match_winner(true, goal_rounds_won, 5, 3), 0);
-    EXPECT_EQ(match_winner(true, goal_team_points, 40, 100), 1);
-    EXPECT_EQ(match_winner(true, goal_team_kills, 7, 7), 2);
-    EXPECT_EQ(match_winner(true, goal_rounds_played, 3, 0), 2); // horror rounds are counted apart
-    EXPECT_EQ(match_winner(false, goal_player_kills, 9, 0), 2);
-    EXPECT_EQ(match_winner(false, goal_none, 0, 9), 2);
+    EXPECT_EQ(match_winner(true, 5, 3), 0);
+    EXPECT_EQ(match_winner(true, 40, 100), 1);
+    EXPECT_EQ(match_winner(true, 7, 7), 2);
+    // Horror Mode: the undead's (red) and the humans' (blue) round wins decide
+    // as any side's count.
+    EXPECT_EQ(match_winner(true, 0, 1), 1);
+    EXPECT_EQ(match_winner(true, 3, 0), 0);
+    EXPECT_EQ(match_winner(false, 9, 0), 2);
+    EXPECT_EQ(match_winner(false, 0, 9), 2);
 }
 
 TEST(MatchRules, MinutesPlayedAreRoundedAndAtLeastOne)
@@ -132,12 +135,15 @@ TEST(MatchRules, MinutesPlayedAreRoundedAndAtLeastOne)
 
 TEST(MatchRules, WhoWon)
 {
-    ResultOf horror{true, goal_rounds_played, 2, 3, 1, 2, 7, 0};
-    EXPECT_TRUE(result_won(horror)); // 4 >= 3
-    horror.horror_wins = 1;
-    EXPECT_FALSE(result_won(horror)); // 2 < 3
-    horror.rounds = 0;
-    EXPECT_TRUE(result_won(horror)); // against one round at least
+    // Horror: the side he ends on against the match's winner, whatever his
+    // own rounds were, so his result agrees with every other page's.
+    ResultOf horror{true, goal_rounds_played, 0, 3, 1, 1, 7, 0};
+    EXPECT_TRUE(result_won(horror));
+    horror.horror_wins = 3;
+    horror.team = 0;
+    EXPECT_FALSE(result_won(horror));
+    horror.winner = 2;
+    EXPECT_FALSE(result_won(horror)); // a draw
 
     ResultOf team{true, goal_team_points, 0, 1, 1, 1, 7, 0};
     EXPECT_TRUE(result_won(team));
@@ -398,7 +404,7 @@ TEST_F(Rounds, HorrorRoundsEndTheMatchAtTheGoalWhateverTheScores)
     }
     EXPECT_EQ(m.state, State::over);
     EXPECT_EQ(m.blue_score, 3);
-    EXPECT_EQ(m.winner, 2); // the horror modes are won per player
+    EXPECT_EQ(m.winner, 1); // the side ahead in round wins, as on every page
 }
 
 TEST_F(Rounds, TheSidesSwapOnceBeforeTheLastRoundOnAMissionMap)

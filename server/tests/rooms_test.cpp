@@ -17,6 +17,7 @@
 #include "game/proto/server_settings.h"
 #include "game/rules/modes.h"
 #include "server/tests/test_options.h"
+#include "server/match/match.h"
 #include "server/server.h"
 #include "server/tests/temp_folder.h"
 #include "server/tests/test_player.h"
@@ -787,6 +788,43 @@ TEST_F(Rooms, BotsKeepTheRoomsNamesInTheMatch)
         std::sort(played.begin(), played.end());
         EXPECT_EQ(played, listed);
     }
+}
+
+// The match makes its bots once; a player who joins while it runs must not
+// make the room count and seat them anew: the room lists the match's bots,
+// by name, side and number.
+TEST_F(Rooms, WhileAMatchRunsTheRoomListsTheMatchsBots)
+{
+    Soldier& host = soldier("host");
+    Soldier& guest = soldier("guest");
+    Soldier& late = soldier("late");
+    for (Soldier* s : {&host, &guest, &late}) enter(*s, 11);
+    tln::proto::RoomSettings settings = settings_of(1, 8); // Team Deathmatch of eight
+    settings.bots = 3;
+    settings.bot_level = 2;
+    create(host, settings);
+    const uint16_t number = host.peer->room;
+    ASSERT_NE(number, 0);
+    join(guest, number);
+    ready(guest);
+    send(host, tln::proto::encode_empty(Msg::StartMatch));
+    const Room* room = server.find_room(number);
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->match, nullptr);
+    using Bot = std::pair<std::string, uint8_t>; // name, side
+    std::vector<Bot> played;
+    for (const auto& [pid, p] : room->match->players)
+        if (p.is_bot()) played.emplace_back(p.name, p.team);
+    ASSERT_EQ(played.size(), 3u);
+
+    join(late, number);
+    ASSERT_EQ(late.peer->room, number);
+    std::vector<Bot> listed;
+    for (const tln::proto::SeatInfo& seat : room_state(late).seats)
+        if (seat.id >= tln::proto::first_bot_seat_id) listed.emplace_back(seat.name, seat.team);
+    std::sort(played.begin(), played.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, played);
 }
 
 // Global staff pass a room's limits; this server's own staff pass only the

@@ -55,11 +55,16 @@ float text_width(std::string_view text)
 
 void GameWorld::draw_announcements(double now)
 {
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    // Over the GUI's windows, but under the match menu the player opened:
+    // its title and Resume must stay readable when a round ends.
+    ImDrawList* list = menu_open ? ImGui::GetBackgroundDrawList() : ImGui::GetForegroundDrawList();
+    // Once the match is over the verdict is the result bar's, below the
+    // board's rows: the last round's picture and the centre text would cover
+    // them.
     const float W = ui::width(), H = ui::height(), c = W / 2;
     const auto& palette = ui::palette();
 
-    if (result >= 0 && result <= 2 && now - result_at < result_shown) {
+    if (result >= 0 && result <= 2 && now - result_at < result_shown && !match_over) {
         // The result owns the middle of the picture while it shows, even
         // when its picture is missing.
         static constexpr const char* pictures[] = {"inf/tab/icon/win.tga", "inf/tab/icon/lose.tga",
@@ -98,7 +103,7 @@ void GameWorld::draw_announcements(double now)
     }
 
     const double t = now - banner_at;
-    if (t < centre_shown && !banner.empty()) {
+    if (t < centre_shown && !banner.empty() && !match_over) {
         const float size = (1 + 0.15f * (1 - std::min(3 * float(t), 1.0f))) * 44;
         ui::draw_text(list, ui::font_black(), palette[10].packed(fade(t, centre_shown, 2, 4)), banner,
                       ui::AlignCentre, size, c, 0.28f * H, true);

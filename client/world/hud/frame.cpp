@@ -105,7 +105,8 @@ void GameWorld::draw_hud()
     draw_kill_effect(now);
     draw_announcements(now);
     draw_round_result(now);
-    if (!alive && spawned_once && !match_over && !death_screen_held_back()) draw_death_screen(now);
+    if (!alive && (spawned_once || sitting_out()) && !match_over && !death_screen_held_back())
+        draw_death_screen(now);
     draw_net_line(now);
     if (app->settings.touch_controls) touch.draw(ImGui::GetBackgroundDrawList(), app->settings);
     draw_chat();

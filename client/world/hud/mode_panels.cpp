@@ -97,7 +97,9 @@ void GameWorld::draw_objective_progress(double now) const
     const float cx = ui::width() / 2;
     float y = 66;
 
-    const std::string goal = mode_goal_text();
+    // Once the match is over there is no goal left to chase, and the result
+    // page owns the middle of the picture.
+    const std::string goal = match_over ? std::string() : mode_goal_text();
     if (!goal.empty()) {
         text(list, ui::font_bold(), shadow_black, goal, ui::AlignCentre, 15, cx + 1, y + 1);
         text(list, ui::font_bold(), palette(11), goal, ui::AlignCentre, 15, cx, y);

@@ -119,7 +119,9 @@ void GameWorld::draw_round_timer()
     draw_hud_digits(list, text, text_of(text, n).size(), palette[15].packed(), ui::AlignLeft, W / 2 - 88, 34, 26);
     n = std::snprintf(text, sizeof text, "%u", unsigned(blue_score));
     draw_hud_digits(list, text, text_of(text, n).size(), palette[16].packed(), ui::AlignRight, W / 2 + 88, 34, 26);
-    if (mode.rounds) {
+    // Round 0 is no round: the world is ready a moment before the server's
+    // RoundStart (a late joiner's catch-up among them) says which one runs.
+    if (mode.rounds && round > 0) {
         n = std::snprintf(text, sizeof text, "ROUND %u", unsigned(round));
         ui::draw_text(list, ui::font_bold(), palette[13].packed(), text_of(text, n), ui::AlignCentre, 13, W / 2, 44,
                       false);
