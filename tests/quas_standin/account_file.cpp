@@ -6,7 +6,9 @@
 //               "token", "aid", "cn", "xp", "rank", "grole", "rev", "sp",
 //               "coins", "record": the profile's record document,
 //               "rewards": {"signed_day", "week_at", "boxes"} when the
-//               account has any}]}
+//               account has any, and its friends, mail, card line and clan
+//               invitations (social_file.cpp)}],
+//    "clans": the clans founded, "next_clan_id" (social_file.cpp)}
 //
 // The password is kept as SHA-256 iterated over the salt and the password,
 // never itself. Reading checks every member's kind and range. A file that
@@ -26,6 +28,7 @@
 
 #include "eng/crypto.h"
 #include "eng/files.h"
+#include "eng/text.h"
 #include "tests/quas_standin/standin.h"
 
 namespace tlntest {
@@ -237,7 +240,12 @@ std::string QuasStandin::accounts_text() const
         entry["record"] = record_json(a.record);
         if (Value rewards = rewards_document(a.aid); rewards.kind == Kind::object)
             entry["rewards"] = std::move(rewards);
+        social_members(a.aid, entry);
         users.push_back(std::move(entry));
+    }
+    if (Value clans = clans_member(); clans.kind == Kind::array) {
+        doc["clans"] = std::move(clans);
+        doc["next_clan_id"] = next_clan_id_;
     }
     return doc.dump();
 }
@@ -262,6 +270,11 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error,
     std::map<std::string, User> read_users;
     std::map<std::string, StandinAccount> read_accounts;
     std::map<uint64_t, Rewards> read_rewards;
+    std::map<uint64_t, Social> read_socials;
+    std::map<uint64_t, std::string> read_cards;
+    std::map<std::string, std::vector<Value>> read_invites;
+    std::map<std::string, StandinClan> read_clans_;
+    uint64_t next_clan = std::min<uint64_t>(doc.find("next_clan_id").as_uint(0), UINT64_MAX / 2);
     uint64_t next_id = std::min<uint64_t>(doc.find("next_id").as_uint(0), UINT64_MAX / 2);
     for (size_t index = 0; index < users.items.size(); ++index) {
         const Value& u = users.items[index];
@@ -300,10 +313,31 @@ bool QuasStandin::read_accounts(std::string_view text, std::string* error,
         a.record = read_record(u.find("record"));
         if (const Value& rewards = u.find("rewards"); rewards.kind == Kind::object)
             read_rewards[a.aid] = rewards_from(rewards);
+        read_social_members(u, a.aid, read_socials, read_cards, read_invites);
         read_users[name.text] = std::move(user);
         read_accounts[token.text] = std::move(a);
     }
+    read_clans(doc.find("clans"), read_clans_, next_clan, unusable);
     std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [aid, social] : read_socials)
+        social_[aid] = std::move(social);
+    for (auto& [aid, card] : read_cards)
+        card_messages_[aid] = std::move(card);
+    for (auto& [key, clan] : read_clans_)
+        clans_[key] = std::move(clan);
+    next_clan_id_ = std::max(next_clan_id_, next_clan);
+    // An invitation names its clan as it stands now; one whose clan is gone
+    // is gone with it.
+    for (auto& [code_name, queue] : read_invites) {
+        std::vector<Value>& held = clan_invites_[code_name];
+        for (Value& ref : queue) {
+            auto clan = clans_.find(eng::to_lower(ref.find("clan").as_string()));
+            if (clan == clans_.end()) continue;
+            ref["mark"] = clan->second.mark;
+            ref["members"] = clan->second.members.size();
+            held.push_back(std::move(ref));
+        }
+    }
     for (auto& [name, user] : read_users)
         users_[name] = std::move(user);
     for (auto& [token, account] : read_accounts)

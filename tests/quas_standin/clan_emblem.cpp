@@ -35,7 +35,7 @@ std::optional<StandinAnswer> QuasStandin::clan_mark_or_leave(const std::string& 
             return StandinAnswer::error(400, "That emblem cannot be read.", "bad_request");
         if (!tln::clan_may_act(rank, int(tln::ClanOp::change_emblem), 0))
             return StandinAnswer::error(403, "Your rank cannot change the emblem.", "no_right");
-        clan->mark = mark;
+        clan->mark = clean_mark(mark);
         tell_members();
         return std::nullopt;
     }

@@ -96,6 +96,9 @@ void QuasStandin::seed_social_fixture(const std::string& own_code_name)
     clan.applicants = {fixture_second_account};
     clan.log = {std::string(fixture_third_account) + " joined the clan.",
                 own_code_name + " founded the clan."};
+    const uint64_t now = uint64_t(std::time(nullptr));
+    clan.founded = now - 30 * 86400;
+    clan.joined = {{own_code_name, clan.founded}, {fixture_third_account, now - 86400}};
 }
 
 eng::json::Value QuasStandin::clan_profile(const std::string& code_name) const

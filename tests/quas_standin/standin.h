@@ -451,6 +451,9 @@ private:
         bool open = false;
         std::vector<std::string> applicants; // code names, oldest first
         std::vector<std::string> log;        // oldest first
+        uint64_t founded = 0;                     // Unix seconds; 0 unknown
+        std::map<std::string, uint64_t> joined;   // code name -> Unix seconds
+        bool operator==(const StandinClan&) const = default;
     };
     void add_clan_routes(const AccountRoute& account_route);
     StandinClan* clan_of(const std::string& code_name);          // mutex_ held
@@ -469,7 +472,71 @@ private:
     eng::json::Value clan_profile(const std::string& code_name) const;
     eng::json::Value clan_document(const std::string& code_name); // mutex_ held
     std::string known_code_name(const std::string& name) const; // mutex_ held
-    eng::json::Value* friend_named(const std::string& name);    // mutex_ held
+    // The social side of each account (social_routes.cpp): its own friends
+    // list and mailbox, kept in the accounts file, and, in memory only, the
+    // events its program has not yet polled and where it was last seen.
+    struct FriendLink {
+        uint64_t aid = 0;
+        uint8_t state = 0; // as the friends document: 0 friends, 1 asks, 2 asked, 3 blocked
+        bool operator==(const FriendLink&) const = default;
+    };
+    struct MailEntry {
+        uint32_t id = 0;
+        std::string from;
+        uint64_t time = 0, expires = 0; // Unix seconds; expires 0 while saved
+        std::string text;
+        bool read = false, saved = false, system = false;
+        bool operator==(const MailEntry&) const = default;
+    };
+    struct Social {
+        bool friends_made = false, mail_made = false; // past the tests' documents
+        std::vector<FriendLink> friends;
+        eng::json::Value loose; // the tests' entries that name no account
+        std::vector<MailEntry> mail;
+        uint32_t next_mail = 1;
+        std::vector<std::pair<uint64_t, eng::json::Value>> events; // sequence, {"kind", "data"}
+        uint64_t next_event = 1;
+        double polled_at = -1e9; // eng::now of the last poll
+        uint64_t last_seen = 0;  // Unix seconds of the last poll
+        uint64_t server = 0;     // the game server that last reported the soldier, 0 none
+        std::string where;
+        uint8_t channel = 0;
+        uint16_t room = 0;
+        bool joinable = false;
+    };
+    std::map<uint64_t, Social> social_; // by account id
+    std::map<uint64_t, std::string> server_names_; // server id -> the name its heartbeat gives
+    uint64_t next_clan_id_ = 1001;
+    Social& friends_of(uint64_t aid);   // made from the tests' document at first; mutex_ held
+    Social& mailbox_of(uint64_t aid);   // the same, expired mail gone; mutex_ held
+    StandinAccount* account_named(const std::string& name); // capitals aside; mutex_ held
+    bool is_online(uint64_t aid) const;                      // mutex_ held
+    void push_event(uint64_t aid, const char* kind, eng::json::Value data); // mutex_ held
+    eng::json::Value friends_document(uint64_t aid);  // mutex_ held
+    eng::json::Value mail_document(uint64_t aid);     // mutex_ held
+    // A letter into the account's inbox; the refusal when it cannot take it.
+    std::optional<StandinAnswer> deliver_mail(StandinAccount& to, const std::string& from,
+                                              const std::string& text); // mutex_ held
+    // The poll's events and cursor for the account. mutex_ held.
+    void take_events(uint64_t aid, uint64_t cursor, eng::json::Value& reply);
+    void note_presence(uint64_t sid, const eng::json::Value& body); // mutex_ held
+    // After a clan operation: every soldier whose clan changed gets a new
+    // revision (their profile shows the clan), every member of a clan that
+    // changed a "clan" event. mutex_ held.
+    void tell_clan_changes(const std::map<std::string, std::optional<StandinClan>>& before);
+    // The accounts file's members of the social side (social_file.cpp).
+    void social_members(uint64_t aid, eng::json::Value& entry) const; // mutex_ held
+    void read_social_members(const eng::json::Value& entry, uint64_t aid,
+                             std::map<uint64_t, Social>& socials,
+                             std::map<uint64_t, std::string>& cards,
+                             std::map<std::string, std::vector<eng::json::Value>>& invites) const;
+    eng::json::Value clans_member() const; // mutex_ held; null with no clans
+    // The clans and invitations of the file's "clans" member; one line on
+    // each clan that cannot be used to `unusable`.
+    void read_clans(const eng::json::Value& member, std::map<std::string, StandinClan>& clans,
+                    uint64_t& next_id, std::vector<std::string>* unusable) const;
+    // A clan mark as the clients read it, whatever was sent.
+    static eng::json::Value clean_mark(const eng::json::Value& mark);
     void add_default_routes();
     // The daily rewards (rewards_routes.cpp).
     void add_rewards_routes(const AccountRoute& account_route);
