@@ -75,7 +75,7 @@ void QuasStandin::social_members(uint64_t aid, Value& entry) const
             for (const FriendLink& link : social.friends) {
                 Value f(Kind::object);
                 f["aid"] = link.aid;
-                f["state"] = link.state;
+                f["state"] = int(link.state);
                 friends.push_back(std::move(f));
             }
         }

@@ -217,7 +217,7 @@ Value QuasStandin::friends_document(uint64_t aid)
         if (!other || other->cn.empty()) continue;
         Value e(Kind::object);
         e["name"] = other->cn;
-        e["state"] = link.state;
+        e["state"] = int(link.state);
         e["xp"] = other->xp;
         if (Value clan = clan_profile(other->cn); clan.kind == Kind::object)
             e["clan"] = clan.find("name");
@@ -231,8 +231,8 @@ Value QuasStandin::friends_document(uint64_t aid)
             if (online && s.server != 0) {
                 e["server"] = s.server;
                 e["where"] = s.where;
-                e["channel"] = s.channel;
-                e["room"] = s.room;
+                e["channel"] = int(s.channel);
+                e["room"] = int(s.room);
                 e["joinable"] = s.joinable;
                 std::string name;
                 for (const Value& listed : servers_.items)
