@@ -161,13 +161,15 @@ void QuasStandin::add_clan_routes(const AccountRoute& account_route)
             if (!fits)
                 return StandinAnswer::error(
                     400, "A clan's name has 2 to 12 letters, digits and spaces.", "bad_name");
+            if (!mark_fits(body.find("mark")))
+                return StandinAnswer::error(400, "That emblem cannot be read.", "bad_request");
             if (clans_.count(eng::to_lower(name)))
                 return StandinAnswer::error(409, "That name is taken.", "name_taken");
             StandinClan& clan = clans_[eng::to_lower(name)];
             clan.name = name;
             clan.master = a.cn;
             clan.notice = eng::clean_text(body.find("text").as_string(), 80);
-            clan.mark = clean_mark(body.find("mark"));
+            clan.mark = body.find("mark");
             clan.members.push_back({a.cn, 4});
             clan.id = next_clan_id_++;
             clan.founded = now;

@@ -19,7 +19,6 @@
 #include <set>
 
 #include "eng/text.h"
-#include "game/service/social_documents.h"
 #include "tests/quas_standin/standin.h"
 
 namespace tlntest {
@@ -198,9 +197,9 @@ Value QuasStandin::clans_member() const
     return list;
 }
 
-Value QuasStandin::clean_mark(const Value& mark)
+bool QuasStandin::mark_fits(const Value& mark)
 {
-    return tln::ClanMark::to_json(tln::ClanMark::from_json(mark));
+    return mark.kind != Kind::object || mark.dump().size() <= clan_mark_bytes_most;
 }
 
 void QuasStandin::read_clans(const Value& member, std::map<std::string, StandinClan>& clans,
@@ -250,7 +249,8 @@ void QuasStandin::read_clans(const Value& member, std::map<std::string, StandinC
                          [&](const auto& m) { return m.first == clan.master; }))
             clan.master = clan.members.front().first;
         clan.notice = bounded(c.find("notice"), clan_notice_most);
-        clan.mark = clean_mark(c.find("mark"));
+        if (const Value& mark = c.find("mark"); mark.kind == Kind::object && mark_fits(mark))
+            clan.mark = mark;
         clan.open = c.find("open").as_bool(false);
         clan.founded = c.find("founded").as_uint(0);
         for (const Value& a : c.find("applicants").items) {

@@ -4,6 +4,7 @@
 // rights are the game's own (clan_may_act). Test code.
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "eng/text.h"
@@ -85,6 +86,9 @@ void QuasStandin::seed_social_fixture(const std::string& own_code_name)
     set_mail(std::move(mail));
 
     std::lock_guard<std::mutex> lock(mutex_);
+    // The fixture's soldiers are always about, as its lists say.
+    for (int i = 0; i < 3; ++i)
+        social_[7001 + uint64_t(i)].polled_at = std::numeric_limits<double>::infinity();
     StandinClan& clan = clans_[eng::to_lower(fixture_clan)];
     clan.name = fixture_clan;
     clan.id = fixture_clan_id;

@@ -300,6 +300,20 @@ std::optional<StandinAnswer> QuasStandin::deliver_mail(StandinAccount& to, const
     return std::nullopt;
 }
 
+Value QuasStandin::friends(const std::string& code_name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const StandinAccount* account = account_named(code_name);
+    return account ? friends_document(account->aid) : Value();
+}
+
+Value QuasStandin::mail(const std::string& code_name)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const StandinAccount* account = account_named(code_name);
+    return account ? mail_document(account->aid) : Value();
+}
+
 // [SECTION] The paths
 
 void QuasStandin::add_social_routes(const AccountRoute& account_route)

@@ -416,17 +416,6 @@ void QuasStandin::set_mail(eng::json::Value document)
     mail_ = std::move(document);
 }
 
-eng::json::Value QuasStandin::friends() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return friends_;
-}
-
-eng::json::Value QuasStandin::mail() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return mail_;
-}
 
 void QuasStandin::clear_requests()
 {

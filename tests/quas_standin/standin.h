@@ -357,8 +357,9 @@ public:
     // "gift"...) for the account's rewards; false for another key or count.
     // Also what the staff edit "grant_box" does. Call with mutex_ held.
     bool grant_box(uint64_t aid, const std::string& key, uint64_t count);
-    eng::json::Value friends() const;
-    eng::json::Value mail() const;
+    // The friends list and mailbox the account with that code name sees.
+    eng::json::Value friends(const std::string& code_name);
+    eng::json::Value mail(const std::string& code_name);
 
     // The local service scripts/run starts keeps its players between runs:
     // the accounts made through /v1/account/create (name, salted password
@@ -535,8 +536,10 @@ private:
     // each clan that cannot be used to `unusable`.
     void read_clans(const eng::json::Value& member, std::map<std::string, StandinClan>& clans,
                     uint64_t& next_id, std::vector<std::string>* unusable) const;
-    // A clan mark as the clients read it, whatever was sent.
-    static eng::json::Value clean_mark(const eng::json::Value& mark);
+    // A clan mark is kept as sent, up to this many bytes of JSON (the
+    // clients' own, 60 shapes and all, take about 1 KB).
+    static constexpr size_t clan_mark_bytes_most = 4096;
+    static bool mark_fits(const eng::json::Value& mark);
     void add_default_routes();
     // The daily rewards (rewards_routes.cpp).
     void add_rewards_routes(const AccountRoute& account_route);
