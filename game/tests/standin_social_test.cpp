@@ -102,7 +102,6 @@ TEST(StandinSocial, AWhisperReachesTheOtherProgramThroughItsPollAndWaitsInTheInb
     Reply away = two.post(two.alpha, "/v1/whisper", R"({"to":"bravo","text":"are you there?"})");
     ASSERT_EQ(away.status, 200) << away.json.dump();
     EXPECT_EQ(away.json.find("to").as_string(), "Bravo");
-    EXPECT_NE(away.json.find("text").as_string().find("inbox"), std::string::npos);
     const Value inbox = two.get(two.bravo, "/v1/mail");
     ASSERT_EQ(inbox.find("items").items.size(), 1u) << inbox.dump();
     EXPECT_EQ(inbox.find("items").at(0).find("from").as_string(), "Alpha");
@@ -113,7 +112,6 @@ TEST(StandinSocial, AWhisperReachesTheOtherProgramThroughItsPollAndWaitsInTheInb
     EXPECT_EQ(kinds_of(first), std::vector<std::string>{"mail"});
     Reply said = two.post(two.alpha, "/v1/whisper", R"({"to":"Bravo","text":"gg"})");
     ASSERT_EQ(said.status, 200);
-    EXPECT_TRUE(said.json.find("text").kind == eng::json::Kind::null) << "delivered, not left in the inbox";
     const Value next = two.poll(two.bravo, first.find("cursor").as_uint(0));
     ASSERT_EQ(kinds_of(next), std::vector<std::string>{"whisper"}) << next.dump();
     const Value& data = next.find("events").at(0).find("data");
@@ -125,11 +123,16 @@ TEST(StandinSocial, AWhisperReachesTheOtherProgramThroughItsPollAndWaitsInTheInb
     EXPECT_TRUE(kinds_of(two.poll(two.alpha)).empty());
     EXPECT_TRUE(two.get(two.alpha, "/v1/mail").find("items").items.empty());
 
-    // Bounded as the whisper row bounds it.
-    EXPECT_EQ(two.post(two.alpha, "/v1/whisper",
-                       R"({"to":"Bravo","text":")" + std::string(121, 'w') + "\"}")
+    EXPECT_EQ(two.get(two.bravo, "/v1/mail").find("items").items.size(), 1u)
+        << "delivered, not left in the inbox";
+    // Cut as the sender's own echo is cut.
+    ASSERT_EQ(two.post(two.alpha, "/v1/whisper",
+                       R"({"to":"Bravo","text":")" + std::string(130, 'w') + "\"}")
                   .status,
-              400);
+              200);
+    const Value cut = two.poll(two.bravo, next.find("cursor").as_uint(0));
+    ASSERT_EQ(kinds_of(cut), std::vector<std::string>{"whisper"});
+    EXPECT_EQ(cut.find("events").at(0).find("data").find("text").as_string(), std::string(120, 'w'));
     EXPECT_EQ(two.post(two.alpha, "/v1/whisper", R"({"to":"Nobody","text":"hi"})").status, 404);
 }
 
@@ -401,13 +404,14 @@ TEST(StandinSocial, AClanTheFileCannotUseIsLeftOutAndNamedAndTheFileCopiedAside)
         R"({"version":1,"next_id":5001,"users":[],"clans":[
             {"name":"Good","id":7,"master":"Alpha","founded":1700000000,
              "members":[{"name":"Alpha","rank":4,"joined":1700000000}],
-             "mark":{"background":"x"},"log":["a"]},
+             "mark":{"background":3,"emblem":"EMBLEM"},"log":["a"]},
             {"name":"","members":[{"name":"Bravo","rank":0}]},
             {"name":"Empty","members":[]},
             {"name":"good","members":[{"name":"Cy","rank":0}]},
             7]})",
         doc));
-    const std::string text = doc.dump();
+    std::string text = doc.dump();
+    text.replace(text.find("EMBLEM"), 6, std::string(5000, 'a'));
     ASSERT_TRUE(eng::fs::write_text_atomic(file, text));
     QuasStandin standin;
     std::string error, notice;
@@ -422,8 +426,7 @@ TEST(StandinSocial, AClanTheFileCannotUseIsLeftOutAndNamedAndTheFileCopiedAside)
     const Value& good = kept.find("clans").at(0);
     EXPECT_EQ(good.find("name").as_string(), "Good");
     EXPECT_EQ(good.find("founded").as_uint(0), 1700000000u);
-    EXPECT_EQ(good.find("mark").find("background").kind, eng::json::Kind::number)
-        << "a mark is kept as the clients read it";
+    EXPECT_EQ(good.find("mark").kind, eng::json::Kind::null) << "a mark past its bound is not kept";
     EXPECT_GT(kept.find("next_clan_id").as_uint(0), 7u);
 }
 

@@ -34,6 +34,13 @@ constexpr size_t clan_log_most = 100;
 
 } // namespace
 
+StandinAnswer QuasStandin::clan_full(const std::string& name)
+{
+    return StandinAnswer::error(
+        409, name + " has " + std::to_string(clan_members_most) + " members: it takes no more.",
+        "clan_full");
+}
+
 // mutex_ held.
 QuasStandin::StandinClan* QuasStandin::clan_of(const std::string& code_name)
 {
@@ -203,6 +210,7 @@ void QuasStandin::add_clan_routes(const AccountRoute& account_route)
             });
             auto clan = clans_.find(eng::to_lower(name));
             if (body.find("accept").as_bool(false) && clan != clans_.end() && !clan_of(a.cn)) {
+                if (clan->second.members.size() >= clan_members_most) return clan_full(clan->second.name);
                 clan->second.members.push_back({a.cn, 0});
                 clan->second.joined[a.cn] = now;
                 clan->second.log.push_back(a.cn + " joined the clan.");

@@ -41,7 +41,7 @@ constexpr size_t clan_notice_most = 80;
 constexpr size_t clan_log_most = 100;
 constexpr size_t clan_line_most = 96;
 constexpr size_t clans_read_most = 100000;
-constexpr size_t clan_members_most = 100000;
+constexpr size_t clan_list_read_most = 100000; // members or applicants
 
 Value array()
 {
@@ -69,9 +69,11 @@ void QuasStandin::social_members(uint64_t aid, Value& entry) const
     const auto found = social_.find(aid);
     if (found != social_.end()) {
         const Social& social = found->second;
-        if (!social.friends.empty()) {
+        if (std::any_of(social.friends.begin(), social.friends.end(),
+                        [](const FriendLink& l) { return l.aid != 0; })) {
             Value& friends = entry["friends"] = array();
             for (const FriendLink& link : social.friends) {
+                if (link.aid == 0) continue;
                 Value f(Kind::object);
                 f["aid"] = link.aid;
                 f["state"] = int(link.state);
@@ -130,7 +132,6 @@ void QuasStandin::read_social_members(const Value& entry, uint64_t aid,
     Social& social = socials[aid];
     // An account from the file has its own lists, whatever a test seeds.
     social.friends_made = social.mail_made = true;
-    social.loose = array();
     for (const Value& f : entry.find("friends").items) {
         if (social.friends.size() >= friends_read_most) break;
         const uint64_t other = f.find("aid").as_uint(0);
@@ -139,7 +140,7 @@ void QuasStandin::read_social_members(const Value& entry, uint64_t aid,
         if (std::any_of(social.friends.begin(), social.friends.end(),
                         [other](const FriendLink& l) { return l.aid == other; }))
             continue;
-        social.friends.push_back({other, uint8_t(state.as_uint(0))});
+        social.friends.push_back({other, uint8_t(state.as_uint(0)), {}});
     }
     const Value& mail = entry.find("mail");
     std::set<uint32_t> ids;
@@ -220,7 +221,7 @@ void QuasStandin::read_clans(const Value& member, std::map<std::string, StandinC
         if (!why) {
             for (const Value& m : c.find("members").items) {
                 const std::string who = bounded(m.find("name"), name_most);
-                if (who.empty() || clan.members.size() >= clan_members_most) continue;
+                if (who.empty() || clan.members.size() >= clan_list_read_most) continue;
                 if (std::any_of(clan.members.begin(), clan.members.end(),
                                 [&](const auto& held) { return held.first == who; }))
                     continue;
@@ -255,7 +256,7 @@ void QuasStandin::read_clans(const Value& member, std::map<std::string, StandinC
         clan.founded = c.find("founded").as_uint(0);
         for (const Value& a : c.find("applicants").items) {
             const std::string who = bounded(a, name_most);
-            if (!who.empty() && clan.applicants.size() < clan_members_most &&
+            if (!who.empty() && clan.applicants.size() < clan_list_read_most &&
                 std::find(clan.applicants.begin(), clan.applicants.end(), who) == clan.applicants.end())
                 clan.applicants.push_back(who);
         }

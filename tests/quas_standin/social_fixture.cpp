@@ -135,6 +135,7 @@ std::optional<StandinAnswer> QuasStandin::clan_operation(const std::string& op,
         for (auto& [key, other] : clans_)
             std::erase(other.applicants, actor.cn);
         if (clan.open) {
+            if (clan.members.size() >= clan_members_most) return clan_full(clan.name);
             clan.members.push_back({actor.cn, int(tln::ClanRank::recruit)});
             clan.log.push_back(actor.cn + " joined the clan.");
         } else {
@@ -177,6 +178,7 @@ std::optional<StandinAnswer> QuasStandin::clan_operation(const std::string& op,
         if (applicant == clan->applicants.end())
             return StandinAnswer::error(404, "Nobody waits by that name.", "no_application");
         const std::string joining = *applicant;
+        if (!clan_of(joining) && clan->members.size() >= clan_members_most) return clan_full(clan->name);
         clan->applicants.erase(applicant);
         if (!clan_of(joining)) {
             clan->members.push_back({joining, int(tln::ClanRank::recruit)});

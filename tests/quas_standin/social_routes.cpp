@@ -39,7 +39,7 @@ constexpr size_t mail_text_most = tln::mail_text_max;
 constexpr size_t events_most = 200;
 constexpr size_t whispers_waiting_most = 50;
 // A friends list's length, and the requests waiting in one.
-constexpr size_t friends_most = 200;
+constexpr size_t friends_most = 100; // the friends page's "(up to 100)"
 constexpr size_t requests_most = 50;
 // A soldier counts as online for this long after his program's last poll:
 // three of its slowest polls, the one of a match.
@@ -61,14 +61,23 @@ template <typename Link>
 Link* link_to(std::vector<Link>& links, uint64_t aid)
 {
     for (Link& link : links)
-        if (link.aid == aid) return &link;
+        if (aid != 0 && link.aid == aid) return &link;
     return nullptr;
 }
 
 template <typename Link>
 void drop_link(std::vector<Link>& links, uint64_t aid)
 {
-    std::erase_if(links, [aid](const Link& l) { return l.aid == aid; });
+    std::erase_if(links, [aid](const Link& l) { return aid != 0 && l.aid == aid; });
+}
+
+// An entry of the tests' document that names no account, by its name.
+template <typename Link>
+Link* loose_named(std::vector<Link>& links, const std::string& name)
+{
+    for (Link& link : links)
+        if (link.aid == 0 && link.shown.find("name").as_string() == name) return &link;
+    return nullptr;
 }
 
 Value array()
@@ -110,15 +119,13 @@ QuasStandin::Social& QuasStandin::friends_of(uint64_t aid)
     // The tests' document is where every list starts: its soldiers that
     // are accounts here become links, the others stay as they are given.
     social.friends_made = true;
-    social.loose = array();
     for (const Value& entry : friends_.find("entries").items) {
         const StandinAccount* other = account_named(entry.find("name").as_string());
-        if (!other) {
-            social.loose.push_back(entry);
-        } else if (other->aid != aid && !link_to(social.friends, other->aid)) {
-            social.friends.push_back(
-                {other->aid, uint8_t(std::min<uint64_t>(entry.find("state").as_uint(0), 3))});
-        }
+        const uint8_t state = uint8_t(std::min<uint64_t>(entry.find("state").as_uint(0), 3));
+        if (!other)
+            social.friends.push_back({0, state, entry});
+        else if (other->aid != aid && !link_to(social.friends, other->aid))
+            social.friends.push_back({other->aid, state, entry});
     }
     return social;
 }
@@ -152,6 +159,9 @@ QuasStandin::Social& QuasStandin::mailbox_of(uint64_t aid)
 void QuasStandin::push_event(uint64_t aid, const char* kind, Value data)
 {
     Social& social = social_[aid];
+    // Counted on from the clock, so a cursor a program kept from the run
+    // before is below this run's events.
+    if (social.next_event == 1) social.next_event = unix_now() * 1000;
     Value event(Kind::object);
     event["kind"] = kind;
     event["data"] = std::move(data);
@@ -171,10 +181,10 @@ void QuasStandin::take_events(uint64_t aid, uint64_t cursor, Value& reply)
     if (cursor < social.next_event)
         std::erase_if(social.events, [cursor](const auto& e) { return e.first <= cursor; });
     Value events = array();
-    uint64_t last = cursor < social.next_event ? cursor : 0;
+    uint64_t last = cursor;
     for (const auto& [seq, event] : social.events) {
         events.push_back(event);
-        last = std::max(last, seq);
+        last = seq;
     }
     reply["cursor"] = last;
     reply["events"] = std::move(events);
@@ -213,19 +223,28 @@ Value QuasStandin::friends_document(uint64_t aid)
     Value doc(Kind::object);
     Value entries = array();
     for (const FriendLink& link : social.friends) {
+        if (link.aid == 0) {
+            Value e = link.shown;
+            e["state"] = int(link.state);
+            entries.push_back(std::move(e));
+            continue;
+        }
         const StandinAccount* other = account_with_id(link.aid);
         if (!other || other->cn.empty()) continue;
-        Value e(Kind::object);
+        Value e = link.shown.kind == Kind::object ? link.shown : Value(Kind::object);
         e["name"] = other->cn;
         e["state"] = int(link.state);
-        e["xp"] = other->xp;
+        if (link.shown.kind != Kind::object) e["xp"] = other->xp;
         if (Value clan = clan_profile(other->cn); clan.kind == Kind::object)
             e["clan"] = clan.find("name");
-        // Where a soldier is, only to his friends.
+        // Where a soldier is, only to his friends, and as the service knows it.
         const auto there = social_.find(link.aid);
-        if (link.state == friends_now && there != social_.end()) {
-            const Social& s = there->second;
-            const bool online = is_online(link.aid);
+        const bool known = there != social_.end() &&
+                           (there->second.last_seen != 0 || is_online(link.aid));
+        if (link.state == friends_now && (known || link.shown.kind != Kind::object)) {
+            static const Social nowhere;
+            const Social& s = there != social_.end() ? there->second : nowhere;
+            const bool online = known && is_online(link.aid);
             e["online"] = online;
             if (s.last_seen) e["last_seen"] = s.last_seen;
             if (online && s.server != 0) {
@@ -245,8 +264,6 @@ Value QuasStandin::friends_document(uint64_t aid)
         }
         entries.push_back(std::move(e));
     }
-    for (const Value& entry : social.loose.items)
-        entries.push_back(entry);
     doc["entries"] = std::move(entries);
     return doc;
 }
@@ -326,12 +343,10 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
     });
     held_account_route("POST", "/v1/whisper", [this](const StandinRequest& request, StandinAccount& me) {
         const Value body = request.json();
-        const std::string text = body.find("text").as_string();
+        // What the receiver's chat line and the sender's own echo show: the
+        // line cleaned and cut as the session cuts it.
+        const std::string text = eng::clean_text(body.find("text").as_string(), whisper_text_most);
         if (text.empty()) return StandinAnswer::error(400, "Say something.", "bad_request");
-        if (text.size() > whisper_text_most)
-            return StandinAnswer::error(
-                400, eng::format("A whisper has at most %zu characters.", whisper_text_most),
-                "too_long");
         StandinAccount* to = account_named(body.find("to").as_string());
         if (!to) return no_player(body.find("to").as_string());
         Value doc(Kind::object);
@@ -351,7 +366,6 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
         }
         // Away: it waits in the inbox, as the whisper row says.
         if (std::optional<StandinAnswer> refused = deliver_mail(*to, me.cn, text)) return *refused;
-        doc["text"] = to->cn + " is away: your whisper waits in their inbox.";
         return StandinAnswer::json(200, doc);
     });
     held_account_route("POST", "/v1/mail/send", [this](const StandinRequest& request, StandinAccount& me) {
@@ -425,15 +439,15 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
         std::string said;
         if (!other || other->aid == me.aid) {
             // The tests' entries that name no account change on this side only.
-            auto loose = std::find_if(mine.loose.items.begin(), mine.loose.items.end(),
-                                      [&](const Value& e) { return e.find("name").as_string() == name; });
-            if (loose == mine.loose.items.end()) {
+            FriendLink* loose = loose_named(mine.friends, name);
+            if (!loose) {
                 if (op == "add" && other) return StandinAnswer::error(400, "That is you.", "bad_request");
                 return op == "add" ? no_player(name) : not_on_list(name);
             }
-            if (op == "accept") (*loose)["state"] = 0;
-            else if (op == "block") (*loose)["state"] = 3;
-            else if (op != "add") mine.loose.items.erase(loose);
+            if (op == "accept") loose->state = friends_now;
+            else if (op == "block") loose->state = blocked;
+            else if (op != "add")
+                std::erase_if(mine.friends, [loose](const FriendLink& l) { return &l == loose; });
         } else {
             Social& theirs = friends_of(other->aid);
             FriendLink* my_link = link_to(mine.friends, other->aid);
@@ -444,7 +458,7 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
             if (op == "add" && state == asks) {
                 my_link->state = friends_now;
                 if (their_link) their_link->state = friends_now;
-                else theirs.friends.push_back({me.aid, friends_now});
+                else theirs.friends.push_back({me.aid, friends_now, {}});
                 said = other->cn + " is your friend now.";
             } else if (op == "add") {
                 if (state == friends_now)
@@ -454,28 +468,28 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
                 if (state == blocked)
                     return StandinAnswer::error(409, "You block " + other->cn + ": unblock them first.",
                                                 "blocked");
-                if (mine.friends.size() + mine.loose.items.size() >= friends_most)
+                if (mine.friends.size() >= friends_most)
                     return StandinAnswer::error(
                         409, eng::format("Your list holds %zu soldiers at most.", friends_most), "list_full");
                 const size_t waiting = size_t(std::count_if(
                     theirs.friends.begin(), theirs.friends.end(),
                     [](const FriendLink& l) { return l.state == asks; }));
                 if (!they_block && (waiting >= requests_most ||
-                                    theirs.friends.size() + theirs.loose.items.size() >= friends_most))
+                                    theirs.friends.size() >= friends_most))
                     return StandinAnswer::error(
                         409, other->cn + " has too many requests waiting: try again later.", "list_full");
-                mine.friends.push_back({other->aid, asked});
+                mine.friends.push_back({other->aid, asked, {}});
                 // One who blocks the asker is not told; the asker's side reads
                 // as any unanswered request.
-                if (!they_block) theirs.friends.push_back({me.aid, asks});
+                if (!they_block) theirs.friends.push_back({me.aid, asks, {}});
                 tell = !they_block;
                 said = "Friend request sent.";
             } else if (op == "block") {
-                if (!my_link && mine.friends.size() + mine.loose.items.size() >= friends_most)
+                if (!my_link && mine.friends.size() >= friends_most)
                     return StandinAnswer::error(
                         409, eng::format("Your list holds %zu soldiers at most.", friends_most), "list_full");
                 if (my_link) my_link->state = blocked;
-                else mine.friends.push_back({other->aid, blocked});
+                else mine.friends.push_back({other->aid, blocked, {}});
                 tell = their_link != nullptr && !they_block;
                 if (!they_block) drop_link(theirs.friends, me.aid);
             } else {
@@ -488,7 +502,7 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
                 if (op == "accept") {
                     my_link->state = friends_now;
                     if (their_link && !they_block) their_link->state = friends_now;
-                    else if (!their_link) theirs.friends.push_back({me.aid, friends_now});
+                    else if (!their_link) theirs.friends.push_back({me.aid, friends_now, {}});
                 } else {
                     drop_link(mine.friends, other->aid);
                     if (op != "unblock" && !they_block) drop_link(theirs.friends, me.aid);

@@ -456,6 +456,9 @@ private:
         std::map<std::string, uint64_t> joined;   // code name -> Unix seconds
         bool operator==(const StandinClan&) const = default;
     };
+    // A clan's members at most, as its window counts them ("2 / 60").
+    static constexpr size_t clan_members_most = 60;
+    static StandinAnswer clan_full(const std::string& name);
     void add_clan_routes(const AccountRoute& account_route);
     StandinClan* clan_of(const std::string& code_name);          // mutex_ held
     // The clan's own operations (promote, notice, apply, accept, set_open,
@@ -477,9 +480,10 @@ private:
     // list and mailbox, kept in the accounts file, and, in memory only, the
     // events its program has not yet polled and where it was last seen.
     struct FriendLink {
-        uint64_t aid = 0;
+        uint64_t aid = 0;  // 0: an entry of the tests' document that names no account
         uint8_t state = 0; // as the friends document: 0 friends, 1 asks, 2 asked, 3 blocked
-        bool operator==(const FriendLink&) const = default;
+        eng::json::Value shown; // the tests' entry it came from, if any: what the service
+                                // shows of the soldier while it knows nothing better
     };
     struct MailEntry {
         uint32_t id = 0;
@@ -491,8 +495,7 @@ private:
     };
     struct Social {
         bool friends_made = false, mail_made = false; // past the tests' documents
-        std::vector<FriendLink> friends;
-        eng::json::Value loose; // the tests' entries that name no account
+        std::vector<FriendLink> friends; // in the order they came
         std::vector<MailEntry> mail;
         uint32_t next_mail = 1;
         std::vector<std::pair<uint64_t, eng::json::Value>> events; // sequence, {"kind", "data"}
