@@ -223,7 +223,7 @@ TEST(StandinSocial, AFriendRequestShowsOnBothSidesAndEveryAnswerActsOnBoth)
     // The asked side is told at its next poll.
     two.poll(two.bravo);
     ASSERT_EQ(op(two.alpha, "add", "Bravo"), 200);
-    EXPECT_EQ(kinds_of(two.poll(two.bravo)).back(), "friends");
+    EXPECT_EQ(kinds_of(two.poll(two.bravo)), std::vector<std::string>{"friends"});
 }
 
 TEST(StandinSocial, AFriendIsOnlineWhereTheServiceLastSawHimAndCanBeJoinedThere)
