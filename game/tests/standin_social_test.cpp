@@ -221,9 +221,9 @@ TEST(StandinSocial, AFriendRequestShowsOnBothSidesAndEveryAnswerActsOnBoth)
         EXPECT_EQ(state(two.bravo, "Alpha"), s.bravo_sees) << "step " << i << " " << s.op;
     }
     // The asked side is told at its next poll.
-    two.poll(two.bravo);
+    const uint64_t cursor = two.poll(two.bravo).find("cursor").as_uint(0);
     ASSERT_EQ(op(two.alpha, "add", "Bravo"), 200);
-    EXPECT_EQ(kinds_of(two.poll(two.bravo)), std::vector<std::string>{"friends"});
+    EXPECT_EQ(kinds_of(two.poll(two.bravo, cursor)), std::vector<std::string>{"friends"});
 }
 
 TEST(StandinSocial, AFriendIsOnlineWhereTheServiceLastSawHimAndCanBeJoinedThere)
