@@ -339,6 +339,61 @@ TEST(StandinSocial, AClanJoinedReachesTheProfileGameServersReadAndTellsTheOwners
     EXPECT_EQ(directory.find("clans").at(0).find("founded").as_string(), today);
 }
 
+TEST(StandinSocial, AGiftToAFriendWaitsInHisGiftTabUntilHeOpensItAndNoneGoesToAStranger)
+{
+    QuasStandin standin;
+    standin.set_starter_kit(true); // the SP to pay with
+    ASSERT_TRUE(standin.start());
+    TwoPlayers two(standin);
+    const std::string charlie = two.made("charlie", "Charlie");
+    ASSERT_EQ(two.post(two.alpha, "/v1/friends", R"({"op":"add","code_name":"Bravo"})").status, 200);
+    ASSERT_EQ(two.post(two.bravo, "/v1/friends", R"({"op":"accept","code_name":"Alpha"})").status, 200);
+    const uint64_t alpha_id = two.get(two.alpha, "/v1/me").find("id").as_uint(0);
+    const uint64_t sp = two.get(two.alpha, "/v1/me").find("sp").as_uint(0);
+    const tln::KeyPair key = tln::KeyPair::generate();
+    const uint64_t sid = standin.register_server(key);
+    // The game server settles the gift the buyer's approval allows, as it sends it.
+    auto gift_to = [&](const char* name) {
+        const std::string approval =
+            two.post(two.alpha, "/v1/approval", R"({"amount":1000,"currency":0})").json.find("approval").as_string();
+        const std::string body = R"({"account":)" + std::to_string(alpha_id) + R"(,"approval":")" + approval +
+                                 R"(","amount":1000,"currency":0,"days":30,"to":")" + name +
+                                 R"(","kind":"gift","ware":0,"item":"A005"})";
+        eng::net::HttpRequest r;
+        r.method = "POST";
+        r.url = standin.base() + "/v1/server/sale";
+        r.headers = tln::sign_request(sid, key, "POST", uint64_t(std::time(nullptr)), "/v1/server/sale", body);
+        r.headers.emplace_back("Content-Type", "application/json");
+        r.body = body;
+        return eng::net::http_request(r).status;
+    };
+    EXPECT_EQ(gift_to("Charlie"), 403) << "not a friend";
+    EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp) << "nothing charged";
+    EXPECT_EQ(two.get(charlie, "/v1/me").find("record").find("gifts").kind, eng::json::Kind::null);
+
+    const uint64_t cursor = two.poll(two.bravo).find("cursor").as_uint(0);
+    ASSERT_EQ(gift_to("Bravo"), 200);
+    EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp - 1000);
+    const Value told = two.poll(two.bravo, cursor);
+    EXPECT_EQ(kinds_of(told), std::vector<std::string>{"gift"});
+    EXPECT_NE(told.find("rev").kind, eng::json::Kind::null) << "the server he is on fetches his gifts";
+    const Value gifts = two.get(two.bravo, "/v1/me").find("record").find("gifts");
+    ASSERT_EQ(gifts.items.size(), 1u) << gifts.dump();
+    EXPECT_EQ(gifts.at(0).find("from").as_string(), "Alpha");
+    EXPECT_EQ(gifts.at(0).find("item").as_string(), "A005");
+    EXPECT_EQ(two.get(two.bravo, "/v1/me").find("record").find("weapons").find("A005").kind,
+              eng::json::Kind::null);
+
+    const std::string id = std::to_string(gifts.at(0).find("id").as_uint(0));
+    EXPECT_EQ(two.post(two.alpha, "/v1/gift/open", R"({"id":)" + id + "}").status, 404) << "not the buyer's";
+    const Reply opened = two.post(two.bravo, "/v1/gift/open", R"({"id":)" + id + "}");
+    ASSERT_EQ(opened.status, 200) << opened.json.dump();
+    const Value record = opened.json.find("me").find("record");
+    EXPECT_EQ(record.find("gifts").kind, eng::json::Kind::null);
+    EXPECT_NE(record.find("weapons").find("A005").kind, eng::json::Kind::null) << record.dump();
+    EXPECT_EQ(two.post(two.bravo, "/v1/gift/open", R"({"id":)" + id + "}").status, 404) << "opened once";
+}
+
 TEST(StandinSocial, LettersFriendsClansInvitationsAndCardLinesOutliveARestart)
 {
     engtest::TempFolder dir("standin-social");

@@ -190,6 +190,7 @@ StandinRecord read_record(const Value& doc)
             record.loadout.push_back(loadout.items[i].as_string().substr(0, text_max));
     const Value& force = doc.find("force");
     if (force.kind == Kind::number) record.force = number_in<int>(force, 255);
+    record.gifts = gifts_from(doc.find("gifts"));
     return record;
 }
 

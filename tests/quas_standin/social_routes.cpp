@@ -11,6 +11,8 @@
 #include "eng/log.h" // eng::now
 #include "eng/text.h"
 #include "game/proto/lobby.h"
+#include "game/rules/wares.h"
+#include "game/service/shop_documents.h"
 #include "game/service/social_documents.h"
 #include "tests/quas_standin/standin.h"
 
@@ -41,6 +43,8 @@ constexpr size_t whispers_waiting_most = 50;
 // A friends list's length, and the requests waiting in one.
 constexpr size_t friends_most = 100; // the friends page's "(up to 100)"
 constexpr size_t requests_most = 50;
+// Gifts waiting in one soldier's Gift tab.
+constexpr size_t gifts_waiting_most = 100;
 // A soldier counts as online for this long after his program's last poll:
 // three of its slowest polls, the one of a match.
 constexpr double online_seconds = 45.0;
@@ -329,6 +333,104 @@ Value QuasStandin::mail(const std::string& code_name)
     std::lock_guard<std::mutex> lock(mutex_);
     const StandinAccount* account = account_named(code_name);
     return account ? mail_document(account->aid) : Value();
+}
+
+// [SECTION] Gifts
+
+Value gifts_json(const std::vector<StandinRecord::Gift>& gifts)
+{
+    Value list = array();
+    for (const StandinRecord::Gift& g : gifts) {
+        Value e(Kind::object);
+        e["id"] = g.id;
+        e["kind"] = int(g.kind);
+        e["item"] = g.item;
+        e["days"] = int(g.days);
+        e["from"] = g.from;
+        list.push_back(std::move(e));
+    }
+    return list;
+}
+
+std::vector<StandinRecord::Gift> gifts_from(const Value& member)
+{
+    std::vector<StandinRecord::Gift> gifts;
+    for (const Value& e : member.items) {
+        uint16_t ware = 0;
+        const uint64_t kind = e.find("kind").as_uint(UINT64_MAX);
+        const std::string item = e.find("item").as_string();
+        const uint64_t id = e.find("id").as_uint(0);
+        if (gifts.size() >= gifts_waiting_most || kind > 3 || id == 0 || id > UINT32_MAX ||
+            !tln::ware_id_from_text(int(kind), item, ware))
+            continue;
+        gifts.push_back({uint32_t(id), uint8_t(kind), item,
+                         uint16_t(std::min<uint64_t>(e.find("days").as_uint(0), 65535)),
+                         eng::clean_text(e.find("from").as_string(), 16)});
+    }
+    return gifts;
+}
+
+std::optional<StandinAnswer> QuasStandin::gift_refusal(const StandinAccount& buyer,
+                                                       const StandinAccount& to)
+{
+    const FriendLink* link = link_to(friends_of(buyer.aid).friends, to.aid);
+    if (!link || link->state != friends_now)
+        return StandinAnswer::error(403, "A gift goes only to a friend: " + to.cn + " is not yours.",
+                                    "not_friend");
+    if (to.record.gifts.size() >= gifts_waiting_most)
+        return StandinAnswer::error(
+            409, to.cn + "'s Gift tab is full: nothing was sent.", "gifts_full");
+    return std::nullopt;
+}
+
+void QuasStandin::keep_gift(StandinAccount& to, const Value& sale)
+{
+    const uint64_t kind = sale.find("ware").as_uint(UINT64_MAX);
+    const std::string item = sale.find("item").as_string();
+    uint16_t ware = 0;
+    if (kind > 3 || !tln::ware_id_from_text(int(kind), item, ware)) return;
+    StandinRecord& record = to.record;
+    uint32_t id = 1;
+    for (const StandinRecord::Gift& g : record.gifts)
+        id = std::max(id, g.id + 1);
+    const StandinAccount* buyer = account_with_id(sale.find("account").as_uint(0));
+    const std::string from = buyer ? buyer->cn : std::string();
+    record.gifts.push_back({id, uint8_t(kind), item,
+                            uint16_t(std::min<uint64_t>(sale.find("days").as_uint(0), 65535)), from});
+    // His program and the server he is on learn of it.
+    ++to.rev;
+    settled_for_.insert(to.aid);
+    Value data(Kind::object);
+    data["from"] = from;
+    data["name"] = tln::ware_display_name(uint8_t(kind), ware);
+    push_event(to.aid, "gift", std::move(data));
+}
+
+void QuasStandin::add_gift_routes()
+{
+    held_account_route("POST", "/v1/gift/open", [this](const StandinRequest& request, StandinAccount& me) {
+        const uint64_t id = request.json().find("id").as_uint(0);
+        std::vector<StandinRecord::Gift>& gifts = me.record.gifts;
+        auto gift = std::find_if(gifts.begin(), gifts.end(),
+                                 [id](const StandinRecord::Gift& g) { return g.id == id; });
+        if (gift == gifts.end()) return StandinAnswer::error(404, "That gift is gone.", "no_gift");
+        Value ware(Kind::object);
+        ware["kind"] = "ware";
+        ware["ware"] = int(gift->kind);
+        ware["item"] = gift->item;
+        ware["days"] = int(gift->days);
+        uint16_t wid = 0;
+        tln::ware_id_from_text(gift->kind, gift->item, wid);
+        const std::string name = tln::ware_display_name(gift->kind, wid);
+        gifts.erase(gift);
+        grant_sale(me, ware);
+        ++me.rev;
+        Value doc(Kind::object);
+        doc["ok"] = true;
+        doc["text"] = name + " is yours now.";
+        doc["me"] = profile_of(me);
+        return StandinAnswer::json(200, doc);
+    });
 }
 
 // [SECTION] The paths

@@ -914,6 +914,7 @@ void QuasStandin::add_account_routes()
     add_card_and_staff_routes(account_route);
     add_rewards_routes(account_route);
     add_ware_routes();
+    add_gift_routes();
 }
 
 } // namespace tlntest

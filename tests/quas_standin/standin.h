@@ -247,9 +247,21 @@ struct StandinRecord {
     std::map<uint16_t, uint16_t> bags;           // duffle bag id -> count
     std::vector<std::string> loadout;            // the six slots as the kit sent them
     int force = -1;                              // -1: none sent
+    struct Gift {                                // bought by a friend, waiting in the Gift tab
+        uint32_t id = 0;
+        uint8_t kind = 0; // the ware's kind, 0 to 3
+        std::string item; // its key text
+        uint16_t days = 0;
+        std::string from;
+        bool operator==(const Gift&) const = default;
+    };
+    std::vector<Gift> gifts; // oldest first
     bool operator==(const StandinRecord&) const = default;
 };
 eng::json::Value record_json(const StandinRecord& record);
+// The record's "gifts" member, and the gifts read back from one (bounded).
+eng::json::Value gifts_json(const std::vector<StandinRecord::Gift>& gifts);
+std::vector<StandinRecord::Gift> gifts_from(const eng::json::Value& member);
 
 struct StandinAccount {
     uint64_t aid = 0;
@@ -444,6 +456,11 @@ private:
                      const std::string& text, std::optional<StandinAnswer>& refusal); // mutex_ held
     // What a settled sale gives the buyer (or the receiver of a gift).
     void grant_sale(StandinAccount& account, const eng::json::Value& sale); // mutex_ held
+    // A gift goes only to a friend with room in his Gift tab: the refusal
+    // otherwise. A gift kept waits there until he opens it (/v1/gift/open).
+    std::optional<StandinAnswer> gift_refusal(const StandinAccount& buyer, const StandinAccount& to);
+    void keep_gift(StandinAccount& to, const eng::json::Value& sale); // mutex_ held
+    void add_gift_routes();
     struct StandinClan {
         std::string name, master, notice;
         eng::json::Value mark;

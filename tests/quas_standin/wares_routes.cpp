@@ -120,6 +120,7 @@ eng::json::Value record_json(const StandinRecord& record)
         for (const std::string& slot : record.loadout) loadout.push_back(Value(slot));
     }
     if (record.force >= 0) doc["force"] = record.force;
+    if (!record.gifts.empty()) doc["gifts"] = gifts_json(record.gifts);
     return doc;
 }
 
@@ -164,6 +165,7 @@ bool QuasStandin::edit_record(StandinAccount& account, const std::string& field,
 
 void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sale)
 {
+    if (sale.find("kind").as_string() == "gift") return keep_gift(account, sale);
     if (sale.find("kind").as_string() != "ware") return;
     const uint64_t kind = sale.find("ware").as_uint(UINT64_MAX);
     const uint64_t days = sale.find("days").as_uint(0);
