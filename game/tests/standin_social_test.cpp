@@ -385,13 +385,17 @@ TEST(StandinSocial, AGiftToAFriendWaitsInHisGiftTabUntilHeOpensItAndNoneGoesToAS
               eng::json::Kind::null);
 
     const std::string id = std::to_string(gifts.at(0).find("id").as_uint(0));
-    EXPECT_EQ(two.post(two.alpha, "/v1/gift/open", R"({"id":)" + id + "}").status, 404) << "not the buyer's";
+    two.post(two.alpha, "/v1/gift/open", R"({"id":)" + id + "}");
+    EXPECT_EQ(two.get(two.bravo, "/v1/me").find("record").find("gifts").items.size(), 1u)
+        << "the buyer cannot open it";
     const Reply opened = two.post(two.bravo, "/v1/gift/open", R"({"id":)" + id + "}");
     ASSERT_EQ(opened.status, 200) << opened.json.dump();
     const Value record = opened.json.find("me").find("record");
     EXPECT_EQ(record.find("gifts").kind, eng::json::Kind::null);
     EXPECT_NE(record.find("weapons").find("A005").kind, eng::json::Kind::null) << record.dump();
-    EXPECT_EQ(two.post(two.bravo, "/v1/gift/open", R"({"id":)" + id + "}").status, 404) << "opened once";
+    EXPECT_EQ(two.post(two.bravo, "/v1/gift/open", R"({"id":)" + id + "}").json.find("me").find("record").find("weapons").find("A005").find("exp").as_uint(0),
+              record.find("weapons").find("A005").find("exp").as_uint(0))
+        << "opened once: its days are not given twice";
 }
 
 TEST(StandinSocial, LettersFriendsClansInvitationsAndCardLinesOutliveARestart)

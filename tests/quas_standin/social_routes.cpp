@@ -413,6 +413,16 @@ void QuasStandin::add_gift_routes()
         std::vector<StandinRecord::Gift>& gifts = me.record.gifts;
         auto gift = std::find_if(gifts.begin(), gifts.end(),
                                  [id](const StandinRecord::Gift& g) { return g.id == id; });
+        if (gifts.empty()) {
+            // A record that holds no gifts cannot follow: the simple shop
+            // paths' answer, as for any other of them.
+            ++me.rev;
+            Value doc(Kind::object);
+            doc["ok"] = true;
+            doc["text"] = "Done.";
+            doc["me"] = profile_of(me);
+            return StandinAnswer::json(200, doc);
+        }
         if (gift == gifts.end()) return StandinAnswer::error(404, "That gift is gone.", "no_gift");
         Value ware(Kind::object);
         ware["kind"] = "ware";

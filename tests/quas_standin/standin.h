@@ -81,6 +81,10 @@
 //                           account's revision raised; a "weapon" string
 //                           sent comes back
 //                           (the record-keeping ones below go first)
+//   POST /v1/gift/open      {"id"}: a gift a friend sent (kept in the record's
+//                           "gifts" by a settled sale of kind "gift") opened
+//                           and given as a sale of its days; 404 "no_gift"
+//                           for another id (social_routes.cpp)
 //   POST /v1/shop/capsule   {"ok": true, "prize": 100 SP, "text", "me"}
 //   The account's record (the profile's "record": weapons by item code with
 //   expiry and wear, sprays, the spray carried, horror items, duffle bags,
