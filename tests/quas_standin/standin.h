@@ -43,14 +43,17 @@
 //                           {"cursor": the one sent, "events": []}, with
 //                           "rev", the account's revision, once a game
 //                           server has settled a sale or sell-back for it
-//   GET  /v1/friends, /v1/mail: the documents set_friends and set_mail
-//        hold ({"entries": []}, {"items": []} at first)
+//   GET  /v1/friends, /v1/mail: the bearer's own friends list and mailbox
+//        (social_routes.cpp), which start from the documents set_friends
+//        and set_mail hold ({"entries": []}, {"items": []} at first)
 //   GET  /v1/clan           the bearer's clan document: {"member": false,
 //                           "invite": the oldest invitation} outside a clan
 //   GET  /v1/clans          {"clans"}: every clan founded here
 //   POST /v1/whisper        {"to", "text"} -> {"ok": true, "to": the code
 //                           name as stored}; 404 "no_player" for a name no
-//                           account has (capitals aside)
+//                           account has (capitals aside). The receiver's
+//                           next poll carries it ("whisper"), or, while his
+//                           program does not poll, it waits in his inbox
 //   POST /v1/clan           {"op": "chat", "text"} -> {"ok": true};
 //                           "create" {"name", "text", "mark"}, "invite"
 //                           {"code_name"}, "answer" {"clan", "accept"},
@@ -63,8 +66,9 @@
 //                           "no_player" (add) or "not_friend"
 //   POST /v1/mail           {"op", "id"} -> the mailbox changed, "ok": true;
 //                           400 "bad_op", 404 "no_mail"
-//   POST /v1/mail/send      {"to", "text"} -> {"ok": true, "text"}; 404
-//                           "no_player"
+//   POST /v1/mail/send      {"to", "text"} -> {"ok": true, "text"}: into the
+//                           receiver's mailbox; 404 "no_player", 409
+//                           "mailbox_full"
 //   POST /v1/join-friend    {"code_name"} -> for a friend online on a
 //                           server {"ok": true, "server": its list entry,
 //                           "friend", "channel", "room"}, else {"ok": false,
