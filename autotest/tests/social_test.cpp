@@ -249,11 +249,11 @@ TEST_F(Social, TheFriendsWalkAcceptsTheRequestReadsAndSavesTheMailAndFindsTheMak
     EXPECT_EQ(app.ui->clans_tab, 0);
     EXPECT_LE(app.ui->clans_browsed, app.frame_time - 100.0);
 
-    const eng::json::Value friends = link.standin.friends();
+    const eng::json::Value friends = link.standin.friends("Me");
     ASSERT_EQ(friends.find("entries").items.size(), 2u);
     for (const eng::json::Value& f : friends.find("entries").items)
         EXPECT_EQ(f.find("state").as_uint(9), 0u) << f.find("name").as_string();
-    const eng::json::Value mailbox = link.standin.mail();
+    const eng::json::Value mailbox = link.standin.mail("Me");
     for (const eng::json::Value& m : mailbox.find("items").items) {
         const bool first = m.find("id").as_uint(0) == 1;
         EXPECT_EQ(m.find("read").as_bool(false), first);

@@ -6,7 +6,9 @@
 //               "token", "aid", "cn", "xp", "rank", "grole", "rev", "sp",
 //               "coins", "record": the profile's record document,
 //               "rewards": {"signed_day", "week_at", "boxes"} when the
-//               account has any}]}
+//               account has any, and its friends, mail, card line and clan
+//               invitations (social_file.cpp)}],
+//    "clans": the clans founded, "next_clan_id" (social_file.cpp)}
 //
 // The password is kept as SHA-256 iterated over the salt and the password,
 // never itself. Reading checks every member's kind and range. A file that
@@ -208,6 +210,7 @@ StandinRecord read_record(const Value& doc)
     if (items.kind == Kind::array)
         for (const Value& item : items.items)
             record.items[number_in<uint16_t>(item.find("id"), 65535)] = item.find("exp").as_uint(0);
+    record.gifts = gifts_from(doc.find("gifts"));
     return record;
 }
 
@@ -258,7 +261,12 @@ std::string QuasStandin::accounts_text() const
         entry["record"] = record_json(a.record);
         if (Value rewards = rewards_document(a.aid); rewards.kind == Kind::object)
             entry["rewards"] = std::move(rewards);
+        social_members(a.aid, entry);
         users.push_back(std::move(entry));
+    }
+    if (Value clans = clans_member(); clans.kind == Kind::array) {
+        doc["clans"] = std::move(clans);
+        doc["next_clan_id"] = next_clan_id_;
     }
     return doc.dump();
 }
@@ -279,9 +287,21 @@ void QuasStandin::forget_kept_accounts()
     for (const auto& [name, user] : users_) {
         auto held = accounts_.find(user.token);
         if (held == accounts_.end()) continue;
-        rewards_.erase(held->second.aid);
+        const uint64_t aid = held->second.aid;
+        rewards_.erase(aid);
+        card_messages_.erase(aid);
+        clan_invites_.erase(held->second.cn);
+        // What a poll still has to deliver and where the soldier is are not
+        // kept in the file, so they stay.
+        if (auto social = social_.find(aid); social != social_.end()) {
+            social->second.friends.clear();
+            social->second.mail.clear();
+            social->second.next_mail = 1;
+        }
         accounts_.erase(held);
     }
+    // Every clan is in the file while there is one.
+    clans_.clear();
     users_.clear();
     next_account_id_ = 0;
 }
@@ -306,6 +326,11 @@ bool QuasStandin::load_accounts(std::string_view text, std::string* error,
     std::map<std::string, User> read_users;
     std::map<std::string, StandinAccount> read_accounts;
     std::map<uint64_t, Rewards> read_rewards;
+    std::map<uint64_t, Social> read_socials;
+    std::map<uint64_t, std::string> read_cards;
+    std::map<std::string, std::vector<Value>> read_invites;
+    std::map<std::string, StandinClan> read_clans_;
+    uint64_t next_clan = std::min<uint64_t>(doc.find("next_clan_id").as_uint(0), UINT64_MAX / 2);
     uint64_t next_id = std::min<uint64_t>(doc.find("next_id").as_uint(0), UINT64_MAX / 2);
     for (size_t index = 0; index < users.items.size(); ++index) {
         const Value& u = users.items[index];
@@ -344,11 +369,38 @@ bool QuasStandin::load_accounts(std::string_view text, std::string* error,
         a.record = read_record(u.find("record"));
         if (const Value& rewards = u.find("rewards"); rewards.kind == Kind::object)
             read_rewards[a.aid] = rewards_from(rewards);
+        read_social_members(u, a.aid, read_socials, read_cards, read_invites);
         read_users[name.text] = std::move(user);
         read_accounts[token.text] = std::move(a);
     }
+    read_clans(doc.find("clans"), read_clans_, next_clan, unusable);
     std::lock_guard<std::mutex> lock(mutex_);
     if (replace) forget_kept_accounts();
+    for (auto& [aid, social] : read_socials) {
+        Social& held = social_[aid];
+        held.friends = std::move(social.friends);
+        held.mail = std::move(social.mail);
+        held.next_mail = social.next_mail;
+        held.friends_made = social.friends_made;
+        held.mail_made = social.mail_made;
+    }
+    for (auto& [aid, card] : read_cards)
+        card_messages_[aid] = std::move(card);
+    for (auto& [key, clan] : read_clans_)
+        clans_[key] = std::move(clan);
+    next_clan_id_ = std::max(next_clan_id_, next_clan);
+    // An invitation names its clan as it stands now; one whose clan is gone
+    // is gone with it.
+    for (auto& [code_name, queue] : read_invites) {
+        std::vector<Value>& held = clan_invites_[code_name];
+        for (Value& ref : queue) {
+            auto clan = clans_.find(eng::to_lower(ref.find("clan").as_string()));
+            if (clan == clans_.end()) continue;
+            ref["mark"] = clan->second.mark;
+            ref["members"] = clan->second.members.size();
+            held.push_back(std::move(ref));
+        }
+    }
     for (auto& [name, user] : read_users)
         users_[name] = std::move(user);
     for (auto& [token, account] : read_accounts)

@@ -31,7 +31,7 @@ std::optional<StandinAnswer> QuasStandin::clan_mark_or_leave(const std::string& 
     };
     if (op == "mark") {
         const eng::json::Value& mark = body.find("mark");
-        if (mark.kind != eng::json::Kind::object)
+        if (mark.kind != eng::json::Kind::object || !mark_fits(mark))
             return StandinAnswer::error(400, "That emblem cannot be read.", "bad_request");
         if (!tln::clan_may_act(rank, int(tln::ClanOp::change_emblem), 0))
             return StandinAnswer::error(403, "Your rank cannot change the emblem.", "no_right");

@@ -92,6 +92,8 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
         // Nothing is charged for what the record cannot take.
         if (receiver)
             if (std::optional<StandinAnswer> refusal = sale_refusal(*receiver, body)) return *refusal;
+        if (buyer && receiver && receiver != buyer)
+            if (std::optional<StandinAnswer> refused = gift_refusal(*buyer, *receiver)) return *refused;
         if (buyer && in_sp) buyer->sp -= uint32_t(std::min<uint64_t>(buyer->sp, amount));
         if (buyer && !in_sp) buyer->coins -= uint32_t(std::min<uint64_t>(buyer->coins, amount));
         if (receiver) grant_sale(*receiver, body);

@@ -4,6 +4,7 @@
 // rights are the game's own (clan_may_act). Test code.
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "eng/text.h"
@@ -85,6 +86,9 @@ void QuasStandin::seed_social_fixture(const std::string& own_code_name)
     set_mail(std::move(mail));
 
     std::lock_guard<std::mutex> lock(mutex_);
+    // The fixture's soldiers are always about, as its lists say.
+    for (int i = 0; i < 3; ++i)
+        social_[7001 + uint64_t(i)].polled_at = std::numeric_limits<double>::infinity();
     StandinClan& clan = clans_[eng::to_lower(fixture_clan)];
     clan.name = fixture_clan;
     clan.id = fixture_clan_id;
@@ -96,6 +100,9 @@ void QuasStandin::seed_social_fixture(const std::string& own_code_name)
     clan.applicants = {fixture_second_account};
     clan.log = {std::string(fixture_third_account) + " joined the clan.",
                 own_code_name + " founded the clan."};
+    const uint64_t now = uint64_t(std::time(nullptr));
+    clan.founded = now - 30 * 86400;
+    clan.joined = {{own_code_name, clan.founded}, {fixture_third_account, now - 86400}};
 }
 
 eng::json::Value QuasStandin::clan_profile(const std::string& code_name) const
@@ -128,6 +135,7 @@ std::optional<StandinAnswer> QuasStandin::clan_operation(const std::string& op,
         for (auto& [key, other] : clans_)
             std::erase(other.applicants, actor.cn);
         if (clan.open) {
+            if (clan.members.size() >= clan_members_most) return clan_full(clan.name);
             clan.members.push_back({actor.cn, int(tln::ClanRank::recruit)});
             clan.log.push_back(actor.cn + " joined the clan.");
         } else {
@@ -170,6 +178,7 @@ std::optional<StandinAnswer> QuasStandin::clan_operation(const std::string& op,
         if (applicant == clan->applicants.end())
             return StandinAnswer::error(404, "Nobody waits by that name.", "no_application");
         const std::string joining = *applicant;
+        if (!clan_of(joining) && clan->members.size() >= clan_members_most) return clan_full(clan->name);
         clan->applicants.erase(applicant);
         if (!clan_of(joining)) {
             clan->members.push_back({joining, int(tln::ClanRank::recruit)});

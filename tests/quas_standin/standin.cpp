@@ -435,17 +435,6 @@ void QuasStandin::set_mail(eng::json::Value document)
     mail_ = std::move(document);
 }
 
-eng::json::Value QuasStandin::friends() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return friends_;
-}
-
-eng::json::Value QuasStandin::mail() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return mail_;
-}
 
 void QuasStandin::clear_requests()
 {
@@ -671,6 +660,10 @@ void QuasStandin::add_default_routes()
             return StandinAnswer::error(400, "That heartbeat cannot be read.", "bad_request");
         const uint64_t sid = std::strtoull(request.header("x-quas-server").c_str(), nullptr, 10);
         std::lock_guard<std::mutex> lock(mutex_);
+        // Friends lists name the server a friend plays on.
+        if (const eng::json::Value& name = request.json().find("name");
+            name.kind == eng::json::Kind::string)
+            server_names_[sid] = eng::clean_text(name.text, 48);
         eng::json::Value reply = heartbeat_reply_;
         auto owner = server_owners_.find(sid);
         if (owner != server_owners_.end() && reply.find("owner").kind == eng::json::Kind::null)
@@ -706,9 +699,15 @@ void QuasStandin::add_default_routes()
     });
 
     for (const char* path : {"/v1/server/presence", "/v1/server/reach-results"})
-        route("POST", path, [](const StandinRequest& request) {
-            if (request.json().kind != eng::json::Kind::object)
+        route("POST", path, [this, path](const StandinRequest& request) {
+            const eng::json::Value body = request.json();
+            if (body.kind != eng::json::Kind::object)
                 return StandinAnswer::error(400, "That document cannot be read.", "bad_request");
+            if (std::string_view(path) == "/v1/server/presence") {
+                std::lock_guard<std::mutex> lock(mutex_);
+                note_presence(std::strtoull(request.header("x-quas-server").c_str(), nullptr, 10),
+                              body);
+            }
             eng::json::Value doc;
             doc["ok"] = true;
             return StandinAnswer::json(200, doc);
@@ -941,22 +940,13 @@ void QuasStandin::add_account_routes()
                 return StandinAnswer::json(200, doc);
             }
         }
-        doc["cursor"] = request.json().find("cursor").as_uint(0);
-        doc["events"] = eng::json::Value(eng::json::Kind::array);
         // A sale a game server settled, or a development role, changed the
         // account behind the bearer's back: its revision is the news.
         std::lock_guard<std::mutex> lock(mutex_);
+        take_events(account.aid, request.json().find("cursor").as_uint(0), doc);
         const StandinAccount* held = account_with_id(account.aid);
         if (held && settled_for_.count(held->aid)) doc["rev"] = held->rev;
         return StandinAnswer::json(200, doc);
-    });
-    account_route("GET", "/v1/friends", [this](const StandinRequest&, const StandinAccount&) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return StandinAnswer::json(200, friends_);
-    });
-    account_route("GET", "/v1/mail", [this](const StandinRequest&, const StandinAccount&) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return StandinAnswer::json(200, mail_);
     });
     add_social_routes(account_route);
     add_clan_routes(account_route);
@@ -964,160 +954,7 @@ void QuasStandin::add_account_routes()
     add_card_and_staff_routes(account_route);
     add_rewards_routes(account_route);
     add_ware_routes();
-}
-
-// [SECTION] Chat, friends and mail
-
-std::string QuasStandin::known_code_name(const std::string& name) const
-{
-    const std::string wanted = eng::to_lower(name);
-    for (const auto& [token, account] : accounts_)
-        if (!account.cn.empty() && eng::to_lower(account.cn) == wanted) return account.cn;
-    return {};
-}
-
-eng::json::Value* QuasStandin::friend_named(const std::string& name)
-{
-    eng::json::Value& entries = friends_["entries"];
-    if (entries.kind != eng::json::Kind::array) return nullptr;
-    for (eng::json::Value& entry : entries.items)
-        if (entry.find("name").as_string() == name) return &entry;
-    return nullptr;
-}
-
-void QuasStandin::add_social_routes(const AccountRoute& account_route)
-{
-    auto no_player = [](const std::string& name) {
-        return StandinAnswer::error(404, "No soldier is called " + name + ".", "no_player");
-    };
-    account_route("POST", "/v1/whisper",
-                  [this, no_player](const StandinRequest& request, const StandinAccount&) {
-                      const eng::json::Value body = request.json();
-                      if (body.find("text").as_string().empty())
-                          return StandinAnswer::error(400, "Say something.", "bad_request");
-                      std::lock_guard<std::mutex> lock(mutex_);
-                      const std::string to = known_code_name(body.find("to").as_string());
-                      if (to.empty()) return no_player(body.find("to").as_string());
-                      eng::json::Value doc;
-                      doc["ok"] = true;
-                      doc["to"] = to;
-                      return StandinAnswer::json(200, doc);
-                  });
-    account_route("POST", "/v1/friends",
-                  [this, no_player](const StandinRequest& request, const StandinAccount&) {
-                      static const std::vector<std::string> ops = {
-                          "add", "accept", "decline", "cancel", "remove", "block", "unblock"};
-                      const eng::json::Value body = request.json();
-                      const std::string op = body.find("op").as_string();
-                      const std::string name = body.find("code_name").as_string();
-                      if (std::find(ops.begin(), ops.end(), op) == ops.end())
-                          return StandinAnswer::error(400, "That is no friends operation.",
-                                                      "bad_op");
-                      std::lock_guard<std::mutex> lock(mutex_);
-                      if (op == "add") {
-                          const std::string known = known_code_name(name);
-                          if (known.empty()) return no_player(name);
-                          eng::json::Value entry;
-                          entry["name"] = known;
-                          entry["state"] = 2;
-                          friends_["entries"].push_back(std::move(entry));
-                      } else if (eng::json::Value* entry = friend_named(name)) {
-                          if (op == "accept") (*entry)["state"] = 0;
-                          if (op == "block") (*entry)["state"] = 3;
-                          if (op == "decline" || op == "cancel" || op == "remove" ||
-                              op == "unblock")
-                              std::erase_if(friends_["entries"].items,
-                                            [&](const eng::json::Value& e) {
-                                                return e.find("name").as_string() == name;
-                                            });
-                      } else {
-                          return StandinAnswer::error(404, name + " is not on your list.",
-                                                      "not_friend");
-                      }
-                      eng::json::Value doc = friends_;
-                      doc["ok"] = true;
-                      if (op == "add") doc["text"] = "Friend request sent.";
-                      return StandinAnswer::json(200, doc);
-                  });
-    account_route("POST", "/v1/mail", [this](const StandinRequest& request, const StandinAccount&) {
-        static const std::vector<std::string> ops = {"read", "delete", "read_all", "delete_read",
-                                                     "save", "unsave", "report"};
-        const eng::json::Value body = request.json();
-        const std::string op = body.find("op").as_string();
-        if (std::find(ops.begin(), ops.end(), op) == ops.end())
-            return StandinAnswer::error(400, "That is no mail operation.", "bad_op");
-        const uint64_t id = body.find("id").as_uint(0);
-        std::lock_guard<std::mutex> lock(mutex_);
-        eng::json::Value& items = mail_["items"];
-        bool found = false;
-        for (eng::json::Value& item : items.items) {
-            const bool hit = item.find("id").as_uint(0) == id;
-            found = found || hit;
-            if ((hit && op == "read") || op == "read_all") item["read"] = true;
-            if (hit && (op == "save" || op == "unsave")) item["saved"] = op == "save";
-        }
-        if (!found && op != "read_all" && op != "delete_read")
-            return StandinAnswer::error(404, "That mail is gone.", "no_mail");
-        if (op == "delete" || op == "report" || op == "delete_read")
-            std::erase_if(items.items, [&](const eng::json::Value& item) {
-                return op == "delete_read" ? item.find("read").as_bool(false)
-                                           : item.find("id").as_uint(0) == id;
-            });
-        eng::json::Value doc = mail_;
-        doc["ok"] = true;
-        return StandinAnswer::json(200, doc);
-    });
-    account_route("POST", "/v1/mail/send",
-                  [this, no_player](const StandinRequest& request, const StandinAccount&) {
-                      const eng::json::Value body = request.json();
-                      std::lock_guard<std::mutex> lock(mutex_);
-                      if (known_code_name(body.find("to").as_string()).empty())
-                          return no_player(body.find("to").as_string());
-                      eng::json::Value doc;
-                      doc["ok"] = true;
-                      doc["text"] = "Mail sent.";
-                      return StandinAnswer::json(200, doc);
-                  });
-    // A friend online on a server can be joined there; the server's entry
-    // comes from the list, else only its id is known.
-    account_route("POST", "/v1/join-friend",
-                  [this](const StandinRequest& request, const StandinAccount&) {
-                      const std::string name = request.json().find("code_name").as_string();
-                      std::lock_guard<std::mutex> lock(mutex_);
-                      const eng::json::Value* entry = friend_named(name);
-                      if (!entry || entry->find("state").as_uint(0) != 0)
-                          return StandinAnswer::error(404, name + " is not your friend.",
-                                                      "not_friend");
-                      const uint64_t server = entry->find("server").as_uint(0);
-                      eng::json::Value doc;
-                      if (!entry->find("online").as_bool(false) || server == 0) {
-                          doc["ok"] = false;
-                          doc["text"] = name + " is not playing now.";
-                          return StandinAnswer::json(200, doc);
-                      }
-                      eng::json::Value listed;
-                      listed["id"] = server;
-                      for (const eng::json::Value& s : servers_.items)
-                          if (s.find("id").as_uint(0) == server) listed = s;
-                      doc["ok"] = true;
-                      doc["server"] = std::move(listed);
-                      doc["friend"] = name;
-                      doc["channel"] = entry->find("channel").as_uint(0);
-                      doc["room"] = entry->find("room").as_uint(0);
-                      return StandinAnswer::json(200, doc);
-                  });
-    account_route("POST", "/v1/invite", [this](const StandinRequest& request, const StandinAccount&) {
-        const std::string name = request.json().find("code_name").as_string();
-        std::lock_guard<std::mutex> lock(mutex_);
-        const eng::json::Value* entry = friend_named(name);
-        eng::json::Value doc;
-        const bool reachable = entry && entry->find("state").as_uint(0) == 0 &&
-                               entry->find("online").as_bool(false);
-        doc["ok"] = reachable;
-        doc["text"] = reachable ? "Invitation sent to " + name + "."
-                                : name + " cannot be invited now.";
-        return StandinAnswer::json(200, doc);
-    });
+    add_gift_routes();
 }
 
 } // namespace tlntest

@@ -47,14 +47,17 @@
 //                           {"cursor": the one sent, "events": []}, with
 //                           "rev", the account's revision, once a game
 //                           server has settled a sale or sell-back for it
-//   GET  /v1/friends, /v1/mail: the documents set_friends and set_mail
-//        hold ({"entries": []}, {"items": []} at first)
+//   GET  /v1/friends, /v1/mail: the bearer's own friends list and mailbox
+//        (social_routes.cpp), which start from the documents set_friends
+//        and set_mail hold ({"entries": []}, {"items": []} at first)
 //   GET  /v1/clan           the bearer's clan document: {"member": false,
 //                           "invite": the oldest invitation} outside a clan
 //   GET  /v1/clans          {"clans"}: every clan founded here
 //   POST /v1/whisper        {"to", "text"} -> {"ok": true, "to": the code
 //                           name as stored}; 404 "no_player" for a name no
-//                           account has (capitals aside)
+//                           account has (capitals aside). The receiver's
+//                           next poll carries it ("whisper"), or, while his
+//                           program does not poll, it waits in his inbox
 //   POST /v1/clan           {"op": "chat", "text"} -> {"ok": true};
 //                           "create" {"name", "text", "mark"}, "invite"
 //                           {"code_name"}, "answer" {"clan", "accept"},
@@ -67,8 +70,9 @@
 //                           "no_player" (add) or "not_friend"
 //   POST /v1/mail           {"op", "id"} -> the mailbox changed, "ok": true;
 //                           400 "bad_op", 404 "no_mail"
-//   POST /v1/mail/send      {"to", "text"} -> {"ok": true, "text"}; 404
-//                           "no_player"
+//   POST /v1/mail/send      {"to", "text"} -> {"ok": true, "text"}: into the
+//                           receiver's mailbox; 404 "no_player", 409
+//                           "mailbox_full"
 //   POST /v1/join-friend    {"code_name"} -> for a friend online on a
 //                           server {"ok": true, "server": its list entry,
 //                           "friend", "channel", "room"}, else {"ok": false,
@@ -85,6 +89,10 @@
 //                           account's revision raised; a "weapon" string
 //                           sent comes back
 //                           (the record-keeping ones below go first)
+//   POST /v1/gift/open      {"id"}: a gift a friend sent (kept in the record's
+//                           "gifts" by a settled sale of kind "gift") opened
+//                           and given as a sale of its days; 404 "no_gift"
+//                           for another id (social_routes.cpp)
 //   POST /v1/shop/capsule   {"ok": true, "prize": 100 SP, "text", "me"}
 //   The account's record (the profile's "record": weapons by item code with
 //   expiry and wear, sprays, the spray carried, horror items, duffle bags,
@@ -255,9 +263,21 @@ struct StandinRecord {
     int force = -1;                              // -1: none sent
     std::map<uint8_t, uint64_t> forces;          // built-in force id -> expiry
     std::map<uint16_t, uint64_t> items;          // timed items (boosts won) -> expiry
+    struct Gift {                                // bought by a friend, waiting in the Gift tab
+        uint32_t id = 0;
+        uint8_t kind = 0; // the ware's kind, 0 to 3
+        std::string item; // its key text
+        uint16_t days = 0;
+        std::string from;
+        bool operator==(const Gift&) const = default;
+    };
+    std::vector<Gift> gifts; // oldest first
     bool operator==(const StandinRecord&) const = default;
 };
 eng::json::Value record_json(const StandinRecord& record);
+// The record's "gifts" member, and the gifts read back from one (bounded).
+eng::json::Value gifts_json(const std::vector<StandinRecord::Gift>& gifts);
+std::vector<StandinRecord::Gift> gifts_from(const eng::json::Value& member);
 
 struct StandinAccount {
     uint64_t aid = 0;
@@ -365,8 +385,9 @@ public:
     // "gift"...) for the account's rewards; false for another key or count.
     // Also what the staff edit "grant_box" does. Call with mutex_ held.
     bool grant_box(uint64_t aid, const std::string& key, uint64_t count);
-    eng::json::Value friends() const;
-    eng::json::Value mail() const;
+    // The friends list and mailbox the account with that code name sees.
+    eng::json::Value friends(const std::string& code_name);
+    eng::json::Value mail(const std::string& code_name);
 
     // The local service scripts/run starts keeps its players between runs:
     // the accounts made through /v1/account/create (name, salted password
@@ -464,6 +485,11 @@ private:
     void grant_sale(StandinAccount& account, const eng::json::Value& sale);
     std::optional<StandinAnswer> sale_refusal(const StandinAccount& account,
                                               const eng::json::Value& sale) const;
+    // A gift goes only to a friend with room in his Gift tab: the refusal
+    // otherwise. A gift kept waits there until he opens it (/v1/gift/open).
+    std::optional<StandinAnswer> gift_refusal(const StandinAccount& buyer, const StandinAccount& to);
+    void keep_gift(StandinAccount& to, const eng::json::Value& sale); // mutex_ held
+    void add_gift_routes();
     struct StandinClan {
         std::string name, master, notice;
         eng::json::Value mark;
@@ -472,7 +498,13 @@ private:
         bool open = false;
         std::vector<std::string> applicants; // code names, oldest first
         std::vector<std::string> log;        // oldest first
+        uint64_t founded = 0;                     // Unix seconds; 0 unknown
+        std::map<std::string, uint64_t> joined;   // code name -> Unix seconds
+        bool operator==(const StandinClan&) const = default;
     };
+    // A clan's members at most, as its window counts them ("2 / 60").
+    static constexpr size_t clan_members_most = 60;
+    static StandinAnswer clan_full(const std::string& name);
     void add_clan_routes(const AccountRoute& account_route);
     StandinClan* clan_of(const std::string& code_name);          // mutex_ held
     // The clan's own operations (promote, notice, apply, accept, set_open,
@@ -490,7 +522,73 @@ private:
     eng::json::Value clan_profile(const std::string& code_name) const;
     eng::json::Value clan_document(const std::string& code_name); // mutex_ held
     std::string known_code_name(const std::string& name) const; // mutex_ held
-    eng::json::Value* friend_named(const std::string& name);    // mutex_ held
+    // The social side of each account (social_routes.cpp): its own friends
+    // list and mailbox, kept in the accounts file, and, in memory only, the
+    // events its program has not yet polled and where it was last seen.
+    struct FriendLink {
+        uint64_t aid = 0;  // 0: an entry of the tests' document that names no account
+        uint8_t state = 0; // as the friends document: 0 friends, 1 asks, 2 asked, 3 blocked
+        eng::json::Value shown; // the tests' entry it came from, if any: what the service
+                                // shows of the soldier while it knows nothing better
+    };
+    struct MailEntry {
+        uint32_t id = 0;
+        std::string from;
+        uint64_t time = 0, expires = 0; // Unix seconds; expires 0 while saved
+        std::string text;
+        bool read = false, saved = false, system = false;
+        bool operator==(const MailEntry&) const = default;
+    };
+    struct Social {
+        bool friends_made = false, mail_made = false; // past the tests' documents
+        std::vector<FriendLink> friends; // in the order they came
+        std::vector<MailEntry> mail;
+        uint32_t next_mail = 1;
+        std::vector<std::pair<uint64_t, eng::json::Value>> events; // sequence, {"kind", "data"}
+        uint64_t next_event = 1;
+        double polled_at = -1e9; // eng::now of the last poll
+        uint64_t last_seen = 0;  // Unix seconds of the last poll
+        uint64_t server = 0;     // the game server that last reported the soldier, 0 none
+        std::string where;
+        uint8_t channel = 0;
+        uint16_t room = 0;
+        bool joinable = false;
+    };
+    std::map<uint64_t, Social> social_; // by account id
+    std::map<uint64_t, std::string> server_names_; // server id -> the name its heartbeat gives
+    uint64_t next_clan_id_ = 1001;
+    Social& friends_of(uint64_t aid);   // made from the tests' document at first; mutex_ held
+    Social& mailbox_of(uint64_t aid);   // the same, expired mail gone; mutex_ held
+    StandinAccount* account_named(const std::string& name); // capitals aside; mutex_ held
+    bool is_online(uint64_t aid) const;                      // mutex_ held
+    void push_event(uint64_t aid, const char* kind, eng::json::Value data); // mutex_ held
+    eng::json::Value friends_document(uint64_t aid);  // mutex_ held
+    eng::json::Value mail_document(uint64_t aid);     // mutex_ held
+    // A letter into the account's inbox; the refusal when it cannot take it.
+    std::optional<StandinAnswer> deliver_mail(StandinAccount& to, const std::string& from,
+                                              const std::string& text); // mutex_ held
+    // The poll's events and cursor for the account. mutex_ held.
+    void take_events(uint64_t aid, uint64_t cursor, eng::json::Value& reply);
+    void note_presence(uint64_t sid, const eng::json::Value& body); // mutex_ held
+    // After a clan operation: every soldier whose clan changed gets a new
+    // revision (their profile shows the clan), every member of a clan that
+    // changed a "clan" event. mutex_ held.
+    void tell_clan_changes(const std::map<std::string, std::optional<StandinClan>>& before);
+    // The accounts file's members of the social side (social_file.cpp).
+    void social_members(uint64_t aid, eng::json::Value& entry) const; // mutex_ held
+    void read_social_members(const eng::json::Value& entry, uint64_t aid,
+                             std::map<uint64_t, Social>& socials,
+                             std::map<uint64_t, std::string>& cards,
+                             std::map<std::string, std::vector<eng::json::Value>>& invites) const;
+    eng::json::Value clans_member() const; // mutex_ held; null with no clans
+    // The clans and invitations of the file's "clans" member; one line on
+    // each clan that cannot be used to `unusable`.
+    void read_clans(const eng::json::Value& member, std::map<std::string, StandinClan>& clans,
+                    uint64_t& next_id, std::vector<std::string>* unusable) const;
+    // A clan mark is kept as sent, up to this many bytes of JSON (the
+    // clients' own, 60 shapes and all, take about 1 KB).
+    static constexpr size_t clan_mark_bytes_most = 4096;
+    static bool mark_fits(const eng::json::Value& mark);
     void add_default_routes();
     // The daily rewards (rewards_routes.cpp).
     void add_rewards_routes(const AccountRoute& account_route);

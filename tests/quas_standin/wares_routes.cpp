@@ -237,6 +237,7 @@ eng::json::Value record_json(const StandinRecord& record)
         Value& forces = doc["forces"] = Value(Kind::object);
         for (const auto& [id, exp] : record.forces) forces[std::to_string(id)] = exp;
     }
+    if (!record.gifts.empty()) doc["gifts"] = gifts_json(record.gifts);
     return doc;
 }
 
@@ -307,6 +308,7 @@ std::optional<StandinAnswer> QuasStandin::sale_refusal(const StandinAccount& acc
 
 void QuasStandin::grant_sale(StandinAccount& account, const eng::json::Value& sale)
 {
+    if (sale.find("kind").as_string() == "gift") return keep_gift(account, sale);
     if (sale.find("kind").as_string() != "ware") return;
     const uint64_t kind = sale.find("ware").as_uint(UINT64_MAX);
     const uint64_t days = sale.find("days").as_uint(0);
