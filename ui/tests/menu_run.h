@@ -76,7 +76,9 @@ protected:
         fs::create_directories(home.path + "/bin", ec);
         program = home.path + "/bin/" + built.filename().string();
         fs::create_hard_link(built, program, ec);
-        if (ec) ASSERT_TRUE(fs::copy_file(built, program, ec)) << ec.message();
+        if (ec) {
+            ASSERT_TRUE(fs::copy_file(built, program, ec)) << ec.message();
+        }
         if (fs::exists(built.parent_path() / "Content"))
             fs::create_directory_symlink(built.parent_path() / "Content", home.path + "/bin/Content", ec);
         ASSERT_TRUE(standin.start());
