@@ -205,7 +205,7 @@ TEST(ShopLobbyLine, WhereTheLineStandsAtAClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
-        EXPECT_NEAR(tln::marquee_left(c.clock, 10, x0, x1), c.left, 0.01f);
+        EXPECT_NEAR(tln::marquee_left(c.clock, 66.0f, x0, x1), c.left, 0.01f);
     }
 }
 

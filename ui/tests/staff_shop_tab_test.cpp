@@ -179,6 +179,31 @@ TEST_F(ShopTab, TheLobbyLineTypedAndTheHousesOwnBack)
     EXPECT_EQ(copy().marquee, tln::default_marquee());
 }
 
+// A long line is in the band through its whole lap but the short gap after
+// its end: its letters are narrower than a fixed guess per letter, which
+// left the band empty for seconds of every lap.
+TEST_F(ShopTab, ALongLobbyLineIsInItsBandAllRoundTheLap)
+{
+    tln::ShopConfig shop = tln::ShopConfig::defaults();
+    shop.marquee.clear();
+    while (shop.marquee.size() + 16 <= tln::shop_marquee_max) shop.marquee += "Big weekend sale";
+    const float band = page_y + 108;
+    int shown = 0, empty = 0;
+    // Half-second steps over more than any lap of a line this long (its
+    // letters and the band's 808 units at 60 units a second).
+    for (int step = 0; step < 2 * 60; ++step) {
+        app.frame_time = 1000.0 + 0.5 * step;
+        serve(shop, 3);
+        if (drawn_in(0xFF4A4AFB, 108, band, 916, band + 26))
+            ++shown;
+        else
+            ++empty;
+    }
+    EXPECT_GT(shown, 0);
+    // The 60-unit gap is one second: two steps, three where it straddles.
+    EXPECT_LE(empty, 3) << shown << " frames with the line, " << empty << " without";
+}
+
 TEST_F(ShopTab, SaveSendsTheCopyAndUndoAsksAgain)
 {
     serve(tln::ShopConfig::defaults(), 1);

@@ -105,6 +105,16 @@ std::string classic_text_cut(std::string_view text, bool bold, float left, float
     return "...";
 }
 
+float classic_text_width(std::string_view text, bool bold, float size)
+{
+    ImFont* font = bold ? font_classic_bold() : font_classic();
+    const float scale = classic_scale().x;
+    if (!font || !(scale > 0)) return 0.0f;
+    text = text.substr(0, std::min(text.size(), classic_text_limit));
+    const float px = text_pixels(size);
+    return font->CalcTextSizeA(px, 1e9f, 0.0f, text.data(), text.data() + text.size()).x / scale;
+}
+
 void classic_text_fit(std::string_view text, uint32_t colour, float left, float top, float right,
                       float bottom, float size)
 {

@@ -43,6 +43,9 @@ void classic_text(std::string_view text, uint32_t colour, int alignment, bool bo
 // at `size`: whole when it fits, else its longest start followed by "...".
 // Characters are never split.
 std::string classic_text_cut(std::string_view text, bool bold, float left, float right, float size);
+// The text's drawn width at `size`, in classic units (0 before the fonts
+// are loaded).
+float classic_text_width(std::string_view text, bool bold, float size);
 // Word-wrapped in the rectangle, lines below it cut.
 void classic_text_fit(std::string_view text, uint32_t colour, float left, float top, float right,
                       float bottom, float size);

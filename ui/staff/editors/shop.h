@@ -71,9 +71,10 @@ std::vector<ShopOffer> rentable_offers(uint32_t base_price);
 // [SECTION] Coins, gifts and the lobby line
 
 std::string gift_discount_text(const ShopConfig& config);
-// Where the lobby line's text starts at that clock: it pans left at 60
-// units a second and comes round once it has crossed the band.
-float marquee_left(double clock, size_t letters, float x0, float x1);
+// Where the lobby line's text, `text_width` classic units wide as drawn,
+// starts at that clock: it pans left at 60 units a second and comes round
+// 60 units after its end has crossed the band.
+float marquee_left(double clock, float text_width, float x0, float x1);
 
 // [SECTION] Capsules and bags
 

@@ -410,9 +410,11 @@ std::string gift_discount_text(const ShopConfig& config)
     return "a 10,000 SP thing is sent for " + eng::group_thousands(config.gift_price(10000));
 }
 
-float marquee_left(double clock, size_t letters, float x0, float x1)
+float marquee_left(double clock, float text_width, float x0, float x1)
 {
-    const double width = 6.6 * double(letters) + 60.0;
+    // The text's own drawn width: a guess per letter wider than the font
+    // left the band empty for seconds of each lap once the line was long.
+    const double width = double(std::max(text_width, 0.0f)) + 60.0;
     const double lap = width + double(x1 - x0);
     const double run = clock * 60.0;
     if (!(lap > 0) || !std::isfinite(run)) return x1;
@@ -454,10 +456,10 @@ bool lobby_line_page(App& app, ShopConfig& c, float x0, float y, float x1, bool 
     const float band = y + 108;
     ui::classic_fill(marquee_back, x0, band, x1, band + 26);
     const std::string line = one_line(c.marquee.empty() ? default_marquee() : c.marquee);
-    const float left = marquee_left(app.frame_time, line.size(), x0, x1);
+    const float width = ui::classic_text_width(line, false, 12);
+    const float left = marquee_left(app.frame_time, width, x0, x1);
     ui::push_classic_clip(x0, band, x1, band + 26);
-    staff_text(line, marquee_red, 0, left, band + 3, left + 6.6f * float(line.size()) + 60,
-               band + 23, 12);
+    staff_text(line, marquee_red, 0, left, band + 3, left + width + 60, band + 23, 12);
     ui::pop_clip();
 
     if (ui::classic_text_button(id_house_line, "The house's own line",
