@@ -1,5 +1,7 @@
 #include "tests/quas_standin/request_gate.h"
 
+#include "tests/quas_standin/request_head.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <string_view>
 
 namespace tlntest {
 
@@ -24,23 +25,6 @@ double seconds_now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-bool equals_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char x = char(a[i] | 0x20), y = char(b[i] | 0x20);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 // What the gate answers itself, as the stand-in's routes answer errors; sent
@@ -265,67 +249,40 @@ bool RequestGate::take_bytes(Reading& r)
     r.bytes.resize(had + size_t(std::max<ssize_t>(n, 0)));
     buffered_ += r.bytes.size() - had;
     if (r.head_end == 0) {
-        const size_t from = had >= 3 ? had - 3 : 0;
-        const size_t blank = r.bytes.find("\r\n\r\n", from);
-        if (blank == std::string::npos || blank + 4 > head_most) {
-            if (r.bytes.size() <= head_most) return true;
+        const RequestStep step = request_step(r.bytes, body_most_, had);
+        if (step.kind == RequestStep::Kind::refuse) {
             buffered_ -= r.bytes.size();
             refuse(r.fd, "431 Request Header Fields Too Large",
                    "The request's head is too large.", "head_too_large");
             return false;
         }
-        r.head_end = blank + 4;
-        if (!head_read(r)) return false;
+        if (step.head_end == 0) return true;
+        head_read(r, step);
     }
     if (r.bytes.size() < r.whole) return true;
     hand_over(r);
     return false;
 }
 
-bool RequestGate::head_read(Reading& r)
+void RequestGate::head_read(Reading& r, const RequestStep& step)
 {
-    // The body's size, if the library is to read one: none stated, or one
-    // in pieces (chunked), is refused by the stand-in before any is read, and
+    // The body, if the library is to read one: none stated, or one in
+    // pieces (chunked), is refused by the stand-in before any is read, and
     // one past the bound by the library.
-    size_t body = 0;
-    bool sized = false, chunked = false;
-    size_t expect_at = std::string::npos, expect_end = 0;
-    size_t line = r.bytes.find("\r\n") + 2;
-    while (line < r.head_end - 2) {
-        const size_t end = r.bytes.find("\r\n", line);
-        const std::string_view text(r.bytes.data() + line, end - line);
-        const size_t colon = text.find(':');
-        if (colon != std::string_view::npos) {
-            const std::string_view name = trimmed(text.substr(0, colon));
-            const std::string_view value = trimmed(text.substr(colon + 1));
-            if (equals_nocase(name, "content-length") && !sized) {
-                sized = !value.empty() && value.size() <= 19 &&
-                        std::all_of(value.begin(), value.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
-                if (sized) body = std::stoull(std::string(value));
-            } else if (equals_nocase(name, "transfer-encoding")) {
-                chunked = true;
-            } else if (equals_nocase(name, "expect") && equals_nocase(value, "100-continue")) {
-                expect_at = line;
-                expect_end = end + 2;
-            }
-        }
-        line = end + 2;
-    }
-    if (!sized || chunked || body > body_most_) body = 0;
-    if (expect_at != std::string::npos) {
+    r.head_end = step.head_end;
+    if (step.expect_end > step.expect_at) {
         // The gate reads the body, so it is the one to ask for it; the
         // library is not to answer the question again.
-        r.bytes.erase(expect_at, expect_end - expect_at);
-        buffered_ -= expect_end - expect_at;
-        r.head_end -= expect_end - expect_at;
-        if (body > 0 && r.bytes.size() < r.head_end + body) {
+        const size_t line = step.expect_end - step.expect_at;
+        if (step.body > 0 && r.bytes.size() < step.length) {
             static const char go_on[] = "HTTP/1.1 100 Continue\r\n\r\n";
             (void)::send(r.fd, go_on, sizeof go_on - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
+        r.bytes.erase(step.expect_at, line);
+        buffered_ -= line;
+        r.head_end -= line;
     }
-    r.whole = r.head_end + body;
-    return true;
+    r.whole = r.head_end + step.body;
 }
 
 void RequestGate::hand_over(Reading& r)

@@ -12,6 +12,8 @@
 
 #include <httplib.h>
 
+#include "tests/quas_standin/request_head.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -31,10 +33,8 @@ public:
 
 class RequestGate {
 public:
-    // A whole request head, request line and headers: the program's and the
-    // game servers' heads are under 2 KB; the library itself takes no line
-    // past 8 KiB. Past it: 431.
-    static constexpr size_t head_most = size_t(32) << 10;
+    // A whole request head (request_step decides on the bytes); past it: 431.
+    static constexpr size_t head_most = request_head_most;
     // From the connection to the last byte of the body. Loopback brings the
     // largest body taken (4 MiB) in milliseconds even under the sanitizers.
     // Past it: 408, and the connection is closed.
@@ -73,7 +73,7 @@ private:
     void read_loop();
     // False when the connection is done with (handed over or closed).
     bool take_bytes(Reading& reading);
-    bool head_read(Reading& reading);
+    void head_read(Reading& reading, const RequestStep& step);
     void hand_over(Reading& reading);
     void serve_loop();
     void serve(int fd, std::string bytes);
