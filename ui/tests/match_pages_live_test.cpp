@@ -111,11 +111,13 @@ TEST_F(TrainingMatch, AMapThisPcCannotReadGoesBackToTheRoomWithTheReasonAndTheSe
     ASSERT_TRUE(s.set_ready(1));
     ASSERT_TRUE(s.start_game());
 
-    ASSERT_TRUE(frames_until([&] { return app->world != nullptr; }, 20));
-    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::room; }, 60))
+    // The loader may fail before the loading page first draws, so the world
+    // can come and go within one frame: the reason shown is what lasts.
+    const std::string reason = "The map could not be read: cv_m_shanghai/cv_m_shanghai_c.cft: entry not found";
+    ASSERT_TRUE(frames_until([&] { return showing(reason); }, 60))
         << "still on screen " << int(app->screen) << ": " << (app->world ? app->world->load_status() : "");
+    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::room; }, 10));
     EXPECT_FALSE(app->world);
-    EXPECT_TRUE(showing("The map could not be read: cv_m_shanghai/cv_m_shanghai_c.cft: entry not found"));
 
     // The server does not hold the match for the player who left it: the
     // room is open again with his seat no longer loading.
