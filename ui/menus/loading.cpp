@@ -14,6 +14,7 @@
 #include "ui/kit/status.h"
 #include "ui/kit/text.h"
 #include "ui/kit/timers.h"
+#include "ui/kit/toasts.h"
 #include "ui/kit/widgets.h"
 
 namespace tln {
@@ -64,6 +65,22 @@ void draw_loading(App& app)
                   ui::AlignCentre, 15, w / 2, 875, true);
 }
 
+// A match this PC cannot load would never become ready, and nothing on the
+// loading screen leads anywhere else: the player goes back to the room (or
+// the server list) with the reason, and the server is told he left, so it
+// neither waits for him nor starts the match with a seat that never plays.
+void leave_failed_load(App& app)
+{
+    GameWorld& world = *app.world;
+    // A device that refused the renderer leaves the status at its last step,
+    // which names no reason.
+    const std::string reason = world.upload_started && !world.renderer_ok
+                                   ? std::string("The graphics device could not be set up to draw the match.")
+                                   : world.load_status();
+    ui::toast(ui::ToastError, "%s", reason.c_str());
+    app.leave_match();
+}
+
 } // namespace
 
 std::string_view loading_tip(double now)
@@ -79,7 +96,12 @@ void loading_page(App& app)
         FillSpace fill;
         draw_loading(app);
     }
-    if (app.world && app.world->ready()) app.go(Screen::match);
+    if (!app.world) return;
+    if (app.world->load_failed.load() && !app.world->watch_only && !app.world_teardown_requested) {
+        leave_failed_load(app);
+        return;
+    }
+    if (app.world->ready()) app.go(Screen::match);
 }
 
 void match_page(App& app)

@@ -97,4 +97,41 @@ TEST_F(TrainingMatch, LoadingMatchResultAndBackToTheRoomKeepingTheRecording)
     EXPECT_EQ(rows[0].path, kept);
 }
 
+TEST_F(TrainingMatch, AMapThisPcCannotReadGoesBackToTheRoomWithTheReasonAndTheServerLetsGo)
+{
+    // The fixture's Shanghai has its script but no collision file.
+    tln::Session& s = app->session;
+    tln::proto::RoomSettings settings;
+    settings.name = "Nowhere to stand";
+    settings.map = "shanghai";
+    settings.mode = tln::training_mode;
+    settings.time_limit = 1;
+    ASSERT_TRUE(into_room(app->server_list()[0], settings));
+    ASSERT_EQ(s.room->settings.map, "shanghai");
+    ASSERT_TRUE(s.set_ready(1));
+    ASSERT_TRUE(s.start_game());
+
+    // The loader may fail before the loading page first draws, so the world
+    // can come and go within one frame: the reason shown is what lasts.
+    const std::string reason = "The map could not be read: cv_m_shanghai/cv_m_shanghai_c.cft: entry not found";
+    ASSERT_TRUE(frames_until([&] { return showing(reason); }, 60))
+        << "still on screen " << int(app->screen) << ": " << (app->world ? app->world->load_status() : "");
+    ASSERT_TRUE(frames_until([&] { return app->screen == tln::Screen::room; }, 10));
+    EXPECT_FALSE(app->world);
+
+    // The server does not hold the match for the player who left it: the
+    // room is open again with his seat no longer loading.
+    const auto own_seat = [&]() -> const tln::proto::SeatInfo* {
+        if (!s.room) return nullptr;
+        for (const tln::proto::SeatInfo& seat : s.room->seats)
+            if (seat.id == uint32_t(s.own_id)) return &seat;
+        return nullptr;
+    };
+    ASSERT_TRUE(frames_until([&] { return s.room && s.room->playing == 0; }, 30));
+    ASSERT_NE(own_seat(), nullptr);
+    EXPECT_NE(own_seat()->ready, 3);
+    EXPECT_NE(own_seat()->ready, 4);
+    EXPECT_EQ(app->screen, tln::Screen::room);
+}
+
 } // namespace
