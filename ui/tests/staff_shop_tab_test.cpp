@@ -3,11 +3,13 @@
 // the lobby line, saving and undoing, the editor without the right to edit,
 // the capsules and bags page with its limits, and data from outside beyond
 // the editor's caps.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "client/app.h"
 #include "client/ui_state.h"
+#include "eng/gui/gui_host.h"
 #include "game/proto/content.h"
 #include "game/proto/shop.h"
 #include "game/rules/shop.h"
@@ -15,6 +17,8 @@
 #include "ui/staff/editors/shop.h"
 #include "ui/staff/look.h"
 #include "ui/staff/panel.h"
+#include "ui/kit/classic/draw.h"
+#include "ui/kit/text.h"
 #include "ui/staff/tabs.h"
 #include "ui/tests/staff_tab_rig.h"
 
@@ -179,29 +183,56 @@ TEST_F(ShopTab, TheLobbyLineTypedAndTheHousesOwnBack)
     EXPECT_EQ(copy().marquee, tln::default_marquee());
 }
 
+// The fonts the program draws with, from the system's font folders as the
+// GUI host loads them, for as long as it lives; the kit's slots are left
+// empty again after, as the rig found them.
+struct ProgramFonts {
+    eng::GuiHost host;
+    ProgramFonts()
+    {
+        host.load_fonts(eng::system_font_index());
+        tln::ui::set_fonts(host);
+    }
+    ~ProgramFonts()
+    {
+        eng::GuiHost none;
+        tln::ui::set_fonts(none);
+    }
+};
+
 // A long line is in the band through its whole lap but the short gap after
-// its end: its letters are narrower than a fixed guess per letter, which
-// left the band empty for seconds of every lap.
+// its end: its letters, in the program's own classic font, are narrower than
+// a fixed guess per letter, which left the band empty for seconds of every
+// lap. (The rig's built-in font is about as wide as that guess.)
 TEST_F(ShopTab, ALongLobbyLineIsInItsBandAllRoundTheLap)
 {
+    ProgramFonts fonts;
+    // With no font file found the host falls back to the built-in font.
+    if (fonts.host.font_ui == fonts.host.font_regular)
+        GTEST_SKIP() << "no system font for the classic look";
     tln::ShopConfig shop = tln::ShopConfig::defaults();
     shop.marquee.clear();
     while (shop.marquee.size() + 16 <= tln::shop_marquee_max) shop.marquee += "Big weekend sale";
     const float band = page_y + 108;
-    int shown = 0, empty = 0;
-    // Half-second steps over more than any lap of a line this long (its
-    // letters and the band's 808 units at 60 units a second).
+    int shown = 0, empty = 0, longest_empty = 0;
+    // Half-second steps over more than a lap of a line this long (its
+    // letters and the band's 808 units at 60 units a second), so a gap
+    // comes once or twice.
     for (int step = 0; step < 2 * 60; ++step) {
-        app.frame_time = 1000.0 + 0.5 * step;
+        // The rig's clock: each frame sets the application's from it.
+        clock = 1000.0 + 0.5 * step;
         serve(shop, 3);
-        if (drawn_in(0xFF4A4AFB, 108, band, 916, band + 26))
+        if (drawn_in(0xFF4A4AFB, 108, band, 916, band + 26)) {
             ++shown;
-        else
-            ++empty;
+            empty = 0;
+        } else {
+            longest_empty = std::max(longest_empty, ++empty);
+        }
     }
     EXPECT_GT(shown, 0);
     // The 60-unit gap is one second: two steps, three where it straddles.
-    EXPECT_LE(empty, 3) << shown << " frames with the line, " << empty << " without";
+    EXPECT_LE(longest_empty, 3) << shown << " steps with the line, the band empty for "
+                                << longest_empty << " in a row";
 }
 
 TEST_F(ShopTab, SaveSendsTheCopyAndUndoAsksAgain)
