@@ -169,6 +169,7 @@ void QuasStandin::push_event(uint64_t aid, const char* kind, Value data)
     Value event(Kind::object);
     event["kind"] = kind;
     event["data"] = std::move(data);
+    if (noting_events_) change_events_.emplace_back(aid, social.next_event);
     social.events.emplace_back(social.next_event++, std::move(event));
     if (social.events.size() > events_most)
         social.events.erase(social.events.begin(),

@@ -637,6 +637,11 @@ private:
     std::string accounts_path_;
     std::string accounts_saved_; // the text last written
     std::mutex saving_;          // over a changing request and its write; before mutex_, never inside it
+    // The poll events (account id, sequence) queued by the changing request
+    // under way, dropped with its change when that cannot be kept; noted
+    // only while one is under way, so a request's own pushes bound it.
+    bool noting_events_ = false;
+    std::vector<std::pair<uint64_t, uint64_t>> change_events_;
     bool starter_kit_ = false;
     size_t request_limit_ = 0;
     std::map<std::string, User> users_;
