@@ -100,10 +100,13 @@
 //   POST /v1/shop/repair    {"weapon"}: a worn gun held back to 100 for its
 //                           price in SP (409 "no_sp" short of it)
 //   POST /v1/shop/sell      {"ware": 0, "item"}: a held gun taken, SP paid
-//                           ("paid": a third of its price, less its wear)
+//                           ("paid": a third of its price, less its wear);
+//                           a force, item or spray ("ware" 1 to 3) held
+//                           taken for 30% of its price for good, else 404
+//                           "not_owned"
 //   POST /v1/shop/coins     {"n": 1..1000} coins added (400 "bad_count")
-//   POST /v1/shop/horror    {"item": 0..6, "n": 1..99} (404 "no_item",
-//                           400 "bad_count")
+//   POST /v1/shop/horror    {"item": 0..6, "n": 1..99} for their price in SP
+//                           (404 "no_item", 400 "bad_count", 409 "no_sp")
 //   POST /v1/spray, /v1/loadout: the spray carried (one held) and the kit
 //   POST /v1/shop/bag/buy   {"id", "n": 1..99} of a bag the service's shop
 //                           sells, for its price in SP (409 "no_sp")
@@ -166,8 +169,9 @@
 //                           /v1/server/sale settles a sale whose approval
 //                           was given to that account for that amount and
 //                           currency (once; 403 "bad_approval" otherwise),
-//                           an amount in SP taken from the account's SP
-//                           (down to 0) -> {"ok": true, "me", "to": the
+//                           the amount taken from the account's SP or
+//                           coins (409 "no_sp" or "no_coins", nothing
+//                           given, when short) -> {"ok": true, "me", "to": the
 //                           receiver of a gift; 404 "no_player" for a name
 //                           nobody has}, /v1/server/sellback adds the
 //                           amount -> {"ok": true, "paid": the amount,
