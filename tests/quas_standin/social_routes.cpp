@@ -48,6 +48,9 @@ constexpr size_t gifts_waiting_most = 100;
 // A soldier counts as online for this long after his program's last poll:
 // three of its slowest polls, the one of a match.
 constexpr double online_seconds = 45.0;
+// How long a room invitation may be taken up: long enough for a program
+// polling at its slowest, short enough that the room is likely still open.
+constexpr uint64_t room_invite_seconds = 60;
 
 enum FriendState : uint8_t { friends_now = 0, asks = 1, asked = 2, blocked = 3 };
 
@@ -660,12 +663,36 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
         return StandinAnswer::json(200, doc);
     });
     held_account_route("POST", "/v1/invite", [this](const StandinRequest& request, StandinAccount& me) {
-        const std::string name = request.json().find("code_name").as_string();
+        const Value body = request.json();
+        const std::string name = body.find("code_name").as_string();
         const Value list = friends_document(me.aid);
         bool reachable = false;
         for (const Value& e : list.find("entries").items)
             if (eng::equals_nocase(e.find("name").as_string(), name))
                 reachable = e.find("state").as_uint(0) == 0 && e.find("online").as_bool(false);
+        StandinAccount* to = reachable ? account_named(name) : nullptr;
+        if (to) {
+            // It reaches his program through its poll, as the server's list
+            // entry he can switch to; only the newest from one inviter waits.
+            const uint64_t server = body.find("server").as_uint(0);
+            Value listed(Kind::object);
+            listed["id"] = server;
+            if (auto named = server_names_.find(server); named != server_names_.end())
+                listed["name"] = named->second;
+            for (const Value& entry : servers_.items)
+                if (entry.find("id").as_uint(0) == server) listed = entry;
+            Value data(Kind::object);
+            data["until"] = unix_now() + room_invite_seconds;
+            data["server"] = std::move(listed);
+            data["from"] = me.cn;
+            data["channel"] = std::min<uint64_t>(body.find("channel").as_uint(0), 255);
+            data["room"] = std::min<uint64_t>(body.find("room").as_uint(0), 65535);
+            std::erase_if(social_[to->aid].events, [&](const auto& e) {
+                return e.second.find("kind").as_string() == "room_invite" &&
+                       e.second.find("data").find("from").as_string() == me.cn;
+            });
+            push_event(to->aid, "room_invite", std::move(data));
+        }
         Value doc;
         doc["ok"] = reachable;
         doc["text"] = reachable ? "Invitation sent to " + name + "." : name + " cannot be invited now.";

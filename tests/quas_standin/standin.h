@@ -77,8 +77,9 @@
 //                           server {"ok": true, "server": its list entry,
 //                           "friend", "channel", "room"}, else {"ok": false,
 //                           "text"}; 404 "not_friend"
-//   POST /v1/invite         {"code_name", ...} -> {"ok", "text"}: ok for an
-//                           online friend
+//   POST /v1/invite         {"code_name", "server", "room", "channel", ...}
+//                           -> {"ok", "text"}: ok for an online friend, whose
+//                           next poll carries it ("room_invite", for 60 s)
 //   POST /v1/approval       any sale with "amount" and "currency" ->
 //                           {"ok": true, "approval"}: a new text each time
 //   GET  /v1/qushop         {"config"}: the document set_central_shop holds
