@@ -11,6 +11,7 @@
 #include "eng/files.h"
 #include "eng/json.h"
 #include "eng/tests/temp_folder.h"
+#include "game/rules/ranks.h"
 #include "game/service/signing.h"
 #include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
@@ -406,14 +407,32 @@ TEST(StandinSocial, AGiftToAFriendWaitsInHisGiftTabUntilHeOpensItAndNoneGoesToAS
         r.headers = tln::sign_request(sid, key, "POST", uint64_t(std::time(nullptr)), "/v1/server/sale", body);
         r.headers.emplace_back("Content-Type", "application/json");
         r.body = body;
-        return eng::net::http_request(r).status;
+        return eng::net::http_request(r);
     };
-    EXPECT_EQ(gift_to("Charlie"), 403) << "not a friend";
+    // Below the rank the buy dialog asks for, nothing is sent or charged.
+    const eng::net::HttpResponse low = gift_to("Bravo");
+    EXPECT_EQ(low.status, 403) << low.body;
+    EXPECT_EQ(json_of(low).find("code").as_string(), "low_rank");
+    EXPECT_EQ(json_of(low).find("error").as_string(),
+              std::string("Sending a gift takes the rank of ") + tln::rank_name(15) +
+                  " or higher: nothing was sent.");
+    EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp) << "nothing charged";
+    EXPECT_EQ(two.get(two.bravo, "/v1/me").find("record").find("gifts").kind, eng::json::Kind::null);
+    // A Game Master raises Alpha to that rank.
+    standin.add_account("gm-token", tlntest::StandinAccount{3001, "Marshal", 0, 0, 2, 1, 0});
+    ASSERT_EQ(two.post("gm-token", "/v1/staff/edit",
+                       R"({"account":"#)" + std::to_string(alpha_id) + R"(","field":"xp","value":)" +
+                           std::to_string(tln::rank_xp(15)) + R"(,"text":""})")
+                  .status,
+              200);
+    ASSERT_EQ(tln::rank_for_xp(tln::rank_xp(15)), 15);
+
+    EXPECT_EQ(gift_to("Charlie").status, 403) << "not a friend";
     EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp) << "nothing charged";
     EXPECT_EQ(two.get(charlie, "/v1/me").find("record").find("gifts").kind, eng::json::Kind::null);
 
     const uint64_t cursor = two.poll(two.bravo).find("cursor").as_uint(0);
-    ASSERT_EQ(gift_to("Bravo"), 200);
+    ASSERT_EQ(gift_to("Bravo").status, 200);
     EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp - 1000);
     const Value told = two.poll(two.bravo, cursor);
     EXPECT_EQ(kinds_of(told), std::vector<std::string>{"gift"});

@@ -11,6 +11,7 @@
 #include "eng/log.h" // eng::now
 #include "eng/text.h"
 #include "game/proto/lobby.h"
+#include "game/rules/ranks.h"
 #include "game/rules/wares.h"
 #include "game/service/shop_documents.h"
 #include "game/service/social_documents.h"
@@ -43,6 +44,8 @@ constexpr size_t whispers_waiting_most = 50;
 // A friends list's length, and the requests waiting in one.
 constexpr size_t friends_most = 100; // the friends page's "(up to 100)"
 constexpr size_t requests_most = 50;
+// The rank a soldier needs to send a gift.
+constexpr int gift_rank = 15;
 // Gifts waiting in one soldier's Gift tab.
 constexpr size_t gifts_waiting_most = 100;
 // A soldier counts as online for this long after his program's last poll:
@@ -377,6 +380,12 @@ std::vector<StandinRecord::Gift> gifts_from(const Value& member)
 std::optional<StandinAnswer> QuasStandin::gift_refusal(const StandinAccount& buyer,
                                                        const StandinAccount& to)
 {
+    // The buy dialog's own rule, checked here too: a program need not keep it.
+    if (tln::rank_for_xp(buyer.xp) < gift_rank)
+        return StandinAnswer::error(403, std::string("Sending a gift takes the rank of ") +
+                                             tln::rank_name(gift_rank) +
+                                             " or higher: nothing was sent.",
+                                    "low_rank");
     const FriendLink* link = link_to(friends_of(buyer.aid).friends, to.aid);
     if (!link || link->state != friends_now)
         return StandinAnswer::error(403, "A gift goes only to a friend: " + to.cn + " is not yours.",

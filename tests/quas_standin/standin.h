@@ -490,8 +490,8 @@ private:
     void grant_sale(StandinAccount& account, const eng::json::Value& sale);
     std::optional<StandinAnswer> sale_refusal(const StandinAccount& account,
                                               const eng::json::Value& sale) const;
-    // A gift goes only to a friend with room in his Gift tab: the refusal
-    // otherwise. A gift kept waits there until he opens it (/v1/gift/open).
+    // A gift goes only from a soldier of rank 15 or higher (403 "low_rank"),
+    // to a friend with room in his Gift tab: the refusal otherwise. A gift kept waits there until he opens it (/v1/gift/open).
     std::optional<StandinAnswer> gift_refusal(const StandinAccount& buyer, const StandinAccount& to);
     void keep_gift(StandinAccount& to, const eng::json::Value& sale); // mutex_ held
     void add_gift_routes();
