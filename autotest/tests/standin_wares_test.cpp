@@ -17,6 +17,7 @@
 #include "eng/json.h"
 #include "eng/tests/temp_folder.h"
 #include "game/rules/forces.h"
+#include "game/rules/items.h"
 #include "game/rules/shop.h"
 #include "game/rules/weapons.h"
 #include "game/service/self_test_fixture.h"
@@ -101,18 +102,18 @@ struct StandinWares : testing::Test {
     // A sale of one of the game's own wares, approved by the buyer and
     // settled by the game server.
     Reply sell(uint32_t kind, const std::string& item, uint32_t days, uint32_t price,
-               uint64_t account = staff_id, const char* token = staff_token)
+               uint64_t account = staff_id, const char* token = staff_token, uint32_t currency = 0)
     {
         Value ask(eng::json::Kind::object);
         ask["amount"] = price;
-        ask["currency"] = 0;
+        ask["currency"] = currency;
         const std::string approval =
             post("/v1/approval", ask.dump(), token).json.find("approval").as_string();
         Value sale(eng::json::Kind::object);
         sale["account"] = account;
         sale["approval"] = approval;
         sale["amount"] = price;
-        sale["currency"] = 0;
+        sale["currency"] = currency;
         sale["days"] = days;
         sale["kind"] = "ware";
         sale["ware"] = kind;
@@ -245,6 +246,98 @@ TEST_F(StandinWares, ASettledSaleGivesTheWareForItsDays)
     }
     EXPECT_FALSE(profile().find("record").find("weapons").has("ZZ999"));
     EXPECT_EQ(profile().find("sp").as_uint(0), sp);
+}
+
+// A buyer short of the price, in SP or in coins, is refused before anything
+// is charged or given; one with exactly the price buys.
+TEST_F(StandinWares, ASaleTheBuyerCannotPayForIsRefusedAndGivesNothing)
+{
+    const std::string k2 = named("k2").item_code;
+    struct Case {
+        const char* what;
+        uint32_t currency, sp, coins, price;
+        int status;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"SP short by one", 0, 999, 50, 1000, 409, "no_sp"},
+        {"no SP at all", 0, 0, 50, 1000, 409, "no_sp"},
+        {"coins short by one", 1, 5000, 9, 10, 409, "no_coins"},
+        {"SP exactly the price", 0, 1000, 50, 1000, 200, nullptr},
+        {"coins exactly the price", 1, 5000, 10, 10, 200, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(edit("revoke_weapon", 0, k2).status, 200);
+        ASSERT_EQ(edit("sp", c.sp, "").status, 200);
+        ASSERT_EQ(edit("coins", c.coins, "").status, 200);
+        const Reply reply = sell(tln::shop_weapon, k2, 7, c.price, staff_id, staff_token, c.currency);
+        EXPECT_EQ(reply.status, c.status) << reply.json.dump();
+        const Value p = profile();
+        if (c.code) {
+            EXPECT_EQ(reply.json.find("code").as_string(), c.code);
+            EXPECT_NE(reply.json.find("error").as_string().find("nothing was bought"),
+                      std::string::npos);
+            EXPECT_FALSE(p.find("record").find("weapons").has(k2));
+            EXPECT_EQ(p.find("sp").as_uint(0), c.sp);
+            EXPECT_EQ(p.find("coins").as_uint(0), c.coins);
+        } else {
+            EXPECT_TRUE(p.find("record").find("weapons").has(k2));
+            EXPECT_EQ(p.find("sp").as_uint(0), c.currency == 0 ? 0u : c.sp);
+            EXPECT_EQ(p.find("coins").as_uint(0), c.currency == 1 ? 0u : c.coins);
+        }
+    }
+}
+
+// A force, an item or a spray sold back leaves the record for 30% of its
+// price for good; one not held is refused and pays nothing.
+TEST_F(StandinWares, SellingBackAForceAnItemOrASprayTakesItAndPaysWhatTheClientShows)
+{
+    const tln::ForceInfo* delta = tln::force_by_code("delta");
+    ASSERT_NE(delta, nullptr);
+    tln::ShopConfig shop = tln::ShopConfig::defaults();
+    shop.normalise();
+    ASSERT_EQ(edit("sp", 100000, "").status, 200);
+    ASSERT_EQ(sell(tln::shop_force, std::to_string(delta->id), 0, 1000).status, 200);
+    ASSERT_EQ(sell(tln::shop_spray, "3", 0, 1000).status, 200);
+    ASSERT_EQ(profile().find("record").find("spray").as_uint(0), 3u);
+    struct Case {
+        uint32_t kind;
+        std::string item;
+        std::function<bool(const Value& record)> held;
+    };
+    const std::string force_id = std::to_string(delta->id);
+    const Case cases[] = {
+        {tln::shop_force, force_id, [&](const Value& r) { return r.find("forces").has(force_id); }},
+        {tln::shop_spray, "3", [](const Value& r) { return !r.find("sprays").items.empty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const uint32_t before = uint32_t(profile().find("sp").as_uint(0));
+        ASSERT_TRUE(c.held(profile().find("record")));
+        const uint32_t paid = uint32_t(std::floor(shop.permanent_price(uint8_t(c.kind),
+                                                                       uint16_t(std::stoi(c.item))) * 0.3));
+        const std::string body = "{\"ware\":" + std::to_string(c.kind) + ",\"item\":\"" + c.item + "\"}";
+        const Reply sold = post("/v1/shop/sell", body);
+        EXPECT_EQ(sold.status, 200) << sold.json.dump();
+        EXPECT_EQ(sold.json.find("paid").as_uint(0), paid);
+        const Value p = profile();
+        EXPECT_FALSE(c.held(p.find("record"))) << p.find("record").dump();
+        EXPECT_EQ(p.find("sp").as_uint(0), before + paid);
+        // Sold once: the second is refused and pays nothing.
+        const Reply again = post("/v1/shop/sell", body);
+        EXPECT_EQ(again.status, 404);
+        EXPECT_EQ(again.json.find("code").as_string(), "not_owned");
+        EXPECT_EQ(profile().find("sp").as_uint(0), before + paid);
+    }
+    // The spray carried went with it.
+    EXPECT_EQ(profile().find("record").find("spray").as_uint(0), 0u);
+    // An item the record never held, and a kind no shop has.
+    for (const char* body : {R"({"ware":2,"item":"1"})", R"({"ware":7,"item":"1"})"}) {
+        const Reply refused = post("/v1/shop/sell", body);
+        EXPECT_EQ(refused.status, 404) << body;
+        EXPECT_EQ(refused.json.find("code").as_string(), "not_owned") << body;
+    }
 }
 
 TEST_F(StandinWares, AForceBoughtIsOwnedAfterARestartAndNotSoldAgain)
@@ -408,11 +501,28 @@ TEST_F(StandinWares, CoinsAndHorrorItemsAreCountedWithinTheirBounds)
         {"/v1/shop/horror", R"({"item":7,"n":1})", 404},
         {"/v1/shop/horror", R"({"n":1})", 404},
     };
-    for (const Case& c : cases)
+    // The horror items at their prices: enough SP for those bought, and
+    // for one Rescue Kit less than it costs.
+    const uint32_t rebirth = tln::horror_item_info(0).price, bullet = tln::horror_item_info(2).price;
+    ASSERT_GT(rebirth, 0u);
+    ASSERT_GT(tln::horror_item_info(1).price, 1u);
+    bool horror_priced = false;
+    for (const Case& c : cases) {
+        if (std::string(c.path) == "/v1/shop/horror" && !horror_priced) {
+            horror_priced = true;
+            EXPECT_EQ(profile().find("sp").as_uint(0), 1u) << "the coins cost their price";
+            ASSERT_EQ(edit("sp", 101 * rebirth + bullet + tln::horror_item_info(1).price - 1, "")
+                          .status,
+                      200);
+        }
         EXPECT_EQ(post(c.path, c.body).status, c.status) << c.path << " " << c.body;
+    }
+    const Reply short_of_sp = post("/v1/shop/horror", R"({"item":1,"n":1})");
+    EXPECT_EQ(short_of_sp.status, 409);
+    EXPECT_EQ(short_of_sp.json.find("code").as_string(), "no_sp");
     const Value p = profile();
     EXPECT_EQ(p.find("coins").as_uint(0), 5u);
-    EXPECT_EQ(p.find("sp").as_uint(0), 1u);
+    EXPECT_EQ(p.find("sp").as_uint(0), tln::horror_item_info(1).price - 1);
     EXPECT_EQ(p.find("record").find("horror").at(0).as_uint(0), 101u);
     EXPECT_EQ(p.find("record").find("horror").at(2).as_uint(0), 1u);
     EXPECT_EQ(p.find("record").find("horror").at(1).as_uint(9), 0u);

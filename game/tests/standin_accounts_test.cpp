@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "eng/files.h"
@@ -554,6 +555,77 @@ TEST(StandinAccounts, AChangeThatCannotBeWrittenIsRefusedUndoneAndUnknownAfterAR
     ASSERT_TRUE(third.start());
     auto back = post(third, "/v1/session", sign_in_body("keeper", "pw-1"));
     EXPECT_EQ(json_of(back).find("me").find("code_name").as_string(), "Kept");
+}
+
+// What one soldier's refused change would have put into another's lists,
+// and the news of it his poll would carry, goes with the change; what an
+// earlier change that was kept put there, and its news, stays.
+TEST(StandinAccounts, ASocialChangeThatCannotBeWrittenIsUndoneOnBothSidesAndItsNewsWithIt)
+{
+    engtest::TempFolder dir("standin-accounts");
+    const std::string file = dir.path + "/accounts.json";
+    std::string ann, bob;
+    auto views = [&](const QuasStandin& service, const char* when) {
+        SCOPED_TRACE(when);
+        for (const std::string* token : {&ann, &bob}) {
+            EXPECT_EQ(json_of(get(service, "/v1/friends", *token)).find("entries").items.size(), 0u);
+            EXPECT_EQ(json_of(get(service, "/v1/clan", *token)).find("member").as_bool(true), false);
+        }
+        const auto letters = json_of(get(service, "/v1/mail", bob)).find("items").items;
+        ASSERT_EQ(letters.size(), 1u);
+        EXPECT_EQ(letters[0].find("text").as_string(), "kept letter");
+        EXPECT_EQ(json_of(get(service, "/v1/mail", ann)).find("items").items.size(), 0u);
+        EXPECT_EQ(json_of(post(service, "/v1/idcard", "{\"name\":\"Ann\"}", bob))
+                      .find("message").as_string(), "");
+        EXPECT_EQ(json_of(get(service, "/v1/clans", ann)).find("clans").items.size(), 0u);
+    };
+    {
+        QuasStandin service;
+        std::string error;
+        ASSERT_TRUE(service.keep_accounts(file, &error)) << error;
+        ASSERT_TRUE(service.start());
+        for (auto [name, token, cn] : {std::tuple{"ann", &ann, "Ann"}, std::tuple{"bob", &bob, "Bob"}}) {
+            auto made = post(service, "/v1/account/create", sign_in_body(name, "pw"));
+            ASSERT_EQ(made.status, 200) << made.body;
+            *token = json_of(made).find("token").as_string();
+            ASSERT_EQ(post(service, "/v1/account/codename",
+                           std::string("{\"name\":\"") + cn + "\"}", *token).status, 200);
+        }
+        ASSERT_EQ(post(service, "/v1/mail/send", "{\"to\":\"Bob\",\"text\":\"kept letter\"}", ann)
+                      .status, 200);
+        const std::string written = eng::fs::read_text_bounded(file, 1 << 20).value_or("");
+        {
+            UnwritableAccounts full(file);
+            struct Case {
+                const char* path;
+                const char* body;
+            } cases[] = {
+                {"/v1/friends", "{\"op\":\"add\",\"code_name\":\"Bob\"}"},
+                {"/v1/mail/send", "{\"to\":\"Bob\",\"text\":\"lost letter\"}"},
+                {"/v1/card", "{\"text\":\"lost line\"}"},
+                {"/v1/clan", "{\"op\":\"create\",\"name\":\"Lost\",\"text\":\"\"}"},
+            };
+            for (const Case& c : cases) {
+                auto refused = post(service, c.path, c.body, ann);
+                EXPECT_EQ(refused.status, 503) << c.path << ": " << refused.body;
+                EXPECT_EQ(json_of(refused).find("code").as_string(), "not_kept") << c.path;
+                EXPECT_EQ(service.accounts_text(), written) << c.path;
+            }
+            views(service, "after the refusals");
+        }
+        // Bob's program hears of the kept letter only; Ann's of nothing.
+        const auto news = json_of(post(service, "/v1/poll", "{\"cursor\":0}", bob)).find("events");
+        ASSERT_EQ(news.items.size(), 1u) << news.dump();
+        EXPECT_EQ(news.items[0].find("kind").as_string(), "mail");
+        EXPECT_EQ(news.items[0].find("data").find("from").as_string(), "Ann");
+        EXPECT_EQ(json_of(post(service, "/v1/poll", "{\"cursor\":0}", ann)).find("events").items.size(),
+                  0u);
+    }
+    QuasStandin restarted;
+    std::string error;
+    ASSERT_TRUE(restarted.keep_accounts(file, &error)) << error;
+    ASSERT_TRUE(restarted.start());
+    views(restarted, "after a restart");
 }
 
 // Two players change their accounts at once while the disk comes and goes:

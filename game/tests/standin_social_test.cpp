@@ -11,6 +11,7 @@
 #include "eng/files.h"
 #include "eng/json.h"
 #include "eng/tests/temp_folder.h"
+#include "game/rules/ranks.h"
 #include "game/service/signing.h"
 #include "game/tests/standin_requests.h"
 #include "tests/quas_standin/standin.h"
@@ -269,6 +270,47 @@ TEST(StandinSocial, AFriendIsOnlineWhereTheServiceLastSawHimAndCanBeJoinedThere)
     EXPECT_EQ(two.post(third, "/v1/join-friend", R"({"code_name":"Bravo"})").status, 404);
 }
 
+// Alpha, in a room on another server, invites his friend Bravo: Bravo's
+// program hears of it at its next poll, as the room's server, room and
+// channel, the newest invitation of Alpha's only; a stranger's is not sent.
+TEST(StandinSocial, ARoomInvitationReachesTheFriendsProgramThroughItsPoll)
+{
+    QuasStandin standin;
+    ASSERT_TRUE(standin.start());
+    TwoPlayers two(standin);
+    ASSERT_EQ(two.post(two.alpha, "/v1/friends", R"({"op":"add","code_name":"Bravo"})").status, 200);
+    ASSERT_EQ(two.post(two.bravo, "/v1/friends", R"({"op":"accept","code_name":"Alpha"})").status, 200);
+    Value servers(eng::json::Kind::array);
+    Value listed(eng::json::Kind::object);
+    listed["id"] = 4242;
+    listed["name"] = "Far Hill";
+    servers.push_back(listed);
+    standin.set_servers(servers);
+    const uint64_t cursor = two.poll(two.bravo).find("cursor").as_uint(0); // Bravo is online
+    const uint64_t now = uint64_t(std::time(nullptr));
+    for (int room : {5, 7}) {
+        const Reply sent = two.post(two.alpha, "/v1/invite",
+                                    R"({"code_name":"Bravo","server":4242,"room":)" +
+                                        std::to_string(room) + R"(,"channel":3,"title":"Go"})");
+        EXPECT_TRUE(sent.json.find("ok").as_bool(false)) << sent.json.dump();
+    }
+    const Value news = two.poll(two.bravo, cursor);
+    ASSERT_EQ(kinds_of(news), std::vector<std::string>{"room_invite"}) << news.dump();
+    const Value& data = news.find("events").at(0).find("data");
+    EXPECT_EQ(data.find("from").as_string(), "Alpha");
+    EXPECT_EQ(data.find("room").as_uint(0), 7u);
+    EXPECT_EQ(data.find("channel").as_uint(0), 3u);
+    EXPECT_EQ(data.find("server").find("id").as_uint(0), 4242u);
+    EXPECT_EQ(data.find("server").find("name").as_string(), "Far Hill");
+    EXPECT_GT(data.find("until").as_uint(0), now);
+    // Charlie is no friend of Bravo's: nothing goes.
+    const std::string charlie = two.made("charlie", "Charlie");
+    const uint64_t after = news.find("cursor").as_uint(0);
+    EXPECT_FALSE(two.post(charlie, "/v1/invite", R"({"code_name":"Bravo","server":4242,"room":1})")
+                     .json.find("ok").as_bool(true));
+    EXPECT_TRUE(kinds_of(two.poll(two.bravo, after)).empty());
+}
+
 TEST(StandinSocial, AFriendsListTakesABoundedNumberOfRequestsFromStrangers)
 {
     QuasStandin standin;
@@ -365,14 +407,32 @@ TEST(StandinSocial, AGiftToAFriendWaitsInHisGiftTabUntilHeOpensItAndNoneGoesToAS
         r.headers = tln::sign_request(sid, key, "POST", uint64_t(std::time(nullptr)), "/v1/server/sale", body);
         r.headers.emplace_back("Content-Type", "application/json");
         r.body = body;
-        return eng::net::http_request(r).status;
+        return eng::net::http_request(r);
     };
-    EXPECT_EQ(gift_to("Charlie"), 403) << "not a friend";
+    // Below the rank the buy dialog asks for, nothing is sent or charged.
+    const eng::net::HttpResponse low = gift_to("Bravo");
+    EXPECT_EQ(low.status, 403) << low.body;
+    EXPECT_EQ(json_of(low).find("code").as_string(), "low_rank");
+    EXPECT_EQ(json_of(low).find("error").as_string(),
+              std::string("Sending a gift takes the rank of ") + tln::rank_name(15) +
+                  " or higher: nothing was sent.");
+    EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp) << "nothing charged";
+    EXPECT_EQ(two.get(two.bravo, "/v1/me").find("record").find("gifts").kind, eng::json::Kind::null);
+    // A Game Master raises Alpha to that rank.
+    standin.add_account("gm-token", tlntest::StandinAccount{3001, "Marshal", 0, 0, 2, 1, 0});
+    ASSERT_EQ(two.post("gm-token", "/v1/staff/edit",
+                       R"({"account":"#)" + std::to_string(alpha_id) + R"(","field":"xp","value":)" +
+                           std::to_string(tln::rank_xp(15)) + R"(,"text":""})")
+                  .status,
+              200);
+    ASSERT_EQ(tln::rank_for_xp(tln::rank_xp(15)), 15);
+
+    EXPECT_EQ(gift_to("Charlie").status, 403) << "not a friend";
     EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp) << "nothing charged";
     EXPECT_EQ(two.get(charlie, "/v1/me").find("record").find("gifts").kind, eng::json::Kind::null);
 
     const uint64_t cursor = two.poll(two.bravo).find("cursor").as_uint(0);
-    ASSERT_EQ(gift_to("Bravo"), 200);
+    ASSERT_EQ(gift_to("Bravo").status, 200);
     EXPECT_EQ(two.get(two.alpha, "/v1/me").find("sp").as_uint(0), sp - 1000);
     const Value told = two.poll(two.bravo, cursor);
     EXPECT_EQ(kinds_of(told), std::vector<std::string>{"gift"});

@@ -520,6 +520,15 @@ bool QuasStandin::save_accounts_if_changed(std::string* why)
     if (!load_accounts(saved, &unread, nullptr, true))
         std::fprintf(stderr, "quas_standin: the accounts could not be restored: %s\n",
                      unread.c_str());
+    {
+        // Nor does anyone hear of it: the news the change queued for a poll
+        // goes with it, the news of earlier changes stays.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [aid, seq] : change_events_)
+            if (auto social = social_.find(aid); social != social_.end())
+                std::erase_if(social->second.events, [seq](const auto& e) { return e.first == seq; });
+        change_events_.clear();
+    }
     std::fprintf(stderr, "quas_standin: a change was refused: %s\n", failure.c_str());
     if (why) *why = std::move(failure);
     return false;

@@ -94,8 +94,19 @@ void QuasStandin::add_shop_routes(const AccountRoute& account_route)
             if (std::optional<StandinAnswer> refusal = sale_refusal(*receiver, body)) return *refusal;
         if (buyer && receiver && receiver != buyer)
             if (std::optional<StandinAnswer> refused = gift_refusal(*buyer, *receiver)) return *refused;
-        if (buyer && in_sp) buyer->sp -= uint32_t(std::min<uint64_t>(buyer->sp, amount));
-        if (buyer && !in_sp) buyer->coins -= uint32_t(std::min<uint64_t>(buyer->coins, amount));
+        // A buyer short of the price gets nothing and pays nothing.
+        if (buyer && amount > (in_sp ? buyer->sp : buyer->coins))
+            return in_sp ? StandinAnswer::error(409, "Not enough SP: it costs SP " +
+                                                         eng::group_thousands(amount) +
+                                                         ", nothing was bought.",
+                                                "no_sp")
+                         : StandinAnswer::error(409, "Not enough coins: it takes " +
+                                                         eng::group_thousands(amount) +
+                                                         (amount == 1 ? " coin" : " coins") +
+                                                         ", nothing was bought.",
+                                                "no_coins");
+        if (buyer && in_sp) buyer->sp -= uint32_t(amount);
+        if (buyer && !in_sp) buyer->coins -= uint32_t(amount);
         if (receiver) grant_sale(*receiver, body);
         settled_for_.insert(aid);
         doc["me"] = changed_profile(aid);

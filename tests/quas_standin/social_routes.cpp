@@ -11,6 +11,7 @@
 #include "eng/log.h" // eng::now
 #include "eng/text.h"
 #include "game/proto/lobby.h"
+#include "game/rules/ranks.h"
 #include "game/rules/wares.h"
 #include "game/service/shop_documents.h"
 #include "game/service/social_documents.h"
@@ -43,11 +44,16 @@ constexpr size_t whispers_waiting_most = 50;
 // A friends list's length, and the requests waiting in one.
 constexpr size_t friends_most = 100; // the friends page's "(up to 100)"
 constexpr size_t requests_most = 50;
+// The rank a soldier needs to send a gift.
+constexpr int gift_rank = 15;
 // Gifts waiting in one soldier's Gift tab.
 constexpr size_t gifts_waiting_most = 100;
 // A soldier counts as online for this long after his program's last poll:
 // three of its slowest polls, the one of a match.
 constexpr double online_seconds = 45.0;
+// How long a room invitation may be taken up: long enough for a program
+// polling at its slowest, short enough that the room is likely still open.
+constexpr uint64_t room_invite_seconds = 60;
 
 enum FriendState : uint8_t { friends_now = 0, asks = 1, asked = 2, blocked = 3 };
 
@@ -169,6 +175,7 @@ void QuasStandin::push_event(uint64_t aid, const char* kind, Value data)
     Value event(Kind::object);
     event["kind"] = kind;
     event["data"] = std::move(data);
+    if (noting_events_) change_events_.emplace_back(aid, social.next_event);
     social.events.emplace_back(social.next_event++, std::move(event));
     if (social.events.size() > events_most)
         social.events.erase(social.events.begin(),
@@ -373,6 +380,12 @@ std::vector<StandinRecord::Gift> gifts_from(const Value& member)
 std::optional<StandinAnswer> QuasStandin::gift_refusal(const StandinAccount& buyer,
                                                        const StandinAccount& to)
 {
+    // The buy dialog's own rule, checked here too: a program need not keep it.
+    if (tln::rank_for_xp(buyer.xp) < gift_rank)
+        return StandinAnswer::error(403, std::string("Sending a gift takes the rank of ") +
+                                             tln::rank_name(gift_rank) +
+                                             " or higher: nothing was sent.",
+                                    "low_rank");
     const FriendLink* link = link_to(friends_of(buyer.aid).friends, to.aid);
     if (!link || link->state != friends_now)
         return StandinAnswer::error(403, "A gift goes only to a friend: " + to.cn + " is not yours.",
@@ -659,12 +672,36 @@ void QuasStandin::add_social_routes(const AccountRoute& account_route)
         return StandinAnswer::json(200, doc);
     });
     held_account_route("POST", "/v1/invite", [this](const StandinRequest& request, StandinAccount& me) {
-        const std::string name = request.json().find("code_name").as_string();
+        const Value body = request.json();
+        const std::string name = body.find("code_name").as_string();
         const Value list = friends_document(me.aid);
         bool reachable = false;
         for (const Value& e : list.find("entries").items)
             if (eng::equals_nocase(e.find("name").as_string(), name))
                 reachable = e.find("state").as_uint(0) == 0 && e.find("online").as_bool(false);
+        StandinAccount* to = reachable ? account_named(name) : nullptr;
+        if (to) {
+            // It reaches his program through its poll, as the server's list
+            // entry he can switch to; only the newest from one inviter waits.
+            const uint64_t server = body.find("server").as_uint(0);
+            Value listed(Kind::object);
+            listed["id"] = server;
+            if (auto named = server_names_.find(server); named != server_names_.end())
+                listed["name"] = named->second;
+            for (const Value& entry : servers_.items)
+                if (entry.find("id").as_uint(0) == server) listed = entry;
+            Value data(Kind::object);
+            data["until"] = unix_now() + room_invite_seconds;
+            data["server"] = std::move(listed);
+            data["from"] = me.cn;
+            data["channel"] = std::min<uint64_t>(body.find("channel").as_uint(0), 255);
+            data["room"] = std::min<uint64_t>(body.find("room").as_uint(0), 65535);
+            std::erase_if(social_[to->aid].events, [&](const auto& e) {
+                return e.second.find("kind").as_string() == "room_invite" &&
+                       e.second.find("data").find("from").as_string() == me.cn;
+            });
+            push_event(to->aid, "room_invite", std::move(data));
+        }
         Value doc;
         doc["ok"] = reachable;
         doc["text"] = reachable ? "Invitation sent to " + name + "." : name + " cannot be invited now.";

@@ -299,10 +299,21 @@ StandinAnswer QuasStandin::dispatch(const StandinRequest& request)
         keeps = !accounts_path_.empty();
     }
     std::unique_lock<std::mutex> keeping(saving_, std::defer_lock);
-    if (keeps) keeping.lock();
+    if (keeps) {
+        keeping.lock();
+        std::lock_guard<std::mutex> lock(mutex_);
+        change_events_.clear();
+        noting_events_ = true;
+    }
     StandinAnswer answer = handler(request);
     std::string why;
-    if (keeping.owns_lock() && !save_accounts_if_changed(&why))
+    const bool kept = !keeping.owns_lock() || save_accounts_if_changed(&why);
+    if (keeping.owns_lock()) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        noting_events_ = false;
+        change_events_.clear();
+    }
+    if (!kept)
         return StandinAnswer::error(
             503, "The service could not keep this change, so it was not made: " + why + ".",
             "not_kept");

@@ -77,8 +77,9 @@
 //                           server {"ok": true, "server": its list entry,
 //                           "friend", "channel", "room"}, else {"ok": false,
 //                           "text"}; 404 "not_friend"
-//   POST /v1/invite         {"code_name", ...} -> {"ok", "text"}: ok for an
-//                           online friend
+//   POST /v1/invite         {"code_name", "server", "room", "channel", ...}
+//                           -> {"ok", "text"}: ok for an online friend, whose
+//                           next poll carries it ("room_invite", for 60 s)
 //   POST /v1/approval       any sale with "amount" and "currency" ->
 //                           {"ok": true, "approval"}: a new text each time
 //   GET  /v1/qushop         {"config"}: the document set_central_shop holds
@@ -100,10 +101,13 @@
 //   POST /v1/shop/repair    {"weapon"}: a worn gun held back to 100 for its
 //                           price in SP (409 "no_sp" short of it)
 //   POST /v1/shop/sell      {"ware": 0, "item"}: a held gun taken, SP paid
-//                           ("paid": a third of its price, less its wear)
+//                           ("paid": a third of its price, less its wear);
+//                           a force, item or spray ("ware" 1 to 3) held
+//                           taken for 30% of its price for good, else 404
+//                           "not_owned"
 //   POST /v1/shop/coins     {"n": 1..1000} coins added (400 "bad_count")
-//   POST /v1/shop/horror    {"item": 0..6, "n": 1..99} (404 "no_item",
-//                           400 "bad_count")
+//   POST /v1/shop/horror    {"item": 0..6, "n": 1..99} for their price in SP
+//                           (404 "no_item", 400 "bad_count", 409 "no_sp")
 //   POST /v1/spray, /v1/loadout: the spray carried (one held) and the kit
 //   POST /v1/shop/bag/buy   {"id", "n": 1..99} of a bag the service's shop
 //                           sells, for its price in SP (409 "no_sp")
@@ -166,8 +170,9 @@
 //                           /v1/server/sale settles a sale whose approval
 //                           was given to that account for that amount and
 //                           currency (once; 403 "bad_approval" otherwise),
-//                           an amount in SP taken from the account's SP
-//                           (down to 0) -> {"ok": true, "me", "to": the
+//                           the amount taken from the account's SP or
+//                           coins (409 "no_sp" or "no_coins", nothing
+//                           given, when short) -> {"ok": true, "me", "to": the
 //                           receiver of a gift; 404 "no_player" for a name
 //                           nobody has}, /v1/server/sellback adds the
 //                           amount -> {"ok": true, "paid": the amount,
@@ -485,8 +490,8 @@ private:
     void grant_sale(StandinAccount& account, const eng::json::Value& sale);
     std::optional<StandinAnswer> sale_refusal(const StandinAccount& account,
                                               const eng::json::Value& sale) const;
-    // A gift goes only to a friend with room in his Gift tab: the refusal
-    // otherwise. A gift kept waits there until he opens it (/v1/gift/open).
+    // A gift goes only from a soldier of rank 15 or higher (403 "low_rank"),
+    // to a friend with room in his Gift tab: the refusal otherwise. A gift kept waits there until he opens it (/v1/gift/open).
     std::optional<StandinAnswer> gift_refusal(const StandinAccount& buyer, const StandinAccount& to);
     void keep_gift(StandinAccount& to, const eng::json::Value& sale); // mutex_ held
     void add_gift_routes();
@@ -637,6 +642,11 @@ private:
     std::string accounts_path_;
     std::string accounts_saved_; // the text last written
     std::mutex saving_;          // over a changing request and its write; before mutex_, never inside it
+    // The poll events (account id, sequence) queued by the changing request
+    // under way, dropped with its change when that cannot be kept; noted
+    // only while one is under way, so a request's own pushes bound it.
+    bool noting_events_ = false;
+    std::vector<std::pair<uint64_t, uint64_t>> change_events_;
     bool starter_kit_ = false;
     size_t request_limit_ = 0;
     std::map<std::string, User> users_;

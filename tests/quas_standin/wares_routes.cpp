@@ -17,6 +17,7 @@
 
 #include "eng/text.h"
 #include "game/rules/forces.h"
+#include "game/rules/items.h"
 #include "game/rules/shop.h"
 #include "game/rules/wares.h"
 #include "game/rules/weapons.h"
@@ -371,10 +372,34 @@ void QuasStandin::add_ware_routes()
         const eng::json::Value body = request.json();
         const std::string code = body.find("item").as_string();
         eng::json::Value doc = done_reply("Done.");
+        const uint64_t kind = body.find("ware").as_uint(UINT64_MAX);
+        if (kind != tln::shop_weapon) {
+            // A force, an item or a spray goes back for 30% of its price for
+            // good, as the client reckons it; only one the record holds.
+            uint16_t id = 0;
+            StandinRecord& record = account.record;
+            bool taken = false;
+            if (kind <= 3 && tln::ware_id_from_text(int(kind), code, id)) {
+                if (kind == tln::shop_force && id <= 255 && record.forces.erase(uint8_t(id))) {
+                    if (record.force == int(id)) record.force = -1;
+                    taken = true;
+                } else if (kind == tln::shop_item) {
+                    taken = record.items.erase(id) != 0;
+                } else if (kind == tln::shop_spray) {
+                    taken = std::erase_if(record.sprays, [id](const auto& s) { return s.first == id; });
+                    if (taken && record.spray == id) record.spray = 0;
+                }
+            }
+            if (!taken) return refused(404, "You do not own that: nothing was sold.", "not_owned");
+            const uint32_t paid =
+                uint32_t(std::floor(catalog_shop().permanent_price(uint8_t(kind), id) * 0.3));
+            account.sp = uint32_t(std::min<uint64_t>(uint64_t(account.sp) + paid, UINT32_MAX));
+            doc["paid"] = paid;
+            return changed(account, std::move(doc));
+        }
         auto held = account.record.weapons.find(code);
         const tln::WeaponInfo* weapon = tln::weapon_by_name(code);
-        if (body.find("ware").as_uint(UINT64_MAX) != tln::shop_weapon ||
-            held == account.record.weapons.end() || !weapon)
+        if (held == account.record.weapons.end() || !weapon)
             return changed(account, std::move(doc));
         // A third of the price, less what the gun has worn, as the client reckons it.
         const double price = catalog_shop().permanent_price(tln::shop_weapon, weapon->id);
@@ -414,7 +439,18 @@ void QuasStandin::add_ware_routes()
         if (n == 0 || n > horror_most)
             return refused(400, eng::format("Buy 1 to %u at a time.", horror_most), "bad_count");
         uint16_t& count = account.record.horror[size_t(item)];
-        count = uint16_t(std::min<uint64_t>(count + n, 65535));
+        if (count + n > 65535)
+            return refused(409, "You can carry no more: nothing was bought.", "too_many");
+        // Each at its price in SP, as the item shop's card shows it.
+        const uint64_t cost = uint64_t(tln::horror_item_info(uint32_t(item)).price) * n;
+        if (account.sp < cost)
+            return refused(409,
+                           eng::format("%llu %s cost%s SP %s.", (unsigned long long)n,
+                                       tln::horror_item_info(uint32_t(item)).name, n == 1 ? "s" : "",
+                                       eng::group_thousands(cost).c_str()),
+                           "no_sp");
+        account.sp -= uint32_t(cost);
+        count = uint16_t(count + n);
         return changed(account, done_reply("Done."));
     });
 
