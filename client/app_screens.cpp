@@ -33,6 +33,12 @@ void App::go(Screen next)
 {
     if (next == screen) return;
     eng::log_message(1, "Screen: %s -> %s", screen_name(screen), screen_name(next));
+    // The server sends its channel list with the join and when a channel is
+    // left; from any other page the counts shown would be those of whenever
+    // the list last came, so the page asks again.
+    if (next == Screen::channels && screen != Screen::servers && screen != Screen::lobby &&
+        session.state == Session::joined)
+        session.request_channels();
     screen = next;
     screen_entered = frame_time;
     ui::forget_timers(screen_name(next));

@@ -180,6 +180,26 @@ TEST_F(ChannelPage, AnIndexPastTheListDisablesEnter)
     EXPECT_TRUE(link.byte_requests(Msg::JoinChannel).empty());
 }
 
+TEST_F(ChannelPage, ComingBackFromAnotherPageAsksForTheListAgain)
+{
+    // The shop and the recordings come back here without the server sending
+    // a list; the lobby's leaving and the join each bring one of their own.
+    struct Case {
+        tln::Screen from;
+        size_t asked;
+    };
+    for (const Case c : {Case{tln::Screen::shop, 1}, Case{tln::Screen::recordings, 1},
+                         Case{tln::Screen::lobby, 0}, Case{tln::Screen::servers, 0}}) {
+        SCOPED_TRACE(int(c.from));
+        link.settle(app);
+        const size_t before = link.count(Msg::ListChannels);
+        app.screen = c.from;
+        app.go(tln::Screen::channels);
+        link.settle(app);
+        EXPECT_EQ(link.count(Msg::ListChannels) - before, c.asked);
+    }
+}
+
 TEST_F(ChannelPage, RefreshAsksForTheListAndBackLeavesTheServer)
 {
     click_at(70, 382);
