@@ -229,6 +229,16 @@ eng::net::Bytes match_message(uint8_t a, uint8_t b, const tlns::Server& server, 
 
 } // namespace
 
+// The arena's folder is written once, before the first input: under the
+// fuzzer's instrumentation writing it takes seconds on a busy machine, which
+// the first input's own time would otherwise carry.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    eng::set_log_sink([](int, const std::string&) {});
+    check(!tlns::test::shared_arena_folder().empty());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {

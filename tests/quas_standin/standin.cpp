@@ -359,7 +359,8 @@ std::optional<StandinAnswer> QuasStandin::check_signed(const StandinRequest& req
     if (path_of(request.target) == "/v1/server/qushop" && request.method != "GET")
         return StandinAnswer::error(403, "A server on a player's PC does not set the service's shop.",
                                     "no_right");
-    const eng::json::Value& named = request.json().find("account");
+    const eng::json::Value body = request.json();
+    const eng::json::Value& named = body.find("account");
     if (named.kind != eng::json::Kind::null &&
         this_pc_tickets_.count({id, named.as_uint(0)}) == 0)
         return StandinAnswer::error(403, "That soldier holds no ticket to this server.",
@@ -672,8 +673,8 @@ void QuasStandin::add_default_routes()
         const uint64_t sid = std::strtoull(request.header("x-quas-server").c_str(), nullptr, 10);
         std::lock_guard<std::mutex> lock(mutex_);
         // Friends lists name the server a friend plays on.
-        if (const eng::json::Value& name = request.json().find("name");
-            name.kind == eng::json::Kind::string)
+        const eng::json::Value body = request.json();
+        if (const eng::json::Value& name = body.find("name"); name.kind == eng::json::Kind::string)
             server_names_[sid] = eng::clean_text(name.text, 48);
         eng::json::Value reply = heartbeat_reply_;
         auto owner = server_owners_.find(sid);
