@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <map>
 
-#include <imgui_internal.h>
-
 #include "ui/kit/classic/draw.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/widgets.h"
@@ -51,25 +49,6 @@ int row_under_mouse(float scroll, float rows_top, float row_height, int count)
 {
     const int row = whole_count(scroll) + whole_count((classic_mouse().y - rows_top) / row_height);
     return row >= 0 && row < count ? row : -1;
-}
-
-// Whether the rows' hit item, submitted after the rows, can have the mouse:
-// what the GUI asks of a hovered item, short of what the rows' own buttons
-// may yet claim. Known before the rows are drawn, so their hover shows in
-// the frame the pointer arrives.
-bool rows_may_hover(int id, float left, float top, float right, float bottom)
-{
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.CurrentItemFlags & ImGuiItemFlags_Disabled) return false;
-    if (g.HoveredId != 0 && !g.HoveredIdAllowOverlap) return false;
-    if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return false;
-    if (g.ActiveId != 0) {
-        ImGui::PushID(id);
-        const ImGuiID rows = ImGui::GetID("##rows");
-        ImGui::PopID();
-        if (g.ActiveId != rows) return false;
-    }
-    return ImGui::IsMouseHoveringRect(classic_to_screen(left, top), classic_to_screen(right, bottom));
 }
 
 void highlight(bool selected, bool hovered, float left, float top, float right, float bottom)
@@ -214,12 +193,11 @@ int classic_list(int id, int count, int selected, const RowDrawer& draw_row, flo
     const int visible = std::max(whole_count((bottom - top - 2) / row_height), 1);
     const int max_scroll = std::max(count - visible, 0);
     // Rows may carry buttons of their own. They are submitted before the
-    // rows' own hit item, so the first to claim the mouse (a row's button)
-    // keeps it and the rows take what is left. Letting the rows' item be
-    // overlapped instead would cost the click that lands in the same frame
-    // as the pointer: the GUI counts such an item hovered only from the
-    // frame after.
-    const bool over = rows_may_hover(id, left, top + 1, list_right, bottom - 1);
+    // rows' own hit item, so a row's button keeps the mouse over itself and
+    // the rows take the rest. Letting the rows' item be overlapped instead
+    // would lose the click that lands in the same frame as the pointer: the
+    // GUI counts an overlapped item hovered only from the frame after.
+    const bool over = classic_hit_may_hover("##rows", id, left, top + 1, list_right, bottom - 1);
     int row = -1;
     if (over) {
         row = row_under_mouse(scroll, top + 1, row_height, count);

@@ -149,11 +149,7 @@ TEST_F(ClassicLists, AClickLandingWithThePointerTakesTheRowOrTheRowsOwnButton)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         buttons.clear();
-        frame_at(-100, -100, false, [&] { c.list(); });
-        frame_at(c.x, c.y, true, [&] { c.list(); });
-        int result = -1;
-        frame_at(c.x, c.y, false, [&] { result = c.list(); });
-        EXPECT_EQ(result, c.row);
+        EXPECT_EQ(click_on_arrival(c.x, c.y, c.list), c.row);
         EXPECT_EQ(buttons, c.button >= 0 ? std::vector<int>{c.button} : std::vector<int>{});
         // The pointer resting there, a second click does the same.
         buttons.clear();
