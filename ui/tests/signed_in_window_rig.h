@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,20 @@ struct SignedInWindow : BareMenuRig {
     void press(float cx, float cy)
     {
         hover(cx, cy);
+        ImGui::GetIO().AddMouseButtonEvent(0, true);
+        step();
+        ImGui::GetIO().AddMouseButtonEvent(0, false);
+        step();
+    }
+    // A left click whose move onto the point and press reach the GUI in
+    // one frame, the pointer coming from outside the window: a player's
+    // quick click often does.
+    void press_on_arrival(float cx, float cy)
+    {
+        ImGui::GetIO().AddMousePosEvent(-FLT_MAX, -FLT_MAX);
+        step();
+        const ImVec2 p = tln::ui::classic_to_screen(cx, cy);
+        ImGui::GetIO().AddMousePosEvent(p.x, p.y);
         ImGui::GetIO().AddMouseButtonEvent(0, true);
         step();
         ImGui::GetIO().AddMouseButtonEvent(0, false);

@@ -265,10 +265,19 @@ TEST_F(Reports, EitherLineOfARowOpensItsReport)
         float x, dy; // from the row's top
     } cases[] = {{0, 200, 8}, {1, 200, 8}, {2, 450, 9}, {0, 300, 25}, {2, 120, 28}, {1, 470, 4}};
     for (const auto& c : cases) {
-        app.ui->staff_selected_report = 0;
-        press(c.x, 185 + 34.0f * float(c.row) + c.dy);
-        EXPECT_EQ(app.ui->staff_selected_report, uint32_t(3 + c.row))
-            << "row " << c.row << " at " << c.x << ", +" << c.dy;
+        // Pressed with the pointer resting there, and pressed in the frame
+        // the pointer arrives.
+        for (const bool arriving : {false, true}) {
+            app.ui->staff_selected_report = 0;
+            const float y = 185 + 34.0f * float(c.row) + c.dy;
+            if (arriving)
+                press_on_arrival(c.x, y);
+            else
+                press(c.x, y);
+            EXPECT_EQ(app.ui->staff_selected_report, uint32_t(3 + c.row))
+                << "row " << c.row << " at " << c.x << ", +" << c.dy
+                << (arriving ? ", pressed as the pointer arrived" : "");
+        }
     }
 }
 

@@ -99,18 +99,25 @@ int node_card_grid(const PageHolder& page, int id, int count, int selected,
             if (i >= cards) break;
             const float x0 = r.left + margin + column_pitch * float(column);
             const float x1 = x0 + card_width;
-            // Card buttons drawn on the face come later and take the mouse.
-            ImGui::SetNextItemAllowOverlap();
-            bool hovered = false;
-            if (classic_hit_button("##card", card_scope(id, i), &hovered, nullptr, x0,
-                                   std::max(r.top, y0), x1, std::min(r.bottom, y1))) {
-                play_click();
-                result = int(i);
-            }
+            // Card buttons drawn on the face come before the card's own hit
+            // item, so they keep the mouse over themselves; an overlapped
+            // card would lose the click landing with the pointer. The hit
+            // area is the part of the card the grid shows, so what comes
+            // after (the scroll column) keeps the mouse beside it.
+            const int scope = card_scope(id, i);
+            const float hit_top = std::max(r.top, y0), hit_bottom = std::min(r.bottom, y1);
+            const float hit_right = std::min(r.right, x1);
+            const bool hovered =
+                classic_hit_may_hover("##card", scope, x0, hit_top, hit_right, hit_bottom);
             const bool is_selected = i == selected;
             draw_classic_sprite(list, "item_bottom_1", is_selected ? 2 : (hovered ? 1 : 0), 3,
                                 0xFFFFFFFF, x0, y0, x1, y1);
             drawer(Card{x0, y0, x1, y1, int(i), hovered, is_selected});
+            if (classic_hit_button("##card", scope, nullptr, nullptr, x0, hit_top, hit_right,
+                                   hit_bottom)) {
+                play_click();
+                result = int(i);
+            }
         }
     }
     list->PopClipRect();

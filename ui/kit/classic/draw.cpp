@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "gui/motion.h"
 #include "ui/kit/classic/space.h"
 #include "ui/kit/sharp.h"
@@ -319,6 +321,23 @@ bool classic_hit_button(const char* label, int id, bool* hovered, bool* held, fl
 bool classic_region(int id, bool* hovered, float left, float top, float right, float bottom)
 {
     return classic_hit_button("##region", id, hovered, nullptr, left, top, right, bottom);
+}
+
+bool classic_hit_may_hover(const char* label, int id, float left, float top, float right,
+                           float bottom)
+{
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.CurrentItemFlags & ImGuiItemFlags_Disabled) return false;
+    if (g.HoveredId != 0 && !g.HoveredIdAllowOverlap) return false;
+    if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return false;
+    if (g.ActiveId != 0) {
+        ImGui::PushID(id);
+        const ImGuiID own = ImGui::GetID(label);
+        ImGui::PopID();
+        if (g.ActiveId != own) return false;
+    }
+    return ImGui::IsMouseHoveringRect(classic_to_screen(left, top),
+                                      classic_to_screen(right, bottom));
 }
 
 void set_status_sink(std::string* sink) { status_sink = sink; }

@@ -88,6 +88,14 @@ void classic_frame(ImDrawList* list, uint32_t colour, float left, float top, flo
 bool classic_hit_button(const char* label, int id, bool* hovered, bool* held, float left,
                         float top, float right, float bottom);
 bool classic_region(int id, bool* hovered, float left, float top, float right, float bottom);
+// Whether a hit button of this label in the ID scope of `id`, submitted
+// later this frame, can have the mouse: what the GUI asks of a hovered item,
+// short of what items submitted in between (buttons drawn over it) claim.
+// For a control whose face shows its hover before the buttons on it are
+// drawn, and whose own hit button comes after them so they keep the mouse
+// over themselves and a click landing with the pointer is not lost.
+bool classic_hit_may_hover(const char* label, int id, float left, float top, float right,
+                           float bottom);
 
 // The caller keeps the string alive while it is installed; null removes it.
 void set_status_sink(std::string* sink);

@@ -192,23 +192,18 @@ int classic_list(int id, int count, int selected, const RowDrawer& draw_row, flo
     const float list_right = right - 19;
     const int visible = std::max(whole_count((bottom - top - 2) / row_height), 1);
     const int max_scroll = std::max(count - visible, 0);
-    bool hovered = false;
-    // Rows may carry buttons of their own, drawn after this: they take the
-    // mouse over themselves.
-    ImGui::SetNextItemAllowOverlap();
-    const bool clicked =
-        classic_hit_button("##rows", id, &hovered, nullptr, left, top + 1, list_right, bottom - 1);
+    // Rows may carry buttons of their own. They are submitted before the
+    // rows' own hit item, so a row's button keeps the mouse over itself and
+    // the rows take the rest. Letting the rows' item be overlapped instead
+    // would lose the click that lands in the same frame as the pointer: the
+    // GUI counts an overlapped item hovered only from the frame after.
+    const bool over = classic_hit_may_hover("##rows", id, left, top + 1, list_right, bottom - 1);
     int row = -1;
-    if (hovered) {
+    if (over) {
         row = row_under_mouse(scroll, top + 1, row_height, count);
         wheel_over(true, &scroll, 3);
     }
     scroll = clamped(scroll, 0.0f, float(max_scroll));
-    int result = -1;
-    if (clicked && row >= 0) {
-        play_click();
-        result = row;
-    }
     push_classic_clip(left + 1, top + 1, list_right, bottom - 1);
     const int first = whole_count(scroll);
     for (int i = first; i < count && i <= first + visible; ++i) {
@@ -217,6 +212,13 @@ int classic_list(int id, int count, int selected, const RowDrawer& draw_row, flo
         if (draw_row) draw_row(i, left + 1, y, list_right, y + row_height, i == row, i == selected);
     }
     pop_clip();
+    const bool clicked =
+        classic_hit_button("##rows", id, nullptr, nullptr, left, top + 1, list_right, bottom - 1);
+    int result = -1;
+    if (clicked && row >= 0) {
+        play_click();
+        result = row;
+    }
     classic_scroll_column(id, &scroll, max_scroll, visible, count, right - 19, top, right, bottom);
     return result;
 }

@@ -347,6 +347,15 @@ TEST_F(ClassicCards, CardButtonsByStateAndOverTheirCard)
     EXPECT_EQ(click_at(400, 250, face), 4);
     EXPECT_FALSE(bought);
     EXPECT_EQ(clicks, 3);
+    // The same with the press landing in the frame the pointer arrives.
+    bought = false;
+    EXPECT_EQ(click_on_arrival(330, 330, face), -1);
+    EXPECT_TRUE(bought);
+    EXPECT_EQ(clicks, 4);
+    bought = false;
+    EXPECT_EQ(click_on_arrival(400, 250, face), 4);
+    EXPECT_FALSE(bought);
+    EXPECT_EQ(clicks, 5);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,51 @@ TEST_F(ClassicLists, TheWheelMovesAListThreeRowsAndTheScrollStaysInRange)
         if (x.colour == 0xFFFFFFFF && x.v == lists_row(96)) selected_quad.push_back(x);
     ASSERT_EQ(selected_quad.size(), 2u);
     EXPECT_FLOAT_EQ(selected_quad[0].y, 101 + 2 * 20);
+}
+
+TEST_F(ClassicLists, AClickLandingWithThePointerTakesTheRowOrTheRowsOwnButton)
+{
+    // A player's click often arrives in the same frame as the move that
+    // brought the pointer onto the list: the list, or the button a row
+    // carries, takes it at once. 102 high, 20-unit rows; the rows of the
+    // second list carry a button at 230..275.
+    std::vector<int> buttons;
+    auto plain = [&] {
+        return tln::ui::classic_list(7, 9, -1, [](int, float, float, float, float, bool, bool) {},
+                                     100, 100, 300, 202, 20);
+    };
+    auto with_buttons = [&] {
+        return tln::ui::classic_list(
+            8, 9, -1,
+            [&](int row, float, float t, float, float b, bool, bool) {
+                if (tln::ui::classic_text_button(80 + row, "Go", true, nullptr, 230, t + 2, 275,
+                                                 b - 2))
+                    buttons.push_back(row);
+            },
+            100, 100, 300, 202, 20);
+    };
+    const struct {
+        const char* name;
+        std::function<int()> list;
+        float x, y;
+        int row, button;
+    } cases[] = {
+        {"plain, first row", plain, 150, 110, 0, -1},
+        {"plain, third row", plain, 260, 150, 2, -1},
+        {"buttons, beside the button", with_buttons, 150, 130, 1, -1},
+        {"buttons, on the button", with_buttons, 250, 150, -1, 2},
+        {"buttons, on the last whole row's button", with_buttons, 250, 190, -1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buttons.clear();
+        EXPECT_EQ(click_on_arrival(c.x, c.y, c.list), c.row);
+        EXPECT_EQ(buttons, c.button >= 0 ? std::vector<int>{c.button} : std::vector<int>{});
+        // The pointer resting there, a second click does the same.
+        buttons.clear();
+        EXPECT_EQ(click_at(c.x, c.y, c.list), c.row);
+        EXPECT_EQ(buttons, c.button >= 0 ? std::vector<int>{c.button} : std::vector<int>{});
+    }
 }
 
 TEST_F(ClassicLists, EmptyControlsDrawTheirFrameAndNothingElse)

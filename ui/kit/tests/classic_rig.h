@@ -149,6 +149,18 @@ protected:
         frame_at(x, y, false, [&] { result = widget(); });
         return result;
     }
+    // From off the page, moved over (x, y) and pressed in one frame (as a
+    // player's quick click often reaches the GUI), released the next: the
+    // results of the release frame.
+    template <typename Widget>
+    auto click_on_arrival(float x, float y, Widget widget)
+    {
+        decltype(widget()) result{};
+        frame_at(-100, -100, false, [&] { widget(); });
+        frame_at(x, y, true, [&] { widget(); });
+        frame_at(x, y, false, [&] { result = widget(); });
+        return result;
+    }
     void rest() { frame_at(-100, -100, false, [] {}); }
     // A frame with the wheel turned over (x, y), the mouse brought there the
     // frame before (the GUI holds a wheel back to the frame after a move).
