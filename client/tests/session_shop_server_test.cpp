@@ -51,7 +51,7 @@ struct ShopSaleThread : ::testing::Test {
         std::string error;
         ASSERT_TRUE(server.run(options, &error)) << error;
 
-        standin.add_account("token-buyer", {buyer, "Buyer", 0, 0, 0, 1, 0});
+        standin.add_account("token-buyer", {buyer, "Buyer", 0, 0, 0, 1, 0, 1000000}); // SP to pay with
         session.cache_folder = scratch.path + "/cache";
         session.set_service(standin.base(), "");
         session.quas.token = "token-buyer";

@@ -53,8 +53,11 @@ TEST_F(ShopServices, EachServicePostsItsBodyAndQueuesOneResult)
     const uint16_t gun = 0;
     const std::string gun_key = ware_key_text(shop_weapon, gun);
     ASSERT_FALSE(gun_key.empty());
-    // SP for the three coins, which the stand-in charges.
-    standin.add_account("token-me", {77, "Me", 0, 0, 0, 1, 0, 100000});
+    // SP for the three coins and the horror items, which the stand-in
+    // charges, and the item sold back, which it takes.
+    tlntest::StandinAccount me{77, "Me", 0, 0, 0, 1, 0, 100000};
+    me.record.items[1200] = 0;
+    standin.add_account("token-me", me);
     struct Case {
         const char* what;
         std::function<void(Session&)> call;
