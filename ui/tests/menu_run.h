@@ -11,6 +11,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,8 +106,13 @@ protected:
                                         // Mesa keeps its memory to the end of the process.
                                         "ASAN_OPTIONS=detect_leaks=0"};
         const std::string out = home.path + "/stdout.txt", err = home.path + "/stderr.txt";
+        const pid_t test = getpid();
         pid = fork();
         if (pid == 0) {
+            // A test that dies takes its program with it: one left running
+            // keeps This PC's port and its display from the tests after it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != test) _exit(127);
             std::freopen(out.c_str(), "w", stdout);
             std::freopen(err.c_str(), "w", stderr);
             std::vector<char*> argv, envp;
