@@ -84,18 +84,7 @@ void QuasStandin::social_members(uint64_t aid, Value& entry) const
             Value mail(Kind::object);
             mail["next"] = social.next_mail;
             Value& items = mail["items"] = array();
-            for (const MailEntry& m : social.mail) {
-                Value item(Kind::object);
-                item["id"] = m.id;
-                item["from"] = m.from;
-                item["time"] = m.time;
-                item["text"] = m.text;
-                item["read"] = m.read;
-                item["saved"] = m.saved;
-                item["system"] = m.system;
-                item["expires"] = m.expires;
-                items.push_back(std::move(item));
-            }
+            for (const MailEntry& m : social.mail) items.push_back(mail_json(m));
             entry["mail"] = std::move(mail);
         }
     }

@@ -279,23 +279,26 @@ Value QuasStandin::friends_document(uint64_t aid)
     return doc;
 }
 
+Value QuasStandin::mail_json(const MailEntry& m)
+{
+    Value item(Kind::object);
+    item["id"] = m.id;
+    item["from"] = m.from;
+    item["time"] = m.time;
+    item["text"] = m.text;
+    item["read"] = m.read;
+    item["saved"] = m.saved;
+    item["system"] = m.system;
+    if (m.expires) item["expires"] = m.expires;
+    return item;
+}
+
 Value QuasStandin::mail_document(uint64_t aid)
 {
     const Social& social = mailbox_of(aid);
     Value doc(Kind::object);
     Value items = array();
-    for (const MailEntry& m : social.mail) {
-        Value item(Kind::object);
-        item["id"] = m.id;
-        item["from"] = m.from;
-        item["time"] = m.time;
-        item["text"] = m.text;
-        item["read"] = m.read;
-        item["saved"] = m.saved;
-        item["system"] = m.system;
-        if (m.expires) item["expires"] = m.expires;
-        items.push_back(std::move(item));
-    }
+    for (const MailEntry& m : social.mail) items.push_back(mail_json(m));
     doc["items"] = std::move(items);
     doc["now"] = unix_now();
     doc["saved_max"] = saved_most;

@@ -544,6 +544,8 @@ private:
         bool read = false, saved = false, system = false;
         bool operator==(const MailEntry&) const = default;
     };
+    // A letter as the mailbox answers it and the accounts file keeps it.
+    static eng::json::Value mail_json(const MailEntry& m);
     struct Social {
         bool friends_made = false, mail_made = false; // past the tests' documents
         std::vector<FriendLink> friends; // in the order they came
